@@ -1,0 +1,61 @@
+# Build helpers: one static library per source folder, one test program per test file group.
+
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+
+find_program(NIM_CCACHE ccache)
+if(NIM_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER ${NIM_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${NIM_CCACHE})
+endif()
+
+# Warnings apply to our targets only; Debian's headers come in as system includes.
+add_library(nim_warnings INTERFACE)
+target_compile_options(nim_warnings INTERFACE -Wall -Wextra -Wshadow $<$<BOOL:${NIM_WERROR}>:-Werror>)
+
+# Sanitizers are global so that every object of a sanitizer build agrees.
+if(NIM_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+elseif(NIM_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=thread)
+elseif(NOT NIM_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "NIM_SANITIZE must be empty, address or thread")
+endif()
+
+# Assertions stay on in every build that runs tests.
+string(REPLACE "-DNDEBUG" "" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+string(REPLACE "-DNDEBUG" "" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
+
+# nim_library(<target> [LINKS <libs...>] [PUBLIC_LINKS <libs...>])
+# Builds every .cpp of the calling folder into one static library.
+function(nim_library target)
+    cmake_parse_arguments(ARG "" "" "LINKS;PUBLIC_LINKS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(NOT sources)
+        # A folder whose code has not been written yet still yields a library, so that links resolve.
+        set(sources ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
+        file(WRITE ${sources} "")
+    endif()
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PRIVATE nim_warnings ${ARG_LINKS} PUBLIC ${ARG_PUBLIC_LINKS})
+endfunction()
+
+# nim_test(<name> SOURCES <files...> [LINKS <libs...>] [LABELS <labels...>])
+# One GoogleTest program registered with CTest under the given labels
+# (unit, net, xvfb; tsan marks the tests that also run in the ThreadSanitizer build).
+function(nim_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_link_libraries(${name} PRIVATE nim_warnings ${ARG_LINKS} nim_test_main GTest::gtest Threads::Threads)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT ARG_LABELS)
+        set(ARG_LABELS unit)
+    endif()
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}"
+        ENVIRONMENT "NIM_SOURCE_DIR=${PROJECT_SOURCE_DIR};NIM_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,26 @@
+#include "core/types/UTL_string.h"
+
+#include <cstdio>
+
+std::string stl_vprintf(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int needed = vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (needed <= 0)
+        return std::string();
+    std::string out(static_cast<size_t>(needed) + 1, '\0');
+    vsnprintf(out.data(), out.size(), format, args);
+    out.resize(static_cast<size_t>(needed));
+    return out;
+}
+
+std::string stl_printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string out = stl_vprintf(format, args);
+    va_end(args);
+    return out;
+}

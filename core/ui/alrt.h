@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// The one user-facing message box.
+enum MACIBM_alert_mode_t
+{
+    alert_mode_language = 0,  // language choice
+    alert_mode_warning = 1,   // logged; the caller continues
+    alert_mode_fatal = 2,     // shut down, exit status 0
+    alert_mode_assert = 3     // source location shown, shut down, exit status 1
+};
+
+// What the box would show; handed to the recorder that tests install.
+struct alert_record
+{
+    std::string line1, line2, line3, line4;
+    MACIBM_alert_mode_t mode = alert_mode_warning;
+    std::string source;
+    int line = 0;
+};
+
+// Shows an alert. Callable from any thread. The texts are already translated. In a scripted run
+// ("--fps_test" or "--qa_script") the lines go to the log at level 3 with tag "SYS" and modes 2 and 3
+// exit with status 1 at once. Otherwise the log is flushed and the box is shown: until the window
+// layer exists the box is the log plus the recorder below. Mode 1 returns; mode 2 shuts down and
+// exits with status 0; mode 3 shuts down and exits with status 1. Mode 0 returns.
+void __MACIBM_alert(int unused, const std::string& line1, const std::string& line2, const std::string& line3,
+                    const std::string& line4, MACIBM_alert_mode_t mode, const char* source, int line);
+
+#define MACIBM_alert(l1, l2, l3, l4, mode) __MACIBM_alert(0, (l1), (l2), (l3), (l4), (mode), __FILE__, __LINE__)
+
+// Test seam: every alert that reaches the box is handed to `recorder` (on the alerting thread, under
+// a lock) before the mode's effect. An empty function removes the recorder.
+void MACIBM_alert_set_recorder(std::function<void(const alert_record&)> recorder);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <fstream>
+#include <string>
+
+// Global records of the platform shell. They exist from program start and live for the whole run;
+// the main thread writes them, other threads only read the fields their owners document.
+
+// The shell state record. Only the fields that the runtime core and the engine read exist so far.
+struct mnw_class
+{
+    std::string message_1, message_2, message_3, message_4;
+    int lang = -1;                 // language index: -1 not chosen, 0 English, 1 French, ...
+    char platform_tag[256] = {};   // "LIN_64bit" on a 64-bit build
+    int is_64bit = 0;
+    int page_size = 0;
+    int dump_untran_strings = 0;   // record untranslated texts once each
+};
+
+// The installer settings array: 1304 ints, all zero at start.
+struct stg_class
+{
+    static constexpr int count = 1304;
+    int cells[count] = {};
+    int& operator[](int slot) { return cells[slot]; }
+    const int& operator[](int slot) const { return cells[slot]; }
+};
+
+enum app_path_type
+{
+    app_path_exe = 1,    // the running executable itself
+    app_path_folder = 2  // the folder holding it, ending in "/"
+};
+
+extern std::ofstream xer;        // the log file stream; writes while it is closed are lost
+extern std::string app_path;     // application folder, absolute, ending in "/"; empty until start-up
+extern int case_sensitive;       // non-zero: path resolution corrects letter case
+extern mnw_class mnw;
+extern stg_class stg;
+
+// Writes the running executable's path (form 1) or its folder (form 2, ending in "/") read from
+// "/proc/<pid>/exe"; "./" with a warning on standard output when the link cannot be read.
+// Always sets `case_sensitive` to 1.
+void MACIBM_set_app_path(std::string* out, app_path_type form);
+
+// Orderly shutdown; the caller exits the process afterwards. With save_prefs 1 the preferences would
+// be saved first (skipped in scripted runs). Writes the log's remaining text and closes `xer`.
+void MACIBM_finishup(int save_prefs);

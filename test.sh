@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the normal build, then all tests under ASan+UBSan, then the thread,
+# queue and pipeline tests (label "tsan") under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/deps.sh
+
+jobs=$(nproc)
+export CCACHE_DIR="${CCACHE_DIR:-/var/cache/nimbrel-ccache}"
+mkdir -p "$CCACHE_DIR"
+
+# Tests that open a real window need a display; start a private X server when none is given.
+xvfb_pid=""
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+    for n in $(seq 90 120); do
+        if [ ! -e "/tmp/.X$n-lock" ]; then
+            Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+            xvfb_pid=$!
+            export DISPLAY=":$n"
+            break
+        fi
+    done
+fi
+
+run_build() {
+    local dir=$1 sanitize=$2 label=$3
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIM_WERROR=ON -DNIM_SANITIZE="$sanitize" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+    local args=(--test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600)
+    [ -n "$label" ] && args+=(-L "$label")
+    ctest "${args[@]}"
+}
+
+echo "== normal build"
+run_build build "" ""
+echo "== ASan+UBSan build"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_build build-asan address ""
+echo "== TSan build"
+TSAN_OPTIONS=halt_on_error=1 run_build build-tsan thread tsan
+echo "All tests passed."

@@ -1,0 +1,27 @@
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+// A test never sees the real home folder or the shared temporary folder: both point into a
+// fresh private folder made for this run. The folder is removed after a passing run.
+int main(int argc, char** argv)
+{
+    const std::string home = test_home_dir();
+    setenv("HOME", home.c_str(), 1);
+    const std::string tmp = home + "tmp";
+    std::filesystem::create_directories(tmp);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    testing::InitGoogleTest(&argc, argv);
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const int result = RUN_ALL_TESTS();
+    if (result == 0 && getenv("NIM_KEEP_TEST_HOME") == nullptr)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
+    return result;
+}
