@@ -2,6 +2,12 @@
 
 find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(NIM_CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(NIM_ZLIB REQUIRED IMPORTED_TARGET zlib)
+pkg_check_modules(NIM_MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(NIM_ARCHIVE REQUIRED IMPORTED_TARGET libarchive)
+pkg_check_modules(NIM_DEFLATE IMPORTED_TARGET libdeflate)
 
 find_program(NIM_CCACHE ccache)
 if(NIM_CCACHE)
@@ -41,6 +47,7 @@ function(nim_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE nim_warnings ${ARG_LINKS} PUBLIC ${ARG_PUBLIC_LINKS})
+    nim_register_library(${target})
 endfunction()
 
 # nim_test(<name> SOURCES <files...> [LINKS <libs...>] [LABELS <labels...>])
@@ -58,4 +65,31 @@ function(nim_test name)
     endif()
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}"
         ENVIRONMENT "NIM_SOURCE_DIR=${PROJECT_SOURCE_DIR};NIM_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# Every library of the project, for test programs: static linking takes only what a test uses.
+add_library(nim_all_libs INTERFACE)
+
+# nim_register_library(<target>): adds a library to nim_all_libs.
+function(nim_register_library target)
+    target_link_libraries(nim_all_libs INTERFACE ${target})
+endfunction()
+
+# nim_test_folder(): one test program per "*_test.cpp" of the calling folder, named after the file.
+# A test file names its CTest labels in a line "// labels: unit tsan" near its top (default unit).
+# Sources "*_fixture.cpp" of the folder are linked into every test program of the folder.
+function(nim_test_folder)
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fixture.cpp)
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    foreach(test_file ${tests})
+        get_filename_component(stem ${test_file} NAME_WE)
+        file(STRINGS ${test_file} label_line REGEX "^// labels:" LIMIT_COUNT 1)
+        set(labels unit)
+        if(label_line)
+            string(REGEX REPLACE "^// labels:[ ]*" "" labels "${label_line}")
+            separate_arguments(labels)
+        endif()
+        nim_test(${folder}_${stem} SOURCES ${test_file} ${helpers} LINKS nim_all_libs LABELS ${labels})
+    endforeach()
 endfunction()

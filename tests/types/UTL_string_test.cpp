@@ -1,3 +1,4 @@
+// labels: unit
 #include "core/types/UTL_string.h"
 
 #include <gtest/gtest.h>
