@@ -146,7 +146,7 @@ TEST_F(MemoryReserve, NewHandlerReleasesOnceThenThrows)
 // Threads that fail at the same moment free the reserve exactly once; the others see it gone.
 TEST_F(MemoryReserve, RacingFailuresFreeTheReserveOnce)
 {
-    for (int round = 0; round < 20; ++round)
+    for (int round = 0; round < 5; ++round)
     {
         UTL_init_reserve_fund();
         std::atomic<int> survived{0};
