@@ -51,8 +51,26 @@ static bool read_binary_header(xmap_class& reader, int& version)
     return complete;
 }
 
-// Text header up to and including the version line; false when malformed.
-static bool read_text_header(xmap_class& reader, int& version, std::string* rest)
+// Whether the word at the cursor is a version number as the writer puts it: an optional sign and
+// digits. The scan itself takes any word, so a line of garbage still yields a (meaningless) number.
+static bool version_word_is_number(const xmap_class& reader)
+{
+    const char* at = reader.cursor;
+    while (at < reader.end && xmap_is_blank(*at))
+        ++at;
+    if (at < reader.end && *at == '-')
+        ++at;
+    if (at < reader.end && *at == '+')
+        ++at;
+    const char* const digits = at;
+    while (at < reader.end && *at >= '0' && *at <= '9')
+        ++at;
+    return at > digits && (at == reader.end || xmap_is_word_end(*at));
+}
+
+// Text header up to and including the version line; false when malformed. `numeric` tells whether the
+// version was written as a number.
+static bool read_text_header(xmap_class& reader, int& version, bool& numeric, std::string* rest)
 {
     static const unsigned char bom[3] = {0xEF, 0xBB, 0xBF};
     if (reader.remaining() > 3 && memcmp(reader.cursor, bom, 3) == 0)
@@ -63,6 +81,7 @@ static bool read_text_header(xmap_class& reader, int& version, std::string* rest
     if (kind != 'I' && kind != 'A')
         return false;
     reader.TXT_str_scan_eoln(nullptr);
+    numeric = version_word_is_number(reader);
     version = reader.TXT_int_scan();
     reader.TXT_str_scan_eoln(rest);
     return true;
@@ -106,14 +125,16 @@ header_check_t FILE_check_header(xmap_class& reader, int type, const int* versio
     reader.cursor = reader.start;
 
     int version = 0;
+    bool numeric = true;
     const bool well_formed = type == HEADER_TYPE_BINARY ? read_binary_header(reader, version)
-                                                        : read_text_header(reader, version, rest);
+                                                        : read_text_header(reader, version, numeric, rest);
     result.version = version;
     if (!well_formed)
         return result;
     if (!version_listed(versions, version))
     {
-        result.verdict = judge_unlisted(reader, versions, keyword, version);
+        if (numeric)
+            result.verdict = judge_unlisted(reader, versions, keyword, version);
         return result;
     }
     if (keyword != nullptr && !match_keyword(reader, keyword))

@@ -180,18 +180,11 @@ static void warn_genitive_only()
                 " is provided in genitive but not plural case.\n");
 }
 
-void FILE_translation_read(const std::string& path)
+void FILE_translation_read_from(xmap_class& reader)
 {
-    xmap_class reader(path, 0, 0);
-    if (reader.start == nullptr)
-    {
-        log_raw("Could not find translation file: " + path + "; using English.\n");
-        return;
-    }
     if (reader.check_file(HEADER_TYPE_TEXT, s_table_versions, "TRANSLATION", nullptr) != 900)
     {
-        log_raw("Translation file " + path + " is not version 900 or has a bad header.\n");
-        reader.close();
+        log_raw("Translation file " + reader.path + " is not version 900 or has a bad header.\n");
         return;
     }
     while (reader.cursor < reader.end)
@@ -201,6 +194,17 @@ void FILE_translation_read(const std::string& path)
     UTL_translate_finish_load();
     if (cmdline.has_option("--missing_strings"))
         mnw.dump_untran_strings = 1;
+}
+
+void FILE_translation_read(const std::string& path)
+{
+    xmap_class reader(path, 0, 0);
+    if (reader.start == nullptr)
+    {
+        log_raw("Could not find translation file: " + path + "; using English.\n");
+        return;
+    }
+    FILE_translation_read_from(reader);
     reader.close();
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+class xmap_class;
+
 // Translation table files and the loader that fills the translation tables from them.
 //
 // File format (UTF-8 text): the common file header (text, version 900, keyword "TRANSLATION"), then
@@ -26,6 +28,9 @@ void UTL_translate_load(int lang);
 // `UTL_translate_load` has just emptied: steps from the open onwards. Exposed so that a table can be
 // read from any path.
 void FILE_translation_read(const std::string& path);
+
+// The same for a table that is already open: checks its header and reads its entries from the start.
+void FILE_translation_read_from(xmap_class& reader);
 
 // Narrows the offered languages to those named by "LANG <code>" lines of a disc's version file (no
 // header needed) and, when the default language then differs from the current one, switches to it.

@@ -4,6 +4,7 @@
 #include "core/files/FILE_resource.h"
 #include "core/memory/UTL_memory.h"
 #include "core/thread/UTL_log.h"
+#include "core/thread/UTL_thread.h"
 #include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"
 
@@ -384,7 +385,7 @@ uint32_t jenkins_one_at_a_time_hash(const void* bytes, uint64_t length)
 
 void xmap_xer_write(const std::string& text, bool flush)
 {
-    StLocker lock(gDebugLogLock);
+    StLocker lock(&gDebugLogLock);
     xer.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (flush)
         xer.flush();
