@@ -15,7 +15,10 @@ const char* const OUF_NO_COPYRIGHT = "no-copyright-string";
 static const char* const s_src_xmap = "source_code/core/files/xmap";
 static const char* const s_src_ops = "source_code/core/files/FILE_ops";
 
-static bool is_header_type(int type) { return type == HEADER_TYPE_BINARY || type == HEADER_TYPE_TEXT; }
+static bool is_header_type(int type)
+{
+    return type == HEADER_TYPE_BINARY || type == HEADER_TYPE_TEXT;
+}
 
 static bool version_listed(const int* versions, int version)
 {
@@ -98,7 +101,8 @@ static bool match_keyword(xmap_class& reader, const char* keyword)
 
 // A header whose version is not listed: tells a newer file of the right kind from anything else,
 // leaving the cursor where the version check left it.
-static header_verdict judge_unlisted(xmap_class& reader, const int* versions, const char* keyword, int version)
+static header_verdict judge_unlisted(xmap_class& reader, const int* versions, const char* keyword,
+                                     int version)
 {
     if (keyword != nullptr)
     {
@@ -165,7 +169,8 @@ static void write_header(std::ofstream& out, const std::string& full, int type, 
         out.open(full, std::ios::out | std::ios::binary | std::ios::trunc);
         const uint32_t bits = static_cast<uint32_t>(version);
         const char bytes[5] = {'i', static_cast<char>(bits & 0xFF), static_cast<char>((bits >> 8) & 0xFF),
-                               static_cast<char>((bits >> 16) & 0xFF), static_cast<char>((bits >> 24) & 0xFF)};
+                               static_cast<char>((bits >> 16) & 0xFF),
+                               static_cast<char>((bits >> 24) & 0xFF)};
         out.write(bytes, sizeof bytes);
         return;
     }
@@ -183,7 +188,8 @@ static std::string folder_of(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool ouf_open(std::ofstream* out, const std::string& path, int type, int version, const std::string& copyright)
+bool ouf_open(std::ofstream* out, const std::string& path, int type, int version,
+              const std::string& copyright)
 {
     if (!is_header_type(type))
     {
@@ -205,18 +211,19 @@ bool ouf_open(std::ofstream* out, const std::string& path, int type, int version
         if (attempt == 0)
             make_folder(folder_of(path));
     }
-    __MACIBM_alert(0,
-                   UTL_translate_string("I could not save the file! Could the directory that the file sits in be "
-                                        "missing? Or flagged as READ-ONLY by the operating system? (Windows "
-                                        "machines typically do this).",
-                                        0),
-                   full,
-                   UTL_translate_string(
-                       "Could the file be flagged as read-only? This happens in Windows if you copy it from a CD!", 0),
-                   UTL_translate_string("Try putting this app in the background and then flag the file as NOT "
-                                        "read-only, or creating the folder listed in the path above.",
-                                        0),
-                   alert_mode_warning, s_src_ops, 1274);
+    __MACIBM_alert(
+        0,
+        UTL_translate_string("I could not save the file! Could the directory that the file sits in be "
+                             "missing? Or flagged as READ-ONLY by the operating system? (Windows "
+                             "machines typically do this).",
+                             0),
+        full,
+        UTL_translate_string(
+            "Could the file be flagged as read-only? This happens in Windows if you copy it from a CD!", 0),
+        UTL_translate_string("Try putting this app in the background and then flag the file as NOT "
+                             "read-only, or creating the folder listed in the path above.",
+                             0),
+        alert_mode_warning, s_src_ops, 1274);
     return false;
 }
 

@@ -28,16 +28,16 @@ extern const char* const OUF_NO_COPYRIGHT;
 // user "this installer is too old" only for `header_newer`; every other failure is "not a valid file".
 enum class header_verdict
 {
-    accepted,       // well formed, version listed, keyword (if any) matches
-    header_newer,   // well formed, keyword (if any) matches, version above every listed version
-    header_other,   // well formed and keyword matches, but the version is not listed and not newer
-    header_invalid  // not open, empty, malformed, or a wrong or missing keyword
+    accepted,      // well formed, version listed, keyword (if any) matches
+    header_newer,  // well formed, keyword (if any) matches, version above every listed version
+    header_other,  // well formed and keyword matches, but the version is not listed and not newer
+    header_invalid // not open, empty, malformed, or a wrong or missing keyword
 };
 
 struct header_check_t
 {
     header_verdict verdict = header_verdict::header_invalid;
-    int version = 0;  // the version read from the header; 0 when none could be read
+    int version = 0; // the version read from the header; 0 when none could be read
 };
 
 // Checks the header of an open reader; the full answer behind `xmap_class::check_file`, which returns
@@ -56,7 +56,8 @@ header_check_t FILE_check_header(xmap_class& reader, int type, const int* versio
 // created and the open tried once more; when that fails too, a translated warning alert is shown and
 // false returned with the stream failed. The caller owns the stream, writes the data and closes it.
 // A type other than 10000 or 10001 is a programming error (fatal assertion alert). Main thread.
-bool ouf_open(std::ofstream* out, const std::string& path, int type, int version, const std::string& copyright);
+bool ouf_open(std::ofstream* out, const std::string& path, int type, int version,
+              const std::string& copyright);
 
 // Formats like `stl_printf` and writes the whole text to the stream.
 void ouf_printf(std::ofstream& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -66,7 +67,7 @@ struct io_file
 {
     xmap_class reader;
     std::ofstream writer;
-    int mode = -1;  // 0 reading, 1 writing, as passed to xmap_io_open
+    int mode = -1; // 0 reading, 1 writing, as passed to xmap_io_open
 
     // Mode 1: `ouf_open` with the first listed version and no copyright; returns its result. Mode 0:
     // maps the whole file and returns 1 when its header (no keyword) has a listed version, else 0 (also

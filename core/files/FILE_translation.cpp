@@ -14,7 +14,10 @@
 static const int s_table_versions[] = {900, 0};
 static const char* const s_splitter = "====";
 
-static void log_raw(const std::string& text) { xmap_xer_write(text, false); }
+static void log_raw(const std::string& text)
+{
+    xmap_xer_write(text, false);
+}
 
 void UTL_string_check(const std::string& text, std::vector<int>& out)
 {
@@ -164,7 +167,7 @@ static void read_line(xmap_class& reader)
         reader.TXT_str_scan_eoln(nullptr);
         return;
     }
-    const char* const text_start = ++reader.cursor;  // the one blank that separates the keyword
+    const char* const text_start = ++reader.cursor; // the one blank that separates the keyword
     const char* text_end = text_start;
     while (text_end < reader.end && !xmap_is_eoln(*text_end))
         ++text_end;

@@ -30,11 +30,20 @@ static void fill_default_offer()
             all.push_back(lang);
 }
 
-std::string UTL_lang_get_button(int lang) { return kLangInfo[lang].label; }
+std::string UTL_lang_get_button(int lang)
+{
+    return kLangInfo[lang].label;
+}
 
-std::string UTL_lang_get_folder(int lang) { return kLangInfo[lang].folder; }
+std::string UTL_lang_get_folder(int lang)
+{
+    return kLangInfo[lang].folder;
+}
 
-std::string UTL_get_iso_639_language_code(int lang) { return kLangInfo[lang].code; }
+std::string UTL_get_iso_639_language_code(int lang)
+{
+    return kLangInfo[lang].code;
+}
 
 void UTL_lang_get_languages(std::vector<int>& out)
 {
@@ -42,7 +51,10 @@ void UTL_lang_get_languages(std::vector<int>& out)
     out = all;
 }
 
-void UTL_lang_set_languages(const std::vector<int>& languages) { all = languages; }
+void UTL_lang_set_languages(const std::vector<int>& languages)
+{
+    all = languages;
+}
 
 // The first of the locale variables that is set, even to the empty text; null when none is.
 static const char* locale_text()

@@ -9,13 +9,13 @@
 
 struct lang_info_t
 {
-    const char* label;    // the language's own name for the chooser, preceded by "|"
-    const char* folder;   // English name with a trailing "/", for per-language paths
-    const char* table;    // built-in translation table ("RESOURCE:..."), or null
-    const char* path;     // translation file of a full installation, or null for English (never read)
-    const char* code;     // two-letter ISO 639-1 code
-    int platform_number;  // another platform's numeric identifier of the language (never read)
-    int plural_rule;      // 0, 1 or 2: how counted nouns are translated
+    const char* label;   // the language's own name for the chooser, preceded by "|"
+    const char* folder;  // English name with a trailing "/", for per-language paths
+    const char* table;   // built-in translation table ("RESOURCE:..."), or null
+    const char* path;    // translation file of a full installation, or null for English (never read)
+    const char* code;    // two-letter ISO 639-1 code
+    int platform_number; // another platform's numeric identifier of the language (never read)
+    int plural_rule;     // 0, 1 or 2: how counted nouns are translated
 };
 
 constexpr int LANG_COUNT = 8;

@@ -31,9 +31,15 @@ xmap_class::xmap_class(const std::string& in_path, int64_t offset, int64_t lengt
         start = retry(in_path, offset, length);
 }
 
-xmap_class::~xmap_class() { close(); }
+xmap_class::~xmap_class()
+{
+    close();
+}
 
-void xmap_class::set_granularity(int bytes) { granularity.store(bytes, std::memory_order_relaxed); }
+void xmap_class::set_granularity(int bytes)
+{
+    granularity.store(bytes, std::memory_order_relaxed);
+}
 
 void xmap_class::clear_fields()
 {
@@ -57,12 +63,12 @@ void xmap_class::check_relative_path(const std::string& in_path) const
 {
     if (!app_path.empty() && app_path.size() <= in_path.size() && in_path.find(app_path) != std::string::npos)
         __MACIBM_alert(0, "retry: We are getting a file string that is not Nimbrel-System relative!",
-                       "This is illegal! All paths must be Nimbrel-System relative!", "The path in question is:",
-                       in_path, alert_mode_assert, s_src, 165);
+                       "This is illegal! All paths must be Nimbrel-System relative!",
+                       "The path in question is:", in_path, alert_mode_assert, s_src, 165);
     for (char c : in_path)
         if (c == ':' || c == '\\')
-            __MACIBM_alert(0, "OOPS!", "I got a bad dirchar! I only want '/'!", "The path in question is:", in_path,
-                           alert_mode_assert, s_src, 171);
+            __MACIBM_alert(0, "OOPS!", "I got a bad dirchar! I only want '/'!",
+                           "The path in question is:", in_path, alert_mode_assert, s_src, 171);
 }
 
 const char* xmap_class::retry(const std::string& in_path, int64_t offset, int64_t length)
@@ -140,7 +146,8 @@ const char* xmap_class::open_disk(int64_t offset, int64_t rem, int64_t length)
         return start;
     }
 
-    void* data = mmap(nullptr, static_cast<size_t>(len), PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(map_offset));
+    void* data =
+        mmap(nullptr, static_cast<size_t>(len), PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(map_offset));
     if (data == MAP_FAILED)
     {
         const int err = errno;
@@ -310,8 +317,8 @@ static bool read_binary(xmap_class& reader, unsigned char* out, int count, int a
 {
     if (reader.remaining() < static_cast<uint64_t>(count))
     {
-        __MACIBM_alert(0, "Trying to scan beyond the end of the file!", reader.path, "", "", alert_mode_warning,
-                       s_src_dot, alert_line);
+        __MACIBM_alert(0, "Trying to scan beyond the end of the file!", reader.path, "", "",
+                       alert_mode_warning, s_src_dot, alert_line);
         return false;
     }
     memcpy(out, reader.cursor, static_cast<size_t>(count));

@@ -18,13 +18,13 @@
 class xmap_class
 {
 public:
-    int swap_bytes = 0;            // 1: binary reads reverse byte order (big-endian binary files)
-    std::string path;              // the path passed to the last open, "RESOURCE:" prefix included
-    const char* start = nullptr;   // first byte of the data; null when nothing is open
-    const char* cursor = nullptr;  // read position; scanners start here and move it forward
-    const char* end = nullptr;     // one past the last readable byte
-    int fd = -1;                   // open descriptor of a disk file, -1 when none
-    int is_builtin = 0;            // 1: `start` points into a built-in file (nothing to unmap)
+    int swap_bytes = 0;           // 1: binary reads reverse byte order (big-endian binary files)
+    std::string path;             // the path passed to the last open, "RESOURCE:" prefix included
+    const char* start = nullptr;  // first byte of the data; null when nothing is open
+    const char* cursor = nullptr; // read position; scanners start here and move it forward
+    const char* end = nullptr;    // one past the last readable byte
+    int fd = -1;                  // open descriptor of a disk file, -1 when none
+    int is_builtin = 0;           // 1: `start` points into a built-in file (nothing to unmap)
 
     // The unit to which mapping offsets are rounded down; 0 means no rounding. Set once at start-up
     // (to the page size) before any file is read.
@@ -93,7 +93,7 @@ public:
     uint64_t remaining() const;
 
 private:
-    size_t m_map_len = 0;  // bytes of the live mapping; 0 when `start` is not a mapping of ours
+    size_t m_map_len = 0; // bytes of the live mapping; 0 when `start` is not a mapping of ours
 
     void clear_fields();
     const char* open_builtin(const std::string& name);
@@ -102,9 +102,18 @@ private:
 };
 
 // Character classes shared by the scanners and by format readers that walk the bytes themselves.
-inline bool xmap_is_blank(char c) { return c == ' ' || c == '\t'; }
-inline bool xmap_is_eoln(char c) { return c == '\n' || c == '\r' || c == '\0'; }
-inline bool xmap_is_word_end(char c) { return xmap_is_blank(c) || xmap_is_eoln(c); }
+inline bool xmap_is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+inline bool xmap_is_eoln(char c)
+{
+    return c == '\n' || c == '\r' || c == '\0';
+}
+inline bool xmap_is_word_end(char c)
+{
+    return xmap_is_blank(c) || xmap_is_eoln(c);
+}
 
 // Formats one float (passed as a double) with a printf format; the text must stay below 500 bytes
 // and is cut there.

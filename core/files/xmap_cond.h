@@ -19,7 +19,7 @@
 struct conditional_t
 {
     const char* name;
-    int value;  // non-zero counts as true
+    int value; // non-zero counts as true
 };
 
 // Neither the reader nor the table is owned; both must outlive the scanner. One thread at a time.
@@ -40,8 +40,8 @@ private:
     // Block states, innermost last; the bottom entry is the file itself.
     enum : int
     {
-        ELSE_SKIPPED = -2,  // ELSE branch after a taken branch, or inside an inactive block
-        IF_FALSE = -1,      // condition false; a later ELSE may still become active
+        ELSE_SKIPPED = -2, // ELSE branch after a taken branch, or inside an inactive block
+        IF_FALSE = -1,     // condition false; a later ELSE may still become active
         PARENT_INACTIVE = 0,
         ACTIVE = 1,
         ELSE_ACTIVE = 2

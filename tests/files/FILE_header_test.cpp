@@ -31,10 +31,10 @@ struct header_case
     int type;
     const int* versions;
     const char* keyword;
-    int version;  // what check_file returns
+    int version; // what check_file returns
     header_verdict verdict;
-    const char* rest;  // text after the version number, for accepted text headers
-    const char* data;  // what the cursor stands on after an accepted header
+    const char* rest; // text after the version number, for accepted text headers
+    const char* data; // what the cursor stands on after an accepted header
 };
 
 const std::string k_bom = "\xEF\xBB\xBF";
@@ -62,8 +62,8 @@ const header_case k_cases[] = {
      header_verdict::header_newer, nullptr, nullptr},
     {"higher version, no keyword", "I\n11 version\n", HEADER_TYPE_TEXT, k_prefs, nullptr, 0,
      header_verdict::header_newer, nullptr, nullptr},
-    {"higher version, wrong keyword", "I\n1100 version\nINSTALLER\n", HEADER_TYPE_TEXT, k_servers, "SERVERS", 0,
-     header_verdict::header_invalid, nullptr, nullptr},
+    {"higher version, wrong keyword", "I\n1100 version\nINSTALLER\n", HEADER_TYPE_TEXT, k_servers, "SERVERS",
+     0, header_verdict::header_invalid, nullptr, nullptr},
     {"keyword not a whole word", "I\n1000 version\nSERVERSX\n", HEADER_TYPE_TEXT, k_servers, "SERVERS", 0,
      header_verdict::header_invalid, nullptr, nullptr},
     {"keyword missing", "I\n1000 version\n", HEADER_TYPE_TEXT, k_servers, "SERVERS", 0,
@@ -79,8 +79,8 @@ const header_case k_cases[] = {
     {"lower-case i as text", "i\n10\n", HEADER_TYPE_TEXT, k_prefs, nullptr, 0, header_verdict::header_invalid,
      nullptr, nullptr},
     {"empty", "", HEADER_TYPE_TEXT, k_prefs, nullptr, 0, header_verdict::header_invalid, nullptr, nullptr},
-    {"binary little-endian", "i" + bytes_of({0xE8, 0x03, 0, 0}) + "DATA", HEADER_TYPE_BINARY, k_servers, nullptr,
-     1000, header_verdict::accepted, "", "DATA"},
+    {"binary little-endian", "i" + bytes_of({0xE8, 0x03, 0, 0}) + "DATA", HEADER_TYPE_BINARY, k_servers,
+     nullptr, 1000, header_verdict::accepted, "", "DATA"},
     {"binary big-endian", "a" + bytes_of({0, 0, 0x03, 0xE8}) + "DATA", HEADER_TYPE_BINARY, k_servers, nullptr,
      1000, header_verdict::accepted, "", "DATA"},
     {"binary newer", "i" + bytes_of({0xE9, 0x03, 0, 0}), HEADER_TYPE_BINARY, k_servers, nullptr, 0,
@@ -118,7 +118,8 @@ TEST_P(header_check, ReadsTheHeader)
 }
 
 INSTANTIATE_TEST_SUITE_P(FILE_header, header_check, testing::ValuesIn(k_cases),
-                         [](const testing::TestParamInfo<header_case>& param_info) {
+                         [](const testing::TestParamInfo<header_case>& param_info)
+                         {
                              std::string name;
                              for (const char* p = param_info.param.name; *p; ++p)
                                  name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
@@ -210,7 +211,8 @@ TEST(FILE_header, MalformedFixturesFailCleanly)
         for (const reader_kind& kind : kinds)
         {
             std::string rest;
-            const header_check_t result = FILE_check_header(reader, kind.type, kind.versions, kind.keyword, &rest);
+            const header_check_t result =
+                FILE_check_header(reader, kind.type, kind.versions, kind.keyword, &rest);
             EXPECT_NE(result.verdict, header_verdict::accepted) << entry->d_name;
             EXPECT_NE(result.verdict, header_verdict::header_newer) << entry->d_name << " as " << kind.type;
             EXPECT_EQ(reader.check_file(kind.type, kind.versions, kind.keyword, &rest), 0) << entry->d_name;
@@ -301,10 +303,12 @@ TEST_F(ouf_files, MissingFolderIsCreatedOneLevelOnly)
     const std::vector<alert_record> seen = alerts.alerts();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].mode, alert_mode_warning);
-    EXPECT_EQ(seen[0].line1, "I could not save the file! Could the directory that the file sits in be missing? Or "
-                             "flagged as READ-ONLY by the operating system? (Windows machines typically do this).");
+    EXPECT_EQ(seen[0].line1,
+              "I could not save the file! Could the directory that the file sits in be missing? Or "
+              "flagged as READ-ONLY by the operating system? (Windows machines typically do this).");
     EXPECT_EQ(seen[0].line2, m_dir + "deep/er/file.txt");
-    EXPECT_EQ(seen[0].line3, "Could the file be flagged as read-only? This happens in Windows if you copy it from a CD!");
+    EXPECT_EQ(seen[0].line3,
+              "Could the file be flagged as read-only? This happens in Windows if you copy it from a CD!");
     EXPECT_EQ(seen[0].line, 1274);
 }
 

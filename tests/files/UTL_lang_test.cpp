@@ -50,7 +50,7 @@ private:
 
 struct default_case
 {
-    const char* option;  // command-line argument, or null
+    const char* option; // command-line argument, or null
     const char* lc_all;
     const char* lc_messages;
     const char* lang;
@@ -89,11 +89,11 @@ TEST_F(lang_env, DefaultLanguageFromOptionThenLocale)
     const default_case cases[] = {
         {nullptr, nullptr, nullptr, "de_DE.UTF-8", 2},
         {"--lang=es", nullptr, nullptr, "de_DE.UTF-8", 5},
-        {"--lang=it", nullptr, nullptr, "de_DE.UTF-8", 2},  // Italian is not offered by default
+        {"--lang=it", nullptr, nullptr, "de_DE.UTF-8", 2}, // Italian is not offered by default
         {"--lang=ES", nullptr, nullptr, "de_DE.UTF-8", 2},
         {"--lang=fr_FR", nullptr, nullptr, nullptr, -1},
         {"--lang", nullptr, nullptr, "ru_RU", 3},
-        {nullptr, "", nullptr, "fr_FR.UTF-8", -1},  // an empty LC_ALL is taken and matches nothing
+        {nullptr, "", nullptr, "fr_FR.UTF-8", -1}, // an empty LC_ALL is taken and matches nothing
         {nullptr, "es_ES", "fr_FR", "de_DE", 5},
         {nullptr, nullptr, "fr_FR", "de_DE", 1},
         {nullptr, nullptr, nullptr, "C", -1},
@@ -101,7 +101,7 @@ TEST_F(lang_env, DefaultLanguageFromOptionThenLocale)
         {nullptr, nullptr, nullptr, nullptr, -1},
         {nullptr, nullptr, nullptr, "e", -1},
         {nullptr, nullptr, nullptr, "english", 0},
-        {nullptr, nullptr, nullptr, "ja_JP", -1},  // Japanese has no table, so it is not offered
+        {nullptr, nullptr, nullptr, "ja_JP", -1}, // Japanese has no table, so it is not offered
     };
     for (const default_case& c : cases)
     {

@@ -70,7 +70,12 @@ const cond_case k_cases[] = {
     {"skipped first line", "IF A\nx\nENDIF\ny", 0, 0, {"y"}, {}},
     {"indented and CR LF", "  IF A\r\n  x\r\n  ELSE\r\n  y\r\n  ENDIF\r\n", 1, 0, {"x"}, {}},
     {"nested IF inside skipped block", "IF A\nIF B\nb1\nELSE\nb2\nENDIF\nELSE\nc\nENDIF\n", 0, 1, {"c"}, {}},
-    {"nested IF inside active block", "IF A\nIF B\nb1\nELSE\nb2\nENDIF\nafter\nENDIF\n", 1, 0, {"b2", "after"}, {}},
+    {"nested IF inside active block",
+     "IF A\nIF B\nb1\nELSE\nb2\nENDIF\nafter\nENDIF\n",
+     1,
+     0,
+     {"b2", "after"},
+     {}},
     {"ELSE IF taken", "IF A\na\nELSE IF B\nb\nELSE\nc\nENDIF\n", 0, 1, {"b"}, {}},
     {"ELSE IF after a taken branch", "IF A\na\nELSE IF B\nb\nELSE\nc\nENDIF\n", 1, 1, {"a"}, {}},
     {"ELSE IF NOT", "IF A\na\nELSE IF NOT B\nb\nELSE\nc\nENDIF\n", 0, 0, {"b"}, {}},
@@ -102,7 +107,8 @@ TEST_P(cond_scan, ReturnsActiveLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(xmap_cond, cond_scan, testing::ValuesIn(k_cases),
-                         [](const testing::TestParamInfo<cond_case>& param_info) {
+                         [](const testing::TestParamInfo<cond_case>& param_info)
+                         {
                              std::string name;
                              for (const char* p = param_info.param.name; *p; ++p)
                                  name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

@@ -133,16 +133,8 @@ TEST(xmap_open, RetryReplacesTheOpenFile)
 
 TEST(xmap_open, RelativePathsWithForeignSeparatorsAreFatal)
 {
-    EXPECT_EXIT(
-        {
-            xmap_class reader("Resources\\text.txt", 0, 0);
-        },
-        testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(
-        {
-            xmap_class reader("C:/text.txt", 0, 0);
-        },
-        testing::ExitedWithCode(1), "");
+    EXPECT_EXIT({ xmap_class reader("Resources\\text.txt", 0, 0); }, testing::ExitedWithCode(1), "");
+    EXPECT_EXIT({ xmap_class reader("C:/text.txt", 0, 0); }, testing::ExitedWithCode(1), "");
     EXPECT_EXIT(
         {
             app_path = "/opt/nimbrel/";
@@ -167,9 +159,15 @@ TEST(xmap_scan, IntegerWords)
         {"-", 0, ""},
         {"- 5", 0, " 5"},
         {"\t+15\r\n", 15, "\r\n"},
-        {"12ab", 1740, ""},  // no digit check: 'a' and 'b' count as 49 and 50
+        {"12ab", 1740, ""}, // no digit check: 'a' and 'b' count as 49 and 50
         {"4294967297", 1, ""},
-        {std::string("7\0" "8", 3), 7, std::string("\0" "8", 2)},
+        {std::string("7\0"
+                     "8",
+                     3),
+         7,
+         std::string("\0"
+                     "8",
+                     2)},
         {"", 0, ""},
     };
     for (const int_case& c : cases)
@@ -191,9 +189,8 @@ struct float_case
 TEST(xmap_scan, DecimalWords)
 {
     const float_case cases[] = {
-        {"3.25", 3.25f, ""},       {"-.5 x", -0.5f, " x"},   {"\r9", 0.0f, "\r9"},
-        {"  7\tz", 7.0f, "\tz"},   {"1-2", -12.0f, ""},      {"1.5.5", 1.55f, ""},
-        {"+-+2.50", 2.5f, ""},     {"", 0.0f, ""},
+        {"3.25", 3.25f, ""}, {"-.5 x", -0.5f, " x"}, {"\r9", 0.0f, "\r9"},  {"  7\tz", 7.0f, "\tz"},
+        {"1-2", -12.0f, ""}, {"1.5.5", 1.55f, ""},   {"+-+2.50", 2.5f, ""}, {"", 0.0f, ""},
     };
     for (const float_case& c : cases)
     {
@@ -237,7 +234,8 @@ TEST(xmap_scan, WordMatches)
         xmap_class reader;
         const std::string bytes = c.input;
         xmap_over(reader, bytes);
-        EXPECT_EQ(reader.TXT_str_scan_match(c.word, c.eoln_ends, c.extra), c.matched) << c.word << " in " << c.input;
+        EXPECT_EQ(reader.TXT_str_scan_match(c.word, c.eoln_ends, c.extra), c.matched)
+            << c.word << " in " << c.input;
         EXPECT_EQ(xmap_rest(reader), c.rest) << c.word << " in " << c.input;
         xmap_over(reader, bytes);
         EXPECT_EQ(reader.TXT_str_scan_match_no_inline(c.word, c.eoln_ends, c.extra), c.matched);
@@ -380,7 +378,7 @@ TEST(xmap_helpers, FloatFormattingAndHash)
     EXPECT_EQ(jenkins_one_at_a_time_hash("a", 1), 0xca2e9442u);
     const char* fox = "The quick brown fox jumps over the lazy dog";
     EXPECT_EQ(jenkins_one_at_a_time_hash(fox, strlen(fox)), 0x519e91f5u);
-    const unsigned char high[2] = {0xFF, 0x80};  // bytes above 127 count as negative
+    const unsigned char high[2] = {0xFF, 0x80}; // bytes above 127 count as negative
     EXPECT_EQ(jenkins_one_at_a_time_hash(high, 2), 0xd8d131c7u);
     EXPECT_EQ(jenkins_one_at_a_time_hash("", 0), 0u);
 }

@@ -59,10 +59,12 @@ class alert_capture
 public:
     alert_capture()
     {
-        MACIBM_alert_set_recorder([this](const alert_record& record) {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_alerts.push_back(record);
-        });
+        MACIBM_alert_set_recorder(
+            [this](const alert_record& record)
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_alerts.push_back(record);
+            });
     }
     ~alert_capture() { MACIBM_alert_set_recorder(nullptr); }
     std::vector<alert_record> alerts()
