@@ -123,6 +123,9 @@ static int open_regular_file(const std::string& full, int64_t& size)
 
 const char* xmap_class::open_disk(int64_t offset, int64_t rem, int64_t length)
 {
+    // A negative offset names no byte of the file (and would put the cursor before the mapping).
+    if (offset < 0)
+        return nullptr;
     std::string full = path;
     set_path_to_full(full);
     int64_t size = 0;

@@ -174,12 +174,13 @@ TEST(FILE_header, UnopenedReadersAndBadTypes)
               header_verdict::header_invalid);
     EXPECT_EXIT(
         {
+            alerts_to_stderr();
             const std::string bytes = "I\n10\n";
             xmap_class reader;
-            xmap_over(reader, bytes);
+            xmap_over(reader, bytes, "Output/x.txt");
             reader.check_file(10002, k_prefs, nullptr, nullptr);
         },
-        testing::ExitedWithCode(1), "");
+        testing::ExitedWithCode(1), "Bad check_file type!.Output/x.txt.*xmap:40");
 }
 
 // Malformed files from outside are refused by every reader of the program, and never as "newer".
@@ -316,10 +317,11 @@ TEST_F(ouf_files, BadTypeIsFatal)
 {
     EXPECT_EXIT(
         {
+            alerts_to_stderr();
             std::ofstream out;
             ouf_open(&out, "x.txt", 3, 10, OUF_NO_COPYRIGHT);
         },
-        testing::ExitedWithCode(1), "");
+        testing::ExitedWithCode(1), "Bad ouf_open type!.x.txt.*FILE_ops:1223");
 }
 
 TEST_F(ouf_files, IoFileWritesAndReadsByMode)

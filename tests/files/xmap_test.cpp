@@ -99,6 +99,10 @@ TEST(xmap_open, MissingFoldersAndFilesGiveNoData)
     xmap_class dir(folder, 0, 0);
     EXPECT_EQ(dir.start, nullptr);
 
+    const std::string file = make_file("present.txt", "text");
+    xmap_class before_start(file, -1, 0);
+    EXPECT_EQ(before_start.start, nullptr);
+
     xmap_class nothing;
     EXPECT_EQ(nothing.start, nullptr);
     EXPECT_EQ(nothing.path, "");
@@ -133,14 +137,25 @@ TEST(xmap_open, RetryReplacesTheOpenFile)
 
 TEST(xmap_open, RelativePathsWithForeignSeparatorsAreFatal)
 {
-    EXPECT_EXIT({ xmap_class reader("Resources\\text.txt", 0, 0); }, testing::ExitedWithCode(1), "");
-    EXPECT_EXIT({ xmap_class reader("C:/text.txt", 0, 0); }, testing::ExitedWithCode(1), "");
     EXPECT_EXIT(
         {
+            alerts_to_stderr();
+            xmap_class reader("Resources\\text.txt", 0, 0);
+        },
+        testing::ExitedWithCode(1), "I got a bad dirchar!.*Resources\\\\text.txt..*xmap:171");
+    EXPECT_EXIT(
+        {
+            alerts_to_stderr();
+            xmap_class reader("C:/text.txt", 0, 0);
+        },
+        testing::ExitedWithCode(1), "I got a bad dirchar!.*xmap:171");
+    EXPECT_EXIT(
+        {
+            alerts_to_stderr();
             app_path = "/opt/nimbrel/";
             xmap_class reader("x/opt/nimbrel/y.txt", 0, 0);
         },
-        testing::ExitedWithCode(1), "");
+        testing::ExitedWithCode(1), "not Nimbrel-System relative!.*x/opt/nimbrel/y.txt.*xmap:165");
 }
 
 struct int_case
@@ -362,11 +377,12 @@ TEST(xmap_binary, BlockReadsSwapWholeWordsOnly)
 
     EXPECT_EXIT(
         {
+            alerts_to_stderr();
             xmap_class over;
             xmap_over(over, bytes);
             over.read_n_rev(out, 8);
         },
-        testing::ExitedWithCode(1), "");
+        testing::ExitedWithCode(1), "Invalid read_n_rev read!.*xmap:84");
 }
 
 TEST(xmap_helpers, FloatFormattingAndHash)

@@ -7,6 +7,7 @@
 #include "core/ui/hl_init.h"
 #include "tests/support/test_support.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -77,6 +78,18 @@ private:
     std::mutex m_lock;
     std::vector<alert_record> m_alerts;
 };
+
+// In a death test's child: prints every alert to standard error so that the test can tell which alert
+// ended the process.
+inline void alerts_to_stderr()
+{
+    MACIBM_alert_set_recorder(
+        [](const alert_record& record)
+        {
+            fprintf(stderr, "%s|%s|%s|%s|%s:%d\n", record.line1.c_str(), record.line2.c_str(),
+                    record.line3.c_str(), record.line4.c_str(), record.source.c_str(), record.line);
+        });
+}
 
 // The folder of the committed fixtures, tests/files/fixtures/<kind>/.
 inline std::string fixture_dir(const std::string& kind)
