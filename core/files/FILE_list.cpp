@@ -322,10 +322,10 @@ static void find_files(const std::vector<std::string>& folders, file_type_t filt
             out.push_back(names[i]);
 }
 
-static std::string folder_beside(const std::string& acf_path, const char* name)
+static std::string folder_beside(const std::string& aircraft_file, const char* name)
 {
     std::string folder;
-    get_path_with_path(folder, acf_path);
+    get_path_with_path(folder, aircraft_file);
     return folder + name + "/";
 }
 
