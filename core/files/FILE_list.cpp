@@ -235,7 +235,7 @@ static bool sorts_before(const std::string& a, const std::string& b)
 }
 
 // This exact exchange procedure (not a stable sort) decides the order of names that differ only in case.
-static void sort_listing(std::vector<std::string>& names, std::vector<file_type_t>& kinds)
+void opensave_sort_items(std::vector<std::string>& names, std::vector<file_type_t>& kinds)
 {
     for (size_t i = 1; i < names.size(); ++i)
     {
@@ -284,7 +284,7 @@ int opensave_getitems(const std::string& path, file_type_t filter, std::vector<s
         kinds.clear();
         return 0;
     }
-    sort_listing(names, kinds);
+    opensave_sort_items(names, kinds);
     return static_cast<int>(names.size());
 }
 
