@@ -162,6 +162,8 @@ TEST_F(FILE_list_app, MissingFoldersListAsEmpty)
 TEST_F(FILE_list_app, PathWithoutTrailingSlashIsAnAssertion)
 {
     make({"Aircraft/"});
+    // Fork without re-running the test, so that the child lists this test's folder.
+    testing::FLAGS_gtest_death_test_style = "fast";
     MACIBM_alert_set_recorder(
         [](const alert_record& alert)
         {
@@ -174,6 +176,7 @@ TEST_F(FILE_list_app, PathWithoutTrailingSlashIsAnAssertion)
                 "labelling practices!\\|I need to end all paths with the directory indicator!\\|Aircraft at "
                 "source_code/core/files/FILE_ops:677");
     MACIBM_alert_set_recorder(nullptr);
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
 }
 
 TEST(FILE_list, CommandTableListsItsPathComponents)
