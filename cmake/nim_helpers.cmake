@@ -30,6 +30,15 @@ elseif(NOT NIM_SANITIZE STREQUAL "")
     message(FATAL_ERROR "NIM_SANITIZE must be empty, address or thread")
 endif()
 
+# A fuzzing build instruments every object for coverage and ASan+UBSan; the harnesses add libFuzzer's main.
+if(NIM_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT NIM_SANITIZE STREQUAL "")
+        message(FATAL_ERROR "NIM_FUZZ needs clang (CC=clang CXX=clang++) and no NIM_SANITIZE")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Assertions stay on in every build that runs tests.
 string(REPLACE "-DNDEBUG" "" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
 string(REPLACE "-DNDEBUG" "" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
