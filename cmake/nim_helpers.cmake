@@ -30,6 +30,15 @@ elseif(NOT NIM_SANITIZE STREQUAL "")
     message(FATAL_ERROR "NIM_SANITIZE must be empty, address or thread")
 endif()
 
+# A fuzzing build instruments every object for coverage and ASan+UBSan; the harnesses add libFuzzer's main.
+if(NIM_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT NIM_SANITIZE STREQUAL "")
+        message(FATAL_ERROR "NIM_FUZZ needs clang (CC=clang CXX=clang++) and no NIM_SANITIZE")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Assertions stay on in every build that runs tests.
 string(REPLACE "-DNDEBUG" "" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
 string(REPLACE "-DNDEBUG" "" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
@@ -47,6 +56,9 @@ function(nim_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE nim_warnings ${ARG_LINKS} PUBLIC ${ARG_PUBLIC_LINKS})
+    # The runtime core's libraries call each other both ways; two passes over the group are not always
+    # enough for an object pulled in late to find what it needs.
+    set_target_properties(${target} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
     nim_register_library(${target})
 endfunction()
 

@@ -235,7 +235,7 @@ static bool sorts_before(const std::string& a, const std::string& b)
 }
 
 // This exact exchange procedure (not a stable sort) decides the order of names that differ only in case.
-static void sort_listing(std::vector<std::string>& names, std::vector<file_type_t>& kinds)
+void opensave_sort_items(std::vector<std::string>& names, std::vector<file_type_t>& kinds)
 {
     for (size_t i = 1; i < names.size(); ++i)
     {
@@ -284,7 +284,7 @@ int opensave_getitems(const std::string& path, file_type_t filter, std::vector<s
         kinds.clear();
         return 0;
     }
-    sort_listing(names, kinds);
+    opensave_sort_items(names, kinds);
     return static_cast<int>(names.size());
 }
 
@@ -322,10 +322,10 @@ static void find_files(const std::vector<std::string>& folders, file_type_t filt
             out.push_back(names[i]);
 }
 
-static std::string folder_beside(const std::string& acf_path, const char* name)
+static std::string folder_beside(const std::string& aircraft_file, const char* name)
 {
     std::string folder;
-    get_path_with_path(folder, acf_path);
+    get_path_with_path(folder, aircraft_file);
     return folder + name + "/";
 }
 

@@ -29,6 +29,12 @@ enum
 int opensave_getitems(const std::string& path, file_type_t filter, std::vector<std::string>& names,
                       std::vector<file_type_t>& kinds, const std::string& base);
 
+// The order of opensave_getitems, applied to parallel vectors: names compare character by character after
+// ASCII lower-casing, bytes taken as signed (so a byte of 0x80 or above sorts before ASCII), a prefix
+// first. Names equal in that comparison keep an order fixed by the exchange procedure (for i from 1, each
+// j below i in turn, exchange i and j when name i sorts before name j), not necessarily their input order.
+void opensave_sort_items(std::vector<std::string>& names, std::vector<file_type_t>& kinds);
+
 // Appends every entry of the tree below `path` that `filter` lets through, as `path` + name, with its kind:
 // the folder's own entries first, then the tree of each listed folder (kind 1) in order. Folders listed by
 // the filter are included with kind 1.
