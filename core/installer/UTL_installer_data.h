@@ -156,6 +156,8 @@ extern std::string dest_dir_path; // installation folder, ending in "/"; empty u
 // Paths that go into an address are percent-encoded byte by byte: everything outside the RFC 3986
 // unreserved set (letters, digits, "-", ".", "_", "~") and "/" becomes "%" and two upper-case hex digits,
 // so a blank becomes "%20" and "%", "#", "?" and bytes above 127 can never change an address's meaning.
+// These functions keep no state (the lookup host is read through the settings' own lock): any thread
+// may call them; they neither block nor fail.
 
 // Paths of the lookup endpoint.
 static const char* const LOOKUP_SERVER_LIST_PATH = "/_lookup_10_/server_list_10.txt";
