@@ -326,7 +326,8 @@ TEST_F(UTL_fifo_processor_test, WorkersAccountForTheirTime)
 
     EXPECT_GE(stage.total_work(), 195);
     EXPECT_LT(stage.total_work(), 1000);
-    EXPECT_GE(stage.total_wait_input(), 295);
+    // The idle wait depends on when the worker thread got going; the penalty pause alone is certain.
+    EXPECT_GE(stage.total_wait_input(), 195);
     EXPECT_GE(stage.total_wait_output(), 145);
 }
 

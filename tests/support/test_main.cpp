@@ -10,7 +10,9 @@
 // fresh private folder made for this run. The folder is removed after a passing run.
 int main(int argc, char** argv)
 {
+    const bool owns_home = getenv("NIM_TEST_HOME") == nullptr;
     const std::string home = test_home_dir();
+    setenv("NIM_TEST_HOME", home.c_str(), 1);
     setenv("HOME", home.c_str(), 1);
     const std::string tmp = home + "tmp";
     std::filesystem::create_directories(tmp);
@@ -18,7 +20,7 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     testing::FLAGS_gtest_death_test_style = "threadsafe";
     const int result = RUN_ALL_TESTS();
-    if (result == 0 && getenv("NIM_KEEP_TEST_HOME") == nullptr)
+    if (owns_home && result == 0 && getenv("NIM_KEEP_TEST_HOME") == nullptr)
     {
         std::error_code ignored;
         std::filesystem::remove_all(home, ignored);

@@ -18,6 +18,14 @@ const std::string& test_home_dir()
 {
     if (s_home.empty())
     {
+        // A death-test child re-runs the program with the parent's environment: it shares the parent's
+        // folder instead of leaving one of its own behind.
+        const char* inherited = getenv("NIM_TEST_HOME");
+        if (inherited && *inherited)
+        {
+            s_home = inherited;
+            return s_home;
+        }
         const char* base = getenv("NIM_TEST_TMP");
         std::string root = base && *base ? base : "/tmp";
         s_home = make_dir_from_template(root + "/nim-test-home-XXXXXX");
