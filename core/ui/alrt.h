@@ -31,6 +31,12 @@ void __MACIBM_alert(int unused, const std::string& line1, const std::string& lin
 
 #define MACIBM_alert(l1, l2, l3, l4, mode) __MACIBM_alert(0, (l1), (l2), (l3), (l4), (mode), __FILE__, __LINE__)
 
+// Seam for the thread layer: when set, every alert is first offered to `handler` on the alerting
+// thread. It returns true when it took the record over (an alert raised on a worker thread while the
+// thread layer runs; for modes 2 and 3 it ends that thread itself) and the alert then returns at
+// once; false lets the alert go on as described above. Null removes the handler.
+void MACIBM_set_worker_alert_handler(bool (*handler)(const alert_record&));
+
 // Test seam: every alert that reaches the box is handed to `recorder` (on the alerting thread, under
 // a lock) before the mode's effect. An empty function removes the recorder.
 void MACIBM_alert_set_recorder(std::function<void(const alert_record&)> recorder);

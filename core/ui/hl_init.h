@@ -35,7 +35,7 @@ enum app_path_type
 extern std::ofstream xer;        // the log file stream; writes while it is closed are lost
 extern std::string app_path;     // application folder, absolute, ending in "/"; empty until start-up
 extern int case_sensitive;       // non-zero: path resolution corrects letter case
-extern mnw_class mnw;
+extern mnw_class mnw;            // platform_tag, is_64bit and page_size are set before main runs
 extern stg_class stg;
 
 // Writes the running executable's path (form 1) or its folder (form 2, ending in "/") read from
@@ -45,4 +45,18 @@ void MACIBM_set_app_path(std::string* out, app_path_type form);
 
 // Orderly shutdown; the caller exits the process afterwards. With save_prefs 1 the preferences would
 // be saved first (skipped in scripted runs). Writes the log's remaining text and closes `xer`.
+// Main thread; may block on the log lock.
 void MACIBM_finishup(int save_prefs);
+
+// Starts `path` as a child process with the argument vector `path`, then the entries of `args` up to
+// its null entry (`args` may be null). Prints "Launched PID: %d\n" and returns true once the child
+// exists, or prints "Fork fail: %d\n" with errno and returns false. Never waits for the child. When
+// the child cannot execute `path` it prints "Execv error: %d\n" with errno and exits with status errno,
+// without running this program's exit handlers.
+bool WIN_launch_app(const char* path, char* const* args);
+
+// Asks the main loop to end after the current frame; the program then shuts down normally. Any thread.
+void WIN_quit_app();
+
+// True once WIN_quit_app has been called. Any thread.
+bool WIN_quit_requested();

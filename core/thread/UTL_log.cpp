@@ -1,0 +1,201 @@
+#include "core/thread/UTL_log.h"
+
+#include "core/thread/UTL_thread.h"
+#include "core/ui/hl_init.h"
+#include "core/ui/qtim.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+std::list<log_chunk*> gDebugLog;
+pthread_mutex_t gDebugLogLock = PTHREAD_MUTEX_INITIALIZER;
+const char* const nimbrel_log_priority_text[5] = {"D/", "I/", "W/", "E/", nullptr};
+
+// Shared by all threads, used only under gDebugLogLock.
+static char s_line[log_line_size];
+
+static log_chunk* allocate_chunk()
+{
+    void* block = malloc(sizeof(log_chunk));
+    if (block == nullptr)
+        abort();
+    return static_cast<log_chunk*>(block);
+}
+
+void nimbrel_log_start()
+{
+    UTL_critical_section_create(&gDebugLogLock);
+    for (int i = 0; i < log_chunk_count; ++i)
+    {
+        log_chunk* chunk = allocate_chunk();
+        chunk->used = 0;
+        chunk->flushed = 0;
+        gDebugLog.push_back(chunk);
+    }
+}
+
+void nimbrel_log_stop()
+{
+    UTL_critical_section_lock(&gDebugLogLock);
+    for (log_chunk* chunk : gDebugLog)
+        free(chunk);
+    gDebugLog.clear();
+    UTL_critical_section_unlock(&gDebugLogLock);
+    UTL_critical_section_destroy(&gDebugLogLock);
+}
+
+static void write_unflushed(log_chunk* chunk)
+{
+    if (chunk->flushed < chunk->used)
+        xer.write(chunk->text + chunk->flushed, chunk->used - chunk->flushed);
+    chunk->flushed = chunk->used;
+}
+
+static size_t fill_chunk(log_chunk* chunk, const char* begin, size_t length)
+{
+    const size_t room = static_cast<size_t>(log_chunk_size - chunk->used);
+    const size_t take = std::min(room, length);
+    memcpy(chunk->text + chunk->used, begin, take);
+    chunk->used += static_cast<int32_t>(take);
+    return take;
+}
+
+// A block reaches the file only as the oldest block, so the file always receives text in order.
+static void recycle_and_fill(const char* begin, const char* end)
+{
+    while (begin < end)
+    {
+        log_chunk* oldest = gDebugLog.front();
+        write_unflushed(oldest);
+        oldest->used = 0;
+        oldest->flushed = 0;
+        gDebugLog.splice(gDebugLog.end(), gDebugLog, gDebugLog.begin());
+        begin += fill_chunk(oldest, begin, static_cast<size_t>(end - begin));
+    }
+    xer.flush();
+}
+
+// The append step shared by the write functions; the caller holds gDebugLogLock.
+static void nimbrel_log_write_raw_internal(const char* begin, const char* end)
+{
+    if (begin >= end || gDebugLog.empty())
+        return;
+    for (log_chunk* chunk : gDebugLog)
+    {
+        begin += fill_chunk(chunk, begin, static_cast<size_t>(end - begin));
+        if (begin == end)
+            return;
+    }
+    recycle_and_fill(begin, end);
+}
+
+void nimbrel_log_write_raw(const char* begin, const char* end)
+{
+    StLocker lock(&gDebugLogLock);
+    nimbrel_log_write_raw_internal(begin, end);
+}
+
+// Formats the prefix and message into s_line; returns the line's length including its line end.
+static size_t format_line(int level, const char* tag, const char* format, va_list args)
+{
+    float hours = 0, minutes = 0, seconds = 0;
+    xtim_class::xtim_hrs_min_sec(xtim.elapsed.load(), &hours, &minutes, &seconds);
+    const int last = log_line_size - 1;
+    int length = snprintf(s_line, log_line_size, "%d:%02d:%06.3f %s%s: ", static_cast<int>(hours),
+                          static_cast<int>(minutes), seconds, nimbrel_log_priority_text[level], tag);
+    length = std::clamp(length, 0, last);
+    const int message = vsnprintf(s_line + length, static_cast<size_t>(log_line_size - length), format, args);
+    length = std::min(length + std::max(message, 0), last);
+    if (length == 0 || s_line[length - 1] != '\n')
+        s_line[length++] = '\n';
+    return static_cast<size_t>(length);
+}
+
+void nimbrel_log_write_va(int level, const char* tag, const char* format, va_list args)
+{
+    StLocker lock(&gDebugLogLock);
+    const size_t length = format_line(level, tag, format, args);
+    nimbrel_log_write_raw_internal(s_line, s_line + length);
+}
+
+void nimbrel_log_write(int level, const char* tag, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    nimbrel_log_write_va(level, tag, format, args);
+    va_end(args);
+}
+
+void nimbrel_log_flush()
+{
+    StLocker lock(&gDebugLogLock);
+    for (log_chunk* chunk : gDebugLog)
+        write_unflushed(chunk);
+    xer.flush();
+}
+
+void nimbrel_dump_log_to_disk()
+{
+    nimbrel_log_flush();
+}
+
+// Walks the ring's text as display lines. `on_break` runs when a line ends (CR, LF or wrap) and
+// receives the number of the line that starts; `on_byte` receives every byte that is not CR or LF.
+template <typename Break, typename Byte>
+static void scan_display_lines(int wrap_width, Break on_break, Byte on_byte)
+{
+    int line = 0;
+    int column = 0;
+    for (const log_chunk* chunk : gDebugLog)
+    {
+        for (int i = 0; i < chunk->used; ++i)
+        {
+            const char c = chunk->text[i];
+            ++column;
+            if (c == '\r' || c == '\n')
+            {
+                column = 0;
+                on_break(++line);
+            }
+            else
+                on_byte(line, c);
+            if (column >= wrap_width)
+            {
+                column = 0;
+                on_break(++line);
+            }
+        }
+    }
+}
+
+int nimbrel_log_get_line_count(int wrap_width)
+{
+    StLocker lock(&gDebugLogLock);
+    int lines = 0;
+    scan_display_lines(
+        wrap_width, [&](int) { ++lines; }, [](int, char) {});
+    return lines;
+}
+
+void nimbrel_log_get_line_range(int first, int count, int wrap_width, std::vector<std::string>& out)
+{
+    out.clear();
+    StLocker lock(&gDebugLogLock);
+    auto wanted = [&](int line) { return first <= line && line < first + count; };
+    if (first <= 0 && wanted(0))
+        out.emplace_back();
+    scan_display_lines(
+        wrap_width,
+        [&](int line)
+        {
+            if (wanted(line))
+                out.emplace_back();
+        },
+        [&](int line, char c)
+        {
+            if (wanted(line))
+                out.back().push_back(c);
+        });
+}
