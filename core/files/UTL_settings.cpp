@@ -1,0 +1,63 @@
+#include "core/files/UTL_settings.h"
+
+#include "core/files/UTL_cmdline.h"
+
+#include <map>
+#include <mutex>
+
+namespace
+{
+typedef std::map<std::string, std::string> settings_map;
+
+settings_map default_settings()
+{
+    return settings_map{
+        {"_lookup_host", "lookup.nimbrel.example"},
+        {"_analytics_host", "collect.nimbrel.example"},
+        {"_analytics_tid", "UA-00000000-1"},
+        {"_support_email", "support@nimbrel.example"},
+    };
+}
+
+struct settings_table
+{
+    std::mutex lock;
+    settings_map values = default_settings();
+};
+
+settings_table& table()
+{
+    static settings_table s_table;
+    return s_table;
+}
+} // namespace
+
+std::string UTL_setting_text(const std::string& key)
+{
+    const std::string option = "--pref:" + key;
+    if (cmdline.has_option(option))
+        return cmdline.get_option(option);
+    settings_table& t = table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    const auto found = t.values.find(key);
+    return found == t.values.end() ? std::string() : found->second;
+}
+
+void UTL_set_setting_text(const std::string& key, const std::string& value)
+{
+    settings_table& t = table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    t.values[key] = value;
+}
+
+void UTL_settings_reset()
+{
+    settings_table& t = table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    t.values = default_settings();
+}
+
+std::string UTL_lookup_host()
+{
+    return UTL_setting_text("_lookup_host");
+}

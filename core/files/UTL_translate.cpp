@@ -1,0 +1,254 @@
+#include "core/files/UTL_translate.h"
+
+#include "core/files/UTL_cmdline.h"
+#include "core/ui/hl_init.h"
+
+#include <cassert>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <shared_mutex>
+#include <unordered_map>
+
+UTL_stat g_debug_trans("translate/debug_hard_coded_strings", STAT_SETTING, 0.0f);
+
+namespace
+{
+typedef std::unordered_map<std::string, std::string> translation_map;
+
+// The tables of the current language. Worker threads look texts up while the main thread may change
+// language, so every access holds `lock` (shared for look-ups, exclusive for changes).
+struct translation_tables
+{
+    std::shared_mutex lock;
+    translation_map dictionary[2];
+    int has_translation = 0;
+    int plural_mode = 1;
+};
+
+// The record of untranslated texts, shared by every thread that looks texts up.
+struct untranslated_record
+{
+    std::mutex lock;
+    std::set<std::string> logged;
+    bool open_tried = false;
+    std::string err_path;
+    std::ofstream of_missing;
+};
+
+translation_tables& tables()
+{
+    static translation_tables s_tables;
+    return s_tables;
+}
+
+untranslated_record& record()
+{
+    static untranslated_record s_record;
+    return s_record;
+}
+
+bool test_mode_on()
+{
+    return g_debug_trans.value != 0.0f;
+}
+
+bool is_test_mode_kept(char c)
+{
+    switch (c)
+    {
+    case '%':
+    case '-':
+    case ':':
+    case '|':
+    case '{':
+    case '}':
+    case ' ':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Shows which texts bypass translation: everything that would be translated turns into X, while the
+// parameter tokens and label separators stay readable.
+std::string test_mode_text(const std::string& english)
+{
+    std::string out(english);
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        const bool after_percent = i > 0 && english[i - 1] == '%';
+        if (!after_percent && !is_test_mode_kept(english[i]))
+            out[i] = 'X';
+    }
+    return out;
+}
+
+// Line breaks are written as the escapes of the translation table files, so one text stays one line.
+std::string escape_line_breaks(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+    {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+void record_untranslated(const std::string& english)
+{
+    untranslated_record& rec = record();
+    std::lock_guard<std::mutex> guard(rec.lock);
+    if (!rec.logged.insert(english).second)
+        return;
+    if (!rec.open_tried)
+    {
+        // One attempt per process: a record that cannot be created stays failed and drops every line.
+        rec.open_tried = true;
+        rec.err_path = app_path + "Untranslated Strings.txt";
+        rec.of_missing.open(rec.err_path, std::ios::out | std::ios::trunc | std::ios::binary);
+    }
+    const std::string escaped = escape_line_breaks(english);
+    rec.of_missing << "STRING " << escaped << "====" << escaped << '\n';
+    rec.of_missing.flush();
+}
+
+void check_row(int row)
+{
+    assert(row == TRANSLATE_ROW_NOMINATIVE || row == TRANSLATE_ROW_GENITIVE);
+    (void)row;
+}
+
+bool genitive_holds(const std::string& english)
+{
+    translation_tables& t = tables();
+    std::shared_lock<std::shared_mutex> guard(t.lock);
+    return t.dictionary[TRANSLATE_ROW_GENITIVE].count(english) != 0;
+}
+
+bool takes_genitive(int count)
+{
+    const int last_digit = count % 10;
+    const int last_two = count % 100;
+    return last_digit >= 2 && last_digit <= 4 && !(last_two >= 10 && last_two <= 20);
+}
+
+std::string translate_russian_plural(int count, const std::string& singular, const std::string& plural)
+{
+    if (count == 1)
+        return UTL_translate_string(singular, TRANSLATE_ROW_NOMINATIVE);
+    const bool genitive = takes_genitive(count) && genitive_holds(plural);
+    return UTL_translate_string(plural, genitive ? TRANSLATE_ROW_GENITIVE : TRANSLATE_ROW_NOMINATIVE);
+}
+} // namespace
+
+std::string UTL_translate_string(const std::string& english, int row)
+{
+    check_row(row);
+    if (test_mode_on())
+        return test_mode_text(english);
+    {
+        translation_tables& t = tables();
+        std::shared_lock<std::shared_mutex> guard(t.lock);
+        if (!t.has_translation)
+            return english;
+        const translation_map& map = t.dictionary[row];
+        const auto found = map.find(english);
+        if (found != map.end())
+            return found->second;
+    }
+    if (mnw.dump_untran_strings)
+        record_untranslated(english);
+    return english;
+}
+
+std::string UTL_translate_plural(int count, const std::string& singular, const std::string& plural)
+{
+    switch (UTL_translate_plural_mode())
+    {
+    case 0:
+        return UTL_translate_string(count <= 1 ? singular : plural, TRANSLATE_ROW_NOMINATIVE);
+    case 2:
+        return translate_russian_plural(count, singular, plural);
+    default:
+        return UTL_translate_string(count == 1 ? singular : plural, TRANSLATE_ROW_NOMINATIVE);
+    }
+}
+
+void UTL_translate_clear()
+{
+    UTL_translate_test_mode_from_cmdline();
+    UTL_translate_begin_load(1);
+}
+
+void UTL_translate_test_mode_from_cmdline()
+{
+    if (cmdline.has_option("--translate_test"))
+        g_debug_trans.value = 1.0f;
+}
+
+void UTL_translate_begin_load(int plural_rule)
+{
+    {
+        translation_tables& t = tables();
+        std::unique_lock<std::shared_mutex> guard(t.lock);
+        t.dictionary[TRANSLATE_ROW_NOMINATIVE].clear();
+        t.dictionary[TRANSLATE_ROW_GENITIVE].clear();
+        t.has_translation = 0;
+        t.plural_mode = plural_rule;
+    }
+    untranslated_record& rec = record();
+    std::lock_guard<std::mutex> guard(rec.lock);
+    rec.logged.clear();
+}
+
+bool UTL_translate_add_entry(int row, const std::string& english, const std::string& translation,
+                             std::string* stored)
+{
+    check_row(row);
+    translation_tables& t = tables();
+    std::unique_lock<std::shared_mutex> guard(t.lock);
+    const auto inserted = t.dictionary[row].emplace(english, translation);
+    if (!inserted.second && stored != nullptr)
+        *stored = inserted.first->second;
+    return inserted.second;
+}
+
+std::vector<std::pair<std::string, std::string>> UTL_translate_genitive_only_entries()
+{
+    translation_tables& t = tables();
+    std::shared_lock<std::shared_mutex> guard(t.lock);
+    std::vector<std::pair<std::string, std::string>> out;
+    const translation_map& nominative = t.dictionary[TRANSLATE_ROW_NOMINATIVE];
+    for (const auto& entry : t.dictionary[TRANSLATE_ROW_GENITIVE])
+        if (nominative.count(entry.first) == 0)
+            out.push_back(entry);
+    return out;
+}
+
+void UTL_translate_finish_load()
+{
+    translation_tables& t = tables();
+    std::unique_lock<std::shared_mutex> guard(t.lock);
+    t.has_translation = 1;
+}
+
+bool UTL_translate_has_translation()
+{
+    translation_tables& t = tables();
+    std::shared_lock<std::shared_mutex> guard(t.lock);
+    return t.has_translation != 0;
+}
+
+int UTL_translate_plural_mode()
+{
+    translation_tables& t = tables();
+    std::shared_lock<std::shared_mutex> guard(t.lock);
+    return t.plural_mode;
+}
