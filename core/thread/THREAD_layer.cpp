@@ -34,7 +34,8 @@ exce_class::exce_class() : file("no exception"), line(0), mode(alert_mode_assert
 
 exce_class::exce_class(const std::string& line1, const std::string& line2, const std::string& line3,
                        const std::string& line4, const char* source, int source_line, int alert_mode)
-    : text1(line1), text2(line2), text3(line3), text4(line4), file(source), line(source_line), mode(alert_mode)
+    : text1(line1), text2(line2), text3(line3), text4(line4), file(source), line(source_line),
+      mode(alert_mode)
 {
 }
 
@@ -69,8 +70,8 @@ void exce_class::Report()
 void exce_class::LogAndContinue()
 {
     StLocker lock(&gDebugLogLock);
-    xer << "Logging " << (mode == 0 ? "non-fatal" : "fatal") << " Exception thrown from file: " << file << ", line "
-        << line << ".\n";
+    xer << "Logging " << (mode == 0 ? "non-fatal" : "fatal") << " Exception thrown from file: " << file
+        << ", line " << line << ".\n";
     write_record_lines(*this);
 }
 
@@ -155,8 +156,8 @@ struct launch_record
 };
 } // namespace
 
-void THREAD_create(void* (*fn)(void*), void* arg, unsigned long* thread, unsigned long* id_a, unsigned long* id_b,
-                   int with_gl)
+void THREAD_create(void* (*fn)(void*), void* arg, unsigned long* thread, unsigned long* id_a,
+                   unsigned long* id_b, int with_gl)
 {
     if (!glExt.threaded_ogl.load())
         with_gl = 0;
@@ -201,13 +202,13 @@ static void* run_guarded(void* (*fn)(void*), void* arg)
     }
     catch (std::exception& e)
     {
-        THREAD_send_exception(exce_class("Caught an unhandled C++ exception", e.what(), "", "", launch_guard_source,
-                                         __LINE__, alert_mode_assert));
+        THREAD_send_exception(exce_class("Caught an unhandled C++ exception", e.what(), "", "",
+                                         launch_guard_source, __LINE__, alert_mode_assert));
     }
     catch (...)
     {
-        THREAD_send_exception(exce_class("Caught an unhandled unknown exception", "", "", "", launch_guard_source,
-                                         __LINE__, alert_mode_assert));
+        THREAD_send_exception(exce_class("Caught an unhandled unknown exception", "", "", "",
+                                         launch_guard_source, __LINE__, alert_mode_assert));
     }
     return nullptr;
 }
@@ -225,10 +226,12 @@ void* THREAD_launch(void* launch)
     void* (*fn)(void*) = record->fn;
     void* arg = record->arg;
     record->started->write(nullptr); // from here on the record may be gone
-    UTL_scope_exit release_gl([has_gl_state] {
-        if (has_gl_state)
-            OGL_cleanup_ctx_for_thread();
-    });
+    UTL_scope_exit release_gl(
+        [has_gl_state]
+        {
+            if (has_gl_state)
+                OGL_cleanup_ctx_for_thread();
+        });
     return run_guarded(fn, arg);
 }
 
@@ -239,8 +242,8 @@ void THREAD_send_exception(const exce_class& e)
 {
     if (!THREAD_is_inited())
     {
-        __MACIBM_alert(0, e.text1, e.text2, e.text3, e.text4, static_cast<MACIBM_alert_mode_t>(e.mode), e.file,
-                       e.line);
+        __MACIBM_alert(0, e.text1, e.text2, e.text3, e.text4, static_cast<MACIBM_alert_mode_t>(e.mode),
+                       e.file, e.line);
         return;
     }
     switch (e.mode)

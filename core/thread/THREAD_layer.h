@@ -83,8 +83,8 @@ int THREAD_pool_size(int processors, const char* num_workers, int threaded_gl);
 // Starts a thread running fn(arg) under the launch guard, with its own GL context when `with_gl` is
 // set and threaded GL is available. Returns once the thread has started. The out-parameters are those
 // of UTL_thread_create.
-void THREAD_create(void* (*fn)(void*), void* arg, unsigned long* thread, unsigned long* id_a, unsigned long* id_b,
-                   int with_gl);
+void THREAD_create(void* (*fn)(void*), void* arg, unsigned long* thread, unsigned long* id_a,
+                   unsigned long* id_b, int with_gl);
 // The thread function of every thread made by THREAD_create.
 void* THREAD_launch(void* launch_record);
 

@@ -84,7 +84,8 @@ private:
 };
 
 // The batch writer under its program-wide name.
-template <class T> void UTL_message_queue_multi_write(UTL_message_queue<T>* q, const T* items, int n, int at_front)
+template <class T>
+void UTL_message_queue_multi_write(UTL_message_queue<T>* q, const T* items, int n, int at_front)
 {
     q->write_batch(items, n, at_front);
 }

@@ -31,7 +31,8 @@ UTL_threadpool::UTL_threadpool(int n)
     : threads(n), thread_ids(n), thread_ids_b(n), queue(new UTL_message_queue<UTL_pool_task*>)
 {
     for (int i = 0; i < n; ++i)
-        THREAD_create(thread_func, new worker_start{this, i + 1}, &threads[i], &thread_ids_b[i], &thread_ids[i], 1);
+        THREAD_create(thread_func, new worker_start{this, i + 1}, &threads[i], &thread_ids_b[i],
+                      &thread_ids[i], 1);
 }
 
 UTL_threadpool::~UTL_threadpool()
@@ -134,11 +135,13 @@ int UTL_threadpool_sync::do_it(int /*thread_index*/)
     int result = 0;
     {
         // Counted even when `fn` ends this thread, so that the other workers and the owner go on.
-        UTL_scope_exit leave([this, &result] {
-            if (arrived.fetch_sub(1) == 1)
-                result = delete_when_done;
-            UTL_semaphore_inc(left); // the last touch: the owner may destroy the object from here on
-        });
+        UTL_scope_exit leave(
+            [this, &result]
+            {
+                if (arrived.fetch_sub(1) == 1)
+                    result = delete_when_done;
+                UTL_semaphore_inc(left); // the last touch: the owner may destroy the object from here on
+            });
         if (arrived.fetch_add(1) + 1 == expected)
         {
             UTL_scope_exit wake([this] { release_others(); });

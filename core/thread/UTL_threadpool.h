@@ -88,7 +88,7 @@ private:
     std::atomic<int> arrived{0};
     int expected = 0;
     int delete_when_done = 0;
-    const char* debug_name; // not owned
+    const char* debug_name;        // not owned
     UTL_semaphore* left = nullptr; // one unit per worker that has left; taken back by the destructor
     int unreaped = 0;              // visits queued whose leaving the owner has not taken back yet
 };
