@@ -47,6 +47,9 @@ function(nim_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE nim_warnings ${ARG_LINKS} PUBLIC ${ARG_PUBLIC_LINKS})
+    # The runtime core's libraries call each other in chains longer than two (ui -> files -> memory), so
+    # the linker needs their group repeated more often than CMake's default of twice.
+    set_target_properties(${target} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
     nim_register_library(${target})
 endfunction()
 

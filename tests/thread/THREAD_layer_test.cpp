@@ -140,8 +140,8 @@ TEST_F(ThreadLayerDeathTest, FatalAlertEndsTheWorkerAndEndsTheProgramWhenReporte
     } cases[] = {{alert_mode_fatal, 0}, {alert_mode_assert, 1}};
     for (const auto& c : cases)
     {
-        const std::string expected = "alert \\[Engine failure\\]\\[\\] mode " + std::to_string(c.mode) + " at .*" +
-                                     "THREAD_layer_test.cpp:" + std::to_string(fatal_line);
+        const std::string expected = "alert \\[Engine failure\\]\\[\\] mode " + std::to_string(c.mode) +
+                                     " at .*" + "THREAD_layer_test.cpp:" + std::to_string(fatal_line);
         EXPECT_EXIT(
             {
                 MACIBM_alert_set_recorder(print_alert);
@@ -161,10 +161,12 @@ TEST(ThreadLayerBeforeInitDeathTest, NoThreadIsMainAndAlertsShowWhereRaised)
         {
             bool main_ok = !THREAD_is_main_thread() && !THREAD_is_inited();
             bool other_ok = false;
-            std::thread other([&] {
-                other_ok = !THREAD_is_main_thread();
-                MACIBM_alert("Shown at once", "", "", "", alert_mode_warning);
-            });
+            std::thread other(
+                [&]
+                {
+                    other_ok = !THREAD_is_main_thread();
+                    MACIBM_alert("Shown at once", "", "", "", alert_mode_warning);
+                });
             other.join();
             MACIBM_alert_set_recorder(nullptr);
             exit(main_ok && other_ok ? 0 : 1);
@@ -200,15 +202,17 @@ TEST_P(LaunchGuardDeathTest, WhatALaunchedThreadThrowsBecomesAFatalRecord)
 
 INSTANTIATE_TEST_SUITE_P(
     Thrown, LaunchGuardDeathTest,
-    testing::Values(
-        thrown_case{"std_exception", [](void*) -> void* { throw std::runtime_error("disk gone"); },
-                    "alert \\[Caught an unhandled C\\+\\+ exception\\]\\[disk gone\\] mode 3 at "
-                    "source_code/core/ui/hl_thread:"},
-        thrown_case{"unknown", [](void*) -> void* { throw 42; },
-                    "alert \\[Caught an unhandled unknown exception\\]\\[\\] mode 3 at "
-                    "source_code/core/ui/hl_thread:"},
-        thrown_case{"record", [](void*) -> void* { throw exce_class("Own record", "x", "", "", "own.cpp", 7, 1); },
-                    "alert \\[Own record\\]\\[x\\] mode 3 at own.cpp:7\n"}),
+    testing::Values(thrown_case{"std_exception",
+                                [](void*) -> void* { throw std::runtime_error("disk gone"); },
+                                "alert \\[Caught an unhandled C\\+\\+ exception\\]\\[disk gone\\] mode 3 at "
+                                "source_code/core/ui/hl_thread:"},
+                    thrown_case{"unknown", [](void*) -> void* { throw 42; },
+                                "alert \\[Caught an unhandled unknown exception\\]\\[\\] mode 3 at "
+                                "source_code/core/ui/hl_thread:"},
+                    thrown_case{"record",
+                                [](void*) -> void*
+                                { throw exce_class("Own record", "x", "", "", "own.cpp", 7, 1); },
+                                "alert \\[Own record\\]\\[x\\] mode 3 at own.cpp:7\n"}),
     [](const testing::TestParamInfo<thrown_case>& param_info) { return std::string(param_info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------
@@ -285,10 +289,12 @@ TEST_F(ThreadLayer, SwarmTaskThatEndsItsWorkerStillCountsAsDone)
     std::atomic<int> runs{0};
     {
         UTL_threadpool_swarm swarm("swarm");
-        lambda_pool_task failing([&](int) {
-            UTL_semaphore_inc(taken);
-            raise_fatal_here();
-        });
+        lambda_pool_task failing(
+            [&](int)
+            {
+                UTL_semaphore_inc(taken);
+                raise_fatal_here();
+            });
         lambda_pool_task normal([&](int) { runs.fetch_add(1); });
         swarm.add_task(&failing);
         for (int i = 0; i < 10; ++i)
@@ -355,7 +361,9 @@ TEST_F(ThreadLayer, AsyncCallRunsOnAWorkerOrAtOnceWithoutOne)
         std::thread::id ran_on;
         THREAD_call* call = THREAD_run_async(note_thread, &ran_on);
         if (workers == 0)
+        {
             EXPECT_EQ(ran_on, std::this_thread::get_id());
+        }
         while (!THREAD_is_done(call, 0))
             std::this_thread::yield();
         EXPECT_EQ(THREAD_cleanup(call), &ran_on);
@@ -377,8 +385,16 @@ TEST(ThreadPoolSize, FollowsProcessorsOptionAndThreadedGL)
         int threaded_gl;
         int expected;
     } cases[] = {
-        {8, nullptr, 1, 7}, {1, nullptr, 1, 1},  {64, nullptr, 1, 32}, {8, nullptr, 0, 0},  {8, "5", 0, 0},
-        {8, "0", 1, 1},     {8, "100", 1, 32},   {8, "abc", 1, 1},     {2, "6", 1, 6},      {8, "-4", 1, 1},
+        {8, nullptr, 1, 7},
+        {1, nullptr, 1, 1},
+        {64, nullptr, 1, 32},
+        {8, nullptr, 0, 0},
+        {8, "5", 0, 0},
+        {8, "0", 1, 1},
+        {8, "100", 1, 32},
+        {8, "abc", 1, 1},
+        {2, "6", 1, 6},
+        {8, "-4", 1, 1},
         {8, "99999999999999999999", 1, 32},
     };
     for (const auto& c : cases)
@@ -412,7 +428,8 @@ TEST_F(ThreadLayer, MakeWorkersLogsTheProcessorsAndSizesThePool)
     cmdline = UTL_cmdline();
 
     const std::string cpu_line = "CPU count        : " + std::to_string(UTL_count_processors()) + "\n";
-    EXPECT_EQ(test_read_file(path), cpu_line + "Clean exit from threads.\n" + cpu_line + "Clean exit from threads.\n");
+    EXPECT_EQ(test_read_file(path),
+              cpu_line + "Clean exit from threads.\n" + cpu_line + "Clean exit from threads.\n");
     THREAD_init(); // for the fixture's own shutdown
 }
 

@@ -66,16 +66,20 @@ TEST(MessageQueue, ManyWritersAndReadersDeliverEachItemOnce)
     std::vector<std::atomic<int>> taken(items.size());
     std::vector<std::thread> threads;
     for (int r = 0; r < readers; ++r)
-        threads.emplace_back([&] {
-            int* item = nullptr;
-            while (q.read(item, -1) && item != nullptr)
-                taken[item - items.data()].fetch_add(1);
-        });
+        threads.emplace_back(
+            [&]
+            {
+                int* item = nullptr;
+                while (q.read(item, -1) && item != nullptr)
+                    taken[item - items.data()].fetch_add(1);
+            });
     for (int w = 0; w < writers; ++w)
-        threads.emplace_back([&, w] {
-            for (int i = 0; i < per_writer; ++i)
-                q.write(&items[w * per_writer + i]);
-        });
+        threads.emplace_back(
+            [&, w]
+            {
+                for (int i = 0; i < per_writer; ++i)
+                    q.write(&items[w * per_writer + i]);
+            });
     for (int w = 0; w < writers; ++w)
         threads[readers + w].join();
     for (int r = 0; r < readers; ++r)

@@ -115,17 +115,19 @@ TEST_F(RunLoop, TasksFromManyThreadsRunOnceEachOnTheMainThreadInOrder)
     std::atomic<int> producers_done{0};
     std::vector<std::thread> threads;
     for (int p = 0; p < producers; ++p)
-        threads.emplace_back([&, p] {
-            for (int i = 0; i < per_producer; ++i)
+        threads.emplace_back(
+            [&, p]
             {
-                producer_task& task = work[p * per_producer + i];
-                task.producer = p;
-                task.sequence = i;
-                task.last_seen = &last_seen;
-                UTL_runloop_queue(&task);
-            }
-            producers_done.fetch_add(1);
-        });
+                for (int i = 0; i < per_producer; ++i)
+                {
+                    producer_task& task = work[p * per_producer + i];
+                    task.producer = p;
+                    task.sequence = i;
+                    task.last_seen = &last_seen;
+                    UTL_runloop_queue(&task);
+                }
+                producers_done.fetch_add(1);
+            });
 
     int total = 0;
     for (;;)

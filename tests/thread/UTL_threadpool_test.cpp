@@ -107,10 +107,12 @@ TEST(ThreadPool, FrontTaskOvertakesQueuedOnes)
     UTL_threadpool pool(1);
     gate hold, holding;
     std::vector<char> order; // written by the one worker, read after the pool is empty
-    call_task blocker([&](int) {
-        holding.open();
-        hold.pass();
-    });
+    call_task blocker(
+        [&](int)
+        {
+            holding.open();
+            hold.pass();
+        });
     call_task a([&](int) { order.push_back('A'); });
     call_task b([&](int) { order.push_back('B'); });
     call_task c([&](int) { order.push_back('C'); });
@@ -133,24 +135,26 @@ TEST(ThreadPool, UnderLoadEveryTaskRunsOnceAndOnlySelfDeletingOnesAreDeleted)
     UTL_threadpool pool(4);
     std::vector<std::thread> threads;
     for (int p = 0; p < producers; ++p)
-        threads.emplace_back([&] {
-            std::vector<UTL_pool_task*> batch;
-            for (int i = 0; i < per_producer; ++i)
+        threads.emplace_back(
+            [&]
             {
-                const bool self_deleting = i % 2 == 0;
-                auto* task = new counted_task(&runs, &deleted, self_deleting);
-                if (!self_deleting)
+                std::vector<UTL_pool_task*> batch;
+                for (int i = 0; i < per_producer; ++i)
                 {
-                    std::lock_guard<std::mutex> lock(kept_lock);
-                    kept.emplace_back(task);
+                    const bool self_deleting = i % 2 == 0;
+                    auto* task = new counted_task(&runs, &deleted, self_deleting);
+                    if (!self_deleting)
+                    {
+                        std::lock_guard<std::mutex> lock(kept_lock);
+                        kept.emplace_back(task);
+                    }
+                    if (i % 3 == 0)
+                        pool.queue_task(task, i % 6 == 0);
+                    else
+                        batch.push_back(task);
                 }
-                if (i % 3 == 0)
-                    pool.queue_task(task, i % 6 == 0);
-                else
-                    batch.push_back(task);
-            }
-            pool.queue_tasks(batch.data(), batch.data() + batch.size(), 0);
-        });
+                pool.queue_tasks(batch.data(), batch.data() + batch.size(), 0);
+            });
     for (auto& thread : threads)
         thread.join();
     // Helping from outside takes part in the same work.
@@ -174,11 +178,13 @@ TEST(ThreadPool, DestroyingStopsAfterTheTasksInHand)
     std::atomic<int> runs{0};
     std::vector<std::unique_ptr<call_task>> tasks;
     for (int i = 0; i < queued; ++i)
-        tasks.push_back(std::make_unique<call_task>([&](int) {
-            runs.fetch_add(1);
-            started.open();
-            release.pass();
-        }));
+        tasks.push_back(std::make_unique<call_task>(
+            [&](int)
+            {
+                runs.fetch_add(1);
+                started.open();
+                release.pass();
+            }));
     auto pool = std::make_unique<UTL_threadpool>(workers);
     for (auto& task : tasks)
         pool->queue_task(task.get(), 0);
@@ -186,14 +192,16 @@ TEST(ThreadPool, DestroyingStopsAfterTheTasksInHand)
         started.pass();
 
     std::atomic<bool> destroying{false};
-    std::thread opener([&] {
-        while (!destroying.load())
-            std::this_thread::yield();
-        // The destructor puts its stops in front at once; give it time to get there before the
-        // workers finish their tasks.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        release.open(queued);
-    });
+    std::thread opener(
+        [&]
+        {
+            while (!destroying.load())
+                std::this_thread::yield();
+            // The destructor puts its stops in front at once; give it time to get there before the
+            // workers finish their tasks.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            release.open(queued);
+        });
     destroying.store(true);
     pool.reset();
     opener.join();
@@ -210,7 +218,10 @@ struct rendezvous_probe
 class counted_sync : public UTL_threadpool_sync
 {
 public:
-    counted_sync(UTL_threadpool* pool, rendezvous_probe* probe) : UTL_threadpool_sync(pool, "sync"), m_probe(probe) {}
+    counted_sync(UTL_threadpool* owner, rendezvous_probe* probe)
+        : UTL_threadpool_sync(owner, "sync"), m_probe(probe)
+    {
+    }
     ~counted_sync() override { m_probe->deletions.fetch_add(1); }
 
 private:
@@ -263,11 +274,14 @@ TEST(ThreadPoolBarrier, ParkedWorkersRunOnlyWhatTheBarrierFeeds)
         counted_task outside(&pool_runs, nullptr, false);
         pool.queue_task(&outside, 0);
         for (int i = 0; i < 30; ++i)
-            barrier.queue_task(new call_task([&](int index) {
-                if (index < 1 || index > workers)
-                    bad_index.fetch_add(1);
-                fed.fetch_add(1);
-            }, true));
+            barrier.queue_task(new call_task(
+                [&](int index)
+                {
+                    if (index < 1 || index > workers)
+                        bad_index.fetch_add(1);
+                    fed.fetch_add(1);
+                },
+                true));
         // Fed tasks do not count as pending in the pool; the outside task waits behind the barrier.
         while (fed.load() < 30)
             std::this_thread::yield();

@@ -16,12 +16,14 @@ TEST(GLThreadState, OnlyTheOwningThreadDeletesItsRecord)
     EXPECT_EQ(OGL_current_ctx_for_thread(), own);
 
     OGL_context* seen_elsewhere = own;
-    std::thread other([&] {
-        seen_elsewhere = OGL_current_ctx_for_thread();
-        // Borrowed, not owned: cleaning up leaves it alone.
-        OGL_setup_ctx_for_thread(own);
-        OGL_cleanup_ctx_for_thread();
-    });
+    std::thread other(
+        [&]
+        {
+            seen_elsewhere = OGL_current_ctx_for_thread();
+            // Borrowed, not owned: cleaning up leaves it alone.
+            OGL_setup_ctx_for_thread(own);
+            OGL_cleanup_ctx_for_thread();
+        });
     other.join();
     EXPECT_EQ(seen_elsewhere, nullptr);
     EXPECT_EQ(OGL_current_ctx_for_thread(), own);
