@@ -180,8 +180,10 @@ void THREAD_create(void* (*fn)(void*), void* arg, unsigned long* thread, unsigne
         glExt.threaded_ogl_failed();
 }
 
-// Runs the thread's function; nothing it throws leaves the thread.
-static void* run_guarded(void* (*fn)(void*), void* arg)
+// Runs the thread's function; nothing it throws leaves the thread. Ending the thread unwinds it with
+// an exception object that does not exist; the handler that lets it pass binds a reference to it, which
+// the null-reference check of the sanitizer build would take for a fault.
+__attribute__((no_sanitize("null"))) static void* run_guarded(void* (*fn)(void*), void* arg)
 {
     try
     {

@@ -62,10 +62,13 @@ private:
     std::atomic<int> pending{0};
 };
 
+// The three collective tasks below wait in their destructors until no worker can touch them any more;
+// they are final, because a derived destructor would run before that wait, under the workers' feet.
+
 // A rendezvous of all workers: `fn` runs exactly once, on the last worker to arrive, while every other
 // worker of the pool is parked. With no workers nothing is queued and `fn` does not run.
 // Destroying it waits until every worker of the last rendezvous has left.
-class UTL_threadpool_sync : public UTL_pool_task
+class UTL_threadpool_sync final : public UTL_pool_task
 {
 public:
     UTL_threadpool_sync(UTL_threadpool* pool, const char* name);
@@ -96,7 +99,7 @@ private:
 // Parks every worker so that the owner can feed them tasks directly. Owner: halt_pool_start,
 // halt_pool_finish, queue_task..., restart_pool, then destroy. Destroying a barrier whose workers are
 // still parked restarts the pool first. With no workers every call does nothing.
-class UTL_threadpool_barrier : public UTL_pool_task
+class UTL_threadpool_barrier final : public UTL_pool_task
 {
 public:
     UTL_threadpool_barrier(UTL_threadpool* pool, const char* name);
@@ -126,7 +129,7 @@ private:
 
 // A private list of tasks worked off by the owner and by every worker of a pool. Owner only: add_task,
 // launch_workers, help_and_wait, destroy. Destroying it waits until every launched worker has left.
-class UTL_threadpool_swarm : public UTL_pool_task
+class UTL_threadpool_swarm final : public UTL_pool_task
 {
 public:
     explicit UTL_threadpool_swarm(const std::string& name);

@@ -334,7 +334,15 @@ TEST_F(ThreadLayerDeathTest, AsyncCallEndedByAFatalAlertReleasesItsWaiterWithThe
 {
     EXPECT_EXIT(
         {
-            MACIBM_alert_set_recorder(print_alert);
+            // The pool's threads are joined before the alert ends the process, so that no thread is
+            // left unjoined at exit.
+            MACIBM_alert_set_recorder(
+                [](const alert_record& record)
+                {
+                    delete g_threadpool;
+                    g_threadpool = nullptr;
+                    print_alert(record);
+                });
             g_threadpool = new UTL_threadpool(2);
             THREAD_call* call = THREAD_run_async(fail_async, nullptr);
             THREAD_is_done(call, -1);

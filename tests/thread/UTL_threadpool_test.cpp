@@ -208,57 +208,43 @@ TEST(ThreadPool, DestroyingStopsAfterTheTasksInHand)
     EXPECT_EQ(runs.load(), workers);
 }
 
-// Counts the calls of a rendezvous function and the threads parked meanwhile.
-struct rendezvous_probe
+static void count_call(void* calls)
 {
-    std::atomic<int> calls{0};
-    std::atomic<int> deletions{0};
-};
+    static_cast<std::atomic<int>*>(calls)->fetch_add(1);
+}
 
-class counted_sync : public UTL_threadpool_sync
-{
-public:
-    counted_sync(UTL_threadpool* owner, rendezvous_probe* probe)
-        : UTL_threadpool_sync(owner, "sync"), m_probe(probe)
-    {
-    }
-    ~counted_sync() override { m_probe->deletions.fetch_add(1); }
-
-private:
-    rendezvous_probe* m_probe;
-};
-
+// With delete_when_done the last worker to leave deletes the rendezvous (the sanitizer build catches a
+// leak or a second deletion).
 TEST(ThreadPoolSync, FunctionRunsOnceWhileAllWorkersMeet)
 {
     UTL_threadpool pool(4);
     for (int round = 0; round < 50; ++round)
     {
-        rendezvous_probe probe;
-        auto* sync = new counted_sync(&pool, &probe);
-        sync->queue_me([](void* p) { static_cast<rendezvous_probe*>(p)->calls.fetch_add(1); }, &probe, 1, 0);
+        std::atomic<int> calls{0};
+        auto* sync = new UTL_threadpool_sync(&pool, "sync");
+        sync->queue_me(count_call, &calls, 1, 0);
         wait_until_empty(pool);
-        ASSERT_EQ(probe.calls.load(), 1);
-        ASSERT_EQ(probe.deletions.load(), 1);
+        ASSERT_EQ(calls.load(), 1);
     }
 
     // Kept by its owner: destroying it waits for every worker to have left.
-    rendezvous_probe probe;
+    std::atomic<int> calls{0};
     {
-        counted_sync sync(&pool, &probe);
-        sync.queue_me([](void* p) { static_cast<rendezvous_probe*>(p)->calls.fetch_add(1); }, &probe, 0, 0);
+        UTL_threadpool_sync sync(&pool, "sync");
+        sync.queue_me(count_call, &calls, 0, 0);
     }
-    EXPECT_EQ(probe.calls.load(), 1);
+    EXPECT_EQ(calls.load(), 1);
     wait_until_empty(pool);
 }
 
 TEST(ThreadPoolSync, WithoutWorkersNothingRuns)
 {
     UTL_threadpool pool(0);
-    rendezvous_probe probe;
-    counted_sync sync(&pool, &probe);
-    sync.queue_me([](void* p) { static_cast<rendezvous_probe*>(p)->calls.fetch_add(1); }, &probe, 0, 0);
+    std::atomic<int> calls{0};
+    UTL_threadpool_sync sync(&pool, "sync");
+    sync.queue_me(count_call, &calls, 0, 0);
     EXPECT_EQ(pool.help_a_bit(), 0);
-    EXPECT_EQ(probe.calls.load(), 0);
+    EXPECT_EQ(calls.load(), 0);
 }
 
 TEST(ThreadPoolBarrier, ParkedWorkersRunOnlyWhatTheBarrierFeeds)
