@@ -1,4 +1,19 @@
-int main()
+#include "core/thread/UTL_log.h"
+#include "core/types/hl_constants.h"
+#include "core/ui/hl_init.h"
+#include "core/ui/hl_startup.h"
+
+// The log keeps its blocks until the process ends, so that a thread still finishing can log safely;
+// this tells the leak checker of sanitizer builds that the retention is deliberate.
+extern "C" const char* __lsan_default_suppressions()
 {
+    return "leak:nimbrel_log_start\n";
+}
+
+int main(int argc, char** argv)
+{
+    MACIBM_init(argc, argv);
+    nimbrel_log_write(1, "SYS", "%s started.", installer_title);
+    MACIBM_finishup(0);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "core/files/UTL_cmdline.h"
 
+#include "core/files/UTL_translate.h"
 #include "core/types/UTL_string.h"
 #include "core/types/hl_constants.h"
 #include "core/ui/mbar.h"
@@ -105,18 +106,14 @@ static bool is_blank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-static std::string translate_description(const std::string& english)
-{
-    return english;
-}
-
 static std::string list_all_commands()
 {
     std::string out;
     for (int command = 0; command < cmnd.count(); ++command)
     {
         const std::string& description = cmnd.description(command);
-        const std::string shown = description.empty() ? description : translate_description(description);
+        const std::string shown =
+            description.empty() ? description : UTL_translate_string(description, TRANSLATE_ROW_NOMINATIVE);
         out += stl_printf("%-50s %s\n", cmnd.name(command).c_str(), shown.c_str());
     }
     return out;

@@ -1,5 +1,6 @@
 #include "core/thread/UTL_log.h"
 
+#include "core/memory/UTL_memory.h"
 #include "core/thread/UTL_thread.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/qtim.h"
@@ -16,34 +17,36 @@ const char* const nimbrel_log_priority_text[5] = {"D/", "I/", "W/", "E/", nullpt
 // Shared by all threads, used only under gDebugLogLock.
 static char s_line[log_line_size];
 
-static log_chunk* allocate_chunk()
-{
-    void* block = malloc(sizeof(log_chunk));
-    if (block == nullptr)
-        abort();
-    return static_cast<log_chunk*>(block);
-}
+// The blocks are left to the end of the process while the list that orders them is destroyed at exit;
+// this table keeps them reachable after that, so leak checkers do not report them.
+static log_chunk* s_blocks[log_chunk_count];
 
 void nimbrel_log_start()
 {
     UTL_critical_section_create(&gDebugLogLock);
     for (int i = 0; i < log_chunk_count; ++i)
     {
-        log_chunk* chunk = allocate_chunk();
+        log_chunk* chunk = static_cast<log_chunk*>(malloc_retry(sizeof(log_chunk)));
         chunk->used = 0;
         chunk->flushed = 0;
         gDebugLog.push_back(chunk);
+        s_blocks[i] = chunk;
     }
 }
 
 void nimbrel_log_stop()
 {
     UTL_critical_section_lock(&gDebugLogLock);
-    for (log_chunk* chunk : gDebugLog)
-        free(chunk);
+    for (log_chunk*& block : s_blocks)
+    {
+        free(block);
+        block = nullptr;
+    }
     gDebugLog.clear();
     UTL_critical_section_unlock(&gDebugLogLock);
     UTL_critical_section_destroy(&gDebugLogLock);
+    // Direct writers into `xer` may still take the lock after the log has stopped.
+    gDebugLogLock = PTHREAD_MUTEX_INITIALIZER;
 }
 
 static void write_unflushed(log_chunk* chunk)

@@ -1,5 +1,6 @@
 #include "core/ui/alrt.h"
 
+#include "core/files/UTL_cmdline.h"
 #include "core/thread/UTL_log.h"
 #include "core/types/UTL_string.h"
 #include "core/ui/hl_init.h"
@@ -30,7 +31,7 @@ void MACIBM_alert_set_recorder(std::function<void(const alert_record&)> recorder
 
 static bool is_scripted_run()
 {
-    return false;
+    return cmdline.has_option("--fps_test") || cmdline.has_option("--qa_script");
 }
 
 static std::string location_text(const alert_record& record)

@@ -1,6 +1,7 @@
 // labels: unit
 #include "core/files/UTL_cmdline.h"
 
+#include "core/files/UTL_translate.h"
 #include "core/ui/mbar.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +257,16 @@ TEST(CmdlineExit, ListsAllCommandsWithDescriptions)
     EXPECT_EQ(listing.substr(0, 70),
               "sim/none/none                                      Do nothing at all!\n");
     EXPECT_NE(listing.find("\nsim/none/probe_no_description                      \n"), std::string::npos);
+}
+
+TEST(CmdlineExit, CommandDescriptionsAreTranslated)
+{
+    // The translation test mode turns every letter into "X", which shows the look-up was made.
+    g_debug_trans.value = 1.0f;
+    const std::string listing = parsed_unix({"--cmnds=all"}).exit_options().output;
+    g_debug_trans.value = 0.0f;
+    EXPECT_EQ(listing.substr(0, 70),
+              "sim/none/none                                      XX XXXXXXX XX XXXX\n");
 }
 
 TEST(CmdlineOptions, GetOptionsReplacesTheMapContents)

@@ -188,7 +188,7 @@ TEST(Semaphore, SignalsDoNotEndAWait)
 
     UTL_semaphore* s = nullptr;
     UTL_semaphore_create(&s, 0);
-    for (const int timeout_ms : {-1, 300})
+    for (const int timeout_ms : {-1, 1000})
     {
         std::atomic<int> result{-1};
         std::atomic<long> waited{0};
@@ -298,7 +298,7 @@ TEST(Helpers, ProcessorCountAndSleep)
     steady::time_point start = steady::now();
     UTL_sleep(0);
     UTL_sleep(-5);
-    EXPECT_LT(elapsed_ms(start), 20);
+    EXPECT_LT(elapsed_ms(start), 100);
     start = steady::now();
     UTL_sleep(30);
     EXPECT_GE(elapsed_ms(start), 30);

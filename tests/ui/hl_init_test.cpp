@@ -1,0 +1,162 @@
+// labels: unit
+#include "core/ui/hl_init.h"
+
+#include "core/thread/UTL_log.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+TEST(ShellGlobals, MachineRecordIsFilledBeforeMain)
+{
+    EXPECT_STREQ(mnw.platform_tag, "LIN_64bit");
+    EXPECT_EQ(mnw.is_64bit, 1);
+    EXPECT_EQ(mnw.page_size, static_cast<int>(sysconf(_SC_PAGESIZE)));
+    EXPECT_EQ(case_sensitive, 1);
+}
+
+TEST(ShellGlobals, FinishupWritesTheLogAndClosesTheFile)
+{
+    const std::string path = test_make_temp_dir("finish") + "log.txt";
+    xer.open(path, std::ios::out | std::ios::trunc);
+    nimbrel_log_start();
+    nimbrel_log_write(1, "SYS", "last words");
+    MACIBM_finishup(0);
+    EXPECT_FALSE(xer.is_open());
+    EXPECT_EQ(test_read_file(path), "0:00:00.000 I/SYS: last words\n");
+    nimbrel_log_stop();
+    xer.clear();
+}
+
+TEST(AppPath, NamesTheRunningProgramAndItsFolder)
+{
+    const std::string exe = fs::read_symlink("/proc/self/exe").string();
+    case_sensitive = 0;
+    std::string path;
+    MACIBM_set_app_path(&path, app_path_exe);
+    EXPECT_EQ(path, exe);
+    EXPECT_EQ(case_sensitive, 1);
+    MACIBM_set_app_path(&path, app_path_folder);
+    EXPECT_EQ(path, exe.substr(0, exe.rfind('/') + 1));
+}
+
+// ---- Launching other programs ----
+
+struct launch_result
+{
+    bool launched = false;
+    int status = -1;
+    std::string out;
+};
+
+// Launches, waits for the only child of the test and checks that the "Launched PID" line named it.
+// Standard output stays captured until the child has ended, since the child writes to it too.
+static launch_result launch_and_wait(const char* path, char* const* args)
+{
+    launch_result result;
+    testing::internal::CaptureStdout();
+    result.launched = WIN_launch_app(path, args);
+    fflush(stdout);
+    int status = 0;
+    const pid_t child = result.launched ? waitpid(-1, &status, 0) : -1;
+    result.out = testing::internal::GetCapturedStdout();
+    // The child's own output may come first.
+    const size_t line = result.out.find("Launched PID: ");
+    int named = -1;
+    if (child > 0 && line != std::string::npos &&
+        sscanf(result.out.c_str() + line, "Launched PID: %d\n", &named) == 1 && named == child)
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST(Launch, RunsTheProgramWithItsArguments)
+{
+    const std::string out = test_make_temp_dir("launch") + "out.txt";
+    const std::string script = "echo \"$0|$1\" > '" + out + "'";
+    char* args[] = {const_cast<char*>("-c"), const_cast<char*>(script.c_str()), const_cast<char*>("first"),
+                    nullptr};
+    const launch_result result = launch_and_wait("/bin/sh", args);
+    EXPECT_TRUE(result.launched);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind("Launched PID: ", 0), 0u) << result.out;
+    EXPECT_EQ(result.out.back(), '\n');
+    EXPECT_EQ(test_read_file(out), "first|\n");
+
+    EXPECT_EQ(launch_and_wait("/bin/true", nullptr).status, 0);
+}
+
+TEST(Launch, ChildReportsAProgramItCannotRun)
+{
+    const launch_result result = launch_and_wait("/nonexistent/program", nullptr);
+    EXPECT_TRUE(result.launched);
+    EXPECT_EQ(result.status, ENOENT);
+    EXPECT_NE(result.out.find("Execv error: 2\n"), std::string::npos) << result.out;
+}
+
+// ---- The 499-byte limit on the executable's path ----
+
+// Run by a copy of this program placed at a long path (see below); reports what it found.
+TEST(AppPathChild, ReportsItsPath)
+{
+    const char* report = getenv("NIM_APP_PATH_REPORT");
+    if (report == nullptr)
+        GTEST_SKIP() << "only run by AppPath.LongPathsFallBackToTheCurrentFolder";
+    testing::internal::CaptureStdout();
+    std::string exe, folder;
+    MACIBM_set_app_path(&exe, app_path_exe);
+    MACIBM_set_app_path(&folder, app_path_folder);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(test_write_file(report, exe + "\n" + folder + "\n" + printed));
+}
+
+// A copy of this test program at a path of exactly `length` characters.
+static std::string copy_self_to_path_of_length(size_t length)
+{
+    std::string dir = fs::canonical(test_make_temp_dir("deep")).string() + "/";
+    while (length - dir.size() > 200)
+    {
+        dir += std::string(150, 'd') + "/";
+        fs::create_directory(dir);
+    }
+    const std::string exe = dir + std::string(length - dir.size(), 'x');
+    fs::copy_file("/proc/self/exe", exe);
+    fs::permissions(exe, fs::perms::owner_all);
+    return exe;
+}
+
+TEST(AppPath, LongPathsFallBackToTheCurrentFolder)
+{
+    for (const size_t length : {498u, 499u, 700u})
+    {
+        const std::string exe = copy_self_to_path_of_length(length);
+        const std::string report = test_home_dir() + "report-" + std::to_string(length) + ".txt";
+        setenv("NIM_APP_PATH_REPORT", report.c_str(), 1);
+        char filter[] = "--gtest_filter=AppPathChild.*";
+        char* args[] = {filter, nullptr};
+        const launch_result result = launch_and_wait(exe.c_str(), args);
+        unsetenv("NIM_APP_PATH_REPORT");
+        ASSERT_EQ(result.status, 0) << result.out;
+
+        const std::string text = test_read_file(report);
+        if (length < 499)
+        {
+            EXPECT_EQ(text, exe + "\n" + exe.substr(0, exe.rfind('/') + 1) + "\n");
+            continue;
+        }
+        EXPECT_EQ(text.rfind("./\n./\nWARNING: Nimbrel is stored too deeply in the file system, so I\n", 0),
+                  0u)
+            << length << ": " << text;
+        EXPECT_NE(text.find("of strDIM-1 can find it. If you don't know what's causing this, email\n"),
+                  std::string::npos);
+    }
+}
