@@ -1,6 +1,7 @@
 #include "core/ui/hl_startup.h"
 
 #include "core/files/UTL_cmdline.h"
+#include "core/memory/UTL_memory.h"
 #include "core/memory/UTL_stat.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_thread.h"
@@ -78,6 +79,7 @@ void MACIBM_init(int argc, const char* const* argv)
     if (!crash_reporter)
     {
         nimbrel_log_start();
+        UTL_init_reserve_fund();
     }
     const std::string log_path = choose_log_path();
     if (!crash_reporter)

@@ -98,6 +98,14 @@ TEST(InstallerProgram, PlainRunWritesTheLogIntoHome)
     EXPECT_NE(log.find(" I/SYS: "), std::string::npos) << "the start is logged:\n" << log;
 }
 
+TEST(InstallerProgram, CrashReporterRunOpensNoLogFile)
+{
+    std::remove(home_log_path().c_str());
+    const run_result result = run_program("--send_report");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(test_read_file(home_log_path()).empty());
+}
+
 TEST(InstallerProgram, OptionsAreListedAndLogPathIsObeyed)
 {
     const std::string dir = test_make_temp_dir("logpath");
