@@ -1,11 +1,14 @@
 // labels: net
 #include "core/sockets/PCSBSocket.h"
 
+#include "core/ui/alrt.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -329,4 +332,24 @@ TEST(SocketUdp, MappedIPv4GroupIsJoinedAndSharesItsPort)
     PCSBSocketUDP first, second;
     ASSERT_TRUE(first.udp_init(port, 2, ipv6("::ffff:239.255.42.99")));
     EXPECT_TRUE(second.udp_init(port, 2, ipv6("::ffff:239.255.42.99")));
+}
+
+TEST(SocketUdpDeathTest, ReadingWithoutASocketIsAnAssertion)
+{
+    EXPECT_EXIT(
+        {
+            MACIBM_alert_set_recorder(
+                [](const alert_record& record)
+                {
+                    fprintf(stderr, "alert [%s] mode %d at %s\n", record.line1.c_str(),
+                            static_cast<int>(record.mode), record.source.c_str());
+                });
+            PCSBSocketUDP socket;
+            char buf[8];
+            IPAddress from;
+            unsigned short port = 0;
+            socket.ReadData(buf, sizeof(buf), &from, &port);
+        },
+        testing::ExitedWithCode(1),
+        "alert \\[Bad mWinSocket!\\] mode 3 at source_code/core/sockets/PCSBSocketUDP.lin\n");
 }

@@ -174,6 +174,34 @@ TEST(ThreadLayerBeforeInitDeathTest, NoThreadIsMainAndAlertsShowWhereRaised)
         testing::ExitedWithCode(0), "");
 }
 
+static void* report_from_worker(void*)
+{
+    exce_class record("Reported elsewhere", "", "", "", "elsewhere.cpp", 3, alert_mode_warning);
+    record.Report();
+    THREAD_check_exception(1);
+    s_went_on.store(true);
+    return nullptr;
+}
+
+TEST_F(ThreadLayer, RecordsAreReportedOnTheMainThreadOnly)
+{
+    const std::string path = test_make_temp_dir("report") + "log.txt";
+    xer.open(path);
+    s_went_on.store(false);
+    run_on_launched_thread(report_from_worker, nullptr);
+    EXPECT_TRUE(s_went_on.load());
+    EXPECT_TRUE(take_alerts().empty());
+    THREAD_check_exception(1);
+    const std::vector<alert_record> shown = take_alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].line1, "Reported elsewhere");
+    EXPECT_EQ(shown[0].source, "elsewhere.cpp");
+    EXPECT_EQ(shown[0].line, 3);
+    xer.close();
+    EXPECT_EQ(test_read_file(path), "EXCEPTION REPORTED FROM THREAD!!  File: elsewhere.cpp, line 3.\n"
+                                    "Reported elsewhere\n\n\n\n");
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The launch guard
 
@@ -181,6 +209,7 @@ struct thrown_case
 {
     const char* name;
     void* (*fn)(void*);
+    int status;
     const char* expected;
 };
 
@@ -197,22 +226,23 @@ TEST_P(LaunchGuardDeathTest, WhatALaunchedThreadThrowsBecomesAFatalRecord)
             THREAD_check_exception(0);
             exit(8);
         },
-        testing::ExitedWithCode(1), GetParam().expected);
+        testing::ExitedWithCode(GetParam().status), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Thrown, LaunchGuardDeathTest,
-    testing::Values(thrown_case{"std_exception",
-                                [](void*) -> void* { throw std::runtime_error("disk gone"); },
-                                "alert \\[Caught an unhandled C\\+\\+ exception\\]\\[disk gone\\] mode 3 at "
-                                "source_code/core/ui/hl_thread:"},
-                    thrown_case{"unknown", [](void*) -> void* { throw 42; },
-                                "alert \\[Caught an unhandled unknown exception\\]\\[\\] mode 3 at "
-                                "source_code/core/ui/hl_thread:"},
-                    thrown_case{"record",
-                                [](void*) -> void*
-                                { throw exce_class("Own record", "x", "", "", "own.cpp", 7, 1); },
-                                "alert \\[Own record\\]\\[x\\] mode 3 at own.cpp:7\n"}),
+    testing::Values(
+        thrown_case{"std_exception", [](void*) -> void* { throw std::runtime_error("disk gone"); }, 1,
+                    "alert \\[Caught an unhandled C\\+\\+ exception\\]\\[disk gone\\] mode 3 at "
+                    "source_code/core/ui/hl_thread:"},
+        thrown_case{"unknown", [](void*) -> void* { throw 42; }, 1,
+                    "alert \\[Caught an unhandled unknown exception\\]\\[\\] mode 3 at "
+                    "source_code/core/ui/hl_thread:"},
+        thrown_case{"record",
+                    [](void*) -> void* { throw exce_class("Own record", "x", "", "", "own.cpp", 7, 1); }, 1,
+                    "alert \\[Own record\\]\\[x\\] mode 3 at own.cpp:7\n"},
+        thrown_case{"out_of_memory", [](void*) -> void* { throw std::bad_alloc(); }, 0,
+                    "alert \\[Nimbrel is totally out of memory.\\].* mode 2 at "}),
     [](const testing::TestParamInfo<thrown_case>& param_info) { return std::string(param_info.param.name); });
 
 // ---------------------------------------------------------------------------------------------------
