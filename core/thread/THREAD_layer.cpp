@@ -343,6 +343,8 @@ void* THREAD_cleanup(THREAD_call* call)
 
 static void free_records(UTL_message_queue<exce_class*>* records)
 {
+    if (records == nullptr)
+        return;
     exce_class* record = nullptr;
     while (records->read(record, 0))
         delete record;
