@@ -14,6 +14,6 @@ int main(int argc, char** argv)
 {
     MACIBM_init(argc, argv);
     nimbrel_log_write(1, "SYS", "%s started.", installer_title);
-    MACIBM_finishup(0);
+    MACIBM_finishup(1);
     return 0;
 }

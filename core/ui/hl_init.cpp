@@ -1,6 +1,10 @@
 #include "core/ui/hl_init.h"
 
+#include "core/sockets/PCSBSocket.h"
+#include "core/thread/THREAD_layer.h"
+
 #include "core/files/FILE_paths.h"
+#include "core/files/UTL_settings.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_thread.h"
 
@@ -11,7 +15,6 @@
 #include <unistd.h>
 #include <vector>
 
-static const char* const s_support_email = "support@nimbrel.example";
 
 static mnw_class make_start_mnw()
 {
@@ -42,7 +45,7 @@ static void print_too_deep_warning()
            "this message, move Nimbrel someplace where a readlink with a buflen\n"
            "of strDIM-1 can find it. If you don't know what's causing this, email\n"
            "%s.\n",
-           s_support_email);
+           UTL_setting_text("_support_email").c_str());
 }
 
 static void print_no_link_warning()
@@ -55,7 +58,7 @@ static void print_no_link_warning()
            "you're not, then there will be errors. Of course, it might've been\n"
            "something else, so I'll let perror do some talking for me. If\n"
            "you don't know what's causing this, email %s.\n",
-           s_support_email);
+           UTL_setting_text("_support_email").c_str());
     fflush(stdout);
     perror("readlink");
 }
@@ -91,8 +94,12 @@ void MACIBM_set_app_path(std::string* out, app_path_type form)
 
 // ---- Shutdown ----
 
-void MACIBM_finishup(int /*save_prefs*/)
+void MACIBM_finishup(int save_prefs)
 {
+    // Preferences are saved here once they exist; a scripted run never saves them.
+    if (save_prefs)
+        THREAD_shutdown();
+    PCSBSocket::ShutdownNetworking();
     nimbrel_dump_log_to_disk();
     remove_os_temp_dir();
     StLocker lock(&gDebugLogLock);

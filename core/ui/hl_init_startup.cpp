@@ -1,5 +1,11 @@
 #include "core/ui/hl_startup.h"
 
+#include "core/files/FILE_translation.h"
+#include "core/files/UTL_lang.h"
+#include "core/files/xmap.h"
+#include "core/sockets/PCSBSocket.h"
+#include "core/thread/THREAD_layer.h"
+
 #include "core/files/UTL_cmdline.h"
 #include "core/memory/UTL_memory.h"
 #include "core/memory/UTL_stat.h"
@@ -84,9 +90,17 @@ void MACIBM_init(int argc, const char* const* argv)
     const std::string log_path = choose_log_path();
     if (!crash_reporter)
         open_log_file(log_path);
+    xmap_class::set_granularity(mnw.page_size);
     write_log_header();
     write_option_list();
+    THREAD_init();
+    if (mnw.lang < 0)
+        mnw.lang = UTL_get_default_language();
+    THREAD_make_workers();
+    PCSBSocket::StartupNetworking();
     UTL_stat::init_stats();
     UTL_remote_cmd::init_remote_cmds();
     UTL_profiler_init();
+    // Until the language chooser exists, a run with no known language shows English.
+    UTL_translate_load(mnw.lang < 0 ? 0 : mnw.lang);
 }
