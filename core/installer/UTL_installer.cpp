@@ -1,5 +1,6 @@
 #include "core/installer/UTL_installer.h"
 
+#include "core/files/FILE_compress.h"
 #include "core/files/FILE_header.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/FILE_translation.h"
@@ -392,7 +393,8 @@ int UTL_read_directory_from(xmap_class& reader, sim_info_struct& info, ins_data_
     if (header.verdict != header_verdict::accepted)
         return refused_header_result(header.verdict);
 
-    manifest_walk walk{reader, info, header.version, src == INS_SRC_DVD ? 0 : -1, std::string(), std::string()};
+    manifest_walk walk{reader,        info,         header.version, src == INS_SRC_DVD ? 0 : -1,
+                       std::string(), std::string()};
     while (reader.cursor < reader.end)
         if (!read_manifest_line(walk))
         {
@@ -499,12 +501,13 @@ void UTL_set_dvd_marker(const std::string& name)
 static void warn_mount_table_unreadable()
 {
     perror("fopen");
-    MACIBM_alert("I could not open /etc/mtab!",
-                 "I cannot scan for CDs without knowing about /etc/mtab! I will try some predefined places, but "
-                 "I will not guarantee that I can find your DVD!",
-                 "Make sure I can read /etc/mtab next time!",
-                 "If you have further questions, please contact " + UTL_setting_text("_support_email") + ".",
-                 alert_mode_warning);
+    MACIBM_alert(
+        "I could not open /etc/mtab!",
+        "I cannot scan for CDs without knowing about /etc/mtab! I will try some predefined places, but "
+        "I will not guarantee that I can find your DVD!",
+        "Make sure I can read /etc/mtab next time!",
+        "If you have further questions, please contact " + UTL_setting_text("_support_email") + ".",
+        alert_mode_warning);
 }
 
 // Asks `test` about every mounted file system in table order; "" when none is accepted or the table
@@ -571,25 +574,13 @@ static int read_dvd_version_file(const std::string& path, sim_info_struct& info)
     return INS_READ_OK;
 }
 
-#if __has_include("core/files/FILE_compress.h")
-#include "core/files/FILE_compress.h"
-static err_code_t unpack_archive(const std::string& archive, const std::string& folder)
-{
-    return zip_to_file(archive, folder, nullptr, 0);
-}
-#else
-static err_code_t unpack_archive(const std::string&, const std::string&)
-{
-    return err_make(ERR_CAT_OWN, ERR_OWN_ZIP_OPEN); // INTERIM until the zip helper lands
-}
-#endif
-
 static void unpack_failed_alert(err_code_t error, const std::string& archive, const std::string& folder)
 {
     MACIBM_alert(UTL_translate_string("DVD scan: The installer cannot extract a file."),
                  UTL_string_sub(UTL_translate_string("Error: %1:message%."), error_str(error)),
                  UTL_string_sub(UTL_translate_string("Compressed File: %1:file%."), archive),
-                 UTL_string_sub(UTL_translate_string("Destination Path: %1:file%."), folder), alert_mode_fatal);
+                 UTL_string_sub(UTL_translate_string("Destination Path: %1:file%."), folder),
+                 alert_mode_fatal);
 }
 
 int UTL_read_dvd_directory(sim_info_struct& info)
@@ -614,7 +605,8 @@ int UTL_read_dvd_directory(sim_info_struct& info)
     // The manifest goes into this process's private temporary folder, never a shared one.
     const std::string folder = temp_folder();
     const std::string archive = info.disc_path + info.release_dir + "/" + RELEASE_MANIFEST_NAME;
-    const err_code_t error = folder.empty() ? err_make(ERR_CAT_ERRNO, ENOENT) : unpack_archive(archive, folder);
+    const err_code_t error =
+        folder.empty() ? err_make(ERR_CAT_ERRNO, ENOENT) : zip_to_file(archive, folder, nullptr, 0);
     if (error != 0)
         unpack_failed_alert(error, archive, folder);
     info.product = 1;

@@ -49,9 +49,10 @@ void UTL_register_nimbrel(const std::string& path)
     const std::string registry = registry_path();
     if (registry.empty())
     {
-        xmap_xer_write("WARNING: I was unable to register this copy of Nimbrel; the Nimbrel updater may not be "
-                       "able to find and update Nimbrel!  (I could not locate the user's preferences folder.)\n",
-                       true);
+        xmap_xer_write(
+            "WARNING: I was unable to register this copy of Nimbrel; the Nimbrel updater may not be "
+            "able to find and update Nimbrel!  (I could not locate the user's preferences folder.)\n",
+            true);
         return;
     }
     if (registry_holds(registry, path))

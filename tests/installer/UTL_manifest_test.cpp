@@ -34,8 +34,8 @@ static std::string number(float value)
 static std::string describe(const file_version_struct& row)
 {
     return "[" + row.path + "] os=" + std::to_string(row.os) + " cls=" + hex(row.scenery_class) +
-           " kind=" + hex(row.payload_kind) + " v=" + std::to_string(row.version) + " dl=" +
-           number(row.download_size) + " in=" + number(row.installed_size) + " sig=" + row.sig_want +
+           " kind=" + hex(row.payload_kind) + " v=" + std::to_string(row.version) +
+           " dl=" + number(row.download_size) + " in=" + number(row.installed_size) + " sig=" + row.sig_want +
            " disc=" + std::to_string(row.disc) + " tiles=" + std::to_string(row.has_tiles) + "(" +
            std::to_string(row.tile_lon_min) + "," + std::to_string(row.tile_lat_min) + ".." +
            std::to_string(row.tile_lon_max) + "," + std::to_string(row.tile_lat_max) + ")";
@@ -109,7 +109,8 @@ static const ManifestCase kManifestCases[] = {
      1000,
      INS_SRC_NET,
      "FILE 7 3 1040 1200.5 3000 " + S + " Resources/x.txt\n",
-     {"[Resources/x.txt] os=3 cls=0x0 kind=0x40 v=1040 dl=1200.5 in=3000 sig=" + S + " disc=-1 tiles=0(0,0..0,0)"}},
+     {"[Resources/x.txt] os=3 cls=0x0 kind=0x40 v=1040 dl=1200.5 in=3000 sig=" + S +
+      " disc=-1 tiles=0(0,0..0,0)"}},
     {"old_form_clamps_the_target_system",
      1000,
      INS_SRC_NET,
@@ -120,8 +121,8 @@ static const ManifestCase kManifestCases[] = {
      1000,
      INS_SRC_NET,
      "FILE 0 0 1040 10 20 " + S + " Global Scenery/Earth nav data/+30-120/+34-118.dsf\n",
-     {"[Global Scenery/Earth nav data/+30-120/+34-118.dsf] os=0 cls=0x30 kind=0x0 v=1040 dl=10 in=20 sig=" + S +
-      " disc=-1 tiles=1(6,12..6,12)"}},
+     {"[Global Scenery/Earth nav data/+30-120/+34-118.dsf] os=0 cls=0x30 kind=0x0 v=1040 dl=10 in=20 sig=" +
+      S + " disc=-1 tiles=1(6,12..6,12)"}},
     {"old_form_scenery_without_a_tile_name",
      1000,
      INS_SRC_NET,
@@ -155,8 +156,8 @@ static const ManifestCase kManifestCases[] = {
     {"consecutive_versions_group_into_one_file",
      1004,
      INS_SRC_NET,
-     "FILE 0 1000 0 0 0 0 1 1 " + S + " a\nDIR \nFILE 0 1010 0 0 0 0 2 2 GONE a\nFILE 0 1020 0 0 0 0 3 3 " + S +
-         " a\nFILE 0 1 0 0 0 0 1 1 " + S + " b\nFILE 0 2 0 0 0 0 1 1 " + S + " a\n",
+     "FILE 0 1000 0 0 0 0 1 1 " + S + " a\nDIR \nFILE 0 1010 0 0 0 0 2 2 GONE a\nFILE 0 1020 0 0 0 0 3 3 " +
+         S + " a\nFILE 0 1 0 0 0 0 1 1 " + S + " b\nFILE 0 2 0 0 0 0 1 1 " + S + " a\n",
      {"[a] os=0 cls=0x0 kind=0x0 v=1000 dl=1 in=1 sig=" + S + " disc=-1 tiles=0(0,0..0,0) ; " +
           "[a] os=0 cls=0x0 kind=0x0 v=1010 dl=2 in=2 sig=GONE disc=-1 tiles=0(0,0..0,0) ; " +
           "[a] os=0 cls=0x0 kind=0x0 v=1020 dl=3 in=3 sig=" + S + " disc=-1 tiles=0(0,0..0,0)",
@@ -190,8 +191,9 @@ static const ManifestCase kManifestCases[] = {
      1004,
      INS_SRC_DVD,
      "DISK 1\r\nDIR d/\r\n\r\nFILE 0 1 0 0 0 0 1 1 " + S + " a\r\nFILE 0 2 0 0 0 0 1 1 " + S + " a\r\n",
-     {"[d/a] os=0 cls=0x0 kind=0x0 v=1 dl=1 in=1 sig=" + S + " disc=1 tiles=0(0,0..0,0) ; [d/a] os=0 cls=0x0 " +
-      "kind=0x0 v=2 dl=1 in=1 sig=" + S + " disc=1 tiles=0(0,0..0,0)"}},
+     {"[d/a] os=0 cls=0x0 kind=0x0 v=1 dl=1 in=1 sig=" + S +
+      " disc=1 tiles=0(0,0..0,0) ; [d/a] os=0 cls=0x0 " + "kind=0x0 v=2 dl=1 in=1 sig=" + S +
+      " disc=1 tiles=0(0,0..0,0)"}},
     {"blanks_and_tabs_around_keywords_and_fields",
      1004,
      INS_SRC_NET,
@@ -246,7 +248,8 @@ TEST_P(manifest_headers, RefusesOtherFiles)
 
 static const HeaderCase kHeaderCases[] = {
     {"newer_version", "I\n1005 version\nINSTALLER\nFILE 0 1 0 0 0 0 1 1 GONE a\n", INS_READ_TOO_NEW},
-    {"unlisted_version_between", "I\n1002 version\nINSTALLER\nFILE 0 1 0 0 0 0 1 1 GONE a\n", INS_READ_NOT_VALID},
+    {"unlisted_version_between", "I\n1002 version\nINSTALLER\nFILE 0 1 0 0 0 0 1 1 GONE a\n",
+     INS_READ_NOT_VALID},
     {"older_version", "I\n999 version\nINSTALLER\n", INS_READ_NOT_VALID},
     {"server_list_instead", "I\n1000 version\nSERVERS\nDEMO d\n", INS_READ_NOT_VALID},
     {"html_error_page", "<html><body>404</body></html>\n", INS_READ_NOT_VALID},
@@ -259,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(UTL_manifest, manifest_headers, testing::ValuesIn(kHead
 TEST(UTL_manifest, MissingFileIsResultThree)
 {
     sim_info_struct info;
-    EXPECT_EQ(UTL_read_directory(test_home_dir() + "none/directory.txt", info, INS_SRC_NET), INS_READ_CANT_OPEN);
+    EXPECT_EQ(UTL_read_directory(test_home_dir() + "none/directory.txt", info, INS_SRC_NET),
+              INS_READ_CANT_OPEN);
     EXPECT_EQ(info.version, 0);
     EXPECT_EQ(info.data_src, INS_SRC_NET);
 }
@@ -292,9 +296,10 @@ TEST(UTL_manifest, HostileManifestsAreRefusedWhole)
 
 TEST(UTL_manifest, SafePaths)
 {
-    const char* const safe[] = {"a", "Resources/plugins/a.so", "Custom Scenery/x y/ z ", "a/.b/..c/...", "\xc3\xa9t\xc3\xa9"};
-    const char* const unsafe[] = {"", "/etc/passwd", "../a", "a/../b", "a/..", "./a", "a/./b", "a//b", "a/",
-                                  "a\\b", "a\tb", "a\x1b[0m", "a\x7f"};
+    const char* const safe[] = {"a", "Resources/plugins/a.so", "Custom Scenery/x y/ z ", "a/.b/..c/...",
+                                "\xc3\xa9t\xc3\xa9"};
+    const char* const unsafe[] = {"",     "/etc/passwd", "../a", "a/../b", "a/..",     "./a",  "a/./b",
+                                  "a//b", "a/",          "a\\b", "a\tb",   "a\x1b[0m", "a\x7f"};
     for (const char* path : safe)
         EXPECT_TRUE(UTL_manifest_path_is_safe(path)) << path;
     for (const char* path : unsafe)
@@ -303,10 +308,22 @@ TEST(UTL_manifest, SafePaths)
 
 TEST(UTL_manifest, StrToInt)
 {
-    const std::pair<const char*, int> cases[] = {
-        {"0", 0},          {"42", 42},        {"+34", 34},  {"-118", -118}, {"007", 7},  {"999999999", 999999999},
-        {"-999999999", -999999999}, {"1234567890", -1}, {"", -1}, {"+", -1}, {"-", -1}, {"12a", -1},
-        {" 1", -1},        {"1-2", -1},       {"+-1", -1},  {"1+", -1}};
+    const std::pair<const char*, int> cases[] = {{"0", 0},
+                                                 {"42", 42},
+                                                 {"+34", 34},
+                                                 {"-118", -118},
+                                                 {"007", 7},
+                                                 {"999999999", 999999999},
+                                                 {"-999999999", -999999999},
+                                                 {"1234567890", -1},
+                                                 {"", -1},
+                                                 {"+", -1},
+                                                 {"-", -1},
+                                                 {"12a", -1},
+                                                 {" 1", -1},
+                                                 {"1-2", -1},
+                                                 {"+-1", -1},
+                                                 {"1+", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(str_to_int(c.first), c.second) << "[" << c.first << "]";
 }
@@ -363,8 +380,9 @@ static int run_mkrelease(const std::string& args)
 static std::string unpack_manifest(const std::string& release_folder)
 {
     const std::string out = test_make_temp_dir("unpacked");
-    const std::string command = "python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' " +
-                                quote(release_folder + "directory.txt.zip") + " " + quote(out);
+    const std::string command =
+        "python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' " +
+        quote(release_folder + "directory.txt.zip") + " " + quote(out);
     EXPECT_EQ(system(command.c_str()), 0);
     return out + "directory.txt";
 }
@@ -384,13 +402,15 @@ static std::string make_tree(const std::vector<std::pair<std::string, std::strin
 // both versions (the current last), the removed file as "GONE", and the settings the maker applied.
 TEST(UTL_manifest, ReadsReleasesOfTheReleaseMaker)
 {
-    const std::string tree1 = make_tree({{"Resources/a b.txt", "one"}, {"bin/tool", "tool"}, {"old.txt", "old"}});
+    const std::string tree1 =
+        make_tree({{"Resources/a b.txt", "one"}, {"bin/tool", "tool"}, {"old.txt", "old"}});
     const std::string tree2 = make_tree({{"Resources/a b.txt", "two"}, {"bin/tool", "tool"}});
     const std::string web1 = test_make_temp_dir("web1");
     const std::string web2 = test_make_temp_dir("web2");
     ASSERT_EQ(run_mkrelease(quote(tree1) + " --release-dir r1 --release 1000 --webroot " + quote(web1)), 0);
     ASSERT_EQ(run_mkrelease(quote(tree2) + " --release-dir r2 --release 1010 --webroot " + quote(web2) +
-                            " --previous " + quote(web1 + "r1") + " --set 'bin/*' os=lin --set 'bin/*' kind=folder"),
+                            " --previous " + quote(web1 + "r1") +
+                            " --set 'bin/*' os=lin --set 'bin/*' kind=folder"),
               0);
 
     sim_info_struct info;
@@ -428,7 +448,8 @@ TEST(UTL_manifest, ReadsTheReleaseMakersOldForm)
 {
     const std::string tree = make_tree({{"Global Scenery/+30-120/+34-118.dsf", "dsf"}, {"a.txt", "a"}});
     const std::string web = test_make_temp_dir("web");
-    ASSERT_EQ(run_mkrelease(quote(tree) + " --release-dir r --release 900 --old-form --webroot " + quote(web)), 0);
+    ASSERT_EQ(
+        run_mkrelease(quote(tree) + " --release-dir r --release 900 --old-form --webroot " + quote(web)), 0);
     sim_info_struct info;
     ASSERT_EQ(UTL_read_directory(unpack_manifest(web + "r/"), info, INS_SRC_NET), INS_READ_OK);
     EXPECT_EQ(info.version, 1000);
@@ -439,11 +460,12 @@ TEST(UTL_manifest, ReadsTheReleaseMakersOldForm)
         if (row.path == "a.txt")
         {
             EXPECT_EQ(describe(row), "[a.txt] os=0 cls=0x0 kind=0x40 v=900 dl=" + number(row.download_size) +
-                                         " in=" + number(row.installed_size) + " sig=" + md5_it("a") + " disc=-1 tiles=0(0,0..0,0)");
+                                         " in=" + number(row.installed_size) + " sig=" + md5_it("a") +
+                                         " disc=-1 tiles=0(0,0..0,0)");
             continue;
         }
         EXPECT_EQ(describe(row), "[Global Scenery/+30-120/+34-118.dsf] os=0 cls=0x30 kind=0x0 v=900 dl=" +
-                                         number(row.download_size) + " in=" + number(row.installed_size) +
-                                         " sig=" + md5_it("dsf") + " disc=-1 tiles=1(6,12..6,12)");
+                                     number(row.download_size) + " in=" + number(row.installed_size) +
+                                     " sig=" + md5_it("dsf") + " disc=-1 tiles=1(6,12..6,12)");
     }
 }

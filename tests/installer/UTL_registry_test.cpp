@@ -116,8 +116,9 @@ TEST_F(registry, NoHomeFolderOnlyWarns)
     setenv("HOME", home.c_str(), 1);
 
     EXPECT_TRUE(found.empty());
-    EXPECT_EQ(text, "WARNING: I was unable to register this copy of Nimbrel; the Nimbrel updater may not be able "
-                    "to find and update Nimbrel!  (I could not locate the user's preferences folder.)\n"
-                    "WARNING: registration of this nimbrel-system folder failed!\n");
+    EXPECT_EQ(text,
+              "WARNING: I was unable to register this copy of Nimbrel; the Nimbrel updater may not be able "
+              "to find and update Nimbrel!  (I could not locate the user's preferences folder.)\n"
+              "WARNING: registration of this nimbrel-system folder failed!\n");
     EXPECT_EQ(test_read_file(m_registry), copy + "\n");
 }

@@ -14,10 +14,11 @@ static const char* const kHeader = "I\n1000 version\nSERVERS\n";
 static std::string describe(const UTL_server_info_list& list)
 {
     std::string out = "beta=[" + list.beta_dir + "] final=[" + list.final_dir + "] demo=[" + list.demo_dir +
-                      "] numbers=" + std::to_string(list.beta_version) + "," + std::to_string(list.final_version) +
-                      "," + std::to_string(list.demo_version) + " beta_inst=[" + list.beta_installer_word + "|" +
-                      list.beta_installer_text + "] final_inst=[" + list.final_installer_word + "|" +
-                      list.final_installer_text + "] servers=";
+                      "] numbers=" + std::to_string(list.beta_version) + "," +
+                      std::to_string(list.final_version) + "," + std::to_string(list.demo_version) +
+                      " beta_inst=[" + list.beta_installer_word + "|" + list.beta_installer_text +
+                      "] final_inst=[" + list.final_installer_word + "|" + list.final_installer_text +
+                      "] servers=";
     for (const UTL_server_info& server : list.servers)
         out += "{" + server.host + "|" + server.path + "|" + server.name + "}";
     return out;
@@ -70,7 +71,8 @@ static const ServerListCase kServerListCases[] = {
      "servers={dl1.example|/pub/|First server}{dl2.example:8080|/|Second}"},
     {"leading_blanks_and_tabs_before_keywords", "  \tDEMO demo\n\t FINAL_VERSION 7\n   SERVER h\n/p/\nn\n",
      "beta=[] final=[] demo=[demo] numbers=0,7,0 beta_inst=[|] final_inst=[|] servers={h|/p/|n}"},
-    {"blanks_inside_and_after_a_rest_of_line_are_kept", "DEMO   demo folder  \nSERVER  a host \n  /a path/ \n a name \n",
+    {"blanks_inside_and_after_a_rest_of_line_are_kept",
+     "DEMO   demo folder  \nSERVER  a host \n  /a path/ \n a name \n",
      "beta=[] final=[] demo=[demo folder  ] numbers=0,0,0 beta_inst=[|] final_inst=[|] "
      "servers={a host |/a path/ |a name }"},
     {"cr_lf_line_ends", "DEMO demo\r\nDEMO_VERSION 12\r\nSERVER h\r\n/p/\r\nname\r\nENDOFLIST\r\n",
@@ -97,7 +99,8 @@ static const ServerListCase kServerListCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(UTL_server_list, server_list_lines, testing::ValuesIn(kServerListCases),
-                         [](const testing::TestParamInfo<ServerListCase>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<ServerListCase>& param)
+                         { return param.param.name; });
 
 struct HeaderCase
 {
@@ -177,7 +180,8 @@ TEST(UTL_server_list, MalformedFixturesFailCleanly)
     for (const Fixture& fixture : fixtures)
     {
         UTL_server_info_list list;
-        EXPECT_EQ(UTL_read_server_list(installer_fixture_dir("server_list") + fixture.file, list), fixture.result)
+        EXPECT_EQ(UTL_read_server_list(installer_fixture_dir("server_list") + fixture.file, list),
+                  fixture.result)
             << fixture.file;
         EXPECT_EQ(servers_of(list), fixture.servers) << fixture.file;
     }
@@ -211,20 +215,29 @@ TEST_P(server_list_overrides, ApplyInOrder)
 
 static const OverrideCase kOverrideCases[] = {
     {"none", {}, "{one.example|/a/|One}{two.example|/b/|Two}"},
-    {"server_replaces_all", {"--server=mirror.example:81/pub/x/"}, "{mirror.example:81|/pub/x/|mirror.example:81/pub/x/}"},
-    {"add_server_appends", {"--add_server=extra.example/e/"},
+    {"server_replaces_all",
+     {"--server=mirror.example:81/pub/x/"},
+     "{mirror.example:81|/pub/x/|mirror.example:81/pub/x/}"},
+    {"add_server_appends",
+     {"--add_server=extra.example/e/"},
      "{one.example|/a/|One}{two.example|/b/|Two}{extra.example|/e/|extra.example/e/}"},
-    {"clone_three_of_two", {"--server_clone=3"},
-     "{one.example|/a/|One}{two.example|/b/|Two}{one.example|/a/|One}{one.example|/a/|One}{one.example|/a/|One}"},
-    {"all_three_in_table_order", {"--server_clone=2", "--add_server=b.example/b/", "--server=a.example/a/"},
+    {"clone_three_of_two",
+     {"--server_clone=3"},
+     "{one.example|/a/|One}{two.example|/b/|Two}{one.example|/a/|One}{one.example|/a/|One}{one.example|/a/"
+     "|One}"},
+    {"all_three_in_table_order",
+     {"--server_clone=2", "--add_server=b.example/b/", "--server=a.example/a/"},
      "{a.example|/a/|a.example/a/}{b.example|/b/|b.example/b/}{a.example|/a/|a.example/a/}"
      "{a.example|/a/|a.example/a/}"},
     {"clone_zero", {"--server_clone=0"}, "{one.example|/a/|One}{two.example|/b/|Two}"},
     {"clone_negative", {"--server_clone=-2"}, "{one.example|/a/|One}{two.example|/b/|Two}"},
     {"clone_not_a_number", {"--server_clone=many"}, "{one.example|/a/|One}{two.example|/b/|Two}"},
     {"clone_trailing_junk", {"--server_clone=2x"}, "{one.example|/a/|One}{two.example|/b/|Two}"},
-    {"server_without_slash_is_served_from_its_root", {"--server=bare.example"}, "{bare.example|/|bare.example}"},
-    {"options_without_values_do_nothing", {"--server", "--add_server", "--server_clone"},
+    {"server_without_slash_is_served_from_its_root",
+     {"--server=bare.example"},
+     "{bare.example|/|bare.example}"},
+    {"options_without_values_do_nothing",
+     {"--server", "--add_server", "--server_clone"},
      "{one.example|/a/|One}{two.example|/b/|Two}"},
 };
 
@@ -257,8 +270,9 @@ TEST(UTL_server_list, ReadsTheReleaseMakersList)
     const std::string webroot = test_make_temp_dir("webroot");
     const char* source = getenv("NIM_SOURCE_DIR");
     const std::string command = std::string("python3 '") + (source ? source : ".") +
-                                "/tools/mkrelease/mkrelease.py' '" + tree + "' --release-dir demo_1040 --release 1040 " +
-                                "--webroot '" + webroot + "' --channel demo --server 127.0.0.1:18080 /srv/ 'Local one' " +
+                                "/tools/mkrelease/mkrelease.py' '" + tree +
+                                "' --release-dir demo_1040 --release 1040 " + "--webroot '" + webroot +
+                                "' --channel demo --server 127.0.0.1:18080 /srv/ 'Local one' " +
                                 "--server dl.example /pub/ 'Second one' 2>/dev/null";
     ASSERT_EQ(system(command.c_str()), 0);
     UTL_server_info_list list;
