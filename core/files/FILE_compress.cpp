@@ -249,8 +249,9 @@ static err_code_t read_member_in_place(unzFile archive, const unz_file_info& inf
     const int closed = unzCloseCurrentFile(archive);
     if (closed != UNZ_OK)
         return zip_code(closed);
+    // Bytes running past the end of the archive: what minizip's own reads report.
     if (offset > source.size || info.compressed_size > source.size - offset)
-        return err_make(ERR_CAT_ZIP, ERR_OWN_ZIP_SHORT_READ);
+        return zip_code(UNZ_ERRNO);
     const char* packed = static_cast<const char*>(source.data) + offset;
     return inflate_whole(packed, info.compressed_size, info, out);
 }
