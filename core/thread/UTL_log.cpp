@@ -44,6 +44,8 @@ void nimbrel_log_stop()
     gDebugLog.clear();
     UTL_critical_section_unlock(&gDebugLogLock);
     UTL_critical_section_destroy(&gDebugLogLock);
+    // Direct writers into `xer` may still take the lock after the log has stopped.
+    gDebugLogLock = PTHREAD_MUTEX_INITIALIZER;
 }
 
 static void write_unflushed(log_chunk* chunk)

@@ -34,7 +34,8 @@ struct log_chunk
 // The ring, oldest block first; four blocks while the log runs. Read only under gDebugLogLock.
 extern std::list<log_chunk*> gDebugLog;
 
-// Guards the ring, the line buffer and every direct write into `xer`. Usable from program start.
+// Guards the ring, the line buffer and every direct write into `xer`. Usable from program start to
+// exit, whether or not the log runs.
 extern pthread_mutex_t gDebugLogLock;
 
 // The level texts "D/", "I/", "W/", "E/" indexed by level 0 to 3, then a null entry.
@@ -44,8 +45,8 @@ extern const char* const nimbrel_log_priority_text[5];
 // failed allocation is the fatal out-of-memory path.
 void nimbrel_log_start();
 
-// Frees the blocks and destroys the lock. Nothing may log afterwards until nimbrel_log_start runs
-// again.
+// Frees the blocks and destroys the lock, which is left usable as a plain lock; text handed to the
+// log afterwards is lost until nimbrel_log_start runs again.
 void nimbrel_log_stop();
 
 // Appends one line "h:mm:ss.sss L/TAG: message\n" stamped with the frame clock's running time.

@@ -20,6 +20,15 @@
 
 typedef std::vector<std::pair<std::string, file_type_t>> listing;
 
+// The listing warns through the log, which runs for the whole test program.
+class log_environment : public testing::Environment
+{
+public:
+    void SetUp() override { nimbrel_log_start(); }
+    void TearDown() override { nimbrel_log_stop(); }
+};
+static testing::Environment* const s_log_environment = testing::AddGlobalTestEnvironment(new log_environment);
+
 // A private application folder with `case_sensitive` on; both globals are restored afterwards.
 class FILE_list_app : public testing::Test
 {
@@ -134,7 +143,6 @@ TEST_F(FILE_list_app, DocumentFiltersWalkTowardsTheirFolder)
 
 TEST_F(FILE_list_app, DanglingLinksAndDirCharsAreSkipped)
 {
-    nimbrel_log_start();
     make({"good", "a:b", "back\\slash"});
     ASSERT_EQ(symlink((app_path + "missing").c_str(), (app_path + "dangling").c_str()), 0);
     ASSERT_EQ(symlink((app_path + "good").c_str(), (app_path + "link").c_str()), 0);

@@ -218,10 +218,13 @@ TEST(FILE_paths, TemporaryFolderIsPrivateToTheProcessAndRemovedAtShutdown)
     remove_os_temp_dir();
     EXPECT_NE(stat(first.c_str(), &info), 0);
 
+    // The shell's shutdown removes it too.
     std::string fresh;
     get_OS_abs_path(os_dir_temp, fresh);
     EXPECT_NE(fresh, first);
-    remove_os_temp_dir();
+    ASSERT_EQ(stat(fresh.c_str(), &info), 0);
+    MACIBM_finishup(0);
+    EXPECT_NE(stat(fresh.c_str(), &info), 0);
 }
 
 TEST(FILE_paths, ComponentListsSplitAndJoin)
