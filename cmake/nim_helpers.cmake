@@ -30,6 +30,15 @@ elseif(NOT NIM_SANITIZE STREQUAL "")
     message(FATAL_ERROR "NIM_SANITIZE must be empty, address or thread")
 endif()
 
+# A fuzzing build instruments every object for coverage and ASan+UBSan; the harnesses add libFuzzer's main.
+if(NIM_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT NIM_SANITIZE STREQUAL "")
+        message(FATAL_ERROR "NIM_FUZZ needs clang (CC=clang CXX=clang++) and no NIM_SANITIZE")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Assertions stay on in every build that runs tests.
 string(REPLACE "-DNDEBUG" "" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
 string(REPLACE "-DNDEBUG" "" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
@@ -47,6 +56,9 @@ function(nim_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE nim_warnings ${ARG_LINKS} PUBLIC ${ARG_PUBLIC_LINKS})
+    # The runtime core's libraries call each other both ways; two passes over the group are not always
+    # enough for an object pulled in late to find what it needs.
+    set_target_properties(${target} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
     nim_register_library(${target})
 endfunction()
 
@@ -59,6 +71,8 @@ function(nim_test name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE nim_warnings ${ARG_LINKS} nim_test_main GTest::gtest Threads::Threads)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    # Built-in files are found through the program's own exported symbols, so every test exports them.
+    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
     add_test(NAME ${name} COMMAND ${name})
     if(NOT ARG_LABELS)
         set(ARG_LABELS unit)
@@ -75,10 +89,12 @@ function(nim_register_library target)
     target_link_libraries(nim_all_libs INTERFACE ${target})
 endfunction()
 
-# nim_test_folder(): one test program per "*_test.cpp" of the calling folder, named after the file.
-# A test file names its CTest labels in a line "// labels: unit tsan" near its top (default unit).
-# Sources "*_fixture.cpp" of the folder are linked into every test program of the folder.
+# nim_test_folder([RESOURCES <files...>]): one test program per "*_test.cpp" of the calling folder, named
+# after the file. A test file names its CTest labels in a line "// labels: unit tsan" near its top (default
+# unit). Sources "*_fixture.cpp" of the folder are linked into every test program of the folder, and so are
+# the built-in files given after RESOURCES (see nim_embed_resources).
 function(nim_test_folder)
+    cmake_parse_arguments(ARG "" "" "RESOURCES" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fixture.cpp)
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
@@ -91,5 +107,39 @@ function(nim_test_folder)
             separate_arguments(labels)
         endif()
         nim_test(${folder}_${stem} SOURCES ${test_file} ${helpers} LINKS nim_all_libs LABELS ${labels})
+        if(ARG_RESOURCES)
+            nim_embed_resources(${folder}_${stem} ${ARG_RESOURCES})
+        endif()
     endforeach()
+endfunction()
+
+# nim_embed_resources(<executable> <files...>)
+# Makes each file a built-in file of the executable ("RESOURCE:<file name>"). Each file becomes a read-only
+# object exporting "_binary_<name>_start", "_binary_<name>_end" and "_binary_<name>_size", where <name> is
+# the file name with every character other than a letter or digit (so "." and "-") turned into "_". The
+# objects are linked into the executable directly, not through a library, because nothing refers to the
+# symbols at link time; the executable exports its symbols so that the lookup finds them at run time.
+# File names must be unique within one executable. The object is rebuilt when its file changes.
+find_program(NIM_LD NAMES ld ld.bfd REQUIRED)
+find_program(NIM_OBJCOPY NAMES objcopy REQUIRED)
+function(nim_embed_resources target)
+    set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
+    file(MAKE_DIRECTORY ${out_dir})
+    foreach(file ${ARGN})
+        get_filename_component(abs ${file} ABSOLUTE)
+        get_filename_component(name ${abs} NAME)
+        get_filename_component(dir ${abs} DIRECTORY)
+        set(object ${out_dir}/${name}.o)
+        # ld names the symbols after the input path as given, so it runs in the file's own folder.
+        add_custom_command(OUTPUT ${object}
+            COMMAND ${NIM_LD} -r -b binary -z noexecstack -o ${object} ${name}
+            COMMAND ${NIM_OBJCOPY} --rename-section .data=.rodata,alloc,load,readonly,data,contents ${object}
+            WORKING_DIRECTORY ${dir}
+            DEPENDS ${abs}
+            COMMENT "Embedding ${name}"
+            VERBATIM)
+        set_source_files_properties(${object} PROPERTIES EXTERNAL_OBJECT ON GENERATED ON)
+        target_sources(${target} PRIVATE ${object})
+    endforeach()
+    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
 endfunction()

@@ -1,5 +1,6 @@
 #include "core/ui/hl_init.h"
 
+#include "core/files/FILE_paths.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_thread.h"
 
@@ -93,6 +94,7 @@ void MACIBM_set_app_path(std::string* out, app_path_type form)
 void MACIBM_finishup(int /*save_prefs*/)
 {
     nimbrel_dump_log_to_disk();
+    remove_os_temp_dir();
     StLocker lock(&gDebugLogLock);
     xer.close();
 }

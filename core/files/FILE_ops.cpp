@@ -1,0 +1,406 @@
+#include "core/files/FILE_ops.h"
+
+#include "core/files/FILE_list.h"
+#include "core/files/FILE_paths.h"
+#include "core/thread/UTL_log.h"
+#include "core/thread/UTL_thread.h"
+#include "core/ui/hl_init.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+static const size_t s_copy_buffer_size = 1048576;
+static const size_t s_link_target_max = 499;
+static const size_t s_temp_name_stem_max = 200; // keeps temporary names below the file-name limit
+
+static err_code_t errno_code(int value)
+{
+    return err_make(ERR_CAT_ERRNO, value);
+}
+
+// The code of a failure just reported by the system: its errno, or EIO when it left errno at 0.
+static err_code_t failure_code()
+{
+    const err_code_t code = make_errno();
+    return code != 0 ? code : errno_code(EIO);
+}
+
+static std::string full_path(const std::string& path)
+{
+    return path_to_full_helper(path);
+}
+
+static void remove_trailing_slash(std::string& path)
+{
+    if (!path.empty() && path.back() == '/')
+        path.pop_back();
+}
+
+bool file_exists(const std::string& path)
+{
+    struct stat info;
+    return stat(full_path(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool dir_exists(const std::string& path)
+{
+    std::string folder = path;
+    remove_trailing_slash(folder);
+    struct stat info;
+    return stat(full_path(folder).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool is_sim_link(const std::string& path, std::string* target)
+{
+    char buffer[s_link_target_max];
+    const ssize_t length = readlink(full_path(path).c_str(), buffer, sizeof(buffer));
+    if (length < 0)
+        return false;
+    if (target != nullptr)
+        target->assign(buffer, static_cast<size_t>(length));
+    return true;
+}
+
+// Creates a new, uniquely named hidden file beside `target` for writing; -1 with errno set on failure.
+static int create_temp_beside(const std::string& target, mode_t mode, std::string& temp)
+{
+    static std::atomic<unsigned> s_serial{0};
+    std::string folder;
+    get_path_with_path(folder, target);
+    const std::string stem = target.substr(folder.size(), s_temp_name_stem_max);
+    for (;;)
+    {
+        temp = folder + "." + stem + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(s_serial++);
+        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+}
+
+// Writes all bytes, looping over short writes.
+static err_code_t write_all(int fd, const char* bytes, size_t length)
+{
+    while (length > 0)
+    {
+        const ssize_t written = write(fd, bytes, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written == 0 ? errno_code(EIO) : failure_code();
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+// Closes the finished temporary file and renames it over `target`; removes it on any failure.
+static err_code_t commit_temp(int fd, const std::string& temp, const std::string& target, err_code_t result)
+{
+    if (close(fd) != 0 && result == 0)
+        result = failure_code();
+    if (result == 0 && rename(temp.c_str(), target.c_str()) != 0)
+        result = failure_code();
+    if (result != 0)
+        unlink(temp.c_str());
+    return result;
+}
+
+err_code_t FILE_buffer_to_disk_uncached(const std::string& path, const std::vector<char>& bytes)
+{
+    const std::string full = full_path(path);
+    std::string temp;
+    const int fd = create_temp_beside(full, 0660, temp);
+    if (fd < 0)
+        return failure_code();
+    // A file that is replaced keeps its permission bits, as it would when truncated and rewritten.
+    struct stat old;
+    if (stat(full.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        fchmod(fd, old.st_mode & 0777);
+    const err_code_t result = write_all(fd, bytes.data(), bytes.size());
+    return commit_temp(fd, temp, full, result);
+}
+
+static void release(std::vector<char>& bytes)
+{
+    std::vector<char>().swap(bytes);
+}
+
+// Reads exactly `length` bytes, looping over short reads; a file that ends early gives EIO.
+static err_code_t read_all(int fd, char* bytes, size_t length)
+{
+    while (length > 0)
+    {
+        const ssize_t got = read(fd, bytes, length);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0 ? errno_code(EIO) : failure_code();
+        bytes += got;
+        length -= static_cast<size_t>(got);
+    }
+    return 0;
+}
+
+// The file's length from a seek to its end, and the read position put back at the start.
+static err_code_t file_length(int fd, size_t max, size_t& length)
+{
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
+        return errno_code(EISDIR);
+    const off_t end = lseek(fd, 0, SEEK_END);
+    if (end < 0 || lseek(fd, 0, SEEK_SET) < 0)
+        return failure_code();
+    if (static_cast<uint64_t>(end) > max)
+        return errno_code(ENOMEM);
+    length = static_cast<size_t>(end);
+    return 0;
+}
+
+static err_code_t read_open_file(int fd, std::vector<char>& bytes)
+{
+    size_t length = 0;
+    const err_code_t result = file_length(fd, bytes.max_size(), length);
+    if (result != 0)
+        return result;
+    try
+    {
+        bytes.resize(length);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return errno_code(ENOMEM);
+    }
+    return read_all(fd, bytes.data(), length);
+}
+
+err_code_t FILE_disk_to_buffer_uncached(const std::string& path, std::vector<char>& bytes)
+{
+    bytes.clear();
+    const int fd = open(full_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failure_code();
+    err_code_t result = read_open_file(fd, bytes);
+    if (close(fd) != 0 && result == 0)
+        result = failure_code();
+    if (result != 0)
+        release(bytes);
+    return result;
+}
+
+// Copies everything from `in` to `out` through one buffer.
+static err_code_t copy_bytes(int in, int out)
+{
+    std::vector<char> buffer(s_copy_buffer_size);
+    for (;;)
+    {
+        const ssize_t got = read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0)
+            return 0;
+        if (got < 0)
+            return failure_code();
+        const err_code_t result = write_all(out, buffer.data(), static_cast<size_t>(got));
+        if (result != 0)
+            return result;
+    }
+}
+
+err_code_t copy_file(const std::string& source, const std::string& destination)
+{
+    const std::string from = full_path(source);
+    const std::string to = full_path(destination);
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string temp;
+    const int out = create_temp_beside(to, 0660, temp);
+    if (in < 0 || out < 0)
+    {
+        if (in >= 0)
+            close(in);
+        if (out >= 0)
+        {
+            close(out);
+            unlink(temp.c_str());
+        }
+        return errno_code(ENOENT);
+    }
+    err_code_t result = copy_bytes(in, out);
+    struct stat info;
+    if (fstat(in, &info) == 0)
+        fchmod(out, info.st_mode & 0777);
+    close(in);
+    return commit_temp(out, temp, to, result);
+}
+
+err_code_t copy_file_recursive(const std::string& source, const std::string& destination)
+{
+    if (!dir_exists(source))
+        return copy_file(source, destination);
+    const std::string from = source + "/";
+    const std::string to = destination + "/";
+    make_folder(to);
+    std::vector<std::string> names;
+    std::vector<file_type_t> kinds;
+    opensave_getitems(from, file_type_everything, names, kinds, std::string());
+    for (const std::string& name : names)
+    {
+        const err_code_t result = copy_file_recursive(from + name, to + name);
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}
+
+err_code_t delete_file(const std::string& path)
+{
+    if (path.empty())
+        return errno_code(ENOENT);
+    std::string full = full_path(path);
+    if (!full.empty() && full.back() == '/')
+    {
+        full.pop_back();
+        return rmdir(full.c_str()) == 0 ? 0 : failure_code();
+    }
+    return unlink(full.c_str()) == 0 ? 0 : failure_code();
+}
+
+err_code_t recursive_delete_folder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::vector<file_type_t> kinds;
+    opensave_getitems(folder, file_type_everything, names, kinds, std::string());
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        const std::string entry = folder + names[i];
+        // A link to a folder is removed itself: the walk never leaves the tree.
+        const bool walk_into = kinds[i] == file_type_folder && !is_sim_link(entry, nullptr);
+        const err_code_t result = walk_into ? recursive_delete_folder(entry + "/") : delete_file(entry);
+        if (result != 0)
+            return result;
+    }
+    return delete_file(folder);
+}
+
+err_code_t make_folder(const std::string& path)
+{
+    std::string folder = path;
+    remove_trailing_slash(folder);
+    return mkdir(full_path(folder).c_str(), 0755) == 0 ? 0 : failure_code();
+}
+
+err_code_t rename_file(const std::string& folder, const std::string& old_name, const std::string& new_name)
+{
+    const std::string from = full_path(folder + old_name);
+    const std::string to = full_path(folder + new_name);
+    return rename(from.c_str(), to.c_str()) == 0 ? 0 : failure_code();
+}
+
+err_code_t make_file_executable(const std::string& path)
+{
+    return chmod(full_path(path).c_str(), 0755) == 0 ? 0 : failure_code();
+}
+
+static uint32_t little_endian(const unsigned char* bytes, int count)
+{
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// Sets the flag in the PE header of the open file; the caller closes it.
+static err_code_t patch_pe_header(FILE* file)
+{
+    static const uint16_t s_large_address_aware = 0x0020;
+    unsigned char dos[64];
+    if (fread(dos, 1, sizeof(dos), file) != sizeof(dos))
+        return errno_code(EIO);
+    if (little_endian(dos, 2) != 0x5A4D)
+        return err_make(ERR_CAT_OWN, ERR_OWN_EXE_NOT_MZ);
+    const long pe_offset = static_cast<long>(little_endian(dos + 60, 4));
+    if (fseek(file, pe_offset, SEEK_SET) != 0)
+        return failure_code();
+    unsigned char pe[24];
+    if (fread(pe, 1, sizeof(pe), file) != sizeof(pe))
+        return errno_code(EIO);
+    if (memcmp(pe, "PE\0\0", 4) != 0)
+        return err_make(ERR_CAT_OWN, ERR_OWN_EXE_NOT_PE);
+    const uint32_t flags = little_endian(pe + 22, 2) | s_large_address_aware;
+    pe[22] = static_cast<unsigned char>(flags & 0xFF);
+    pe[23] = static_cast<unsigned char>(flags >> 8 & 0xFF);
+    if (fseek(file, pe_offset, SEEK_SET) != 0)
+        return failure_code();
+    if (fwrite(pe, 1, sizeof(pe), file) != sizeof(pe))
+        return errno_code(EIO);
+    return 0;
+}
+
+err_code_t make_file_large_address_aware(const std::string& path)
+{
+    FILE* file = fopen(full_path(path).c_str(), "r+be");
+    if (file == nullptr)
+        return failure_code();
+    const err_code_t result = patch_pe_header(file);
+    if (fclose(file) != 0 && result == 0)
+        return failure_code();
+    return result;
+}
+
+err_code_t get_free_space(const std::string& path, uint64_t* total, uint64_t* free_bytes)
+{
+    std::string folder;
+    get_path_with_path(folder, path);
+    struct statfs info;
+    if (statfs(full_path(folder).c_str(), &info) != 0)
+        return failure_code();
+    if (total != nullptr)
+        *total = static_cast<uint64_t>(info.f_bsize) * info.f_blocks;
+    if (free_bytes != nullptr)
+        *free_bytes = static_cast<uint64_t>(info.f_bsize) * info.f_bfree;
+    return 0;
+}
+
+void eject_dvd(const std::string&) {}
+
+int launch_app(const std::string& app, const std::string& argument, int save_prefs, int)
+{
+    std::string full = app;
+    remove_trailing_slash(full);
+    set_path_to_full(full);
+    {
+        StLocker hold(&gDebugLogLock);
+        xer << "Launching: " << full << " with " << argument << "\n";
+    }
+    std::string path_option = "-path";
+    std::string value = argument;
+    char* args[] = {path_option.data(), value.data(), nullptr};
+    if (!WIN_launch_app(full.c_str(), argument.empty() ? nullptr : args))
+        return -1;
+    MACIBM_finishup(save_prefs != 0 ? 1 : 0);
+    exit(0);
+}
+
+int launch_app_lowlevel(const char* path, char* const argv[], int save_prefs)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return errno;
+    if (child == 0)
+    {
+        execv(path, argv);
+        _exit(errno);
+    }
+    if (save_prefs == 0)
+        _exit(1);
+    MACIBM_finishup(1);
+    exit(0);
+}

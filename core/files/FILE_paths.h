@@ -1,0 +1,70 @@
+#pragma once
+
+#include <list>
+#include <string>
+
+// Paths are UTF-8 byte strings with "/" as the only separator. A path not beginning with "/" is relative to
+// the application folder `app_path` (core/ui/hl_init.h), and while `case_sensitive` is non-zero a path whose
+// components exist on disk only in another letter case is corrected to the case found on disk.
+// Every function here is re-entrant and may run on any thread: it keeps no state beyond the private
+// temporary folder (made once, under a lock) and reads only its arguments, `app_path` and `case_sensitive`.
+
+enum os_dir_type
+{
+    os_dir_this_app = 0,     // the application folder, ending in "/"
+    os_dir_this_app_exe = 1, // the running executable's own path
+    os_dir_desktop = 2,      // $HOME + "/"
+    os_dir_default_apps = 3, // $HOME + "/"
+    os_dir_temp = 4,         // this process's private temporary folder, ending in "/"
+    os_dir_prefs = 5         // $HOME + "/.nim-brel/", created on every request
+};
+
+// Writes the folder's path into `out`. The application entries go through MACIBM_set_app_path (which
+// also sets `case_sensitive` to 1). The HOME entries leave `out` exactly as it was when HOME is unset;
+// os_dir_prefs also creates its folder (mode 0777 less the umask), ignoring a failure.
+// os_dir_temp is a folder made on first request with mkdtemp under $TMPDIR (else "/tmp"), mode 0700, and
+// kept until remove_os_temp_dir(); `out` is left unchanged when it cannot be made. Other values leave
+// `out` unchanged.
+void get_OS_abs_path(os_dir_type which, std::string& out);
+
+// Removes the private temporary folder and everything in it, if it was made; a later request for
+// os_dir_temp makes a new one. Called at shutdown.
+void remove_os_temp_dir();
+
+// Makes `path` absolute (an empty path becomes `app_path`) and, while `case_sensitive` is non-zero,
+// corrects its letter case with findPath. A path of 500 characters or more is made absolute only.
+void set_path_to_full(std::string& path);
+std::string path_to_full_helper(std::string path);
+
+// "Custom Data/" + name made full when that file exists, otherwise "Resources/" + name made full.
+std::string data_path_to_full_helper(const std::string& name);
+
+// Corrects the letter case of a zero-terminated path in place, component by component from the left: the
+// first entry of each parent folder, in the system's listing order, that equals the component with ASCII
+// case ignored replaces it. Stops at the first component without a match or whose folder cannot be read.
+// A path that exists as spelled is left alone. The length never changes.
+void findPath(char* path);
+
+std::string compute_full_path(const std::string& a, const std::string& b); // a + b
+bool is_path_full(const std::string& path);                                // non-empty, starts with "/"
+
+// Appends the non-empty components of `path` to `out` (which is not cleared); the empty path gives one
+// empty component.
+void make_component_list(const std::string& path, std::list<std::string>& out);
+
+// The parts joined with one "/" between each two; an empty list gives the empty string.
+std::string join_component_list(const std::list<std::string>& parts);
+
+// The path of `target` relative to the folder `origin` (every origin component counts as a folder),
+// comparing components byte for byte; never begins or ends with "/". An empty origin gives `target`.
+std::string compute_relative_path(const std::string& origin, const std::string& target);
+
+// Replaces every ":" and "\\" by "/".
+void set_path_to_right_dirchars(std::string& path);
+
+// This platform has no shortcut files: returns false and leaves `path` unchanged.
+bool ResolveShortcut(std::string& path);
+
+// Writes into `folder` the folder part of `path`, with its trailing "/": /x/y.txt gives /x/, a/b/c/ gives
+// a/b/, y.txt gives the empty string.
+void get_path_with_path(std::string& folder, const std::string& path);

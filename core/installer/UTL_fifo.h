@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/thread/UTL_thread.h"
+
+#include <cassert>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+// A bounded first-in-first-out queue between threads: a ring of `capacity` slots guarded by a lock,
+// with one counting semaphore for the free slots and one for the filled ones. Any number of threads
+// may write and read at once.
+//
+// T is a pointer to a pipeline record. The queue copies only the pointer: a successful write hands
+// the record to whoever reads it; a failed write leaves it with the writer. Records still queued when
+// the queue is destroyed are not freed; the owner drains the queue first or accepts their loss.
+//
+// Time-outs are in milliseconds: -1 waits as long as needed (the call then always succeeds), 0 never
+// waits and succeeds only when a slot (or an item) is there at the moment of the call, a positive
+// value waits at most that long. A writer waits only while the queue is full, a reader only while it
+// is empty; the lock is never held while waiting. Items leave in the order in which their writers
+// took the lock.
+template <typename T> class UTL_atomic_fifo
+{
+public:
+    // Builds the ring of `capacity` null slots, then the semaphores and the lock. A negative capacity
+    // fails as an allocation failure (std::bad_alloc) before anything is created; the capacity must be
+    // at least 1.
+    explicit UTL_atomic_fifo(int capacity);
+    ~UTL_atomic_fifo();
+    UTL_atomic_fifo(const UTL_atomic_fifo&) = delete;
+    UTL_atomic_fifo& operator=(const UTL_atomic_fifo&) = delete;
+
+    // Appends `item`. True when it is in the queue; false when no slot became free within the time-out,
+    // and then the queue is unchanged.
+    bool write(const T& item, int timeout_ms);
+
+    // Takes the oldest item into `item`. True when one was taken; false when none arrived within the
+    // time-out, and then `item` is left as it was.
+    bool read(T& item, int timeout_ms);
+
+private:
+    static std::vector<T> make_ring(int capacity);
+    int32_t advance(int32_t& index);
+
+    pthread_mutex_t lock;
+    UTL_semaphore* free_slots = nullptr;
+    UTL_semaphore* filled_slots = nullptr;
+    int32_t read_index = 0;  // guarded by lock
+    int32_t write_index = 0; // guarded by lock
+    std::vector<T> slots;    // guarded by lock; its length never changes
+};
+
+template <typename T> std::vector<T> UTL_atomic_fifo<T>::make_ring(int capacity)
+{
+    if (capacity < 0)
+        throw std::bad_alloc();
+    assert(capacity >= 1);
+    return std::vector<T>(static_cast<size_t>(capacity), T());
+}
+
+template <typename T> UTL_atomic_fifo<T>::UTL_atomic_fifo(int capacity) : slots(make_ring(capacity))
+{
+    UTL_semaphore_create(&free_slots, capacity);
+    UTL_semaphore_create(&filled_slots, 0);
+    UTL_critical_section_create(&lock);
+}
+
+template <typename T> UTL_atomic_fifo<T>::~UTL_atomic_fifo()
+{
+    UTL_semaphore_destroy(free_slots);
+    UTL_semaphore_destroy(filled_slots);
+    UTL_critical_section_destroy(&lock);
+}
+
+// Returns the slot the index named and moves the index on, wrapping at the capacity. Caller holds lock.
+template <typename T> int32_t UTL_atomic_fifo<T>::advance(int32_t& index)
+{
+    const int32_t slot = index;
+    index = (slot + 1) % static_cast<int32_t>(slots.size());
+    return slot;
+}
+
+template <typename T> bool UTL_atomic_fifo<T>::write(const T& item, int timeout_ms)
+{
+    if (!UTL_semaphore_dec(free_slots, timeout_ms))
+        return false;
+    {
+        StLocker guard(&lock);
+        slots[static_cast<size_t>(advance(write_index))] = item;
+    }
+    UTL_semaphore_inc(filled_slots);
+    return true;
+}
+
+template <typename T> bool UTL_atomic_fifo<T>::read(T& item, int timeout_ms)
+{
+    if (!UTL_semaphore_dec(filled_slots, timeout_ms))
+        return false;
+    {
+        StLocker guard(&lock);
+        item = slots[static_cast<size_t>(advance(read_index))];
+    }
+    UTL_semaphore_inc(free_slots);
+    return true;
+}

@@ -1,0 +1,9 @@
+#include "core/installer/ins_timing.h"
+
+ins_timing g_ins_timing;
+
+void ins_timing_reset()
+{
+    const ins_timing defaults;
+    g_ins_timing.penalty_box_ms_per_second = defaults.penalty_box_ms_per_second.load();
+}

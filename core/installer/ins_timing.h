@@ -1,0 +1,19 @@
+#pragma once
+
+#include <atomic>
+
+// The install engine's time-outs and waits, kept in one place so that tests (and the install driver)
+// can shorten them. Users never see these as options. Every field is atomic: set it from any thread,
+// and the engine reads it when it next needs the value (a wait already under way keeps its length).
+struct ins_timing
+{
+    // Milliseconds that a pipeline stage's penalty box parks a worker for each second of penalty that
+    // its `process` returned. 1000 gives real seconds.
+    std::atomic<int> penalty_box_ms_per_second{1000};
+};
+
+// The one timing record of the process.
+extern ins_timing g_ins_timing;
+
+// Puts every field of g_ins_timing back to its default.
+void ins_timing_reset();

@@ -1,0 +1,260 @@
+// labels: unit
+#include "core/files/FILE_list.h"
+
+#include "core/thread/UTL_log.h"
+#include "core/ui/alrt.h"
+#include "core/ui/hl_init.h"
+#include "core/ui/mbar.h"
+#include "tests/support/test_support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+typedef std::vector<std::pair<std::string, file_type_t>> listing;
+
+// The listing warns through the log, which runs for the whole test program.
+class log_environment : public testing::Environment
+{
+public:
+    void SetUp() override { nimbrel_log_start(); }
+    void TearDown() override { nimbrel_log_stop(); }
+};
+static testing::Environment* const s_log_environment = testing::AddGlobalTestEnvironment(new log_environment);
+
+// A private application folder with `case_sensitive` on; both globals are restored afterwards.
+class FILE_list_app : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved_app_path = app_path;
+        m_saved_case = case_sensitive;
+        app_path = test_make_temp_dir("app");
+        case_sensitive = 1;
+    }
+    void TearDown() override
+    {
+        app_path = m_saved_app_path;
+        case_sensitive = m_saved_case;
+    }
+
+    // Creates the entries below the application folder: names ending in "/" are folders.
+    void make(std::initializer_list<const char*> entries)
+    {
+        for (const std::string entry : entries)
+        {
+            if (entry.back() == '/')
+                ASSERT_EQ(mkdir((app_path + entry).c_str(), 0755), 0) << entry;
+            else
+                ASSERT_TRUE(test_write_file(app_path + entry, "x")) << entry;
+        }
+    }
+
+    static listing list(const std::string& path, file_type_t filter)
+    {
+        std::vector<std::string> names = {"stale"};
+        std::vector<file_type_t> kinds = {99};
+        const int count = opensave_getitems(path, filter, names, kinds, "ignored");
+        EXPECT_EQ(count, static_cast<int>(names.size()));
+        EXPECT_EQ(names.size(), kinds.size());
+        listing result;
+        for (size_t i = 0; i < names.size(); ++i)
+            result.emplace_back(names[i], kinds[i]);
+        return result;
+    }
+
+private:
+    std::string m_saved_app_path;
+    int m_saved_case = 0;
+};
+
+TEST_F(FILE_list_app, HiddenEntriesDependOnTheFilter)
+{
+    make({"Aircraft/", ".config", ".hidden dir/", "readme", "b.txt"});
+    EXPECT_EQ(list("", file_type_any), (listing{{"Aircraft", 1}, {"b.txt", 0}, {"readme", 0}}));
+    EXPECT_EQ(list("", file_type_everything),
+              (listing{{".config", 0}, {".hidden dir", 1}, {"Aircraft", 1}, {"b.txt", 0}, {"readme", 0}}));
+    EXPECT_EQ(list(app_path, file_type_any), list("", file_type_any));
+}
+
+TEST_F(FILE_list_app, KindsFollowTheExtensionTable)
+{
+    make({"x.Acf", "y.inst", "z.acf/", "plain/", "w.WPN", "p.png", "q.BMP", "t.txt", "j.joy", "s.acf.inst",
+          ".acf", "acf", "n.ixn", "r.pss"});
+    EXPECT_EQ(list("", 3), (listing{{"plain", 1}, {"x.Acf", 3}, {"z.acf", 3}}));
+    EXPECT_EQ(list("", 16),
+              (listing{{"plain", 1}, {"s.acf.inst", 16}, {"x.Acf", 3}, {"y.inst", 16}, {"z.acf", 3}}));
+    EXPECT_EQ(list("", file_type_folder), (listing{{"plain", 1}}));
+    EXPECT_EQ(list("", 13), (listing{{"p.png", 13}, {"plain", 1}, {"q.BMP", 13}}));
+    EXPECT_EQ(list("", 21), (listing{{"j.joy", 21}}));
+    EXPECT_EQ(list("", 6), listing{});
+    EXPECT_EQ(list("", 17), (listing{{"plain", 1}, {"r.pss", 17}}));
+    EXPECT_EQ(list("", 20), (listing{{"n.ixn", 20}}));
+    EXPECT_EQ(list("", 18), listing{});
+    EXPECT_EQ(list("", 22), listing{});
+    // Filters 0 and 2 give only the kinds 0 and 1.
+    for (const auto& entry : list("", file_type_any))
+        EXPECT_TRUE(entry.second == 0 || entry.second == 1) << entry.first;
+}
+
+TEST_F(FILE_list_app, ReservedFoldersAreNotListed)
+{
+    make({"Global Scenery/", "Global Scenery 2/", "custom scenery/", "Custom Scenery/", "Plugins/",
+          "My Plugins/", "COCKPIT/", "Resources/", "liveries/", "cockpits/"});
+    EXPECT_EQ(list("", file_type_folder),
+              (listing{{"cockpits", 1}, {"Custom Scenery", 1}, {"My Plugins", 1}}));
+    EXPECT_EQ(list("", file_type_any).size(), 10u);
+}
+
+TEST_F(FILE_list_app, MarkerFilesAbandonTheListing)
+{
+    make({"Aircraft/", "Aircraft/a.acf", "Aircraft/b.acf", "Aircraft/LIBRARY.TXT", "Other/", "Other/c.acf",
+          "Other/dont_search_here.txt", "Nav/", "Nav/Earth Nav Data/", "Nav/d.acf", "library.txt", "e.acf"});
+    EXPECT_EQ(list("Aircraft/", 3), listing{});
+    EXPECT_EQ(list("Other/", 3), listing{});
+    EXPECT_EQ(list("Nav/", 3), listing{});
+    EXPECT_EQ(list("Aircraft/", file_type_any), (listing{{"a.acf", 0}, {"b.acf", 0}, {"LIBRARY.TXT", 0}}));
+    EXPECT_EQ(list("Aircraft/", 16), (listing{{"a.acf", 3}, {"b.acf", 3}}));
+    // A marker file counts only below a path given; the application folder itself is listed.
+    EXPECT_EQ(list("", 3), (listing{{"Aircraft", 1}, {"e.acf", 3}, {"Nav", 1}, {"Other", 1}}));
+}
+
+TEST_F(FILE_list_app, DocumentFiltersWalkTowardsTheirFolder)
+{
+    make({"Output/", "Output/situations/", "Output/situations/old/", "Output/situations/a.sit",
+          "Output/replays/", "Aircraft/", "airfoils x/", "Weapons/", "weapons2/", "w.wpn"});
+    EXPECT_EQ(list("", 8), (listing{{"Output", 1}}));
+    EXPECT_EQ(list("Output/", 8), (listing{{"situations", 1}}));
+    EXPECT_EQ(list("Output/situations/", 8), (listing{{"a.sit", 8}, {"old", 1}}));
+    EXPECT_EQ(list("Output/", 9), (listing{{"replays", 1}}));
+    EXPECT_EQ(list("", 4), (listing{{"airfoils x", 1}}));
+    EXPECT_EQ(list("", 5), (listing{{"w.wpn", 5}, {"Weapons", 1}, {"weapons2", 1}}));
+    // The folder test reads the path as passed in: given in full, Output no longer leads anywhere.
+    EXPECT_EQ(list(app_path, 8), listing{});
+}
+
+TEST_F(FILE_list_app, DanglingLinksAndDirCharsAreSkipped)
+{
+    make({"good", "a:b", "back\\slash"});
+    ASSERT_EQ(symlink((app_path + "missing").c_str(), (app_path + "dangling").c_str()), 0);
+    ASSERT_EQ(symlink((app_path + "good").c_str(), (app_path + "link").c_str()), 0);
+    EXPECT_EQ(list("", file_type_everything), (listing{{"good", 0}, {"link", 0}}));
+
+    std::vector<std::string> lines;
+    nimbrel_log_get_line_range(0, nimbrel_log_get_line_count(4000), 4000, lines);
+    int warnings = 0;
+    for (const std::string& line : lines)
+    {
+        if (line.find(
+                "W/SYS: Found file or folder with a dirchar in filename: a:b. I'm ignoring this file or "
+                "folder and wont list it in the file listing") != std::string::npos)
+            ++warnings;
+    }
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(FILE_list_app, MissingFoldersListAsEmpty)
+{
+    EXPECT_EQ(list("Nowhere/", file_type_any), listing{});
+    EXPECT_FALSE(list("/", file_type_folder).empty());
+}
+
+TEST_F(FILE_list_app, PathWithoutTrailingSlashIsAnAssertion)
+{
+    make({"Aircraft/"});
+    // Fork without re-running the test, so that the child lists this test's folder.
+    testing::FLAGS_gtest_death_test_style = "fast";
+    MACIBM_alert_set_recorder(
+        [](const alert_record& alert)
+        {
+            fprintf(stderr, "alert %d: %s|%s|%s|%s at %s:%d\n", alert.mode, alert.line1.c_str(),
+                    alert.line2.c_str(), alert.line3.c_str(), alert.line4.c_str(), alert.source.c_str(),
+                    alert.line);
+        });
+    EXPECT_EXIT(list("Aircraft", file_type_any), testing::ExitedWithCode(1),
+                "alert 3: Working path does not appear to be a directory!\\|This is not consistent with my "
+                "labelling practices!\\|I need to end all paths with the directory indicator!\\|Aircraft at "
+                "source_code/core/files/FILE_ops:677");
+    MACIBM_alert_set_recorder(nullptr);
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+}
+
+TEST(FILE_list, CommandTableListsItsPathComponents)
+{
+    cmnd.add_cmd("zz_list_test/operation/quit", "Quit");
+    cmnd.add_cmd("zz_list_test/view/x", "View");
+    cmnd.add_cmd("zz_list_test/leaf", "Leaf");
+    std::vector<std::string> names;
+    std::vector<file_type_t> kinds;
+    EXPECT_EQ(opensave_getitems("zz_list_test/", 19, names, kinds, ""), 3);
+    EXPECT_EQ(names, (std::vector<std::string>{"leaf", "operation", "view"}));
+    EXPECT_EQ(kinds, (std::vector<file_type_t>{19, 1, 1}));
+    EXPECT_EQ(opensave_getitems("no such prefix/", 19, names, kinds, ""), 0);
+    EXPECT_TRUE(names.empty() && kinds.empty());
+}
+
+TEST(FILE_list, SortFollowsTheExchangeProcedure)
+{
+    const std::pair<std::vector<std::string>, std::vector<std::string>> cases[] = {
+        {{"b", "A", "a"}, {"A", "a", "b"}},
+        {{"a", "A", "b"}, {"a", "A", "b"}},
+        {{"abc", "ab"}, {"ab", "abc"}},
+        {{"apple", "\xC3\xA9t\xC3\xA9"}, {"\xC3\xA9t\xC3\xA9", "apple"}},
+        {{"Z", "y", "X"}, {"X", "y", "Z"}},
+        // Not a stable sort: an insertion in front of equal names reorders them.
+        {{"x", "b", "B", "a"}, {"a", "B", "b", "x"}},
+        {{}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> names = c.first;
+        std::vector<file_type_t> kinds;
+        for (size_t i = 0; i < names.size(); ++i)
+            kinds.push_back(static_cast<file_type_t>(i));
+        opensave_sort_items(names, kinds);
+        EXPECT_EQ(names, c.second);
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(c.first[static_cast<size_t>(kinds[i])], names[i]) << "kinds travel with their names";
+    }
+}
+
+TEST_F(FILE_list_app, TreesListOwnEntriesBeforeSubfolders)
+{
+    make({"T/", "T/b/", "T/b/y.acf", "T/a/", "T/a/deep/", "T/a/deep/z.acf", "T/a/x.acf", "T/top.acf"});
+    std::vector<std::string> names = {"kept"};
+    std::vector<file_type_t> kinds = {0};
+    get_all_files_of_type("T/", 3, names, kinds, "");
+    EXPECT_EQ(names, (std::vector<std::string>{"kept", "T/a", "T/b", "T/top.acf", "T/a/deep", "T/a/x.acf",
+                                               "T/a/deep/z.acf", "T/b/y.acf"}));
+    EXPECT_EQ(kinds, (std::vector<file_type_t>{0, 1, 1, 3, 1, 3, 3, 3}));
+
+    std::vector<std::string> prefixed = {"a", "b"};
+    append_base_dir_to_strings("dir/", prefixed);
+    EXPECT_EQ(prefixed, (std::vector<std::string>{"dir/a", "dir/b"}));
+}
+
+TEST_F(FILE_list_app, ContentFindersReturnFilesOnly)
+{
+    make({"Aircraft/", "Aircraft/Cessna/", "Aircraft/Cessna/c172.acf", "Aircraft/Cessna/weapons/",
+          "Aircraft/Cessna/weapons/gun.wpn", "Aircraft/Cessna/liveries/", "Aircraft/Cessna/liveries/Red/",
+          "Aircraft/Cessna/liveries/Blue/", "Aircraft/Cessna/liveries/note.txt", "Extra Aircraft/",
+          "Extra Aircraft/b.ACF", "Weapons/", "Weapons/bomb.wpn", "Resources/", "Resources/flight controls/",
+          "Resources/flight controls/stick.joy", "Resources/flight controls/readme.txt"});
+    std::vector<std::string> out = {"stale"};
+    get_all_acf_files(out);
+    EXPECT_EQ(out, (std::vector<std::string>{"Aircraft/Cessna/c172.acf", "Extra Aircraft/b.ACF"}));
+    get_all_wpn_files("Aircraft/Cessna/c172.acf", out);
+    EXPECT_EQ(out, (std::vector<std::string>{"Aircraft/Cessna/weapons/gun.wpn", "Weapons/bomb.wpn"}));
+    get_all_joy_description_files(out);
+    EXPECT_EQ(out, (std::vector<std::string>{"Resources/flight controls/stick.joy"}));
+    EXPECT_EQ(get_liveries_for_acf_path("Aircraft/Cessna/c172.acf", out), 2);
+    EXPECT_EQ(out, (std::vector<std::string>{"Blue", "Red"}));
+}

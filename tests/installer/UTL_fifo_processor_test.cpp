@@ -1,0 +1,359 @@
+// labels: unit tsan
+#include "core/installer/UTL_fifo_processor.h"
+#include "core/installer/ins_timing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+long ms_since(Clock::time_point start)
+{
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+template <typename Condition> bool wait_for(Condition condition, int limit_ms = 5000)
+{
+    const Clock::time_point start = Clock::now();
+    while (!condition())
+    {
+        if (ms_since(start) > limit_ms)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// What the test stage does with an item: optionally waits until a second item is inside process() too,
+// works (sleeps) a while, then passes the item itself on with the item's penalty.
+struct job
+{
+    int value = 0;
+    float penalty = 0;
+    int work_ms = 0;
+    bool meet = false;
+    std::atomic<uint64_t> worker{0};
+};
+
+using job_fifo = UTL_atomic_fifo<job*>;
+
+class test_stage : public UTL_fifo_processor<job*, job*>
+{
+public:
+    test_stage(int workers, job_fifo* in, job_fifo* out)
+        : UTL_fifo_processor(workers, in, out, nullptr, "Test Stage")
+    {
+    }
+    ~test_stage() { join_workers(); }
+
+    void finish() { join_workers(); }
+    int32_t total_wait_input() const { return ms_wait_input.load(); }
+    int32_t total_wait_output() const { return ms_wait_output.load(); }
+    int32_t total_work() const { return ms_work.load(); }
+    int32_t penalty_units() const { return penalty_sem->count.load(); }
+    void leave_stray_wakeup() { UTL_semaphore_inc(penalty_sem); }
+    size_t worker_count() const { return threads.size(); }
+
+    std::atomic<int> cleanups{0};
+    std::atomic<int> inside{0};
+
+protected:
+    float process(job* const& item, job*& out) override
+    {
+        item->worker = UTL_get_current_thread();
+        if (item->meet)
+        {
+            ++inside;
+            wait_for([this] { return inside.load() >= 2; });
+        }
+        if (item->work_ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(item->work_ms));
+        out = item;
+        return item->penalty;
+    }
+    void cleanup() override { ++cleanups; }
+};
+
+class UTL_fifo_processor_test : public testing::Test
+{
+protected:
+    void TearDown() override { ins_timing_reset(); }
+
+    job* take_result(int timeout_ms = 5000)
+    {
+        job* result = nullptr;
+        EXPECT_TRUE(m_out.read(result, timeout_ms));
+        return result;
+    }
+
+    job_fifo m_in{64};
+    job_fifo m_out{64};
+};
+
+TEST_F(UTL_fifo_processor_test, EveryItemPassesOnceThroughSeveralWorkers)
+{
+    const int count = 2000;
+    std::vector<std::unique_ptr<job>> jobs;
+    for (int i = 0; i < count; ++i)
+    {
+        jobs.push_back(std::make_unique<job>());
+        jobs.back()->value = i;
+    }
+    job_fifo in(8);
+    job_fifo out(8);
+    {
+        test_stage stage(3, &in, &out);
+        std::thread feeder(
+            [&]
+            {
+                for (auto& item : jobs)
+                    in.write(item.get(), -1);
+            });
+        std::set<job*> results;
+        for (int i = 0; i < count; ++i)
+        {
+            job* result = nullptr;
+            ASSERT_TRUE(out.read(result, 10000));
+            EXPECT_TRUE(results.insert(result).second) << "item " << result->value << " came twice";
+        }
+        feeder.join();
+        EXPECT_EQ(results.size(), static_cast<size_t>(count));
+        stage.finish();
+        EXPECT_EQ(stage.cleanups.load(), 3) << "each worker cleans up once, as itself";
+    }
+}
+
+TEST_F(UTL_fifo_processor_test, SendHaltQueuesOneHaltPerWorkerAndOnlyOnce)
+{
+    job_fifo in(4);
+    {
+        test_stage stage(4, &in, &m_out);
+        ASSERT_EQ(stage.worker_count(), 4u);
+        stage.send_halt();
+        stage.send_halt();
+        ASSERT_TRUE(wait_for([&] { return stage.cleanups.load() == 4; }));
+    }
+    job* left = nullptr;
+    EXPECT_FALSE(in.read(left, 0)) << "the destructor wrote no further halt items";
+}
+
+TEST_F(UTL_fifo_processor_test, ItemsQueuedBehindTheHaltAreNeverRead)
+{
+    job late;
+    {
+        test_stage stage(1, &m_in, &m_out);
+        stage.send_halt();
+        ASSERT_TRUE(m_in.write(&late, 0));
+    }
+    job* left = nullptr;
+    ASSERT_TRUE(m_in.read(left, 0));
+    EXPECT_EQ(left, &late);
+    EXPECT_EQ(late.worker.load(), 0u);
+}
+
+TEST_F(UTL_fifo_processor_test, DestroyedWithoutHaltItStopsItsWorkersAndPrintsItsTiming)
+{
+    testing::internal::CaptureStdout();
+    int cleanups = 0;
+    {
+        test_stage stage(2, &m_in, &m_out);
+        job one;
+        one.work_ms = 5;
+        ASSERT_TRUE(m_in.write(&one, 0));
+        EXPECT_EQ(take_result(), &one);
+        stage.finish();
+        cleanups = stage.cleanups.load();
+    }
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(cleanups, 2);
+    float input = -1, work = -1, output = -1;
+    char end = 0;
+    ASSERT_EQ(sscanf(printed.c_str(), "Test Stage: %f%% wait input, %f%% work, %f%% wait output%c", &input,
+                     &work, &output, &end),
+              4)
+        << printed;
+    EXPECT_EQ(end, '.');
+    EXPECT_EQ(printed.back(), '\n');
+    EXPECT_NEAR(input + work + output, 100.0f, 0.2f) << printed;
+}
+
+TEST_F(UTL_fifo_processor_test, AStageWithoutWorkersNeedsNoHalt)
+{
+    job_fifo in(1);
+    {
+        test_stage stage(0, &in, &m_out);
+        stage.send_halt();
+    }
+    job* left = nullptr;
+    EXPECT_FALSE(in.read(left, 0));
+}
+
+TEST_F(UTL_fifo_processor_test, PauseStartsOnlyAfterTheResultIsPassedOn)
+{
+    test_stage stage(1, &m_in, &m_out);
+    job failing;
+    failing.penalty = 10;
+    ASSERT_TRUE(m_in.write(&failing, 0));
+    EXPECT_EQ(take_result(2000), &failing);
+    EXPECT_TRUE(wait_for([&] { return stage.is_in_penalty_box_now(); }));
+
+    const Clock::time_point start = Clock::now();
+    stage.abort_penalty_box();
+    EXPECT_FALSE(stage.is_in_penalty_box_now()) << "abort returns only after the worker left the box";
+    EXPECT_LT(ms_since(start), 2000);
+
+    job next;
+    ASSERT_TRUE(m_in.write(&next, 0));
+    EXPECT_EQ(take_result(2000), &next);
+}
+
+TEST_F(UTL_fifo_processor_test, APenaltyParksTheWorkerForItsScaledLength)
+{
+    g_ins_timing.penalty_box_ms_per_second = 30; // 10 s of penalty park the worker 300 ms
+    test_stage stage(1, &m_in, &m_out);
+    job failing;
+    failing.penalty = 10;
+    job next;
+    const Clock::time_point start = Clock::now();
+    ASSERT_TRUE(m_in.write(&failing, 0));
+    ASSERT_TRUE(m_in.write(&next, 0));
+    EXPECT_EQ(take_result(), &failing);
+    EXPECT_EQ(take_result(), &next);
+    const long waited = ms_since(start);
+    EXPECT_GE(waited, 290);
+    EXPECT_LT(waited, 3000);
+    EXPECT_FALSE(stage.is_in_penalty_box_now());
+}
+
+TEST_F(UTL_fifo_processor_test, OfTwoWorkersPenalisedAtOnceOnlyOnePauses)
+{
+    test_stage stage(2, &m_in, &m_out);
+    job first;
+    job second;
+    first.penalty = second.penalty = 10;
+    first.meet = second.meet = true;
+    ASSERT_TRUE(m_in.write(&first, 0));
+    ASSERT_TRUE(m_in.write(&second, 0));
+    take_result();
+    take_result();
+    ASSERT_TRUE(wait_for([&] { return stage.is_in_penalty_box_now(); }));
+
+    // The worker that is not parked takes the next item at once.
+    job third;
+    ASSERT_TRUE(m_in.write(&third, 0));
+    EXPECT_EQ(take_result(2000), &third);
+    EXPECT_TRUE(stage.is_in_penalty_box_now());
+    stage.abort_penalty_box();
+    EXPECT_FALSE(stage.is_in_penalty_box_now());
+}
+
+TEST_F(UTL_fifo_processor_test, AbortWithoutParkedWorkerReturnsAtOnceAndLeavesNoWakeup)
+{
+    test_stage stage(2, &m_in, &m_out);
+    stage.abort_penalty_box();
+    EXPECT_EQ(stage.penalty_units(), 0);
+    EXPECT_FALSE(stage.is_in_penalty_box_now());
+}
+
+TEST_F(UTL_fifo_processor_test, AStrayWakeupDoesNotCutALaterPauseShort)
+{
+    test_stage stage(1, &m_in, &m_out);
+    stage.leave_stray_wakeup();
+    job failing;
+    failing.penalty = 10;
+    ASSERT_TRUE(m_in.write(&failing, 0));
+    EXPECT_EQ(take_result(), &failing);
+    ASSERT_TRUE(wait_for([&] { return stage.is_in_penalty_box_now(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(stage.is_in_penalty_box_now());
+    stage.abort_penalty_box();
+}
+
+// The owner may destroy a stage just as a worker enters its pause; tear-down must never sit out the
+// penalty.
+TEST_F(UTL_fifo_processor_test, DestroyingAStageNeverWaitsOutAPause)
+{
+    g_ins_timing.penalty_box_ms_per_second = 10; // a 300 s penalty parks for 3 s
+    for (int round = 0; round < 40; ++round)
+    {
+        job failing;
+        failing.penalty = 300;
+        const Clock::time_point start = Clock::now();
+        {
+            test_stage stage(2, &m_in, &m_out);
+            ASSERT_TRUE(m_in.write(&failing, 0));
+            EXPECT_EQ(take_result(), &failing);
+            if (round % 2)
+                std::this_thread::sleep_for(std::chrono::microseconds(round * 10));
+        }
+        EXPECT_LT(ms_since(start), 1500) << "round " << round;
+    }
+}
+
+// Waits for input (penalty pauses included), for room on the output queue and inside process() are
+// each counted where they happen.
+TEST_F(UTL_fifo_processor_test, WorkersAccountForTheirTime)
+{
+    g_ins_timing.penalty_box_ms_per_second = 20;
+    job_fifo out(1);
+    test_stage stage(1, &m_in, &out);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // idle: waiting for input
+
+    job slow;
+    slow.work_ms = 200;
+    slow.penalty = 10; // 200 ms pause, counted as waiting for input
+    job blocked;
+    ASSERT_TRUE(m_in.write(&slow, 0));
+    ASSERT_TRUE(m_in.write(&blocked, 0));
+    ASSERT_TRUE(wait_for([&] { return blocked.worker.load() != 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150)); // the output queue is full meanwhile
+    job* result = nullptr;
+    ASSERT_TRUE(out.read(result, -1));
+    ASSERT_TRUE(out.read(result, -1));
+    stage.finish();
+
+    EXPECT_GE(stage.total_work(), 195);
+    EXPECT_LT(stage.total_work(), 1000);
+    EXPECT_GE(stage.total_wait_input(), 295);
+    EXPECT_GE(stage.total_wait_output(), 145);
+}
+
+struct timing_case
+{
+    int32_t wait_input, work, wait_output;
+    const char* line;
+};
+
+class UTL_fifo_timing_line_test : public testing::TestWithParam<timing_case>
+{
+};
+
+TEST_P(UTL_fifo_timing_line_test, ShowsEachShareOfTheTotal)
+{
+    const timing_case& c = GetParam();
+    EXPECT_EQ(UTL_fifo_timing_line("Decompress", c.wait_input, c.work, c.wait_output), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UTL_fifo_timing_line_test,
+    testing::Values(timing_case{1000, 3000, 0,
+                                "Decompress: 25.0% wait input, 75.0% work, 0.0% wait output.\n"},
+                    timing_case{1, 1, 1, "Decompress: 33.3% wait input, 33.3% work, 33.3% wait output.\n"},
+                    timing_case{0, 0, 7, "Decompress: 0.0% wait input, 0.0% work, 100.0% wait output.\n"},
+                    timing_case{0, 0, 0, "Decompress: 0.0% wait input, 0.0% work, 0.0% wait output.\n"},
+                    timing_case{2000000000, 2000000000, 0,
+                                "Decompress: 50.0% wait input, 50.0% work, 0.0% wait output.\n"}));
+
+} // namespace

@@ -1,0 +1,270 @@
+// labels: unit tsan
+#include "core/installer/UTL_fifo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+long ms_since(Clock::time_point start)
+{
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// Items are pointers into one array, so that each is told apart by its address.
+struct item_pool
+{
+    explicit item_pool(size_t count) : values(count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            values[i] = static_cast<int>(i);
+    }
+    int* at(size_t i) { return &values[i]; }
+    std::vector<int> values;
+};
+
+TEST(UTL_atomic_fifo, PollsNeverWaitAndLeaveQueueAndItemAlone)
+{
+    item_pool pool(3);
+    UTL_atomic_fifo<int*> fifo(2);
+    int* item = pool.at(2);
+
+    const Clock::time_point start = Clock::now();
+    EXPECT_FALSE(fifo.read(item, 0));
+    EXPECT_EQ(item, pool.at(2)) << "a failed read leaves the reference alone";
+    EXPECT_TRUE(fifo.write(pool.at(0), 0));
+    EXPECT_TRUE(fifo.write(pool.at(1), 0));
+    EXPECT_FALSE(fifo.write(pool.at(2), 0)) << "full";
+    EXPECT_LT(ms_since(start), 50);
+
+    ASSERT_TRUE(fifo.read(item, 0));
+    EXPECT_EQ(item, pool.at(0));
+    ASSERT_TRUE(fifo.read(item, 0));
+    EXPECT_EQ(item, pool.at(1)) << "the failed write left nothing behind";
+    EXPECT_FALSE(fifo.read(item, 0));
+}
+
+TEST(UTL_atomic_fifo, PositiveTimeOutsWaitThatLongAtMost)
+{
+    item_pool pool(2);
+    UTL_atomic_fifo<int*> fifo(1);
+    int* item = nullptr;
+
+    Clock::time_point start = Clock::now();
+    EXPECT_FALSE(fifo.read(item, 60));
+    EXPECT_GE(ms_since(start), 55);
+    EXPECT_EQ(item, nullptr);
+
+    ASSERT_TRUE(fifo.write(pool.at(0), 0));
+    start = Clock::now();
+    EXPECT_FALSE(fifo.write(pool.at(1), 60));
+    EXPECT_GE(ms_since(start), 55);
+
+    // A slot freed while the writer waits lets it in long before its time-out.
+    std::thread reader(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            int* taken = nullptr;
+            EXPECT_TRUE(fifo.read(taken, 0));
+            EXPECT_EQ(taken, pool.at(0));
+        });
+    start = Clock::now();
+    EXPECT_TRUE(fifo.write(pool.at(1), 10000));
+    EXPECT_LT(ms_since(start), 5000);
+    reader.join();
+    ASSERT_TRUE(fifo.read(item, 0));
+    EXPECT_EQ(item, pool.at(1));
+}
+
+TEST(UTL_atomic_fifo, CapacityOneAlternatesWriterAndReader)
+{
+    item_pool pool(2);
+    UTL_atomic_fifo<int*> fifo(1);
+    std::atomic<int> written{0};
+    std::thread writer(
+        [&]
+        {
+            for (size_t i = 0; i < 2; ++i)
+            {
+                fifo.write(pool.at(i), -1);
+                ++written;
+            }
+        });
+    const Clock::time_point start = Clock::now();
+    while (written.load() < 1 && ms_since(start) < 5000)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(written.load(), 1) << "the second write waits for a free slot";
+
+    int* item = nullptr;
+    ASSERT_TRUE(fifo.read(item, -1));
+    EXPECT_EQ(item, pool.at(0));
+    ASSERT_TRUE(fifo.read(item, -1));
+    EXPECT_EQ(item, pool.at(1));
+    writer.join();
+    EXPECT_EQ(written.load(), 2);
+}
+
+TEST(UTL_atomic_fifo, KeepsOrderAcrossManyWrapsOfTheRing)
+{
+    const size_t count = 50;
+    item_pool pool(count);
+    UTL_atomic_fifo<int*> fifo(3);
+    size_t next_write = 0;
+    size_t next_read = 0;
+    // Uneven bursts so the two indices wrap at different moments.
+    for (size_t round = 0; next_read < count; ++round)
+    {
+        for (size_t n = 0; n < 1 + round % 3 && next_write < count && next_write - next_read < 3; ++n)
+            ASSERT_TRUE(fifo.write(pool.at(next_write++), 0));
+        for (size_t n = 0; n < 1 + (round + 1) % 2 && next_read < next_write; ++n)
+        {
+            int* item = nullptr;
+            ASSERT_TRUE(fifo.read(item, 0));
+            ASSERT_EQ(item, pool.at(next_read++));
+        }
+    }
+    int* item = nullptr;
+    EXPECT_FALSE(fifo.read(item, 0));
+}
+
+TEST(UTL_atomic_fifo, OneItemWakesExactlyOneOfTwoWaitingReaders)
+{
+    item_pool pool(2);
+    UTL_atomic_fifo<int*> fifo(4);
+    std::atomic<int> woken{0};
+    std::vector<int*> got(2, nullptr);
+    std::vector<std::thread> readers;
+    for (size_t r = 0; r < 2; ++r)
+        readers.emplace_back(
+            [&, r]
+            {
+                fifo.read(got[r], -1);
+                ++woken;
+            });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(woken.load(), 0);
+
+    ASSERT_TRUE(fifo.write(pool.at(0), 0));
+    const Clock::time_point start = Clock::now();
+    while (woken.load() < 1 && ms_since(start) < 5000)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(woken.load(), 1);
+
+    ASSERT_TRUE(fifo.write(pool.at(1), 0));
+    for (std::thread& reader : readers)
+        reader.join();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<int*>{pool.at(0), pool.at(1)}));
+}
+
+TEST(UTL_atomic_fifo, NegativeCapacityFailsAsAnAllocationFailure)
+{
+    EXPECT_THROW(UTL_atomic_fifo<int*>(-1), std::bad_alloc);
+}
+
+TEST(UTL_atomic_fifo, DestroyingAQueueLeavesItsRecordsToTheirOwner)
+{
+    struct record
+    {
+        explicit record(int* deaths) : m_deaths(deaths) {}
+        ~record() { ++*m_deaths; }
+        int* m_deaths;
+    };
+    int deaths = 0;
+    std::vector<std::unique_ptr<record>> owned;
+    {
+        UTL_atomic_fifo<record*> fifo(4);
+        for (int i = 0; i < 3; ++i)
+        {
+            owned.push_back(std::make_unique<record>(&deaths));
+            ASSERT_TRUE(fifo.write(owned.back().get(), 0));
+        }
+    }
+    EXPECT_EQ(deaths, 0);
+    owned.clear();
+    EXPECT_EQ(deaths, 3);
+}
+
+// Many writers and readers on a small queue, each thread using one time-out style: polls that retry,
+// short waits that may time out at the moment an item or slot arrives, and waits without limit. The
+// readers stop on the null halt item. Every item must come out exactly once, and a reader sees each
+// writer's items in the order that writer wrote them.
+TEST(UTL_atomic_fifo, ManyWritersAndReadersLoseAndRepeatNothing)
+{
+    const int writers = 6;
+    const int readers = 6;
+    const int per_writer = 3000;
+    const int time_outs[] = {0, 1, -1};
+    item_pool pool(static_cast<size_t>(writers * per_writer));
+    UTL_atomic_fifo<int*> fifo(4);
+
+    std::vector<std::vector<int*>> seen(readers);
+    std::vector<std::thread> threads;
+    for (int r = 0; r < readers; ++r)
+        threads.emplace_back(
+            [&, r]
+            {
+                const int time_out = time_outs[r % 3];
+                for (;;)
+                {
+                    int* item = nullptr;
+                    if (!fifo.read(item, time_out))
+                        continue;
+                    if (item == nullptr)
+                        return;
+                    seen[static_cast<size_t>(r)].push_back(item);
+                }
+            });
+    std::vector<std::thread> writing;
+    for (int w = 0; w < writers; ++w)
+        writing.emplace_back(
+            [&, w]
+            {
+                const int time_out = time_outs[(w + 1) % 3];
+                for (int i = 0; i < per_writer; ++i)
+                {
+                    int* item = pool.at(static_cast<size_t>(w * per_writer + i));
+                    while (!fifo.write(item, time_out))
+                    {
+                    }
+                }
+            });
+    for (std::thread& writer : writing)
+        writer.join();
+    for (int r = 0; r < readers; ++r)
+        fifo.write(nullptr, -1);
+    for (std::thread& reader : threads)
+        reader.join();
+
+    std::vector<int> count(pool.values.size(), 0);
+    for (const std::vector<int*>& items : seen)
+    {
+        std::vector<int> last_of_writer(writers, -1);
+        for (int* item : items)
+        {
+            ++count[static_cast<size_t>(*item)];
+            const int writer = *item / per_writer;
+            EXPECT_GT(*item, last_of_writer[static_cast<size_t>(writer)]);
+            last_of_writer[static_cast<size_t>(writer)] = *item;
+        }
+    }
+    EXPECT_EQ(std::count(count.begin(), count.end(), 1), static_cast<long>(count.size()));
+    int* left = nullptr;
+    EXPECT_FALSE(fifo.read(left, 0));
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// One nginx instance serving a folder on 127.0.0.1, as a download server does: plain files with their
+// length, keep-alive, 404 for anything else. Its configuration comes from
+// tools/testservers/nginx.conf.in; its pid file, logs and temporary files live in a private folder under
+// the test home, so it needs no root rights and two instances never collide.
+//
+// Owned by one test thread: start() and stop() are not to be called concurrently. The destructor stops
+// the server. Nothing here throws.
+class NginxServer
+{
+public:
+    // `root_dir` is the folder to serve; it must exist when start() runs.
+    explicit NginxServer(std::string root_dir);
+    ~NginxServer();
+    NginxServer(const NginxServer&) = delete;
+    NginxServer& operator=(const NginxServer&) = delete;
+
+    // Picks a free port, starts nginx and waits (up to 10 s) until it accepts connections. False, with
+    // error() telling why, when it could not be started.
+    bool start();
+
+    // Stops the server (fast shutdown) and waits for it; nothing when it is not running.
+    void stop();
+
+    int port() const { return m_port; }
+    // "http://127.0.0.1:<port>" followed by `path` (which should begin with "/").
+    std::string url(const std::string& path) const;
+    const std::string& error() const { return m_error; }
+    // The private folder holding nginx.conf, logs/ and temp/, ending in "/".
+    const std::string& prefix() const { return m_prefix; }
+    // The access log as written so far (nginx's "combined" format, one line per request).
+    std::string access_log() const;
+
+private:
+    bool start_on_port(int port, bool* port_taken);
+    bool write_config(int port);
+    bool wait_until_ready(bool* port_taken);
+
+    std::string m_root;
+    std::string m_prefix;
+    std::string m_error;
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
