@@ -22,8 +22,8 @@ void sim_info_struct::clear()
 // ASCII only: the C library's classification would follow the locale.
 static bool is_unreserved_or_slash(unsigned char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~' || c == '/';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~' || c == '/';
 }
 
 std::string UTL_url_encode_path(const std::string& path)
@@ -76,7 +76,7 @@ static std::string host_part(const std::string& host)
 
 std::string UTL_lookup_url(const std::string& path)
 {
-    return "http://" + host_part(UTL_setting_text("_lookup_host")) + UTL_url_encode_path(path);
+    return "http://" + host_part(UTL_lookup_host()) + UTL_url_encode_path(path);
 }
 
 std::string UTL_server_base_url(const UTL_server_info& server)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unzip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -20,7 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-static const time_t kMtime = 1400000000;  // even: zip dates have two-second steps
+static const time_t kMtime = 1400000000; // even: zip dates have two-second steps
 
 static std::string shell_quote(const std::string& s)
 {
@@ -33,7 +34,9 @@ static std::string shell_quote(const std::string& s)
 static int run_mkrelease(const std::vector<std::string>& args)
 {
     const char* source = std::getenv("NIM_SOURCE_DIR");
-    std::string command = "python3 " + shell_quote(std::string(source ? source : ".") + "/tools/mkrelease/mkrelease.py");
+    const char* python = std::getenv("NIM_PYTHON");
+    std::string command = shell_quote(python && *python ? python : "python3") + " " +
+                          shell_quote(std::string(source ? source : ".") + "/tools/mkrelease/mkrelease.py");
     for (const std::string& arg : args)
         command += " " + shell_quote(arg);
     const int status = std::system((command + " 2>/dev/null").c_str());
@@ -46,7 +49,8 @@ static void make_parent(const std::string& path)
         mkdir(path.substr(0, cut).c_str(), 0755);
 }
 
-static void put_file(const std::string& root, const std::string& rel, const std::string& bytes, mode_t mode = 0644)
+static void put_file(const std::string& root, const std::string& rel, const std::string& bytes,
+                     mode_t mode = 0644)
 {
     const std::string path = root + rel;
     make_parent(path);
@@ -98,7 +102,8 @@ static std::vector<ZipMember> read_zip(const std::string& path)
         member.data.resize(info.uncompressed_size);
         if (unzOpenCurrentFile(zip) == UNZ_OK)
         {
-            const int n = unzReadCurrentFile(zip, member.data.data(), static_cast<unsigned>(member.data.size()));
+            const int n =
+                unzReadCurrentFile(zip, member.data.data(), static_cast<unsigned>(member.data.size()));
             EXPECT_EQ(n, static_cast<int>(member.data.size())) << path;
             EXPECT_EQ(unzCloseCurrentFile(zip), UNZ_OK) << path;
         }
@@ -126,7 +131,8 @@ static std::vector<ArchiveEntry> read_7z(const std::string& path)
         archive_entry* entry;
         while (archive_read_next_header(a, &entry) == ARCHIVE_OK)
         {
-            ArchiveEntry e{archive_entry_pathname(entry), archive_entry_mode(entry), archive_entry_mtime(entry), ""};
+            ArchiveEntry e{archive_entry_pathname(entry), archive_entry_mode(entry),
+                           archive_entry_mtime(entry), ""};
             char buffer[8192];
             la_ssize_t n;
             while ((n = archive_read_data(a, buffer, sizeof(buffer))) > 0)
@@ -221,8 +227,8 @@ static void expect_local_date(const tm_unz& date, time_t when)
 static std::map<std::string, std::string> first_tree()
 {
     std::string big;
-    for (int i = 0; i < 300000; ++i)
-        big += static_cast<char>((i * 7919) >> 5);
+    for (unsigned i = 0; i < 300000; ++i)
+        big += static_cast<char>((i * 7919u) >> 5);
     return {
         {"readme.txt", "read me\n"},
         {"bin/run.sh", "#!/bin/sh\necho run\n"},
@@ -237,9 +243,21 @@ static std::map<std::string, std::string> first_tree()
 }
 
 static const std::vector<std::string> kFirstSettings = {
-    "--set", "Resources/plugins/*", "kind=folder", "--set", "Global Scenery/*", "kind=file",
-    "--set", "bin/lib.so.1",        "kind=7z",     "--set", "Global Scenery/*", "class=global",
-    "--set", "win/*",               "os=win",
+    "--set",
+    "Resources/plugins/*",
+    "kind=folder",
+    "--set",
+    "Global Scenery/*",
+    "kind=file",
+    "--set",
+    "bin/lib.so.1",
+    "kind=7z",
+    "--set",
+    "Global Scenery/*",
+    "class=global",
+    "--set",
+    "win/*",
+    "os=win",
 };
 
 class MkreleaseTest : public testing::Test
@@ -252,8 +270,9 @@ protected:
         for (const auto& [rel, bytes] : first_tree())
             put_file(s_tree, rel, bytes, rel == "bin/run.sh" ? 0755 : 0644);
         put_link(s_tree, "bin/lib.so", "lib.so.1");
-        std::vector<std::string> args = {s_tree, "--release-dir", "demo 10", "--release", "10", "--webroot",
-                                         s_dir + "web", "--server", "127.0.0.1:18080", "/nim/", "Local"};
+        std::vector<std::string> args = {s_tree,      "--release-dir", "demo 10",  "--release",       "10",
+                                         "--webroot", s_dir + "web",   "--server", "127.0.0.1:18080", "/nim/",
+                                         "Local"};
         args.insert(args.end(), kFirstSettings.begin(), kFirstSettings.end());
         s_status = run_mkrelease(args);
         s_release = s_dir + "web/nim/demo 10/";
@@ -281,9 +300,19 @@ TEST_F(MkreleaseTest, ServerListNamesTheReleaseAndTheServer)
 {
     ASSERT_EQ(s_status, 0);
     const std::vector<std::string> expected = {
-        "I",          "1000 version", "SERVERS",         "DEMO demo 10", "DEMO_VERSION 10",
-        "FINAL demo 10", "FINAL_VERSION 10", "BETA demo 10", "BETA_VERSION 10", "SERVER 127.0.0.1:18080",
-        "/nim/",      "Local",        "ENDOFLIST",
+        "I",
+        "1000 version",
+        "SERVERS",
+        "DEMO demo 10",
+        "DEMO_VERSION 10",
+        "FINAL demo 10",
+        "FINAL_VERSION 10",
+        "BETA demo 10",
+        "BETA_VERSION 10",
+        "SERVER 127.0.0.1:18080",
+        "/nim/",
+        "Local",
+        "ENDOFLIST",
     };
     EXPECT_EQ(lines_of(test_read_file(s_dir + "web/_lookup_10_/server_list_10.txt")), expected);
 }
@@ -329,7 +358,9 @@ TEST_F(MkreleaseTest, FlagsTilesAndPayloadNames)
         {"readme.txt", 0x40, {0, 0, 0, 0}, "readme.txt.zip"},
         {"bin/lib.so.1", 0x80, {0, 0, 0, 0}, "bin/lib.so.1.7z"},
         {"Resources/plugins/p1.dat", 0xC0, {0, 0, 0, 0}, "Resources/plugins.zip"},
-        {"Global Scenery/Earth nav data/+30-120/+34-118.dsf", 0x28, {6, 12, 6, 12},
+        {"Global Scenery/Earth nav data/+30-120/+34-118.dsf",
+         0x28,
+         {6, 12, 6, 12},
          "Global Scenery/Earth nav data/+30-120/+34-118.dsf"},
         {"win/setup.exe", 0x42, {0, 0, 0, 0}, "win/setup.exe.zip"},
     };
@@ -420,9 +451,9 @@ TEST_F(MkreleaseTest, NextReleaseListsChangedAddedAndRemovedFiles)
     for (const auto& [rel, bytes] : files)
         put_file(tree, rel, bytes, rel == "bin/run.sh" ? 0755 : 0644);
     put_link(tree, "bin/lib.so", "lib.so.1");
-    std::vector<std::string> args = {tree,  "--release-dir", "demo 11", "--release", "11", "--webroot",
-                                     s_dir + "web", "--server", "127.0.0.1:18080", "/nim/", "Local",
-                                     "--previous", s_release, "--channel", "final"};
+    std::vector<std::string> args = {tree,        "--release-dir", "demo 11",  "--release",       "11",
+                                     "--webroot", s_dir + "web",   "--server", "127.0.0.1:18080", "/nim/",
+                                     "Local",     "--previous",    s_release,  "--channel",       "final"};
     args.insert(args.end(), kFirstSettings.begin(), kFirstSettings.end());
     ASSERT_EQ(run_mkrelease(args), 0);
     const std::string release = s_dir + "web/nim/demo 11/";
@@ -497,13 +528,15 @@ TEST(Mkrelease, DiscSetSplitsPayloadsByCapacity)
     put_file(dir + "tree/", "a/one.bin", std::string(3000, 'a'));
     put_file(dir + "tree/", "a/two.bin", std::string(3000, 'b'));
     put_file(dir + "tree/", "b/three.bin", std::string(3000, 'c'));
-    ASSERT_EQ(run_mkrelease({dir + "tree", "--release-dir", "dvd 1", "--release", "3", "--disc", dir + "discs",
-                             "--disc-size", "4000", "--default-kind", "file", "--lang", "en", "--lang", "fr"}),
-              0);
+    ASSERT_EQ(
+        run_mkrelease({dir + "tree", "--release-dir", "dvd 1", "--release", "3", "--disc", dir + "discs",
+                       "--disc-size", "4000", "--default-kind", "file", "--lang", "en", "--lang", "fr"}),
+        0);
     for (int disc = 1; disc <= 3; ++disc)
     {
         const std::string root = dir + "discs/disc" + std::to_string(disc) + "/";
-        EXPECT_EQ(test_read_file(root + "dvd_version.txt"), "I\n1000 version\nDVD\nVERSION dvd 1\nLANG en\nLANG fr\n");
+        EXPECT_EQ(test_read_file(root + "dvd_version.txt"),
+                  "I\n1000 version\nDVD\nVERSION dvd 1\nLANG en\nLANG fr\n");
         const std::vector<Row> rows = rows_of(unzip_manifest(root + "dvd 1/"));
         ASSERT_EQ(rows.size(), 3u);
         const char* const paths[] = {"a/one.bin", "a/two.bin", "b/three.bin"};
@@ -522,10 +555,10 @@ TEST(Mkrelease, DiscSetSplitsPayloadsByCapacity)
 struct RefusalCase
 {
     const char* what;
-    const char* file;      // a file to add, or null
-    const char* link;      // a link to add ...
-    const char* target;    // ... pointing here
-    const char* setting;   // "GLOB=KEY=VALUE" split at the first "=", or null
+    const char* file;    // a file to add, or null
+    const char* link;    // a link to add ...
+    const char* target;  // ... pointing here
+    const char* setting; // "GLOB=KEY=VALUE" split at the first "=", or null
 };
 
 class MkreleaseRefusal : public testing::TestWithParam<RefusalCase>
@@ -541,7 +574,8 @@ TEST_P(MkreleaseRefusal, FailsWithoutWritingAServerList)
         put_file(dir + "tree/", c.file, "x");
     if (c.link)
         put_link(dir + "tree/", c.link, c.target);
-    std::vector<std::string> args = {dir + "tree", "--release-dir", "r", "--release", "1", "--webroot", dir + "web"};
+    std::vector<std::string> args = {dir + "tree", "--release-dir", "r",        "--release",
+                                     "1",          "--webroot",     dir + "web"};
     if (c.setting)
     {
         const std::string setting = c.setting;
@@ -554,13 +588,14 @@ TEST_P(MkreleaseRefusal, FailsWithoutWritingAServerList)
 
 INSTANTIATE_TEST_SUITE_P(
     Trees, MkreleaseRefusal,
-    testing::Values(RefusalCase{"name begins with a blank", "ok/ lead.txt", nullptr, nullptr, nullptr},
-                    RefusalCase{"backslash in a name", "ok/a\\b.txt", nullptr, nullptr, nullptr},
-                    RefusalCase{"absolute link", nullptr, "ok/abs", "/etc/passwd", nullptr},
-                    RefusalCase{"link leaving the tree", nullptr, "ok/up", "../../outside", nullptr},
-                    RefusalCase{"link as a plain file", nullptr, "ok/l", "fine.txt", "ok/l=kind=file"},
-                    RefusalCase{"folder archive at the top", "top.txt", nullptr, nullptr, "top.txt=kind=folder"},
-                    RefusalCase{"two payloads of one name", "ok/fine.txt.zip", nullptr, nullptr,
-                                "ok/fine.txt.zip=kind=file"},
-                    RefusalCase{"payload over the manifest", "directory.txt", nullptr, nullptr, nullptr},
-                    RefusalCase{"tile range out of the map", nullptr, nullptr, nullptr, "ok/*=tiles=0,0,36,0"}));
+    testing::Values(
+        RefusalCase{"name begins with a blank", "ok/ lead.txt", nullptr, nullptr, nullptr},
+        RefusalCase{"backslash in a name", "ok/a\\b.txt", nullptr, nullptr, nullptr},
+        RefusalCase{"absolute link", nullptr, "ok/abs", "/etc/passwd", nullptr},
+        RefusalCase{"link leaving the tree", nullptr, "ok/up", "../../outside", nullptr},
+        RefusalCase{"link as a plain file", nullptr, "ok/l", "fine.txt", "ok/l=kind=file"},
+        RefusalCase{"folder archive at the top", "top.txt", nullptr, nullptr, "top.txt=kind=folder"},
+        RefusalCase{"two payloads of one name", "ok/fine.txt.zip", nullptr, nullptr,
+                    "ok/fine.txt.zip=kind=file"},
+        RefusalCase{"payload over the manifest", "directory.txt", nullptr, nullptr, nullptr},
+        RefusalCase{"tile range out of the map", nullptr, nullptr, nullptr, "ok/*=tiles=0,0,36,0"}));

@@ -56,7 +56,12 @@ DISC_VERSION_NAME = "dvd_version.txt"
 
 # Paths that the old manifest form recognises as scenery: such files travel as themselves, all others
 # as one zip archive per file.
-OLD_FORM_SCENERY_MARKERS = ("Global Scenery/", "/-global overlays-/", "/-global terrain-/", "/default scenery/DSF 820")
+OLD_FORM_SCENERY_MARKERS = (
+    "Global Scenery/",
+    "/-global overlays-/",
+    "/-global terrain-/",
+    "/default scenery/DSF 820",
+)
 
 CHANNEL_KEYWORDS = {"demo": "DEMO", "final": "FINAL", "beta": "BETA"}
 
@@ -371,11 +376,12 @@ def build_table(files, previous, release):
         else:
             versions.append(now)
         table[src.rel] = (versions, src)
-    for path, (versions, src) in table.items():
+    for path, (versions, _) in table.items():
         if path not in by_path and versions[-1].sig != "GONE":
             last = versions[-1]
-            versions.append(Version(os=last.os, scenery_class=last.scenery_class, payload_kind=last.payload_kind,
-                                    has_tiles=last.has_tiles, tiles=last.tiles, version=release, sig="GONE"))
+            gone = Version(**vars(last))
+            gone.version, gone.download_size, gone.installed_size, gone.sig = release, 0.0, 0.0, "GONE"
+            versions.append(gone)
     return table
 
 
@@ -428,9 +434,10 @@ def plan_payloads(order, table):
             continue
         kind = versions[-1].payload_kind
         name = payload_name(path, kind)
-        if name == MANIFEST_NAME + ".zip" or (name in plan and kind != KIND_FOLDER):
-            raise ReleaseError("the payload of %s would be named %s like another" % (path, name))
-        if name in plan and table[plan[name][0].rel][0][-1].payload_kind != KIND_FOLDER:
+        # Only the files of one folder archive share a payload.
+        earlier_kind = table[plan[name][0].rel][0][-1].payload_kind if name in plan else None
+        shared = kind == KIND_FOLDER and earlier_kind == KIND_FOLDER
+        if name == MANIFEST_NAME + ".zip" or (name in plan and not shared):
             raise ReleaseError("the payload of %s would be named %s like another" % (path, name))
         plan.setdefault(name, []).append(src)
     names = set(plan)
@@ -477,7 +484,8 @@ def header(version, keyword):
 
 def file_line(v, leaf, form):
     if form == FORM_OLD:
-        return "FILE 0 %d %d %.3f %.3f %s %s\n" % (v.os, v.version, v.download_size, v.installed_size, v.sig, leaf)
+        fields = (v.os, v.version, v.download_size, v.installed_size, v.sig, leaf)
+        return "FILE 0 %d %d %.3f %.3f %s %s\n" % fields
     return "FILE %d %d %d %d %d %d %.3f %.3f %s %s\n" % (
         (v.flags(), v.version) + tuple(v.tiles) + (v.download_size, v.installed_size, v.sig, leaf))
 
@@ -571,7 +579,7 @@ def assign_discs(plan, sizes, capacity):
     return discs
 
 
-def write_disc_set(disc_dir, release_dir, staged, plan, sizes, discs, manifest, langs):
+def write_disc_set(disc_dir, release_dir, staged, plan, discs, manifest, langs):
     for disc in range(max(discs.values(), default=0) + 1):
         root = os.path.join(disc_dir, "disc%d" % (disc + 1))
         release_folder = os.path.join(root, release_dir)
@@ -581,7 +589,8 @@ def write_disc_set(disc_dir, release_dir, staged, plan, sizes, discs, manifest, 
                 target = os.path.join(release_folder, name)
                 os.makedirs(os.path.dirname(target), exist_ok=True)
                 shutil.copyfile(os.path.join(staged, name), target)
-        text = header(DVD_VERSION, "DVD") + "VERSION %s\n" % release_dir + "".join("LANG %s\n" % c for c in langs)
+        text = header(DVD_VERSION, "DVD") + "VERSION %s\n" % release_dir
+        text += "".join("LANG %s\n" % code for code in langs)
         with open(os.path.join(root, DISC_VERSION_NAME), "w", encoding="utf-8") as f:
             f.write(text)
 
@@ -602,7 +611,8 @@ def parse_args(argv):
     p.add_argument("--old-form", action="store_true", help="write the manifest in the old form (1000)")
     p.add_argument("--default-kind", choices=sorted(KIND_NAMES), default="zip")
     p.add_argument("--set", nargs=2, action="append", default=[], metavar=("GLOB", "KEY=VALUE"),
-                   help="for paths matching GLOB: os=all|mac|win|lin|N, kind=file|zip|7z|folder, "
+                   help="for relative paths matching GLOB (its * also matches /): "
+                        "os=all|mac|win|lin|N, kind=file|zip|7z|folder, "
                         "class=none|regional|global|both|N, tiles=LONMIN,LATMIN,LONMAX,LATMAX|none; "
                         "later settings win")
     p.add_argument("--channel", action="append", choices=sorted(CHANNEL_KEYWORDS),
@@ -650,7 +660,7 @@ def publish(args, form, order, table, plan, sizes, staging):
             f.write(text)
     if args.disc:
         discs = assign_discs(plan, sizes, args.disc_size)
-        write_disc_set(args.disc, args.release_dir, staging, plan, sizes, discs,
+        write_disc_set(args.disc, args.release_dir, staging, plan, discs,
                        manifest_text(order, table, form, discs), args.lang)
 
 

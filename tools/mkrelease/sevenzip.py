@@ -102,4 +102,5 @@ def single_file_archive(name, data, mode, mtime):
     header += _files_info(name, data, mode, mtime)
     header += bytes([_K_END])
     start = struct.pack("<QQI", len(packed), len(header), zlib.crc32(header))
-    return _SIGNATURE + _FORMAT_VERSION + struct.pack("<I", zlib.crc32(start)) + start + packed + bytes(header)
+    signature_header = _SIGNATURE + _FORMAT_VERSION + struct.pack("<I", zlib.crc32(start)) + start
+    return signature_header + packed + bytes(header)
