@@ -1,3 +1,4 @@
+#include "app/Installer-f/utils.h"
 #include "core/thread/UTL_log.h"
 #include "core/types/hl_constants.h"
 #include "core/ui/hl_init.h"
@@ -13,6 +14,7 @@ extern "C" const char* __lsan_default_suppressions()
 int main(int argc, char** argv)
 {
     MACIBM_init(argc, argv);
+    installer_init_temp_path();
     nimbrel_log_write(1, "SYS", "%s started.", installer_title);
     MACIBM_finishup(1);
     return 0;

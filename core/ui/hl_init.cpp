@@ -15,7 +15,6 @@
 #include <unistd.h>
 #include <vector>
 
-
 static mnw_class make_start_mnw()
 {
     mnw_class record;

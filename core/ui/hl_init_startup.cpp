@@ -4,6 +4,7 @@
 #include "core/files/UTL_lang.h"
 #include "core/files/xmap.h"
 #include "core/sockets/PCSBSocket.h"
+#include "core/sockets/UTL_http.h"
 #include "core/thread/THREAD_layer.h"
 
 #include "core/files/UTL_cmdline.h"
@@ -13,6 +14,8 @@
 #include "core/thread/UTL_thread.h"
 #include "core/types/hl_constants.h"
 #include "core/ui/hl_init.h"
+
+#include <curl/curl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +101,8 @@ void MACIBM_init(int argc, const char* const* argv)
         mnw.lang = UTL_get_default_language();
     THREAD_make_workers();
     PCSBSocket::StartupNetworking();
+    curl_global_init(CURL_GLOBAL_ALL);
+    UTL_http_init();
     UTL_stat::init_stats();
     UTL_remote_cmd::init_remote_cmds();
     UTL_profiler_init();
