@@ -1,5 +1,7 @@
 #include "core/files/FILE_translation.h"
 
+#include "core/files/UTL_utf.h"
+
 #include "core/files/FILE_header.h"
 #include "core/files/UTL_cmdline.h"
 #include "core/files/UTL_lang.h"
@@ -43,25 +45,11 @@ void UTL_string_check(const std::string& text, std::vector<int>& out)
     }
 }
 
-// Number of continuation bytes that a lead byte announces; -1 for a byte that cannot lead.
-static int utf8_follow_count(unsigned char lead)
-{
-    if (lead < 0x80)
-        return 0;
-    if ((lead & 0xE0) == 0xC0)
-        return 1;
-    if ((lead & 0xF0) == 0xE0)
-        return 2;
-    if ((lead & 0xF8) == 0xF0)
-        return 3;
-    return -1;
-}
-
 bool FILE_translation_utf8_ok(const std::string& text)
 {
     for (size_t i = 0; i < text.size();)
     {
-        const int follow = utf8_follow_count(static_cast<unsigned char>(text[i]));
+        const int follow = utf8_trail_count(static_cast<unsigned char>(text[i]));
         if (follow < 0 || i + static_cast<size_t>(follow) >= text.size())
             return false;
         for (int k = 1; k <= follow; ++k)

@@ -7,8 +7,7 @@ static bool is_continuation(unsigned char b)
     return (b & 0xC0) == 0x80;
 }
 
-// The number of bytes that follow a lead byte, or -1 for a byte that cannot lead.
-static int utf8_trail_count(unsigned char lead)
+int utf8_trail_count(unsigned char lead)
 {
     if (lead < 0x80)
         return 0;

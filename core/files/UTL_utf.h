@@ -25,3 +25,6 @@ void string_utf_16_to_8(const std::wstring& in, std::string& out);
 // U+FFFD. Elements are read as unsigned 32-bit values.
 void string_utf_32_to_8(const std::wstring& in, std::string& out);
 void string_utf_32_to_8(const std::u32string& in, std::string& out);
+
+// The number of continuation bytes that a UTF-8 lead byte announces, or -1 for a byte that cannot lead.
+int utf8_trail_count(unsigned char lead);
