@@ -9,6 +9,8 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-/var/cache/nimbrel-ccache}"
 mkdir -p "$CCACHE_DIR"
+# A fresh clone in another folder still hits the cache: paths are taken relative to the checkout.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 # Tests that open a real window need a display; start a private X server when none is given.
 xvfb_pid=""
@@ -28,7 +30,14 @@ fi
 run_build() {
     local dir=$1 sanitize=$2 label=$3
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIM_WERROR=ON -DNIM_SANITIZE="$sanitize" >/dev/null
-    cmake --build "$dir" -j "$jobs"
+    if [ -n "$label" ]; then
+        # Only the labelled test programs (each is named like its test) and the program itself.
+        local targets
+        targets=$(ctest --test-dir "$dir" -N -L "$label" | sed -n 's/^ *Test *#[0-9]*: //p')
+        cmake --build "$dir" -j "$jobs" --target nimbrel-installer $targets
+    else
+        cmake --build "$dir" -j "$jobs"
+    fi
     local args=(--test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600)
     [ -n "$label" ] && args+=(-L "$label")
     ctest "${args[@]}"
