@@ -191,7 +191,8 @@ static err_code_t read_7z_contents(archive* reader, archive_entry* entry, uint64
     return announced && used != size ? err_make(ERR_CAT_ZIP, ERR_OWN_ZIP_SHORT_READ) : 0;
 }
 
-static void read_7z_member(archive* reader, archive_entry* entry, int32_t row,
+// False when the member could not be read: the reader is then unusable for the members after it.
+static bool read_7z_member(archive* reader, archive_entry* entry, int32_t row,
                            const ins_encoded_file& encoded, ins_decoded_file& decoded)
 {
     one_decoded_file one;
@@ -212,6 +213,7 @@ static void read_7z_member(archive* reader, archive_entry* entry, int32_t row,
         archive_error(decoded, encoded, code);
     }
     decoded.files.push_back(std::move(one));
+    return code == 0;
 }
 
 static void unpack_7z(const ins_encoded_file& encoded, const member_map& members, ins_decoded_file& decoded)
@@ -241,8 +243,9 @@ static void unpack_7z(const ins_encoded_file& encoded, const member_map& members
         const member_map::const_iterator found = members.find(name != nullptr ? name : "");
         const bool file_or_link =
             archive_entry_filetype(entry) == AE_IFREG || archive_entry_filetype(entry) == AE_IFLNK;
-        if (found != members.end() && file_or_link)
-            read_7z_member(reader.get(), entry, found->second, encoded, decoded);
+        if (found != members.end() && file_or_link &&
+            !read_7z_member(reader.get(), entry, found->second, encoded, decoded))
+            break;
     }
 }
 
