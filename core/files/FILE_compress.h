@@ -1,0 +1,135 @@
+#pragma once
+
+#include "core/files/UTL_error.h"
+
+#include <minizip/unzip.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Zip archives held in memory, unpacking archives into a folder, packing files into a zip, the 7z helpers
+// and the MD5 signature of a file.
+//
+// Threads: every routine is self-contained (it opens, works and closes within the call) and may run on
+// any thread. The only state kept is the calling thread's last failure location, which feeds log lines.
+// Everything here blocks on the disk when it touches files. Log lines go straight into the log file
+// stream under the log lock (core/files/xmap.h, xmap_xer_write).
+//
+// Member names that would leave the target folder are refused whatever the archive says: a name with a
+// ".." component, a leading "/" or a backslash. Unpacking into a folder never creates symbolic links, and
+// permission bits from an archive pass through the process umask.
+
+// A file that lives in memory, for minizip. The record starts with minizip's function table, so its
+// address goes to unzOpen2 as the table; opaque points back at the record. The archive bytes are not
+// owned: they, and the record itself, must outlive every use of an archive opened over it. One record
+// serves one archive handle on one thread at a time (the read position is not guarded).
+struct zip_mem_file : zlib_filefunc_def
+{
+    const void* data;       // the archive bytes
+    unsigned long size;     // byte count of the archive
+    unsigned long position; // read position, 0 at first
+
+    zip_mem_file(const void* in_data, unsigned long in_size);
+    zip_mem_file(const zip_mem_file&) = delete; // opaque must keep pointing at the record itself
+    zip_mem_file& operator=(const zip_mem_file&) = delete;
+
+    // Returns opaque; the name and mode are ignored.
+    static voidpf open_file_func(voidpf opaque, const char* name, int mode);
+    // Copies min(len, size - position) bytes and advances by that count; 0 at or past the end.
+    static uLong read_file_func(voidpf opaque, voidpf stream, void* buf, uLong len);
+    // Writes nothing: 0.
+    static uLong write_file_func(voidpf opaque, voidpf stream, const void* buf, uLong len);
+    static long tell_file_func(voidpf opaque, voidpf stream);
+    // Origin 0: position = offset; 1: position += offset; 2: position = size + offset; others leave it.
+    // Always 0; a later read past the end gives 0 bytes.
+    static long seek_file_func(voidpf opaque, voidpf stream, uLong offset, int origin);
+    static int close_file_func(voidpf opaque, voidpf stream);
+    static int error_file_func(voidpf opaque, voidpf stream);
+};
+
+// Reads the current member of `archive` (its information in `info`) whole into `out`, resized to the
+// member's uncompressed size, and checks its CRC. The member is opened and closed here.
+// `archive_size` is the archive's byte count: a member whose compressed size exceeds it, or whose
+// uncompressed size exceeds what its compressed bytes could inflate to, is refused before anything is
+// allocated. Returns 0; a zip-category code of minizip's (or zlib's) result, such as -105 for a CRC
+// mismatch or -3 for corrupt deflated data; zip-category 20002 when the member holds fewer bytes than
+// announced; zip-category -103 (bad zip file) for a refused size; errno-category ENOMEM when the buffer
+// cannot be had. On failure `out` is emptied and its memory released.
+err_code_t zip_read_current_member(unzFile archive, const unz_file_info& info, uint64_t archive_size,
+                                   std::vector<char>& out);
+
+// The same for an archive opened with unzOpen2 over `source`: deflated bytes are inflated where they lie
+// in memory, without a copy.
+err_code_t zip_read_current_member(unzFile archive, const unz_file_info& info, const zip_mem_file& source,
+                                   std::vector<char>& out);
+
+// Unpacks the archive held in [data, data + size) into out_dir (ending in "/"), in archive order.
+// Folder entries are created one level each (entries named "__MACOSX" are skipped); each file is
+// written whole, replacing an existing file, with the member's permission bits (less the umask) and
+// date when the member carries Unix attributes. out_name, when not null, receives the first member's
+// name; flag non-zero writes the first member under out_dir + *out_name instead (for one-member
+// archives; out_name required then). A refused member (see above), a link member or any failure ends the
+// unpacking: members before it stay written. Returns 0, zip-category 20001 when the archive cannot be
+// opened, a zip-category code of minizip's result, zip-category -103 for a refused member, the code of a
+// failed folder creation (not an existing folder) or an errno-category code of a failed write. Failures
+// are logged.
+err_code_t mem_to_file(const void* data, unsigned long size, const std::string& out_dir,
+                       std::string* out_name, int flag);
+
+// As mem_to_file for the archive file at zip_path (made full with set_path_to_full).
+err_code_t zip_to_file(const std::string& zip_path, const std::string& out_dir, std::string* out_name,
+                       int flag);
+
+// The routine behind both: the archive is the file at *zip_path when zip_path is not null, otherwise the
+// bytes [data, data + size).
+err_code_t zip_to_file_common(const std::string* zip_path, const void* data, unsigned long size,
+                              const std::string& out_dir, std::string* out_name, int flag);
+
+// Creates zip_path holding each file under its file name only (the text after the last "/"), in order.
+// A symbolic link is stored as a link (its target as content, stored without compression); other files
+// are deflated and carry their mode and modification time. Returns 0, or own-category 20003 when the
+// archive cannot be created. A source that cannot be read and any failure of minizip while writing are
+// programming errors: fatal assertion alerts.
+err_code_t file_to_zip(const std::vector<std::string>& files, const std::string& zip_path);
+
+// Creates zip_path holding the one file under its file name only. Returns 0, or the zip-category code of
+// a failed close of the archive (after an assertion alert). A missing source, an archive that cannot be
+// created and a failing member write are fatal assertion alerts.
+err_code_t file_to_zip(const std::string& file, const std::string& zip_path);
+
+// Unpacks the single file of the 7z archive at path into a new buffer [begin, end); the caller frees
+// begin with free (begin is never null on success, even for an empty file). begin and end stay null on
+// failure. Returns 0; an errno-category code when the archive cannot be opened; zip-category 20001 when
+// it is no 7z archive or does not hold exactly one file; a 7-Zip-category code when unpacking fails
+// (1 data error, 3 CRC error, 0x7000E out of memory). The buffer grows with the data actually unpacked,
+// so a size claimed by the archive is never allocated up front.
+err_code_t p7z_to_mem(const std::string& path, char*& begin, char*& end);
+
+// Unpacks every file of the 7z archive at path into out_dir (ending in "/"; no folders are created;
+// folder entries are skipped). Each file goes to out_dir + its name, or to out_dir + *out_name when flag
+// is set (out_name required then); *out_name, when given, receives each output path in turn. Returns 0;
+// an errno-category code when the archive or an output file cannot be opened or closed; zip-category
+// 20001 when it is no 7z archive; zip-category 20004 for a short write; a 7-Zip-category code when
+// unpacking fails, or 6 (archive error) for a refused name or an entry that is neither file nor folder.
+// Files before a failing one stay written.
+err_code_t p7z_to_file(const std::string& path, const std::string& out_dir, std::string* out_name, int flag);
+
+// The input stream of the 7z helpers: a stdio file.
+struct p7z_file_stream
+{
+    FILE* file;
+};
+
+// Reads up to `size` bytes of the stream's file into buf (nothing when size is 0) and stores the count
+// through processed when it is not null. Always 0.
+int SzFileReadImp(void* stream, void* buf, size_t size, size_t* processed);
+
+// Moves the stream's file to pos bytes from its start: 0, or 16389 (0x4005) on failure.
+int SzFileSeekImp(void* stream, unsigned long long pos);
+
+// The MD5 signature (32 lowercase hexadecimal characters) of the file's bytes into out. Returns 0, or
+// own-category 20006 when the file cannot be read (out unchanged then).
+err_code_t calc_file_md5(const std::string& path, std::string& out);

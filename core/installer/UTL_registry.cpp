@@ -1,0 +1,87 @@
+#include "core/installer/UTL_registry.h"
+
+#include "core/files/FILE_ops.h"
+#include "core/files/FILE_paths.h"
+#include "core/files/xmap.h"
+
+#include <cstdio>
+#include <cstring>
+
+static const char* const s_registry_name = "nim-brel_install_10.txt";
+
+// Bytes of one read: longer lines come in pieces of one byte less.
+static const int s_line_buffer = 2048;
+
+// The registry's path, or "" when there is no home folder.
+static std::string registry_path()
+{
+    std::string folder;
+    get_OS_abs_path(os_dir_prefs, folder);
+    return folder.empty() ? std::string() : folder + s_registry_name;
+}
+
+// The next line (or piece of an overlong line) of `file`, cut at its first "\n", "\r" or NUL; false at
+// the end of the file.
+static bool read_registry_line(FILE* file, std::string& line)
+{
+    char buffer[s_line_buffer];
+    if (fgets(buffer, sizeof buffer, file) == nullptr)
+        return false;
+    line.assign(buffer, strcspn(buffer, "\n\r"));
+    return true;
+}
+
+static bool registry_holds(const std::string& registry, const std::string& path)
+{
+    FILE* file = fopen(registry.c_str(), "r");
+    if (file == nullptr)
+        return false;
+    bool found = false;
+    std::string line;
+    while (!found && read_registry_line(file, line))
+        found = line == path;
+    fclose(file);
+    return found;
+}
+
+void UTL_register_nimbrel(const std::string& path)
+{
+    const std::string registry = registry_path();
+    if (registry.empty())
+    {
+        xmap_xer_write(
+            "WARNING: I was unable to register this copy of Nimbrel; the Nimbrel updater may not be "
+            "able to find and update Nimbrel!  (I could not locate the user's preferences folder.)\n",
+            true);
+        return;
+    }
+    if (registry_holds(registry, path))
+        return;
+    FILE* file = fopen(registry.c_str(), "a");
+    const bool written = file != nullptr && fputs((path + "\n").c_str(), file) >= 0;
+    const bool closed = file != nullptr && fclose(file) == 0;
+    if (!written || !closed)
+        xmap_xer_write("WARNING: I could not write to the file " + registry +
+                           " to register this copy of Nimbrel for the Nimbrel updater.\n",
+                       true);
+}
+
+void UTL_locate_all_nim_brels(std::vector<std::string>& paths)
+{
+    paths.clear();
+    const std::string registry = registry_path();
+    if (registry.empty())
+    {
+        xmap_xer_write("WARNING: registration of this nimbrel-system folder failed!\n", true);
+        return;
+    }
+    FILE* file = fopen(registry.c_str(), "r");
+    if (file == nullptr)
+        return;
+    std::string line;
+    // An empty line names no folder; taken as a path it would stand for the application folder.
+    while (read_registry_line(file, line))
+        if (!line.empty() && dir_exists(line))
+            paths.push_back(line);
+    fclose(file);
+}

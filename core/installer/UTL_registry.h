@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The registry of installed copies: the per-user text file "nim-brel_install_10.txt" in the per-user
+// folder (os_dir_prefs), one installation folder per line ended by "\n", in the order of registration,
+// no header. It only grows: nothing removes a line, and a hand-edited file may name a folder twice.
+//
+// On reading, a line ends at its first "\n", "\r" or NUL, and lines of 2048 bytes or more are taken in
+// pieces of at most 2047 bytes, each piece as a line. Warnings go straight into the log file stream
+// (`xer`), without the log's line prefix. Main thread; both calls block only on local file access.
+
+// Adds `path` as a new last line unless a line equal to it byte for byte is already there (no case
+// folding, no trailing "/" normalisation). A registry that cannot be read is appended to without that
+// test; one that cannot be written, or a missing home folder, only logs a warning.
+void UTL_register_nimbrel(const std::string& path);
+
+// Empties `paths`, then appends, in file order, every registry line that names an existing folder
+// (one trailing "/" ignored). Lines for folders that no longer exist are skipped but stay in the file;
+// empty lines name no folder and are skipped too. No home folder: a warning and no folders.
+void UTL_locate_all_nim_brels(std::vector<std::string>& paths);

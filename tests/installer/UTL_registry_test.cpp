@@ -1,0 +1,124 @@
+// labels: unit
+// The registry of installed copies in the per-user folder of the test's private home.
+#include "core/files/FILE_paths.h"
+#include "core/installer/UTL_registry.h"
+#include "tests/installer/installer_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+class registry : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string prefs;
+        get_OS_abs_path(os_dir_prefs, prefs);
+        ASSERT_FALSE(prefs.empty());
+        m_registry = prefs + "nim-brel_install_10.txt";
+        remove(m_registry.c_str());
+        rmdir(m_registry.c_str());
+    }
+    void TearDown() override
+    {
+        remove(m_registry.c_str());
+        rmdir(m_registry.c_str());
+    }
+
+    std::vector<std::string> located()
+    {
+        std::vector<std::string> paths{"stale entry"};
+        UTL_locate_all_nim_brels(paths);
+        return paths;
+    }
+
+    std::string m_registry;
+};
+
+TEST_F(registry, RegisteringTwiceKeepsOneLine)
+{
+    const std::string copy = test_make_temp_dir("copy");
+    UTL_register_nimbrel(copy);
+    UTL_register_nimbrel(copy);
+    EXPECT_EQ(test_read_file(m_registry), copy + "\n");
+    EXPECT_EQ(located(), std::vector<std::string>{copy});
+}
+
+// Lines compare byte for byte: the same folder with and without its "/" is two entries, and both name
+// an existing folder.
+TEST_F(registry, TrailingSlashMakesASecondEntry)
+{
+    const std::string copy = test_make_temp_dir("copy");
+    const std::string bare = copy.substr(0, copy.size() - 1);
+    UTL_register_nimbrel(copy);
+    UTL_register_nimbrel(bare);
+    UTL_register_nimbrel(copy);
+    EXPECT_EQ(test_read_file(m_registry), copy + "\n" + bare + "\n");
+    EXPECT_EQ(located(), (std::vector<std::string>{copy, bare}));
+}
+
+TEST_F(registry, DeletedFoldersAreSkippedButKept)
+{
+    const std::string kept = test_make_temp_dir("kept");
+    const std::string gone = test_make_temp_dir("gone");
+    UTL_register_nimbrel(gone);
+    UTL_register_nimbrel(kept);
+    ASSERT_EQ(rmdir(gone.c_str()), 0);
+    EXPECT_EQ(located(), std::vector<std::string>{kept});
+    EXPECT_EQ(test_read_file(m_registry), gone + "\n" + kept + "\n");
+}
+
+// A hand-edited registry: CR LF line ends, a folder named twice, empty lines, and a line that names a
+// file rather than a folder.
+TEST_F(registry, ReadsHandEditedFiles)
+{
+    const std::string a = test_make_temp_dir("a");
+    const std::string b = test_make_temp_dir("b");
+    const std::string file = write_temp_file("plain", "file.txt", "x");
+    ASSERT_TRUE(test_write_file(m_registry, a + "\r\n\r\n" + file + "\r\n" + b + "\r\n" + a + "\r\n\n"));
+    EXPECT_EQ(located(), (std::vector<std::string>{a, b, a}));
+
+    // The carriage return ends the line, so the folder counts as registered already.
+    UTL_register_nimbrel(b);
+    EXPECT_EQ(test_read_file(m_registry), a + "\r\n\r\n" + file + "\r\n" + b + "\r\n" + a + "\r\n\n");
+}
+
+TEST_F(registry, MissingRegistryFindsNothing)
+{
+    EXPECT_TRUE(located().empty());
+}
+
+TEST_F(registry, UnwritableRegistryOnlyWarns)
+{
+    ASSERT_EQ(mkdir(m_registry.c_str(), 0755), 0); // a folder in the registry's place cannot be appended to
+    xer_capture log;
+    UTL_register_nimbrel(test_make_temp_dir("copy"));
+    EXPECT_EQ(log.text(), "WARNING: I could not write to the file " + m_registry +
+                              " to register this copy of Nimbrel for the Nimbrel updater.\n");
+    EXPECT_TRUE(located().empty());
+}
+
+TEST_F(registry, NoHomeFolderOnlyWarns)
+{
+    const std::string copy = test_make_temp_dir("copy");
+    UTL_register_nimbrel(copy);
+    const std::string home = getenv("HOME");
+    unsetenv("HOME");
+    xer_capture log;
+    UTL_register_nimbrel(test_make_temp_dir("other"));
+    const std::vector<std::string> found = located();
+    const std::string text = log.text();
+    setenv("HOME", home.c_str(), 1);
+
+    EXPECT_TRUE(found.empty());
+    EXPECT_EQ(text,
+              "WARNING: I was unable to register this copy of Nimbrel; the Nimbrel updater may not be able "
+              "to find and update Nimbrel!  (I could not locate the user's preferences folder.)\n"
+              "WARNING: registration of this nimbrel-system folder failed!\n");
+    EXPECT_EQ(test_read_file(m_registry), copy + "\n");
+}
