@@ -10,6 +10,16 @@ struct ins_timing
     // Milliseconds that a pipeline stage's penalty box parks a worker for each second of penalty that
     // its `process` returned. 1000 gives real seconds.
     std::atomic<int> penalty_box_ms_per_second{1000};
+
+    // Milliseconds an HTTP transfer may take to connect before it fails.
+    std::atomic<int> connect_timeout_ms{60000};
+
+    // Milliseconds without data after which the network reader stage aborts a transfer.
+    std::atomic<int> stall_timeout_ms{60000};
+
+    // Milliseconds without data after which a request of the HTTP client (core/sockets/UTL_http.h)
+    // aborts; a transfer aborts only once more than this has passed.
+    std::atomic<int> http_stall_timeout_ms{30000};
 };
 
 // The one timing record of the process.

@@ -1,0 +1,413 @@
+#include "core/sockets/UTL_http.h"
+
+#include "core/files/FILE_compress.h"
+#include "core/files/FILE_ops.h"
+#include "core/files/FILE_paths.h"
+#include "core/files/xmap.h"
+#include "core/installer/ins_timing.h"
+#include "core/thread/UTL_log.h"
+#include "core/types/hl_constants.h"
+#include "core/ui/alrt.h"
+#include "core/ui/hl_init.h"
+
+#include <cerrno>
+#include <chrono>
+#include <new>
+#include <unistd.h>
+
+static std::string s_proxy_host;
+static pthread_mutex_t s_proxy_host_lock;
+
+// The libcurl results that report a network failure.
+static const int s_bad_net_results[] = {
+    CURLE_COULDNT_RESOLVE_PROXY, CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_CONNECT, CURLE_PARTIAL_FILE,
+    CURLE_OPERATION_TIMEDOUT,    CURLE_GOT_NOTHING,          CURLE_SEND_ERROR,      CURLE_RECV_ERROR};
+
+static const int s_max_redirects = 10;
+
+// Durations are measured on the monotonic clock so that a change of the wall clock can neither abort a
+// transfer nor distort its rate.
+static int64_t now_us()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string UTL_http_user_agent()
+{
+    return std::string(installer_title) + (stg[1298] != 0 ? "-beta-" : "-final-") + mnw.platform_tag;
+}
+
+// ---- Construction and polling ---------------------------------------------------------------------------
+
+UTL_http_get_file::UTL_http_get_file(const std::string& url, const std::string& destination, bool unzip,
+                                     const std::string& cert, UTL_http_subscriber* subscriber,
+                                     size_t max_body)
+    : m_destination(destination), m_cert(cert), m_unzip(unzip), m_max_body(max_body), m_subscriber(subscriber)
+{
+    if (!m_destination.empty())
+        set_path_to_full(m_destination);
+    start(url);
+}
+
+UTL_http_get_file::UTL_http_get_file(const std::string& url, const std::string* post_body,
+                                     const std::string& cert, UTL_http_subscriber* subscriber,
+                                     const std::string& content_type, size_t max_body)
+    : m_cert(cert), m_content_type(content_type), m_max_body(max_body), m_subscriber(subscriber)
+{
+    if (post_body)
+        m_post_body = *post_body;
+    start(url);
+}
+
+void UTL_http_get_file::start(const std::string& url)
+{
+    m_url = url;
+    UTL_http_encode_url(m_url);
+    UTL_semaphore_create(&m_done, 0);
+    unsigned long unused = 0;
+    UTL_thread_create(thread_proc, this, &m_thread, &m_thread_id, &unused);
+}
+
+UTL_http_get_file::~UTL_http_get_file()
+{
+    int running = 0;
+    m_cancel.compare_exchange_strong(running, 1);
+    UTL_thread_join(&m_thread, &m_thread_id);
+    UTL_semaphore_destroy(m_done);
+}
+
+bool UTL_http_get_file::block_until_done(int ms)
+{
+    if (!UTL_semaphore_dec(m_done, ms))
+        return false;
+    UTL_semaphore_inc(m_done);
+    return true;
+}
+
+void UTL_http_get_file::swap_data(std::vector<char>& v)
+{
+    m_response.swap(v);
+}
+
+void UTL_http_get_file::notify_subscriber_on_completion()
+{
+    if (m_subscriber)
+        m_subscriber->request_complete();
+}
+
+// ---- The request thread ---------------------------------------------------------------------------------
+
+void* UTL_http_get_file::thread_proc(void* arg)
+{
+    static_cast<UTL_http_get_file*>(arg)->run();
+    return nullptr;
+}
+
+void UTL_http_get_file::run()
+{
+    m_last_progress_us = now_us();
+    m_stall_us = static_cast<int64_t>(g_ins_timing.http_stall_timeout_ms.load()) * 1000;
+
+    // The certificate is checked before anything else, so that a request that cannot run has ended (and
+    // nobody waits for it in vain) before the alert may end this thread.
+    std::string cert_copy;
+    const bool have_cert_copy = !m_cert.empty() && copy_cert(&cert_copy);
+    if (!m_cert.empty() && m_state.load() != 0)
+        return;
+
+    m_curl = curl_easy_init();
+    curl_slist* headers = nullptr;
+    set_options(m_curl, &headers);
+    if (!m_cert.empty() && have_cert_copy)
+        curl_easy_setopt(m_curl, CURLOPT_CAINFO, cert_copy.c_str());
+
+    const int64_t start = now_us();
+    const CURLcode result = curl_easy_perform(m_curl);
+    const int64_t elapsed = now_us() - start;
+    if (elapsed != 0)
+        m_dl_rate = 1000000.0f * static_cast<float>(m_response.size()) / static_cast<float>(elapsed);
+
+    const err_code_t error = classify(result);
+    int running = 0;
+    m_error = error;
+    m_state.compare_exchange_strong(running, error == 0 ? 1 : 2);
+
+    if (have_cert_copy)
+        unlink(cert_copy.c_str());
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(m_curl);
+    m_curl = nullptr;
+    UTL_semaphore_inc(m_done);
+    notify_subscriber_on_completion();
+}
+
+void UTL_http_get_file::set_options(CURL* curl, curl_slist** headers)
+{
+    curl_easy_setopt(curl, CURLOPT_URL, m_url.c_str());
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(s_max_redirects));
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_cb);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress_cb);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(g_ins_timing.connect_timeout_ms.load()));
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+
+    std::string proxy;
+    UTL_get_proxy_host(proxy);
+    if (!proxy.empty())
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+
+    const std::string agent = UTL_http_user_agent();
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
+
+    if (!m_post_body.empty())
+    {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_post_body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_post_body.c_str());
+        *headers = curl_slist_append(nullptr, ("Content-Type: " + m_content_type).c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, *headers);
+    }
+}
+
+// Writes the certificate file into a file of its own in the private temporary folder, because libcurl
+// reads certificates only from disk and the file may be built in. False when no file could be made.
+// An unreadable certificate ends the request (as failed) and raises the assertion alert.
+bool UTL_http_get_file::copy_cert(std::string* temp_path)
+{
+    xmap_class cert(m_cert);
+    if (!cert.start)
+    {
+        finish(err_make(ERR_CAT_OWN, ERR_OWN_FILE_OPEN_READ));
+        __MACIBM_alert(
+            0,
+            "rel_assert Error! Possibly an out of range vector! Attach the debugger and see who called this!",
+            "cert.exists()", "thread_proc", "Please report this to Corvane Research.", alert_mode_assert,
+            "source_code/core/sockets/UTL_http", __LINE__);
+        return false;
+    }
+    std::string folder;
+    get_OS_abs_path(os_dir_temp, folder);
+    std::string pattern = folder + "ca_cert_XXXXXX";
+    err_code_t error = 0;
+    const int fd = folder.empty() ? -1 : mkstemp(&pattern[0]);
+    if (fd < 0)
+        error = folder.empty() ? err_make(ERR_CAT_ERRNO, ENOENT) : make_errno();
+    for (const char* at = cert.start; fd >= 0 && error == 0 && at < cert.end;)
+    {
+        const ssize_t written = write(fd, at, static_cast<size_t>(cert.end - at));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            error = written < 0 ? make_errno() : err_make(ERR_CAT_ERRNO, EIO);
+        else
+            at += written;
+    }
+    if (fd >= 0 && close(fd) != 0 && error == 0)
+        error = make_errno();
+    if (error != 0)
+        nimbrel_log_write(3, "NET", "Writing auth cert to disk returned: %d/%d for path %s\n",
+                          err_category(error), err_value(error), fd >= 0 ? pattern.c_str() : "<NULL>");
+    if (fd < 0)
+        return false;
+    *temp_path = pattern;
+    return true;
+}
+
+err_code_t UTL_http_get_file::classify(CURLcode result)
+{
+    if (m_body_refused != 0)
+    {
+        nimbrel_log_write(3, "NET", "Download failed: %s for URL %s", error_str(m_body_refused).c_str(),
+                          m_url.c_str());
+        return m_body_refused;
+    }
+    if (result != CURLE_OK)
+    {
+        // A stall and a cancel both abort through the progress callback; both count as a time-out.
+        const int value = result == CURLE_ABORTED_BY_CALLBACK ? CURLE_OPERATION_TIMEDOUT : result;
+        nimbrel_log_write(3, "NET", "Download failed with error: %d for URL %s", value, m_url.c_str());
+        return err_make(ERR_CAT_CURL, value);
+    }
+    long status = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200)
+    {
+        // An answer without a status is a failure too: its code is the HTTP category with value 0.
+        nimbrel_log_write(3, "NET", "Download failed with http error: %ld for URL %s", status, m_url.c_str());
+        return err_make(ERR_CAT_HTTP, static_cast<int32_t>(status));
+    }
+    return m_destination.empty() ? 0 : store_body();
+}
+
+err_code_t UTL_http_get_file::store_body()
+{
+    if (!m_unzip)
+    {
+        const err_code_t error = FILE_buffer_to_disk_uncached(m_destination, m_response);
+        if (error != 0)
+            nimbrel_log_write(3, "NET", "Disk error: %s for URL %s", error_str(error).c_str(), m_url.c_str());
+        return error;
+    }
+    // The destination is full, so its folder part ends in "/" and the rest is its last component.
+    std::string folder;
+    get_path_with_path(folder, m_destination);
+    m_file_name = m_destination.substr(folder.size());
+    const err_code_t error = mem_to_file(m_response.data(), static_cast<unsigned long>(m_response.size()),
+                                         folder, &m_file_name, 0);
+    if (error != 0)
+        nimbrel_log_write(3, "NET", "Decompression error: %s for URL %s", error_str(error).c_str(),
+                          m_url.c_str());
+    return error;
+}
+
+// Ends a request that never reached libcurl.
+void UTL_http_get_file::finish(err_code_t error)
+{
+    int running = 0;
+    m_error = error;
+    m_state.compare_exchange_strong(running, error == 0 ? 1 : 2);
+    UTL_semaphore_inc(m_done);
+    notify_subscriber_on_completion();
+}
+
+// ---- libcurl's callbacks ----------------------------------------------------------------------------------
+
+int UTL_http_get_file::progress_cb(void* object, curl_off_t total, curl_off_t received, curl_off_t,
+                                   curl_off_t)
+{
+    return static_cast<UTL_http_get_file*>(object)->on_progress(total, received);
+}
+
+int UTL_http_get_file::on_progress(curl_off_t total, curl_off_t received)
+{
+    if (m_cancel.load() == 1)
+        return 1;
+    const int64_t now = now_us();
+    if (static_cast<double>(received) > m_last_progress_bytes)
+    {
+        m_last_progress_bytes = static_cast<double>(received);
+        m_last_progress_us = now;
+    }
+    else if (now - m_last_progress_us > m_stall_us)
+    {
+        return 1;
+    }
+    if (total > 0)
+        m_progress.store(static_cast<int>(received * 100 / total), std::memory_order_relaxed);
+    return 0;
+}
+
+size_t UTL_http_get_file::write_cb(void* data, size_t size, size_t count, void* object)
+{
+    return static_cast<UTL_http_get_file*>(object)->on_write(static_cast<const char*>(data), size * count);
+}
+
+// Keeps the body within the request's limit and within the length the server announced, and reserves
+// that length at once so that a large body is not copied again and again while it arrives. Returning
+// less than `bytes` makes libcurl abort the transfer.
+size_t UTL_http_get_file::on_write(const char* data, size_t bytes)
+{
+    curl_off_t announced = -1;
+    curl_easy_getinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    const size_t limit = announced >= 0 && static_cast<uint64_t>(announced) < m_max_body
+                             ? static_cast<size_t>(announced)
+                             : m_max_body;
+    if (bytes > limit - std::min(limit, m_response.size()) || m_response.size() > limit)
+    {
+        m_body_refused = err_make(ERR_CAT_CURL, CURLE_FILESIZE_EXCEEDED);
+        return 0;
+    }
+    try
+    {
+        if (announced > 0 && m_response.capacity() < static_cast<size_t>(announced))
+            m_response.reserve(static_cast<size_t>(announced));
+        m_response.insert(m_response.end(), data, data + bytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_body_refused = err_make(ERR_CAT_ERRNO, ENOMEM);
+        return 0;
+    }
+    m_last_progress_us = now_us();
+    return bytes;
+}
+
+// ---- Process-wide services --------------------------------------------------------------------------------
+
+void UTL_http_init()
+{
+    UTL_critical_section_create(&s_proxy_host_lock);
+}
+
+void UTL_get_proxy_host(std::string& out)
+{
+    StLocker guard(&s_proxy_host_lock);
+    out = s_proxy_host;
+}
+
+void UTL_set_proxy_host(const std::string& host)
+{
+    StLocker guard(&s_proxy_host_lock);
+    s_proxy_host = host;
+}
+
+static bool must_encode_in_url(unsigned char c)
+{
+    if (c <= 0x20 || c >= 0x7F)
+        return true;
+    switch (c)
+    {
+    case '"':
+    case '<':
+    case '>':
+    case '\\':
+    case '^':
+    case '`':
+    case '{':
+    case '|':
+    case '}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+void UTL_http_encode_url(std::string& url)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(url.size());
+    for (const char ch : url)
+    {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (!must_encode_in_url(c))
+        {
+            encoded += ch;
+            continue;
+        }
+        encoded += '%';
+        encoded += hex[c >> 4];
+        encoded += hex[c & 15];
+    }
+    url.swap(encoded);
+}
+
+bool UTL_http_is_error_bad_net(err_code_t e)
+{
+    if (e == err_make(ERR_CAT_HTTP, 0))
+        return true;
+    if (err_category(e) != ERR_CAT_CURL)
+        return false;
+    for (const int value : s_bad_net_results)
+    {
+        if (err_value(e) == value)
+            return true;
+    }
+    return false;
+}
