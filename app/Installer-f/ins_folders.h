@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/files/UTL_error.h"
+
+#include <string>
+
+// Preparing the installation folder `dest_dir_path` (ending in "/") for a run, after file choice has
+// marked the rows of `sim_info` to fetch and to remove: make_dirs, then delete_files, then make_dirs
+// again. Below the installation folder nothing is created or deleted through a symbolic link: a link
+// where a folder is expected fails that folder or file with ELOOP or ENOTDIR (see ins_beneath.h), and no
+// path ever leaves the installation folder.
+//
+// Threads: main thread only. Both block on the file system; make_dirs may show warning alerts.
+
+// Creates the installation folder with every missing ancestor, every folder that a row to fetch (and in
+// the release filter) needs, and the simulator's fixed user folders ("Output/" and its "FMS plans",
+// "logbooks", "replays", "situations" and "preferences", and "Resources/"). A folder already there is
+// success. Returns 0, or the code of the first installation or row folder that could not be made, after
+// its alert (make_dir_error); the run must not start then. A fixed user folder that fails gets its alert
+// but does not change the result. An empty `dest_dir_path` fails with ENOENT.
+err_code_t make_dirs();
+
+// Deletes the file of every row marked `remove`, in file-table order, logging "Deleting file <path>:
+// <error text>" for each, and sets the row's `installed` to 0 and `sig_have` to "NONE" whatever the
+// outcome. Then removes, deepest first, every folder between those files and the installation folder
+// that is left empty (logged the same way); the installation folder itself stays. Returns 0 when every
+// marked file is gone (one already missing included), else the code of the first file that could not
+// be deleted, so that the caller can report it.
+err_code_t delete_files();
+
+// The warning alert for a folder (full path) that could not be made, with the error's text.
+void make_dir_error(std::string path, err_code_t code);

@@ -1,0 +1,82 @@
+#include "core/ui/win_url.h"
+
+#include "core/thread/UTL_log.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+static std::mutex s_opener_lock;
+static std::function<void(const std::string&)> s_opener;
+
+void WIN_set_url_opener(std::function<void(const std::string&)> opener)
+{
+    std::lock_guard<std::mutex> lock(s_opener_lock);
+    s_opener = std::move(opener);
+}
+
+// The desktop's opener found on the PATH, looked up here so that the forked child only executes it.
+static std::string find_opener()
+{
+    const char* search = getenv("PATH");
+    std::string folders = search ? search : "/usr/local/bin:/usr/bin:/bin";
+    size_t begin = 0;
+    while (begin <= folders.size())
+    {
+        size_t end = folders.find(':', begin);
+        if (end == std::string::npos)
+            end = folders.size();
+        std::string candidate = folders.substr(begin, end - begin);
+        candidate += candidate.empty() ? "xdg-open" : "/xdg-open";
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        begin = end + 1;
+    }
+    return std::string();
+}
+
+// Runs in the forked child of a possibly multi-threaded parent: only fork, execv and _exit. The
+// grandchild runs the opener; the child ends at once, so the opener is never left a zombie of ours.
+[[noreturn]] static void start_detached(const char* opener, const char* url)
+{
+    const pid_t grandchild = fork();
+    if (grandchild == 0)
+    {
+        char* const argv[] = {const_cast<char*>(opener), const_cast<char*>(url), nullptr};
+        execv(opener, argv);
+        _exit(127);
+    }
+    _exit(grandchild < 0 ? 1 : 0);
+}
+
+static void open_on_desktop(const char* url)
+{
+    const std::string opener = find_opener();
+    if (opener.empty())
+    {
+        nimbrel_log_write(2, "SYS", "Cannot open %s: no xdg-open on the PATH", url);
+        return;
+    }
+    const pid_t child = fork();
+    if (child == 0)
+        start_detached(opener.c_str(), url);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        nimbrel_log_write(2, "SYS", "Cannot open %s: no process for the browser", url);
+}
+
+void WIN_open_url(const char* url)
+{
+    std::function<void(const std::string&)> opener;
+    {
+        std::lock_guard<std::mutex> lock(s_opener_lock);
+        opener = s_opener;
+    }
+    if (opener)
+        opener(url ? url : "");
+    else if (url != nullptr)
+        open_on_desktop(url);
+}

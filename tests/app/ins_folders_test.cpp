@@ -1,0 +1,308 @@
+// labels: unit
+#include "app/Installer-f/ins_folders.h"
+
+#include "app/Installer-f/ins_beneath.h"
+#include "core/thread/UTL_log.h"
+#include "core/ui/hl_init.h"
+#include "tests/app/ins_fixture.h"
+#include "tests/support/test_support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+// Deletions are reported through the log, which runs for the whole test program.
+class log_environment : public testing::Environment
+{
+public:
+    void SetUp() override { nimbrel_log_start(); }
+    void TearDown() override { nimbrel_log_stop(); }
+};
+static testing::Environment* const s_log_environment = testing::AddGlobalTestEnvironment(new log_environment);
+
+static err_code_t errno_code(int value)
+{
+    return err_make(ERR_CAT_ERRNO, value);
+}
+
+static bool is_folder(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+static bool exists(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+static void make_file(const std::string& path)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    ASSERT_TRUE(test_write_file(path, "x"));
+}
+
+// The messages of the log lines written so far, without their time and level prefix.
+static std::vector<std::string> logged_messages(const char* tag)
+{
+    std::vector<std::string> lines;
+    nimbrel_log_get_line_range(0, nimbrel_log_get_line_count(4000), 4000, lines);
+    std::vector<std::string> messages;
+    const std::string marker = std::string(tag) + ": ";
+    for (const std::string& line : lines)
+    {
+        const size_t at = line.find(marker);
+        if (at != std::string::npos)
+            messages.push_back(line.substr(at + marker.size()));
+    }
+    return messages;
+}
+
+static const char* const s_user_folders[] = {
+    "Output",    "Output/FMS plans",  "Output/logbooks", "Output/replays", "Output/situations",
+    "Resources", "Output/preferences"};
+
+// An installation folder below a fresh temporary folder, not yet made, and a folder outside it that
+// hostile links point to.
+class FolderPreparation : public ins_engine_test
+{
+protected:
+    void SetUp() override
+    {
+        ins_engine_test::SetUp();
+        m_base = test_make_temp_dir("prep");
+        m_outside = m_base + "outside/";
+        fs::create_directories(m_outside);
+        dest_dir_path = m_base + "deep/Nimbrel Demo/";
+    }
+
+    void add_row(const std::string& path, int fetch, int remove)
+    {
+        sim_info.files.push_back(ins_make_file(path, {"a"}, "a"));
+        sim_info.files.back().row().fetch = fetch;
+        sim_info.files.back().row().remove = remove;
+        sim_info.files.back().row().installed = 1;
+    }
+
+    // Everything below the outside folder, so tests can show that nothing there changed.
+    std::vector<std::string> outside_tree() const
+    {
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(m_outside))
+            entries.push_back(entry.path().string());
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    }
+
+    std::string m_base;
+    std::string m_outside;
+};
+
+TEST_F(FolderPreparation, MakesTheInstallationRowAndUserFolders)
+{
+    add_row("A/B/c.txt", 1, 0);
+    add_row("A/d.txt", 1, 0);
+    add_row("Kept/e.txt", 0, 0);    // not fetched
+    add_row("Windows/f.dll", 1, 0); // outside the filter
+    sim_info.files.back().row().os = INS_OS_WIN;
+    stg[0] = INS_OS_LIN;
+
+    EXPECT_EQ(make_dirs(), 0);
+    EXPECT_TRUE(m_alerts.empty());
+    for (const char* folder : {"A", "A/B"})
+        EXPECT_TRUE(is_folder(dest_dir_path + folder)) << folder;
+    for (const char* folder : s_user_folders)
+        EXPECT_TRUE(is_folder(dest_dir_path + folder)) << folder;
+    EXPECT_FALSE(exists(dest_dir_path + "Kept"));
+    EXPECT_FALSE(exists(dest_dir_path + "Windows"));
+
+    // Everything is there now: a second pass is quiet.
+    EXPECT_EQ(make_dirs(), 0);
+    EXPECT_TRUE(m_alerts.empty());
+}
+
+TEST_F(FolderPreparation, NothingToFetchStillMakesTheFixedFolders)
+{
+    EXPECT_EQ(make_dirs(), 0);
+    EXPECT_TRUE(m_alerts.empty());
+    EXPECT_TRUE(is_folder(dest_dir_path));
+    for (const char* folder : s_user_folders)
+        EXPECT_TRUE(is_folder(dest_dir_path + folder)) << folder;
+}
+
+TEST_F(FolderPreparation, InstallationFolderThatCannotBeMadeStopsTheRun)
+{
+    make_file(m_base + "plain");
+    dest_dir_path = m_base + "plain/Nimbrel/";
+    add_row("A/c.txt", 1, 0);
+    EXPECT_EQ(make_dirs(), errno_code(ENOTDIR));
+    ASSERT_EQ(m_alerts.size(), 1u);
+    const alert_record& alert = m_alerts[0];
+    EXPECT_EQ(alert.line1, "I am unable to install or update Nimbrel. An error occurred while creating new "
+                           "folders. Make sure you are installing to a directory that you have access to!");
+    EXPECT_EQ(alert.line2, "Error: " + error_str(errno_code(ENOTDIR)));
+    EXPECT_EQ(alert.line3, "Install Location: " + dest_dir_path);
+    EXPECT_EQ(alert.line4, "Install Path:" + m_base + "plain/Nimbrel");
+    EXPECT_EQ(alert.mode, alert_mode_warning);
+    EXPECT_EQ(alert.source, "source_code/app/Installer-f/utils");
+    EXPECT_EQ(alert.line, 257);
+}
+
+TEST_F(FolderPreparation, RowFolderThatCannotBeMadeStopsBeforeTheFixedFolders)
+{
+    make_file(dest_dir_path + "A");
+    add_row("A/B/c.txt", 1, 0);
+    EXPECT_EQ(make_dirs(), errno_code(ENOTDIR));
+    ASSERT_EQ(m_alerts.size(), 1u);
+    EXPECT_EQ(m_alerts[0].line4, "Install Path:" + dest_dir_path + "A");
+    EXPECT_FALSE(exists(dest_dir_path + "Output"));
+}
+
+TEST_F(FolderPreparation, FixedFolderFailuresAreReportedButDoNotStopTheRun)
+{
+    make_file(dest_dir_path + "Output");
+    EXPECT_EQ(make_dirs(), 0);
+    EXPECT_EQ(m_alerts.size(), 6u); // "Output/" and its five folders
+    EXPECT_TRUE(is_folder(dest_dir_path + "Resources"));
+}
+
+TEST_F(FolderPreparation, EmptyInstallationFolderIsRefused)
+{
+    dest_dir_path.clear();
+    EXPECT_EQ(make_dirs(), errno_code(ENOENT));
+    EXPECT_EQ(m_alerts.size(), 1u);
+}
+
+// A link inside the installation that points outside it never leads a folder to be made out there.
+TEST_F(FolderPreparation, HostileLinksNeverLeadOutside)
+{
+    fs::create_directories(dest_dir_path);
+    fs::create_directory_symlink(m_outside, dest_dir_path + "A");
+    fs::create_directory_symlink(m_outside, dest_dir_path + "Output");
+    add_row("A/B/c.txt", 1, 0);
+    EXPECT_EQ(make_dirs(), errno_code(ELOOP));
+    ASSERT_EQ(m_alerts.size(), 1u);
+    EXPECT_EQ(m_alerts[0].line4, "Install Path:" + dest_dir_path + "A");
+
+    sim_info.clear();
+    m_alerts.clear();
+    EXPECT_EQ(make_dirs(), 0);
+    EXPECT_EQ(m_alerts.size(), 6u);
+    EXPECT_TRUE(outside_tree().empty());
+}
+
+TEST_F(FolderPreparation, DeletionRemovesTheFileAndFoldersLeftEmpty)
+{
+    const struct
+    {
+        bool other_file_in_a; // A/ holds something besides B/
+        bool a_remains;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases)
+    {
+        fs::remove_all(m_base + "deep");
+        sim_info.clear();
+        make_file(dest_dir_path + "A/B/c.txt");
+        make_file(dest_dir_path + "Z/keep.txt");
+        if (c.other_file_in_a)
+            make_file(dest_dir_path + "A/.hidden");
+        add_row("A/B/c.txt", 0, 1);
+        add_row("Z/keep.txt", 0, 0);
+
+        EXPECT_EQ(delete_files(), 0);
+        EXPECT_FALSE(exists(dest_dir_path + "A/B"));
+        EXPECT_EQ(exists(dest_dir_path + "A"), c.a_remains);
+        EXPECT_TRUE(exists(dest_dir_path + "Z/keep.txt"));
+        EXPECT_TRUE(is_folder(dest_dir_path));
+        EXPECT_EQ(ins_row(0).sig_have, "NONE");
+        EXPECT_EQ(ins_row(0).installed, 0);
+        EXPECT_EQ(ins_row(1).sig_have, "a");
+        EXPECT_EQ(ins_row(1).installed, 1);
+    }
+    const std::vector<std::string> messages = logged_messages("I/INS");
+    ASSERT_GE(messages.size(), 5u);
+    const std::vector<std::string> last(messages.end() - 2, messages.end());
+    EXPECT_EQ(last[0], "Deleting file " + dest_dir_path + "A/B/c.txt: ");
+    EXPECT_EQ(last[1], "Deleting file " + dest_dir_path + "A/B/: ");
+    EXPECT_EQ(messages[messages.size() - 3], "Deleting file " + dest_dir_path + "A/: ");
+}
+
+TEST_F(FolderPreparation, MissingFileIsLoggedAndCountsAsGone)
+{
+    fs::create_directories(dest_dir_path + "A");
+    make_file(dest_dir_path + "A/other.txt");
+    add_row("A/missing.txt", 0, 1);
+    EXPECT_EQ(delete_files(), 0);
+    EXPECT_EQ(ins_row(0).sig_have, "NONE");
+    EXPECT_EQ(ins_row(0).installed, 0);
+    const std::vector<std::string> messages = logged_messages("I/INS");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(),
+              "Deleting file " + dest_dir_path + "A/missing.txt: " + error_str(errno_code(ENOENT)));
+    EXPECT_TRUE(is_folder(dest_dir_path + "A"));
+}
+
+TEST_F(FolderPreparation, FailedDeletionIsReturnedAndTheRunContinues)
+{
+    fs::create_directories(dest_dir_path + "folder");
+    make_file(dest_dir_path + "b.txt");
+    add_row("folder", 0, 1); // a folder where the release had a file
+    add_row("b.txt", 0, 1);
+    EXPECT_EQ(delete_files(), errno_code(EISDIR));
+    EXPECT_TRUE(is_folder(dest_dir_path + "folder"));
+    EXPECT_FALSE(exists(dest_dir_path + "b.txt"));
+    EXPECT_EQ(ins_row(0).sig_have, "NONE"); // as the release intends, whatever the outcome
+    EXPECT_TRUE(m_alerts.empty());
+}
+
+// Links inside the installation that point outside it: nothing outside is deleted.
+TEST_F(FolderPreparation, HostileLinksNeverLeadDeletionOutside)
+{
+    make_file(m_outside + "B/c.txt");
+    make_file(m_outside + "target.txt");
+    fs::create_directories(m_outside + "empty");
+    fs::create_directories(dest_dir_path + "Real");
+    fs::create_directory_symlink(m_outside, dest_dir_path + "A");
+    fs::create_directory_symlink(m_outside + "empty", dest_dir_path + "Real/Linked");
+    fs::create_symlink(m_outside + "target.txt", dest_dir_path + "link.txt");
+    const std::vector<std::string> before = outside_tree();
+
+    add_row("A/B/c.txt", 0, 1);         // through a linked parent
+    add_row("Real/Linked/x.txt", 0, 1); // through a linked parent that leads to an empty folder
+    add_row("link.txt", 0, 1);          // a link itself is the file: the link goes, not its target
+    EXPECT_EQ(delete_files(), errno_code(ELOOP));
+
+    EXPECT_EQ(outside_tree(), before);
+    EXPECT_TRUE(exists(dest_dir_path + "A"));
+    EXPECT_TRUE(exists(dest_dir_path + "Real/Linked"));
+    EXPECT_FALSE(exists(dest_dir_path + "link.txt"));
+    const std::vector<std::string> messages = logged_messages("I/INS");
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "Deleting file " + dest_dir_path + "A/B/c.txt: " + error_str(errno_code(ELOOP))),
+              messages.end());
+}
+
+TEST(Beneath, RefusesPathsThatCouldLeaveTheRoot)
+{
+    const std::string root = test_make_temp_dir("beneath");
+    make_file(root + "inner/x.txt");
+    for (const char* relative :
+         {"", "/etc", "a//b", "..", "../x", "inner/../../x", "./inner", "inner/.", "//"})
+    {
+        EXPECT_EQ(beneath_make_folder(root, relative), errno_code(EINVAL)) << relative;
+        EXPECT_EQ(beneath_delete(root, relative), errno_code(EINVAL)) << relative;
+    }
+    EXPECT_TRUE(exists(root + "inner/x.txt"));
+    EXPECT_EQ(beneath_make_folder(root + "missing/", "a"), errno_code(ENOENT));
+    EXPECT_EQ(beneath_delete("", "inner/x.txt"), errno_code(ENOENT));
+    EXPECT_EQ(beneath_make_folder(root, "inner/new/deeper/"), 0);
+    EXPECT_TRUE(is_folder(root + "inner/new/deeper"));
+    EXPECT_EQ(beneath_delete(root, "inner/new/"), errno_code(ENOTEMPTY));
+    EXPECT_EQ(beneath_delete(root, "inner/new/deeper/"), 0);
+    EXPECT_EQ(beneath_delete(root, "inner/x.txt/"), errno_code(ENOTDIR));
+}
