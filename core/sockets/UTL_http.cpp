@@ -110,31 +110,31 @@ void UTL_http_get_file::run()
     m_last_progress_us = now_us();
     m_stall_us = static_cast<int64_t>(g_ins_timing.http_stall_timeout_ms.load()) * 1000;
 
-    // The certificate is checked before anything else, so that a request that cannot run has ended (and
+    // The certificate is read before anything else, so that a request that cannot run has ended (and
     // nobody waits for it in vain) before the alert may end this thread.
     std::string cert_copy;
-    const bool have_cert_copy = !m_cert.empty() && copy_cert(&cert_copy);
-    if (!m_cert.empty() && m_state.load() != 0)
+    if (!m_cert.empty() && !copy_cert(&cert_copy))
         return;
 
     m_curl = curl_easy_init();
     curl_slist* headers = nullptr;
     set_options(m_curl, &headers);
-    if (!m_cert.empty() && have_cert_copy)
+    if (!cert_copy.empty())
         curl_easy_setopt(m_curl, CURLOPT_CAINFO, cert_copy.c_str());
 
     const int64_t start = now_us();
     const CURLcode result = curl_easy_perform(m_curl);
     const int64_t elapsed = now_us() - start;
     if (elapsed != 0)
-        m_dl_rate = 1000000.0f * static_cast<float>(m_response.size()) / static_cast<float>(elapsed);
+        m_dl_rate.store(1000000.0f * static_cast<float>(m_response.size()) / static_cast<float>(elapsed),
+                        std::memory_order_relaxed);
 
     const err_code_t error = classify(result);
     int running = 0;
     m_error = error;
     m_state.compare_exchange_strong(running, error == 0 ? 1 : 2);
 
-    if (have_cert_copy)
+    if (!cert_copy.empty())
         unlink(cert_copy.c_str());
     curl_slist_free_all(headers);
     curl_easy_cleanup(m_curl);
@@ -175,9 +175,12 @@ void UTL_http_get_file::set_options(CURL* curl, curl_slist** headers)
     }
 }
 
-// Writes the certificate file into a file of its own in the private temporary folder, because libcurl
-// reads certificates only from disk and the file may be built in. False when no file could be made.
-// An unreadable certificate ends the request (as failed) and raises the assertion alert.
+// Copies the certificate file into a file of its own in the private temporary folder, because libcurl
+// reads certificates only from disk and the file may be built in. `temp_path` receives the copy's path,
+// or stays empty when no file could be made (libcurl's default certificates then apply). A copy that
+// could not be written completely is still used, so that verification fails rather than falls back.
+// False when the certificate cannot be read: the request has then ended, failed, and the assertion
+// alert has been raised.
 bool UTL_http_get_file::copy_cert(std::string* temp_path)
 {
     xmap_class cert(m_cert);
@@ -213,26 +216,28 @@ bool UTL_http_get_file::copy_cert(std::string* temp_path)
     if (error != 0)
         nimbrel_log_write(3, "NET", "Writing auth cert to disk returned: %d/%d for path %s\n",
                           err_category(error), err_value(error), fd >= 0 ? pattern.c_str() : "<NULL>");
-    if (fd < 0)
-        return false;
-    *temp_path = pattern;
+    if (fd >= 0)
+        *temp_path = pattern;
     return true;
 }
 
 err_code_t UTL_http_get_file::classify(CURLcode result)
 {
-    if (m_body_refused != 0)
-    {
-        nimbrel_log_write(3, "NET", "Download failed: %s for URL %s", error_str(m_body_refused).c_str(),
-                          m_url.c_str());
-        return m_body_refused;
-    }
     if (result != CURLE_OK)
     {
-        // A stall and a cancel both abort through the progress callback; both count as a time-out.
-        const int value = result == CURLE_ABORTED_BY_CALLBACK ? CURLE_OPERATION_TIMEDOUT : result;
-        nimbrel_log_write(3, "NET", "Download failed with error: %d for URL %s", value, m_url.c_str());
-        return err_make(ERR_CAT_CURL, value);
+        // A stall and a cancel both abort through the progress callback; both count as a time-out. A
+        // refused body aborts through the write callback, which says why.
+        err_code_t error =
+            err_make(ERR_CAT_CURL, result == CURLE_ABORTED_BY_CALLBACK ? CURLE_OPERATION_TIMEDOUT : result);
+        if (m_body_refused != 0)
+            error = m_body_refused;
+        if (err_category(error) == ERR_CAT_CURL)
+            nimbrel_log_write(3, "NET", "Download failed with error: %d for URL %s", err_value(error),
+                              m_url.c_str());
+        else
+            nimbrel_log_write(3, "NET", "Download failed: %s for URL %s", error_str(error).c_str(),
+                              m_url.c_str());
+        return error;
     }
     long status = 0;
     curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
@@ -318,7 +323,7 @@ size_t UTL_http_get_file::on_write(const char* data, size_t bytes)
     const size_t limit = announced >= 0 && static_cast<uint64_t>(announced) < m_max_body
                              ? static_cast<size_t>(announced)
                              : m_max_body;
-    if (bytes > limit - std::min(limit, m_response.size()) || m_response.size() > limit)
+    if (m_response.size() > limit || bytes > limit - m_response.size())
     {
         m_body_refused = err_make(ERR_CAT_CURL, CURLE_FILESIZE_EXCEEDED);
         return 0;

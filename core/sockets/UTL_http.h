@@ -22,6 +22,12 @@
 // up when it cannot connect within g_ins_timing.connect_timeout_ms or when more than
 // g_ins_timing.http_stall_timeout_ms pass without data (core/installer/ins_timing.h). A body is held in
 // memory and never grows past the request's `max_body` bytes, nor past the length the server announced.
+//
+// A request succeeds only with HTTP status 200 (after redirects) and, with a destination, once the body is
+// on disk. Its error otherwise: a libcurl-category code of the transfer's result (28 for a stall or a
+// cancel, 47 after too many redirects, 1 for a redirect to another scheme, 63 for a body over the limit);
+// an HTTP-category code of the status (value 0 for an answer without one); errno ENOMEM when the body
+// found no memory; or the code of the failed disk write or unpacking. Nothing is retried here.
 
 // Told when a request ends. Called on the request's thread, after the request's state, error and data
 // are final, possibly while the request's destructor waits for that thread: an implementation records
@@ -80,7 +86,7 @@ public:
     // then the percent received.
     float get_progress() const { return static_cast<float>(m_progress.load(std::memory_order_relaxed)); }
     // Bytes per second over the whole transfer once it has ended; 0 before.
-    float get_dl_rate() const { return m_dl_rate; }
+    float get_dl_rate() const { return m_dl_rate.load(std::memory_order_relaxed); }
     // Always false: callers classify failures with UTL_http_is_error_bad_net(get_error()).
     bool is_net_fail() const { return false; }
 
@@ -138,7 +144,7 @@ private:
     double m_last_progress_bytes = 0;
     int64_t m_last_progress_us = 0; // monotonic clock; the last sign of life of the transfer
     int64_t m_stall_us = 0;
-    float m_dl_rate = 0;
+    std::atomic<float> m_dl_rate{0};
     UTL_http_subscriber* m_subscriber;
 };
 
