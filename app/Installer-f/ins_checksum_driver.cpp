@@ -1,8 +1,8 @@
 #include "app/Installer-f/ins_checksum_driver.h"
 
+#include "app/Installer-f/ins_checksum_stages.h"
 #include "app/Installer-f/ins_driver.h"
 #include "app/Installer-f/ins_filter.h"
-#include "app/Installer-f/ins_checksum_stages.h"
 #include "core/files/FILE_ops.h"
 #include "core/installer/UTL_fifo.h"
 #include "core/installer/UTL_installer_data.h"
