@@ -21,7 +21,9 @@ install   Does what the installer's wizard does for a run: fetches the server li
           endpoint, reads the release's manifest from the first server, checksums DIR, chooses the files,
           makes the folders, registers DIR in the registry of installed copies (in $HOME), deletes the
           files the release no longer has, then runs the install pipeline until it ends. The whole release
-          for the target system is taken (simulator files and every offered scenery tile).
+          for the target system is taken (simulator files and every offered scenery tile). A file in
+          DIR whose contents match no version of the release is a local change: the question about it
+          is answered "cancel", and the run fails without writing anything.
 update    The same on an installed copy: only files whose contents differ are fetched, files the release
           removes are deleted. A copy that is already current prints "Result: up to date".
 checksum  Reads the manifest FILE (a "directory.txt", or a zip archive holding one) and checksums DIR
