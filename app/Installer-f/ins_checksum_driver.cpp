@@ -3,10 +3,11 @@
 #include "app/Installer-f/ins_checksum_stages.h"
 #include "app/Installer-f/ins_driver.h"
 #include "app/Installer-f/ins_filter.h"
-#include "app/Installer-f/ins_owned_stage.h"
 #include "core/files/FILE_ops.h"
 #include "core/installer/UTL_fifo.h"
 #include "core/installer/UTL_installer_data.h"
+
+#include <memory>
 
 static const int CHECKSUM_FIFO_SIZE = 128;
 static const char* const SIG_NONE = "NONE";
@@ -15,8 +16,8 @@ static UTL_atomic_fifo<ins_checksum_req*>* s_checksum_req_fifo = nullptr;
 static UTL_atomic_fifo<ins_checksum_data*>* s_checksum_data_fifo = nullptr;
 static UTL_atomic_fifo<ins_checksum_result*>* s_checksum_result_fifo = nullptr;
 // Owned; the reader's presence means a pass is running.
-static ins_owned_stage<ins_checksum_reader>* s_checksum_reader = nullptr;
-static ins_owned_stage<ins_checksum_calc>* s_checksum_calc = nullptr;
+static ins_checksum_reader* s_checksum_reader = nullptr;
+static ins_checksum_calc* s_checksum_calc = nullptr;
 static int32_t s_checksum_in = 0;
 static int32_t s_checksum_out = 0;
 static err_code_t checksum_err_num = 0;
@@ -42,15 +43,16 @@ static void build_pass()
     s_checksum_req_fifo = new UTL_atomic_fifo<ins_checksum_req*>(CHECKSUM_FIFO_SIZE);
     s_checksum_data_fifo = new UTL_atomic_fifo<ins_checksum_data*>(CHECKSUM_FIFO_SIZE);
     s_checksum_result_fifo = new UTL_atomic_fifo<ins_checksum_result*>(CHECKSUM_FIFO_SIZE);
-    s_checksum_reader = new ins_owned_stage<ins_checksum_reader>(s_checksum_req_fifo, s_checksum_data_fifo);
-    s_checksum_calc = new ins_owned_stage<ins_checksum_calc>(s_checksum_data_fifo, s_checksum_result_fifo);
+    s_checksum_reader = new ins_checksum_reader(s_checksum_req_fifo, s_checksum_data_fifo);
+    s_checksum_calc = new ins_checksum_calc(s_checksum_data_fifo, s_checksum_result_fifo);
     s_checksum_in = 0;
     s_checksum_out = 0;
 }
 
+// A stage's destructor is not virtual: each stage is destroyed through the type it was made as.
 template <typename T> static void destroy(T*& object)
 {
-    delete object;
+    std::default_delete<T>()(object);
     object = nullptr;
 }
 

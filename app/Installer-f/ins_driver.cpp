@@ -4,7 +4,6 @@
 #include "app/Installer-f/ins_choose.h"
 #include "app/Installer-f/ins_disc_reader.h"
 #include "app/Installer-f/ins_net_reader.h"
-#include "app/Installer-f/ins_owned_stage.h"
 #include "app/Installer-f/ins_unzipper.h"
 #include "app/Installer-f/ins_writer.h"
 #include "core/installer/UTL_fifo.h"
@@ -17,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <memory>
 
 // Capacities of the four queues of a run, and of the queue between the CDN's URL stage and its reader.
 static const int IN_FIFO_SIZE = 400;
@@ -41,18 +41,13 @@ static UTL_atomic_fifo<ins_decoded_file*>* s_decode_fifo = nullptr;
 static UTL_atomic_fifo<ins_file_result*>* s_out_fifo = nullptr;
 static UTL_atomic_fifo<ins_req_file*>* s_cdn_fifo = nullptr;
 
-using net_reader = ins_owned_stage<ins_url_reader>;
-using disc_reader = ins_owned_stage<ins_dvd_reader>;
-using decompressor = ins_owned_stage<ins_decompressor>;
-using disk_writer = ins_owned_stage<ins_hd_writer>;
-
 // Owned. Readers of a CDN run are listed here too; `s_run_src` tells the two apart.
-static std::vector<net_reader*> s_net_readers;
-static disc_reader* s_dvd_reader = nullptr;
+static std::vector<ins_url_reader*> s_net_readers;
+static ins_dvd_reader* s_dvd_reader = nullptr;
 static ins_cdn_url_stage* s_cdn_stage = nullptr;
 // While it exists, a pipeline exists.
-static decompressor* s_decompressor = nullptr;
-static disk_writer* s_hd_writer = nullptr;
+static ins_decompressor* s_decompressor = nullptr;
+static ins_hd_writer* s_hd_writer = nullptr;
 static ins_data_src s_run_src = INS_SRC_NONE;
 
 // Tickets to retry that found the input queue full, oldest first; owned.
@@ -124,7 +119,7 @@ static ins_req_file* make_ticket(const std::vector<int32_t>& rows, int disc)
 static void pool_reader_rates(dl_stats& stats)
 {
     double samples = 0, weighted = 0, m2 = 0;
-    for (const net_reader* reader : s_net_readers)
+    for (const ins_url_reader* reader : s_net_readers)
     {
         const ins_url_reader::rate_stats rates = reader->get_rate_stats();
         samples += rates.n;
@@ -171,15 +166,16 @@ static void make_readers()
     {
     case INS_SRC_NET:
         for (const UTL_server_info& server : server_list.servers)
-            s_net_readers.push_back(new net_reader(s_in_fifo, s_encode_fifo, UTL_server_base_url(server)));
+            s_net_readers.push_back(
+                new ins_url_reader(s_in_fifo, s_encode_fifo, UTL_server_base_url(server)));
         break;
     case INS_SRC_DVD:
-        s_dvd_reader = new disc_reader(s_in_fifo, s_encode_fifo);
+        s_dvd_reader = new ins_dvd_reader(s_in_fifo, s_encode_fifo);
         break;
     case INS_SRC_CDN:
         s_cdn_fifo = new UTL_atomic_fifo<ins_req_file*>(CDN_FIFO_SIZE);
         s_cdn_stage = new ins_cdn_url_stage(s_in_fifo, s_cdn_fifo);
-        s_net_readers.push_back(new net_reader(s_cdn_fifo, s_encode_fifo, ""));
+        s_net_readers.push_back(new ins_url_reader(s_cdn_fifo, s_encode_fifo, ""));
         break;
     default:
         break;
@@ -195,8 +191,8 @@ static void build_pipeline()
     s_out_fifo = new UTL_atomic_fifo<ins_file_result*>(OUT_FIFO_SIZE);
     s_run_src = sim_info.data_src;
     make_readers();
-    s_decompressor = new decompressor(s_encode_fifo, s_decode_fifo);
-    s_hd_writer = new disk_writer(s_decode_fifo, s_out_fifo);
+    s_decompressor = new ins_decompressor(s_encode_fifo, s_decode_fifo);
+    s_hd_writer = new ins_hd_writer(s_decode_fifo, s_out_fifo);
 
     s_tickets_in = s_tickets_out = s_installed_files = s_bad_dl = s_bad_net = 0;
     s_down_now = s_down_tot = 0;
@@ -206,9 +202,10 @@ static void build_pipeline()
     s_start_time = xtim.elapsed.load();
 }
 
+// A stage's destructor is not virtual: each stage is destroyed through the type it was made as.
 template <typename T> static void destroy(T*& object)
 {
-    delete object;
+    std::default_delete<T>()(object);
     object = nullptr;
 }
 
@@ -220,10 +217,10 @@ static void nuke_any_pipeline()
     destroy(s_cdn_stage);
     // The readers share their input queue, so any reader's thread may take any halt item: every reader is
     // halted before the first one is destroyed (which waits for its own thread).
-    for (net_reader* reader : s_net_readers)
+    for (ins_url_reader* reader : s_net_readers)
         reader->send_halt();
     for (auto reader = s_net_readers.rbegin(); reader != s_net_readers.rend(); ++reader)
-        delete *reader;
+        destroy(*reader);
     s_net_readers.clear();
     destroy(s_decompressor);
     destroy(s_hd_writer);
@@ -254,7 +251,7 @@ static bool no_reader_fetching()
     if (s_cdn_stage && !s_cdn_stage->is_in_penalty_box_now())
         return false;
     return std::all_of(s_net_readers.begin(), s_net_readers.end(),
-                       [](const net_reader* reader) { return reader->is_in_penalty_box_now(); });
+                       [](const ins_url_reader* reader) { return reader->is_in_penalty_box_now(); });
 }
 
 static void send_ticket(ins_req_file* ticket)
@@ -437,7 +434,7 @@ int install_files_kill()
 {
     if (!s_decompressor)
         return 1;
-    for (net_reader* reader : s_net_readers)
+    for (ins_url_reader* reader : s_net_readers)
         reader->cancel();
     if (s_cdn_stage)
         s_cdn_stage->cancel();
@@ -475,7 +472,7 @@ void install_get_download_stats(dl_stats& stats)
     stats = s_decompressor ? running_stats() : s_last_stats;
 }
 
-static float reader_rate(const net_reader* reader)
+static float reader_rate(const ins_url_reader* reader)
 {
     return reader->is_in_penalty_box_now() ? -1.0f : reader->get_dl_rate_now();
 }
