@@ -41,7 +41,8 @@ Options:
                          change the server list as it is read, as in the installer
   --on_failure=stop|continue
                          answer to the question asked when a file fails (default stop)
-  --stall_seconds=S      abort a transfer after S seconds without data (default 60)
+  --stall_seconds=S      abort a transfer after S seconds without data (default 60 for payloads, 30
+                         for the server list and the manifest)
   --penalty_seconds=S    real seconds that one second of a server's penalty lasts (default 1)
   --connect_seconds=S    give up connecting after S seconds (default 60)
 
