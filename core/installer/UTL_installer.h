@@ -19,8 +19,8 @@ class xmap_class;
 // What comes from the network or a disc is untrusted. Readers walk the mapped bytes with the text file
 // reader's bounded scanners; malformed lines are skipped or read as 0 or empty, never past the data.
 
-// Results of the readers. 0 and the numbers below are the values the installer application tests;
-// results other than 0, 1 and 5 become category-8 error codes (`err_make(ERR_CAT_READER, result)`).
+// Results of the readers. The installer application shows its "this installer is too old" pages for 5
+// and reports a failed read as a category-8 error code (`err_make(ERR_CAT_READER, result)`).
 enum
 {
     INS_READ_OK = 0,
