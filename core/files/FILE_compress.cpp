@@ -249,14 +249,15 @@ static err_code_t read_member_in_place(unzFile archive, const unz_file_info& inf
     const int closed = unzCloseCurrentFile(archive);
     if (closed != UNZ_OK)
         return zip_code(closed);
+    // Bytes running past the end of the archive: what minizip's own reads report.
     if (offset > source.size || info.compressed_size > source.size - offset)
-        return err_make(ERR_CAT_ZIP, ERR_OWN_ZIP_SHORT_READ);
+        return zip_code(UNZ_ERRNO);
     const char* packed = static_cast<const char*>(source.data) + offset;
     return inflate_whole(packed, info.compressed_size, info, out);
 }
 
-// Deflated members are inflated whole with libdeflate, which beats zlib's streaming inflate by 1.4 to 3
-// times (bench/zip_bench.cpp); encrypted members stay with minizip, which reads them as it always has.
+// Deflated members are inflated whole with libdeflate: up to 3.5 times zlib's streaming inflate and never
+// slower (bench/zip_bench.cpp); encrypted members stay with minizip, which reads them as it always has.
 static err_code_t read_current_member(unzFile archive, const unz_file_info& info, uint64_t archive_size,
                                       const zip_mem_file* source, std::vector<char>& out)
 {
