@@ -93,8 +93,8 @@ static bool split_relative(const std::string& relative, split_path& out)
 static err_code_t open_beneath(const std::string& root, const std::string& relative, folder_fd& root_fd,
                                split_path& path)
 {
-    if (root.empty())
-        return errno_code(ENOENT);
+    if (root.empty()) // would name the application folder: never an installation
+        return errno_code(EINVAL);
     const std::string root_full = path_to_full_helper(root);
     if (!split_relative(corrected_relative(root_full, root, relative), path))
         return errno_code(EINVAL);

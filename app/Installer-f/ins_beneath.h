@@ -14,10 +14,10 @@
 // beginning with "/", every component non-empty and neither "." nor ".."; a final "/" names a folder.
 // Its letter case is corrected as the file operations do.
 //
-// Results are category-4 codes, 0 for success: EINVAL for a `relative` of any other form, ELOOP when a
-// component below `root` that must be walked through is a symbolic link, ENOTDIR when it is neither a
-// folder nor a link, otherwise the system's errno (ENOENT for a missing or empty `root`).
-// Stateless; any thread. Each call blocks on the file system for a few system calls per component.
+// Results are category-4 codes, 0 for success: EINVAL for an empty `root` or a `relative` of any other form,
+// ELOOP when a component below `root` that must be walked through is a symbolic link, ENOTDIR when it is
+// neither a folder nor a link, otherwise the system's errno (ENOENT for a missing `root`). Stateless; any
+// thread. Each call blocks on the file system for a few system calls per component.
 
 // Creates every missing folder of `relative` (all its components are folders; a final "/" is optional)
 // with mode 0755 less the umask. A folder that is already there counts as success; a link in its place

@@ -25,7 +25,7 @@ err_code_t make_dirs();
 // outcome. Then removes, deepest first, every folder between those files and the installation folder
 // that is left empty (logged the same way); the installation folder itself stays. Returns 0 when every
 // marked file is gone (one already missing included), else the code of the first file that could not
-// be deleted, so that the caller can report it.
+// be deleted, so that the caller can report it (EINVAL for each file with an empty `dest_dir_path`).
 err_code_t delete_files();
 
 // The warning alert for a folder (full path) that could not be made, with the error's text.

@@ -299,7 +299,7 @@ TEST(Beneath, RefusesPathsThatCouldLeaveTheRoot)
     }
     EXPECT_TRUE(exists(root + "inner/x.txt"));
     EXPECT_EQ(beneath_make_folder(root + "missing/", "a"), errno_code(ENOENT));
-    EXPECT_EQ(beneath_delete("", "inner/x.txt"), errno_code(ENOENT));
+    EXPECT_EQ(beneath_delete("", "inner/x.txt"), errno_code(EINVAL));
     EXPECT_EQ(beneath_make_folder(root, "inner/new/deeper/"), 0);
     EXPECT_TRUE(is_folder(root + "inner/new/deeper"));
     EXPECT_EQ(beneath_delete(root, "inner/new/"), errno_code(ENOTEMPTY));
