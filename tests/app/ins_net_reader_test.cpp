@@ -24,7 +24,7 @@ testing::Environment* const s_environment = testing::AddGlobalTestEnvironment(ne
 using Clock = std::chrono::steady_clock;
 
 const err_code_t k_corrupt = 0x70004E30;
-const int STALL_MS = 700;
+const int STALL_MS = 1000;
 
 // Calls process() on the test's own thread, so that a test sees the penalty it returns. The stage's worker
 // meanwhile waits on its empty input queue.
