@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+// The byte budgets of the pipelines: what the records waiting in the queues between two stages may hold
+// in payload bytes. The item counts of the queues are only upper limits within these budgets, so a run
+// of large payloads stays within bounded memory.
+//
+// Each budget sits between a producing stage and a consuming stage. The producer acquires the bytes of
+// each record it has just made, before it queues it, and waits there while the budget is spent; the
+// consumer releases them when it frees the record. Since the producer waits only after making its record,
+// memory is bounded by the budget plus one record per producing thread.
+//
+// No wait can close a cycle: readers wait on the payload budget, which only the decompressor releases;
+// the decompressor waits on the unpacked budget, which only the writer releases; the writer waits on
+// nothing but its output queue, which the driver drains.
+//
+// Threads: every member may be called from any thread; a mutex guards the count.
+class ins_byte_budget
+{
+public:
+    explicit ins_byte_budget(uint64_t limit);
+    ins_byte_budget(const ins_byte_budget&) = delete;
+    ins_byte_budget& operator=(const ins_byte_budget&) = delete;
+
+    // Adds `bytes` to the bytes held. First waits as long as other bytes are held and adding these would
+    // exceed the limit; a record larger than the whole budget therefore passes alone. The wait also ends
+    // when `abandon` (may be null) becomes non-zero and wake_waiters() is called: a cancelled reader must
+    // never stay blocked. The bytes are counted in every case.
+    void acquire(uint64_t bytes, const std::atomic<int32_t>* abandon);
+
+    // Takes `bytes` off the bytes held (never below 0) and wakes the waiters.
+    void release(uint64_t bytes);
+
+    // Wakes every waiter so that it looks at its abandon flag again.
+    void wake_waiters();
+
+    // Forgets every byte held. A pipeline calls it when it is built, before any record exists, so that
+    // records lost with an earlier pipeline's queues cannot shrink the budget of the next one.
+    void reset();
+
+    uint64_t held() const;
+    uint64_t limit() const;
+    // Changes the limit (tests shrink it); waiters look again.
+    void set_limit(uint64_t limit);
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    uint64_t m_held = 0;  // guarded by m_lock
+    uint64_t m_limit = 0; // guarded by m_lock
+};
+
+// The default limit of each budget: 256 MiB.
+static const uint64_t INS_BYTE_BUDGET_DEFAULT = 256ull * 1024 * 1024;
+
+// Payloads read (ins_encoded_file::data): acquired by the network and disc readers, released by the
+// decompressor. Reset when the decompressor is constructed.
+extern ins_byte_budget g_ins_payload_budget;
+// Unpacked files (ins_decoded_file entries' data): acquired by the decompressor, released by the disk
+// writer. Reset when the decompressor is constructed.
+extern ins_byte_budget g_ins_unpacked_budget;
+// File contents read for a checksum (ins_checksum_data::data): acquired by the checksum reader, released
+// by the checksum calculator. Reset when the checksum reader is constructed.
+extern ins_byte_budget g_ins_checksum_budget;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/installer/UTL_fifo_processor.h"
+#include "core/installer/ins_records.h"
+
+// The two stages of a checksum run, which finds out which files of an installed copy already match the
+// release. Nothing is written to disk; the files are those of `dest_dir_path` (the installation folder)
+// followed by each row's path.
+//
+// ins_checksum_reader (one worker, so the disk is read in request order) reads each requested file:
+// - exists_only: only whether a file is there (links followed);
+// - a symbolic link: its target text, never the file it points to;
+// - otherwise the whole file. A missing file (0x40000002) or an invalid argument (0x40000016) counts as
+//   not present, without an error; any other failure becomes the data's error (kind 3, the path as
+//   subject), and the row is then left as it was.
+// The bytes read are counted against g_ins_checksum_budget (app/Installer-f/ins_budget.h) before the data
+// is queued, waiting while the calculators are behind; constructing the reader resets that budget.
+//
+// ins_checksum_calc (P workers, the processor count clamped to 1-8) records what is on disk in the row,
+// through ins_row_set_state: `sig_have` is "NONE" when nothing is there, the row's `sig_want` for a file
+// that exists_only found, else the MD5 text of the data; `installed` is 1 when `sig_have` equals
+// `sig_want` exactly. A failed read leaves the row alone. The bytes are released from the budget.
+//
+// Neither asks for a pause. Threads: the workers run process(); the destructors belong to the owner, after
+// it has halted and drained the stages.
+class ins_checksum_reader : public UTL_fifo_processor<ins_checksum_req*, ins_checksum_data*>
+{
+public:
+    ins_checksum_reader(UTL_atomic_fifo<ins_checksum_req*>* in_fifo,
+                        UTL_atomic_fifo<ins_checksum_data*>* out_fifo);
+    ~ins_checksum_reader();
+
+protected:
+    float process(ins_checksum_req* const& request, ins_checksum_data*& out) override;
+};
+
+class ins_checksum_calc : public UTL_fifo_processor<ins_checksum_data*, ins_checksum_result*>
+{
+public:
+    ins_checksum_calc(UTL_atomic_fifo<ins_checksum_data*>* in_fifo,
+                      UTL_atomic_fifo<ins_checksum_result*>* out_fifo);
+    ~ins_checksum_calc();
+
+protected:
+    float process(ins_checksum_data* const& data, ins_checksum_result*& out) override;
+};

@@ -1,0 +1,62 @@
+#include "app/Installer-f/ins_disc_reader.h"
+
+#include "app/Installer-f/ins_budget.h"
+#include "app/Installer-f/ins_stage_common.h"
+#include "core/files/FILE_ops.h"
+
+#include <memory>
+
+ins_dvd_reader::ins_dvd_reader(UTL_atomic_fifo<ins_req_file*>* in, UTL_atomic_fifo<ins_encoded_file*>* out)
+    : UTL_fifo_processor(1, in, out, nullptr, "DVD Read")
+{
+}
+
+ins_dvd_reader::~ins_dvd_reader()
+{
+    join_workers();
+}
+
+void ins_dvd_reader::cancel()
+{
+    int32_t expected = 0;
+    cancelled.compare_exchange_strong(expected, 1);
+    g_ins_payload_budget.wake_waiters();
+}
+
+float ins_dvd_reader::process(ins_req_file* const& request, ins_encoded_file*& out)
+{
+    std::unique_ptr<ins_req_file> owned(request);
+    out = new ins_encoded_file();
+    try
+    {
+        read_payload(*request, *out);
+    }
+    catch (...)
+    {
+        ins_release_bytes(out->data);
+        out->url.clear();
+        ins_err_from_exception(out->err, request->url, INS_ERR_DISC_READER, __FILE__, __LINE__);
+    }
+    out->rows.swap(request->rows);
+    owned.reset();
+    g_ins_payload_budget.acquire(out->data.size(), &cancelled);
+    return 0;
+}
+
+// A disc request never carries an error of its own, so none is looked at here.
+void ins_dvd_reader::read_payload(const ins_req_file& request, ins_encoded_file& encoded)
+{
+    if (cancelled.load() != 0)
+    {
+        INS_ERR_SET(encoded.err, INS_ERR_CANCELLED, request.url, INS_ERR_DISC_READER);
+        return;
+    }
+    const err_code_t code = FILE_disk_to_buffer_uncached(request.url, encoded.data);
+    if (code != 0)
+    {
+        ins_release_bytes(encoded.data);
+        INS_ERR_SET(encoded.err, code, request.url, INS_ERR_DISC_READER);
+        return;
+    }
+    encoded.url = request.url;
+}

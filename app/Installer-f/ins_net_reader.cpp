@@ -1,0 +1,342 @@
+#include "app/Installer-f/ins_net_reader.h"
+
+#include "app/Installer-f/analytics.h"
+#include "app/Installer-f/ins_budget.h"
+#include "app/Installer-f/ins_stage_common.h"
+#include "core/installer/UTL_installer_data.h"
+#include "core/installer/ins_timing.h"
+#include "core/sockets/UTL_http.h"
+#include "core/thread/UTL_log.h"
+#include "core/ui/qtim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+static const char* const s_server_failure_kind = "Download server failure";
+// A server whose last pause ended longer ago than this starts counting its failures afresh.
+static const float s_error_memory_seconds = 300.0f;
+
+ins_url_reader::ins_url_reader(UTL_atomic_fifo<ins_req_file*>* in, UTL_atomic_fifo<ins_encoded_file*>* out,
+                               const std::string& base)
+    : UTL_fifo_processor(1, in, out, nullptr, "Net Read"), base_url(base)
+{
+    UTL_critical_section_create(&m_stats_lock);
+}
+
+ins_url_reader::~ins_url_reader()
+{
+    int32_t expected = 0;
+    cancelled.compare_exchange_strong(expected, 1);
+    join_workers();
+    UTL_critical_section_destroy(&m_stats_lock);
+}
+
+void ins_url_reader::cancel()
+{
+    int32_t expected = 0;
+    cancelled.compare_exchange_strong(expected, 1);
+    abort_penalty_box();
+    // A worker waiting for room in the payload budget gives up waiting once it sees the flag.
+    g_ins_payload_budget.wake_waiters();
+}
+
+void ins_url_reader::cleanup()
+{
+    if (curl != nullptr)
+        curl_easy_cleanup(curl);
+    curl = nullptr;
+}
+
+float ins_url_reader::process(ins_req_file* const& request, ins_encoded_file*& out)
+{
+    std::unique_ptr<ins_req_file> owned(request);
+    // Takes the request's rows and a copy of its error: a request that failed earlier passes on as it is.
+    out = new ins_encoded_file(*request);
+    float penalty = 0;
+    try
+    {
+        penalty = fetch(*request, *out);
+    }
+    catch (...)
+    {
+        ins_release_bytes(out->data);
+        out->url.clear();
+        ins_err_from_exception(out->err, request_address(request->url), INS_ERR_NET_READER, __FILE__,
+                               __LINE__);
+    }
+    owned.reset();
+    g_ins_payload_budget.acquire(out->data.size(), &cancelled);
+    return penalty;
+}
+
+// The whole address: a request url that is itself an address keeps its scheme and host, any other is a
+// path below the server. Blanks of the server's own base become "%20" like those of the path.
+std::string ins_url_reader::request_address(const std::string& url) const
+{
+    std::string address = UTL_request_url(base_url, url);
+    for (size_t at = address.find(' '); at != std::string::npos; at = address.find(' ', at))
+        address.replace(at, 1, "%20");
+    return address;
+}
+
+static uint64_t body_limit_of(const std::vector<int32_t>& rows)
+{
+    double kilobytes = 0;
+    for (int32_t row : rows)
+    {
+        const file_version_struct* version = ins_row(row);
+        if (version != nullptr && version->download_size > 0)
+            kilobytes += version->download_size;
+    }
+    return ins_size_limit(kilobytes);
+}
+
+float ins_url_reader::fetch(ins_req_file& request, ins_encoded_file& encoded)
+{
+    if (encoded.err.code != 0)
+        return 0;
+    const std::string address = request_address(request.url);
+    if (cancelled.load() != 0)
+    {
+        INS_ERR_SET(encoded.err, INS_ERR_CANCELLED, address, INS_ERR_NET_READER);
+        return 0;
+    }
+    const int64_t t0 = UTL_fifo_now_us();
+    encoded.data.clear();
+    if (!prepare_handle(address))
+    {
+        INS_ERR_SET(encoded.err, err_make(ERR_CAT_CURL, CURLE_FAILED_INIT), address, INS_ERR_NET_READER);
+        return 0;
+    }
+    const CURLcode result = transfer(encoded.data, body_limit_of(encoded.rows));
+    // Failed transfers count too: their time and the bytes received before the failure.
+    record_transfer(static_cast<double>(UTL_fifo_now_us() - t0) / 1000000.0, encoded.data.size());
+    set_outcome(result, address, encoded);
+    return penalty_after(encoded.err.code);
+}
+
+bool ins_url_reader::prepare_handle(const std::string& address)
+{
+    if (curl == nullptr)
+        curl = curl_easy_init();
+    if (curl == nullptr)
+        return false;
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ins_url_reader::write_cb);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &ins_url_reader::progress_cb);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(g_ins_timing.connect_timeout_ms.load()));
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    std::string proxy;
+    UTL_get_proxy_host(proxy);
+    // An empty proxy leaves the handle's earlier setting in force.
+    if (!proxy.empty())
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+    return true;
+}
+
+CURLcode ins_url_reader::transfer(std::vector<char>& payload, uint64_t body_limit)
+{
+    stalled = 0;
+    target = &payload;
+    m_body_limit = body_limit;
+    m_announced = -1;
+    m_length_read = false;
+    m_body_refused = false;
+    last_data_us = UTL_fifo_now_us();
+    CURLcode result = curl_easy_perform(curl);
+    target = nullptr;
+    if (result == CURLE_ABORTED_BY_CALLBACK && stalled != 0)
+        result = CURLE_OPERATION_TIMEDOUT;
+    return result;
+}
+
+static long response_status(CURL* curl)
+{
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+void ins_url_reader::set_outcome(CURLcode result, const std::string& address, ins_encoded_file& encoded)
+{
+    const bool answered = result == CURLE_OK || (result == CURLE_WRITE_ERROR && m_body_refused);
+    const long status = answered ? response_status(curl) : 0;
+    if (answered && status == 200 && !m_body_refused)
+    {
+        encoded.url = address;
+        return;
+    }
+    ins_release_bytes(encoded.data);
+    if (answered && status == 200)
+        INS_ERR_SET(encoded.err, err_make(ERR_CAT_OWN, ERR_OWN_CORRUPT_DOWNLOAD), address,
+                    INS_ERR_NET_READER);
+    else if (answered && status != 0)
+        INS_ERR_SET(encoded.err, err_make(ERR_CAT_HTTP, static_cast<int32_t>(status)), address,
+                    INS_ERR_NET_READER);
+    else if (answered)
+    {
+        // No status at all: no error code, so the empty payload reaches the decompressor as a bad download.
+        encoded.err.subject = address;
+        encoded.err.kind = INS_ERR_NET_READER;
+    }
+    else if (result == CURLE_ABORTED_BY_CALLBACK)
+        INS_ERR_SET(encoded.err, INS_ERR_CANCELLED, address, INS_ERR_NET_READER);
+    else if (result == CURLE_PARTIAL_FILE)
+        printf("  (will retry, tries = %d\n", 0);
+    else
+        INS_ERR_SET(encoded.err, err_make(ERR_CAT_CURL, result), address, INS_ERR_NET_READER);
+}
+
+float ins_url_reader::penalty_after(err_code_t code)
+{
+    if (!UTL_http_is_error_bad_net(code))
+        return 0;
+    int32_t earlier = error_count;
+    const float now = xtim.elapsed.load();
+    if (earlier > 0 && now - penalty_end > s_error_memory_seconds)
+    {
+        nimbrel_log_write(1, "INS", "Server %s had its last error %f seconds ago; resetting error counter.\n",
+                          base_url.c_str(), static_cast<double>(now - penalty_end));
+        earlier = 0;
+    }
+    error_count = earlier + 1;
+    const float penalty = static_cast<float>(10.0 + 60.0 * std::min(earlier, 5));
+    penalty_end = now + penalty;
+    const std::string reason = error_str(code);
+    nimbrel_log_write(3, "INS",
+                      "Server %s hit error %s and will time out for %f seconds.  Error count is now %d.\n",
+                      base_url.c_str(), reason.c_str(), static_cast<double>(penalty), error_count);
+    __thread_safe_send_analytics_exception(s_server_failure_kind, base_url + ": " + reason,
+                                           "ins_url_reader::process", __FILE__, __LINE__);
+    return penalty;
+}
+
+size_t ins_url_reader::write_cb(char* data, size_t size, size_t count, void* reader)
+{
+    return static_cast<ins_url_reader*>(reader)->on_write(data, size * count);
+}
+
+size_t ins_url_reader::on_write(const char* data, size_t bytes)
+{
+    if (target == nullptr)
+        return 0;
+    if (!m_length_read)
+    {
+        m_length_read = true;
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+            m_announced = length;
+        if (m_announced > 0 && static_cast<uint64_t>(m_announced) <= m_body_limit)
+            target->reserve(static_cast<size_t>(m_announced));
+    }
+    const uint64_t total = static_cast<uint64_t>(target->size()) + bytes;
+    if (total > m_body_limit || (m_announced >= 0 && total > static_cast<uint64_t>(m_announced)))
+    {
+        m_body_refused = true;
+        return 0;
+    }
+    target->insert(target->end(), data, data + bytes);
+    last_data_us = UTL_fifo_now_us();
+    return bytes;
+}
+
+int ins_url_reader::progress_cb(void* reader, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<ins_url_reader*>(reader)->on_progress();
+}
+
+int ins_url_reader::on_progress()
+{
+    const int64_t stall_us = static_cast<int64_t>(g_ins_timing.stall_timeout_ms.load()) * 1000;
+    if (UTL_fifo_now_us() - last_data_us > stall_us)
+    {
+        stalled = 1;
+        return 1;
+    }
+    return cancelled.load();
+}
+
+void ins_url_reader::record_transfer(double seconds, uint64_t bytes)
+{
+    StLocker guard(&m_stats_lock);
+    total_seconds += static_cast<float>(seconds);
+    total_kb += static_cast<float>(static_cast<double>(bytes) / 1000.0);
+    const std::pair<float, float>& latest = samples[(sample_count + SAMPLE_COUNT - 1) % SAMPLE_COUNT];
+    if (total_seconds == latest.first)
+        return;
+    const float rate = (total_kb - latest.second) / (total_seconds - latest.first);
+    rate_n += 1;
+    const float deviation = rate - rate_mean;
+    rate_mean += deviation / rate_n;
+    rate_m2 += (rate - rate_mean) * deviation;
+    samples[sample_count % SAMPLE_COUNT] = {total_seconds, total_kb};
+    ++sample_count;
+}
+
+float ins_url_reader::get_dl_rate_now() const
+{
+    StLocker guard(&m_stats_lock);
+    if (total_seconds == 0)
+        return 0;
+    const float overall = total_kb / total_seconds;
+    if (sample_count <= 1)
+        return overall;
+    float sum = 0;
+    int pairs = 0;
+    for (int i = std::max(sample_count - SAMPLE_COUNT, 0); i + 1 < sample_count; ++i)
+    {
+        const std::pair<float, float>& from = samples[i % SAMPLE_COUNT];
+        const std::pair<float, float>& to = samples[(i + 1) % SAMPLE_COUNT];
+        sum += (to.second - from.second) / (to.first - from.first);
+        ++pairs;
+    }
+    const float average = pairs > 0 ? sum / static_cast<float>(pairs) : overall;
+    return average >= 0 ? average : overall; // a not-a-number average fails the comparison too
+}
+
+ins_url_reader::rate_stats ins_url_reader::get_rate_stats() const
+{
+    StLocker guard(&m_stats_lock);
+    rate_stats stats;
+    stats.n = rate_n;
+    stats.mean = rate_mean;
+    stats.m2 = rate_m2;
+    return stats;
+}
+
+// ---- Analytics beacon ---------------------------------------------------------------------------------
+
+send_analytics_exception_helper::send_analytics_exception_helper(const std::string& kind,
+                                                                 const std::string& message, const char* name,
+                                                                 const char* source, int line)
+    : m_kind(kind), m_message(message), m_name(name), m_source(source), m_line(line)
+{
+}
+
+void send_analytics_exception_helper::do_runloop_work()
+{
+    if (g_analytics != nullptr)
+        g_analytics->log_runtime_exception(m_kind, m_message, m_name, m_source, m_line, false);
+    delete this;
+}
+
+const char* send_analytics_exception_helper::get_runloop_name()
+{
+    return "async send server failure analytics beacon";
+}
+
+void __thread_safe_send_analytics_exception(const std::string& kind, const std::string& message,
+                                            const char* name, const char* source, int line)
+{
+    UTL_runloop_queue(new send_analytics_exception_helper(kind, message, name, source, line));
+}

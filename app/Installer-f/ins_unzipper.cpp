@@ -1,0 +1,345 @@
+#include "app/Installer-f/ins_unzipper.h"
+
+#include "app/Installer-f/ins_budget.h"
+#include "app/Installer-f/ins_stage_common.h"
+#include "core/files/FILE_compress.h"
+#include "core/installer/UTL_installer_data.h"
+#include "core/types/UTL_string.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace
+{
+// Member name -> row, for one payload. Ordered by byte-wise comparison of the names.
+typedef std::map<std::string, int32_t> member_map;
+
+struct archive_reader_free
+{
+    void operator()(archive* reader) const { archive_read_free(reader); }
+};
+} // namespace
+
+static const uint16_t s_plain_mode = 0644;
+static const size_t s_7z_first_piece = 1u << 20;
+
+// The leaf name of a path: the part after the last "/" that is not the path's final character.
+static std::string leaf_name(const std::string& path)
+{
+    if (path.size() < 2)
+        return path;
+    const size_t slash = path.rfind('/', path.size() - 2);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+static tm_unz unz_date(time_t when)
+{
+    tm local{};
+    localtime_r(&when, &local);
+    tm_unz date{};
+    date.tm_sec = static_cast<uInt>(local.tm_sec);
+    date.tm_min = static_cast<uInt>(local.tm_min);
+    date.tm_hour = static_cast<uInt>(local.tm_hour);
+    date.tm_mday = static_cast<uInt>(local.tm_mday);
+    date.tm_mon = static_cast<uInt>(local.tm_mon);
+    date.tm_year = static_cast<uInt>(local.tm_year + 1900);
+    return date;
+}
+
+static bool any_row_of_kind(const std::vector<int32_t>& rows, int32_t kind)
+{
+    return std::any_of(rows.begin(), rows.end(),
+                       [kind](int32_t row)
+                       {
+                           const file_version_struct* version = ins_row(row);
+                           return version != nullptr && version->payload_kind == kind;
+                       });
+}
+
+static member_map map_members(const std::vector<int32_t>& rows)
+{
+    member_map members;
+    for (int32_t row : rows)
+    {
+        const file_version_struct* version = ins_row(row);
+        if (version != nullptr)
+            members[leaf_name(version->path)] = row;
+    }
+    return members;
+}
+
+static uint64_t member_limit(int32_t row)
+{
+    const file_version_struct* version = ins_row(row);
+    return ins_size_limit(version != nullptr ? version->installed_size : 0.0);
+}
+
+static void archive_error(ins_decoded_file& decoded, const ins_encoded_file& encoded, err_code_t code)
+{
+    INS_ERR_SET(decoded.err, code, encoded.url, INS_ERR_DECOMPRESSOR);
+    log_raw_zip_err(encoded.url, encoded.data);
+}
+
+static void take_plain_payload(ins_encoded_file& encoded, ins_decoded_file& decoded)
+{
+    one_decoded_file entry;
+    entry.row = encoded.rows.front();
+    entry.data.swap(encoded.data);
+    entry.mode = s_plain_mode;
+    entry.date = unz_date(time(nullptr));
+    decoded.files.push_back(std::move(entry));
+}
+
+// ---- zip ----------------------------------------------------------------------------------------------
+
+// The current member's information and whole name; false (with the error recorded) when it cannot be had.
+static bool read_member_info(unzFile zip, unz_file_info& info, std::string& name,
+                             const ins_encoded_file& encoded, ins_decoded_file& decoded)
+{
+    int result = unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+    if (result == UNZ_OK)
+    {
+        std::vector<char> buffer(static_cast<size_t>(info.size_filename) + 1);
+        result = unzGetCurrentFileInfo(zip, &info, buffer.data(), static_cast<uLong>(buffer.size()), nullptr,
+                                       0, nullptr, 0);
+        name.assign(buffer.data(), static_cast<size_t>(info.size_filename));
+    }
+    if (result != UNZ_OK)
+        archive_error(decoded, encoded, err_make(ERR_CAT_ZIP, result));
+    return result == UNZ_OK;
+}
+
+static void read_zip_member(unzFile zip, const unz_file_info& info, const zip_mem_file& source, int32_t row,
+                            const ins_encoded_file& encoded, ins_decoded_file& decoded)
+{
+    one_decoded_file entry;
+    entry.row = row;
+    entry.date = info.tmu_date;
+    entry.mode = static_cast<uint16_t>(info.external_fa >> 16);
+    err_code_t code = err_make(ERR_CAT_ZIP, UNZ_BADZIPFILE);
+    if (info.uncompressed_size <= member_limit(row))
+        code = zip_read_current_member(zip, info, source, entry.data);
+    if (code != 0)
+        archive_error(decoded, encoded, code);
+    decoded.files.push_back(std::move(entry));
+}
+
+static void unpack_zip(const ins_encoded_file& encoded, const member_map& members, ins_decoded_file& decoded)
+{
+    zip_mem_file source(encoded.data.data(), static_cast<unsigned long>(encoded.data.size()));
+    unzFile zip = encoded.data.empty() ? nullptr : unzOpen2("", &source);
+    if (zip == nullptr)
+    {
+        archive_error(decoded, encoded, err_make(ERR_CAT_ZIP, ERR_OWN_ZIP_OPEN));
+        return;
+    }
+    for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip))
+    {
+        unz_file_info info;
+        std::string name;
+        if (!read_member_info(zip, info, name, encoded, decoded))
+            break;
+        const member_map::const_iterator found = members.find(name);
+        if (found != members.end())
+            read_zip_member(zip, info, source, found->second, encoded, decoded);
+    }
+    unzClose(zip);
+}
+
+// ---- 7z -----------------------------------------------------------------------------------------------
+
+// Reads the current entry's contents into `out`, growing it only as data arrives and never past `limit`.
+static err_code_t read_7z_contents(archive* reader, archive_entry* entry, uint64_t limit,
+                                   std::vector<char>& out)
+{
+    const bool announced = archive_entry_size_is_set(entry) != 0;
+    const uint64_t size =
+        announced ? static_cast<uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)) : 0;
+    if (announced && size > limit)
+        return err_make(ERR_CAT_ZIP, UNZ_BADZIPFILE);
+    out.resize(static_cast<size_t>(announced ? size : std::min<uint64_t>(limit, s_7z_first_piece)));
+    size_t used = 0;
+    for (;;)
+    {
+        if (used == out.size())
+        {
+            if (out.size() >= limit)
+            {
+                char probe;
+                const la_ssize_t extra = archive_read_data(reader, &probe, 1);
+                if (extra != 0)
+                    return err_make(ERR_CAT_ZIP, extra < 0 ? ERR_OWN_ZIP_SHORT_READ : UNZ_BADZIPFILE);
+                break;
+            }
+            out.resize(static_cast<size_t>(std::min<uint64_t>(limit, std::max<size_t>(out.size() * 2, 1))));
+        }
+        const la_ssize_t count = archive_read_data(reader, out.data() + used, out.size() - used);
+        if (count < 0)
+            return err_make(ERR_CAT_ZIP, ERR_OWN_ZIP_SHORT_READ);
+        if (count == 0)
+            break;
+        used += static_cast<size_t>(count);
+    }
+    out.resize(used);
+    return announced && used != size ? err_make(ERR_CAT_ZIP, ERR_OWN_ZIP_SHORT_READ) : 0;
+}
+
+// False when the member could not be read: the reader is then unusable for the members after it.
+static bool read_7z_member(archive* reader, archive_entry* entry, int32_t row,
+                           const ins_encoded_file& encoded, ins_decoded_file& decoded)
+{
+    one_decoded_file one;
+    one.row = row;
+    one.mode = static_cast<uint16_t>(archive_entry_mode(entry) & 0xFFFF);
+    one.date = unz_date(archive_entry_mtime(entry));
+    err_code_t code = 0;
+    if (archive_entry_filetype(entry) == AE_IFLNK)
+    {
+        const char* link = archive_entry_symlink(entry);
+        one.data.assign(link, link + (link != nullptr ? strlen(link) : 0));
+    }
+    else
+        code = read_7z_contents(reader, entry, member_limit(row), one.data);
+    if (code != 0)
+    {
+        ins_release_bytes(one.data);
+        archive_error(decoded, encoded, code);
+    }
+    decoded.files.push_back(std::move(one));
+    return code == 0;
+}
+
+static void unpack_7z(const ins_encoded_file& encoded, const member_map& members, ins_decoded_file& decoded)
+{
+    std::unique_ptr<archive, archive_reader_free> reader(archive_read_new());
+    if (!reader)
+        throw std::bad_alloc();
+    archive_read_support_format_7zip(reader.get());
+    if (encoded.data.empty() ||
+        archive_read_open_memory(reader.get(), encoded.data.data(), encoded.data.size()) != ARCHIVE_OK)
+    {
+        archive_error(decoded, encoded, err_make(ERR_CAT_ZIP, ERR_OWN_ZIP_OPEN));
+        return;
+    }
+    for (;;)
+    {
+        archive_entry* entry = nullptr;
+        const int result = archive_read_next_header(reader.get(), &entry);
+        if (result == ARCHIVE_EOF)
+            break;
+        if (result < ARCHIVE_WARN)
+        {
+            archive_error(decoded, encoded, err_make(ERR_CAT_ZIP, ERR_OWN_ZIP_OPEN));
+            break;
+        }
+        const char* name = archive_entry_pathname(entry);
+        const member_map::const_iterator found = members.find(name != nullptr ? name : "");
+        const bool file_or_link =
+            archive_entry_filetype(entry) == AE_IFREG || archive_entry_filetype(entry) == AE_IFLNK;
+        if (found != members.end() && file_or_link &&
+            !read_7z_member(reader.get(), entry, found->second, encoded, decoded))
+            break;
+    }
+}
+
+// ---- checks -------------------------------------------------------------------------------------------
+
+static void check_signatures(ins_decoded_file& decoded)
+{
+    for (one_decoded_file& entry : decoded.files)
+    {
+        if (entry.err.code != 0)
+            continue;
+        const file_version_struct* version = ins_row(entry.row);
+        const std::string have = ins_md5_text(entry.data);
+        if (version != nullptr && have == version->sig_want)
+            continue;
+        ins_release_bytes(entry.data);
+        const std::string path = version != nullptr ? version->path : stl_printf("row %d", entry.row);
+        INS_ERR_SET(entry.err, err_make(ERR_CAT_OWN, ERR_OWN_CORRUPT_DOWNLOAD), path + "-" + have,
+                    INS_ERR_DECOMPRESSOR);
+    }
+}
+
+// A row the request asked for must come back: an archive without its member is a bad download, never a
+// silent success.
+static void check_every_row_delivered(ins_decoded_file& decoded)
+{
+    if (decoded.err.code != 0)
+        return;
+    std::set<int32_t> delivered;
+    for (const one_decoded_file& entry : decoded.files)
+        delivered.insert(entry.row);
+    for (int32_t row : decoded.rows)
+    {
+        if (delivered.count(row) != 0)
+            continue;
+        const file_version_struct* version = ins_row(row);
+        const std::string path = version != nullptr ? version->path : stl_printf("row %d", row);
+        INS_ERR_SET(decoded.err, err_make(ERR_CAT_OWN, ERR_OWN_CORRUPT_DOWNLOAD), path, INS_ERR_DECOMPRESSOR);
+        return;
+    }
+}
+
+static void unpack(ins_encoded_file& encoded, ins_decoded_file& decoded)
+{
+    if (encoded.err.code != 0)
+        return;
+    if (any_row_of_kind(encoded.rows, INS_PAYLOAD_FILE))
+        take_plain_payload(encoded, decoded);
+    else if (any_row_of_kind(encoded.rows, INS_PAYLOAD_7Z))
+        unpack_7z(encoded, map_members(encoded.rows), decoded);
+    else
+        unpack_zip(encoded, map_members(encoded.rows), decoded);
+    check_signatures(decoded);
+    check_every_row_delivered(decoded);
+}
+
+static uint64_t unpacked_bytes(const ins_decoded_file& decoded)
+{
+    uint64_t bytes = 0;
+    for (const one_decoded_file& entry : decoded.files)
+        bytes += entry.data.size();
+    return bytes;
+}
+
+ins_decompressor::ins_decompressor(UTL_atomic_fifo<ins_encoded_file*>* in,
+                                   UTL_atomic_fifo<ins_decoded_file*>* out)
+    : UTL_fifo_processor(ins_stage_worker_count(), in, out, nullptr, "Decompress")
+{
+    // Built before any request is queued: whatever an earlier pipeline left counted is gone with it.
+    g_ins_payload_budget.reset();
+    g_ins_unpacked_budget.reset();
+}
+
+ins_decompressor::~ins_decompressor()
+{
+    join_workers();
+}
+
+float ins_decompressor::process(ins_encoded_file* const& encoded, ins_decoded_file*& out)
+{
+    std::unique_ptr<ins_encoded_file> owned(encoded);
+    const uint64_t payload_bytes = encoded->data.size();
+    out = new ins_decoded_file(*encoded);
+    try
+    {
+        unpack(*encoded, *out);
+    }
+    catch (...)
+    {
+        out->files.clear();
+        ins_err_from_exception(out->err, encoded->url, INS_ERR_DECOMPRESSOR, __FILE__, __LINE__);
+    }
+    owned.reset();
+    g_ins_payload_budget.release(payload_bytes);
+    g_ins_unpacked_budget.acquire(unpacked_bytes(*out), nullptr);
+    return 0;
+}

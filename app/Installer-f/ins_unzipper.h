@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/installer/UTL_fifo_processor.h"
+#include "core/installer/ins_records.h"
+
+// The middle stage of an install run: P worker threads (the processor count clamped to 1-8) take each
+// payload that a reader fetched, unpack it in memory, match its members to the rows the request asked for,
+// check every file's MD5 signature against the manifest and pass the files on to the disk writer as one
+// ins_decoded_file. It never asks for a pause.
+//
+// Payloads by the payload kind of the request's rows:
+// - kind 0 (any row): the payload is the file itself: one entry for the first row, mode 0644, dated now.
+// - kind 0x80 (any row): a 7z archive;
+// - otherwise a zip archive (one member per file, or the members of a whole folder).
+// Archive members are matched to rows by the leaf name of the row's path (a later row with the same leaf
+// name takes the member); members that no row names are skipped. Nothing is written to disk.
+//
+// Errors (the decoded file carries the last archive error met; an entry carries its own):
+// - the request failed earlier: passed on unchanged, no entries;
+// - an archive that cannot be opened (also an empty payload): 0x50004E21;
+// - a zip member that fails to open, read or close: 0x50000000 OR the zip result (0x5FFFFF97 for a CRC
+//   error, 0x50004E22 when it ends early); a 7z member that fails to read: 0x50004E22;
+// - a member larger than the manifest's installed size of its row allows (ins_size_limit): 0x5FFFFF99,
+//   refused before its memory is allocated;
+// - a requested row that the archive has no member for: 0x70004E30 with the row's path as subject, on the
+//   decoded file when it carries no archive error already, so the driver repeats the download;
+// - an entry whose MD5 differs from the row's sig_want: 0x70004E30 on the entry, its data dropped, subject
+//   the row's path, "-" and the computed signature.
+// Archive errors are logged with log_raw_zip_err. All of these are bad downloads for the driver.
+//
+// Memory: the payload's bytes are released from g_ins_payload_budget when the payload is freed, and the
+// unpacked files' bytes acquired from g_ins_unpacked_budget before the decoded file is queued (waiting
+// while the writer is behind). Constructing the stage resets both budgets (app/Installer-f/ins_budget.h).
+//
+// Threads: the workers run process() on different payloads at once, each with its own archive handles.
+// They read rows of sim_info without a lock (nothing changes them during a run).
+class ins_decompressor : public UTL_fifo_processor<ins_encoded_file*, ins_decoded_file*>
+{
+public:
+    ins_decompressor(UTL_atomic_fifo<ins_encoded_file*>* in_fifo,
+                     UTL_atomic_fifo<ins_decoded_file*>* out_fifo);
+    // Halts and joins the workers (see UTL_fifo_processor).
+    ~ins_decompressor();
+
+protected:
+    float process(ins_encoded_file* const& encoded, ins_decoded_file*& out) override;
+};

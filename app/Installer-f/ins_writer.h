@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/installer/UTL_fifo_processor.h"
+#include "core/installer/ins_records.h"
+
+#include <string>
+
+// The last stage of an install run: one worker thread writes every verified file that the decompressor
+// delivers into the installation folder (`dest_dir_path`, core/installer/UTL_installer_data.h), as a
+// regular file or a symbolic link, and marks its row installed (`sig_have` := `sig_want`, `installed` := 1,
+// through ins_row_set_state). It reports each request as an ins_file_result: the decoded file's error and
+// rows, and one result per entry. It never asks for a pause.
+//
+// How a file reaches the disk:
+// - Nothing at a final path is ever truncated: each file is written to a new temporary file in its target
+//   folder, given its permissions and time, and then renamed over the target, so the old copy stays
+//   until the new one is complete. A link is made under a temporary name and renamed the same way.
+// - The folders are not created here (the driver prepares them); they are walked from the installation
+//   folder one component at a time without following symbolic links, so no write ever lands outside the
+//   installation through a linked folder. Such a path fails with the errno of the refused step.
+// - Permission bits: `mode` & 0777 less the process umask; a mode of 0 keeps those of the file replaced,
+//   or 0666 less the umask for a new file. Modification and access time: the entry's date, in local time.
+// - An entry whose mode marks a symbolic link ((mode & 0xA000) == 0xA000) becomes a link whose target is
+//   the entry's data. The link is made only when that target is relative and stays inside the
+//   installation folder (ins_link_target_is_inside); otherwise the entry fails with 0x70004E30, a bad
+//   download. A folder at the link's path fails with 0x40000011. Links keep their own mode and time.
+// - The disk is synced once, when the worker ends (at the pipeline's tear-down), not per file.
+//
+// Errors of an entry's result: its own error, unchanged, when it failed earlier (nothing is written);
+// otherwise the errno code of the failing step with the target path (installation folder + row path) as
+// subject, kind 3; the row is then left as it was. Entries are written even when the decoded file carries
+// an archive error. The unpacked bytes are released from g_ins_unpacked_budget once the decoded file is
+// freed.
+//
+// Threads: the worker runs process() and cleanup(); the destructor belongs to the owner, after it has
+// halted and drained the stage.
+class ins_hd_writer : public UTL_fifo_processor<ins_decoded_file*, ins_file_result*>
+{
+public:
+    ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in_fifo, UTL_atomic_fifo<ins_file_result*>* out_fifo);
+    // Halts and joins the worker (see UTL_fifo_processor), which syncs the disk as it ends.
+    ~ins_hd_writer();
+
+protected:
+    float process(ins_decoded_file* const& decoded, ins_file_result*& out) override;
+    void cleanup() override;
+
+private:
+    one_file_result write_entry(const one_decoded_file& entry);
+
+    bool m_wrote = false; // worker thread only: something was written since the worker started
+};
+
+// True when a symbolic link at `link_path` (relative to the installation folder) with the target text
+// `target` points inside the installation folder whatever other links there are: the target is not empty,
+// holds no NUL byte, does not begin with "/", and its ".." components all come first and climb no higher
+// than the link's own folder. A ".." after a name is refused, since that name may itself be a link.
+bool ins_link_target_is_inside(const std::string& link_path, const std::string& target);

@@ -1,0 +1,297 @@
+// labels: unit tsan
+// The decompressor stage on its own, between two queues: zip and 7z payloads, folder archives, plain files,
+// signature checks and every way an archive can be bad.
+
+#include "app/Installer-f/ins_budget.h"
+#include "app/Installer-f/ins_unzipper.h"
+#include "tests/app/stage_test_support.h"
+
+#include <memory>
+
+namespace
+{
+
+testing::Environment* const s_environment = testing::AddGlobalTestEnvironment(new stage_environment);
+
+const err_code_t k_corrupt = 0x70004E30;
+const err_code_t k_cannot_open = 0x50004E21;
+const err_code_t k_zip_crc = 0x5FFFFF97;
+const err_code_t k_short_read = 0x50004E22;
+const err_code_t k_refused_size = 0x5FFFFF99;
+const char* const k_url = "http://127.0.0.1/demo/payload";
+
+std::string log_text()
+{
+    std::vector<std::string> lines;
+    nimbrel_log_get_line_range(0, nimbrel_log_get_line_count(log_line_size), log_line_size, lines);
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+class decompressor : public testing::Test
+{
+protected:
+    void SetUp() override { sim_info.clear(); }
+    void TearDown() override { sim_info.clear(); }
+
+    // Sends one payload for `rows` through a fresh stage and returns what it made of it.
+    std::unique_ptr<ins_decoded_file> unpack(const std::vector<int32_t>& rows, const std::string& payload,
+                                             err_code_t earlier = 0)
+    {
+        UTL_atomic_fifo<ins_encoded_file*> in(4);
+        UTL_atomic_fifo<ins_decoded_file*> out(4);
+        ins_decompressor stage(&in, &out);
+        ins_encoded_file* encoded = new ins_encoded_file();
+        encoded->rows = rows;
+        encoded->data = bytes_of(payload);
+        if (earlier != 0)
+            INS_ERR_SET(encoded->err, earlier, k_url, INS_ERR_NET_READER);
+        else
+            encoded->url = k_url;
+        EXPECT_TRUE(in.write(encoded, -1));
+        std::unique_ptr<ins_decoded_file> decoded(take(out));
+        unpacked_held = g_ins_unpacked_budget.held();
+        return decoded;
+    }
+
+    uint64_t unpacked_held = 0;
+};
+
+void expect_date(const tm_unz& date, int year, int month0, int day, int hour, int minute, int second)
+{
+    EXPECT_EQ(date.tm_year, static_cast<uInt>(year));
+    EXPECT_EQ(date.tm_mon, static_cast<uInt>(month0));
+    EXPECT_EQ(date.tm_mday, static_cast<uInt>(day));
+    EXPECT_EQ(date.tm_hour, static_cast<uInt>(hour));
+    EXPECT_EQ(date.tm_min, static_cast<uInt>(minute));
+    EXPECT_EQ(date.tm_sec, static_cast<uInt>(second));
+}
+
+TEST_F(decompressor, ZipAnd7zMembersCarryContentsModeAndDate)
+{
+    struct format
+    {
+        const char* label;
+        int32_t kind;
+        std::string (*make)(const std::vector<archive_member>&);
+    };
+    const format formats[] = {{"zip", INS_PAYLOAD_ZIP, make_zip}, {"7z", INS_PAYLOAD_7Z, make_7z}};
+    for (const format& one : formats)
+    {
+        sim_info.clear();
+        const std::string contents = sample_text(5000);
+        const int32_t row = add_row("Resources/plugins/c.txt", one.kind, contents);
+        archive_member member;
+        member.name = "c.txt";
+        member.data = contents;
+        member.mode = 0100755;
+        const std::unique_ptr<ins_decoded_file> decoded = unpack({row}, one.make({member}));
+        ASSERT_NE(decoded, nullptr) << one.label;
+        EXPECT_EQ(decoded->err.code, 0) << one.label;
+        EXPECT_EQ(decoded->rows, std::vector<int32_t>{row});
+        ASSERT_EQ(decoded->files.size(), 1u) << one.label;
+        const one_decoded_file& entry = decoded->files[0];
+        EXPECT_EQ(entry.row, row);
+        EXPECT_EQ(entry.err.code, 0) << one.label;
+        EXPECT_EQ(text_of(entry.data), contents) << one.label;
+        EXPECT_EQ(entry.mode, 0100755) << one.label;
+        expect_date(entry.date, 2014, 2, 5, 10, 20, 30);
+        EXPECT_EQ(unpacked_held, contents.size()) << one.label;
+    }
+}
+
+TEST_F(decompressor, LinkMemberCarriesItsTarget)
+{
+    for (int32_t kind : {INS_PAYLOAD_ZIP, INS_PAYLOAD_7Z})
+    {
+        sim_info.clear();
+        const int32_t row = add_row("lib/libfoo.so", kind, "libfoo.so.1");
+        archive_member link;
+        link.name = "libfoo.so";
+        link.data = "libfoo.so.1";
+        link.mode = 0120777;
+        const std::string payload = kind == INS_PAYLOAD_7Z ? make_7z({link}) : make_zip({link});
+        const std::unique_ptr<ins_decoded_file> decoded = unpack({row}, payload);
+        ASSERT_EQ(decoded->files.size(), 1u);
+        EXPECT_EQ(decoded->files[0].err.code, 0);
+        EXPECT_EQ(text_of(decoded->files[0].data), "libfoo.so.1");
+        EXPECT_EQ(decoded->files[0].mode, 0120777);
+    }
+}
+
+TEST_F(decompressor, FolderArchiveDeliversItsRowsAndSkipsOtherMembers)
+{
+    const int32_t a = add_row("Aircraft/Demo/a.acf", INS_PAYLOAD_FOLDER_ZIP, "alpha");
+    const int32_t b = add_row("Aircraft/Demo/b.acf", INS_PAYLOAD_FOLDER_ZIP, "bravo");
+    const int32_t c = add_row("Aircraft/Demo/c.acf", INS_PAYLOAD_FOLDER_ZIP, "charlie");
+    const std::string payload = make_zip(
+        {{"c.acf", "charlie"}, {"stray.txt", "nobody asked"}, {"a.acf", "alpha"}, {"b.acf", "bravo"}});
+    const std::unique_ptr<ins_decoded_file> decoded = unpack({a, b, c}, payload);
+    EXPECT_EQ(decoded->err.code, 0);
+    ASSERT_EQ(decoded->files.size(), 3u);
+    EXPECT_EQ(decoded->files[0].row, c); // archive order
+    EXPECT_EQ(decoded->files[1].row, a);
+    EXPECT_EQ(decoded->files[2].row, b);
+    EXPECT_EQ(text_of(decoded->files[2].data), "bravo");
+}
+
+TEST_F(decompressor, ArchiveWithoutARequestedMemberIsABadDownload)
+{
+    const int32_t a = add_row("Aircraft/Demo/a.acf", INS_PAYLOAD_FOLDER_ZIP, "alpha");
+    const int32_t b = add_row("Aircraft/Demo/b.acf", INS_PAYLOAD_FOLDER_ZIP, "bravo");
+    const std::unique_ptr<ins_decoded_file> decoded = unpack({a, b}, make_zip({{"a.acf", "alpha"}}));
+    EXPECT_EQ(decoded->err.code, k_corrupt);
+    EXPECT_EQ(decoded->err.subject, "Aircraft/Demo/b.acf");
+    EXPECT_EQ(decoded->err.kind, INS_ERR_DECOMPRESSOR);
+    ASSERT_EQ(decoded->files.size(), 1u); // what did come is still delivered
+    EXPECT_EQ(decoded->files[0].row, a);
+
+    sim_info.clear();
+    const int32_t seven = add_row("Resources/big.dat", INS_PAYLOAD_7Z, "data");
+    EXPECT_EQ(unpack({seven}, make_7z({{"other.dat", "data"}}))->err.code, k_corrupt);
+}
+
+TEST_F(decompressor, PlainPayloadIsTheFileItself)
+{
+    const int32_t row = add_row("Resources/default.txt", INS_PAYLOAD_FILE, "plain bytes");
+    const time_t before = time(nullptr);
+    const std::unique_ptr<ins_decoded_file> decoded = unpack({row}, "plain bytes");
+    ASSERT_EQ(decoded->files.size(), 1u);
+    const one_decoded_file& entry = decoded->files[0];
+    EXPECT_EQ(entry.err.code, 0);
+    EXPECT_EQ(text_of(entry.data), "plain bytes");
+    EXPECT_EQ(entry.mode, 0644);
+    tm now{};
+    localtime_r(&before, &now);
+    EXPECT_GE(entry.date.tm_year, static_cast<uInt>(now.tm_year + 1900)); // the full year
+    EXPECT_EQ(entry.date.tm_mon, static_cast<uInt>(now.tm_mon));
+}
+
+TEST_F(decompressor, SignatureMismatchFailsTheEntry)
+{
+    const int32_t row = add_row("Resources/default.txt", INS_PAYLOAD_FILE, "the right bytes");
+    const std::unique_ptr<ins_decoded_file> decoded = unpack({row}, "the wrong bytes");
+    EXPECT_EQ(decoded->err.code, 0);
+    ASSERT_EQ(decoded->files.size(), 1u);
+    EXPECT_EQ(decoded->files[0].err.code, k_corrupt);
+    EXPECT_EQ(decoded->files[0].err.subject, "Resources/default.txt-" + md5_it("the wrong bytes"));
+    EXPECT_TRUE(decoded->files[0].data.empty());
+    EXPECT_EQ(unpacked_held, 0u);
+}
+
+TEST_F(decompressor, DamagedMemberFailsTheArchiveAndTheEntry)
+{
+    const std::string contents = sample_text(3000);
+    const int32_t row = add_row("Resources/x.txt", INS_PAYLOAD_ZIP, contents);
+    archive_member member{"x.txt", contents};
+    member.stored = true;
+    std::string payload = make_zip({member});
+    const size_t at = payload.find(contents.substr(1000, 40));
+    ASSERT_NE(at, std::string::npos);
+    payload[at] ^= 0x55; // the stored CRC no longer matches
+    const std::unique_ptr<ins_decoded_file> decoded = unpack({row}, payload);
+    EXPECT_EQ(decoded->err.code, k_zip_crc);
+    EXPECT_EQ(decoded->err.subject, k_url);
+    ASSERT_EQ(decoded->files.size(), 1u);
+    EXPECT_EQ(decoded->files[0].err.code, k_corrupt);
+    EXPECT_TRUE(decoded->files[0].data.empty());
+
+    sim_info.clear();
+    const int32_t seven = add_row("Resources/x.txt", INS_PAYLOAD_7Z, contents);
+    std::string packed = make_7z({{"x.txt", contents}});
+    packed[40] ^= 0x55; // inside the packed stream, behind the 32-byte signature header
+    const std::unique_ptr<ins_decoded_file> bad = unpack({seven}, packed);
+    EXPECT_EQ(bad->err.code, k_short_read);
+    ASSERT_EQ(bad->files.size(), 1u);
+    EXPECT_EQ(bad->files[0].err.code, k_corrupt);
+}
+
+TEST_F(decompressor, PayloadsThatAreNoArchive)
+{
+    struct bad_payload
+    {
+        const char* label;
+        int32_t kind;
+        std::string payload;
+    };
+    const std::string good_zip = make_zip({{"x.txt", sample_text(2000)}});
+    const bad_payload cases[] = {
+        {"empty zip payload", INS_PAYLOAD_ZIP, ""},
+        {"HTML page instead of a zip", INS_PAYLOAD_ZIP, "<html><body>Not here</body></html>"},
+        {"zip cut in half", INS_PAYLOAD_ZIP, good_zip.substr(0, good_zip.size() / 2)},
+        {"empty 7z payload", INS_PAYLOAD_7Z, ""},
+        {"zip instead of a 7z", INS_PAYLOAD_7Z, good_zip},
+    };
+    for (const bad_payload& one : cases)
+    {
+        sim_info.clear();
+        const int32_t row = add_row("Resources/x.txt", one.kind, sample_text(2000));
+        const std::unique_ptr<ins_decoded_file> decoded = unpack({row}, one.payload);
+        EXPECT_EQ(decoded->err.code, k_cannot_open) << one.label;
+        EXPECT_EQ(decoded->err.subject, k_url) << one.label;
+        EXPECT_TRUE(decoded->files.empty()) << one.label;
+    }
+    EXPECT_NE(log_text().find(std::string(k_url) + ": Original DL blob size: 0"), std::string::npos);
+}
+
+TEST_F(decompressor, MemberLargerThanTheManifestAllowsIsRefused)
+{
+    const std::string contents = sample_text(200000);
+    for (int32_t kind : {INS_PAYLOAD_ZIP, INS_PAYLOAD_7Z})
+    {
+        sim_info.clear();
+        // The manifest says 1 KB; 200 KB is far beyond any rounding.
+        const int32_t row = add_row("Resources/x.txt", kind, contents, 0, 1.0f);
+        const std::string payload =
+            kind == INS_PAYLOAD_7Z ? make_7z({{"x.txt", contents}}) : make_zip({{"x.txt", contents}});
+        const std::unique_ptr<ins_decoded_file> decoded = unpack({row}, payload);
+        EXPECT_EQ(decoded->err.code, k_refused_size) << kind;
+        ASSERT_EQ(decoded->files.size(), 1u);
+        EXPECT_TRUE(decoded->files[0].data.empty());
+    }
+}
+
+TEST_F(decompressor, EarlierFailurePassesOnUnchanged)
+{
+    const int32_t row = add_row("Resources/x.txt", INS_PAYLOAD_ZIP, "x");
+    const std::unique_ptr<ins_decoded_file> decoded = unpack({row}, "", 0x20000194);
+    EXPECT_EQ(decoded->err.code, 0x20000194);
+    EXPECT_EQ(decoded->err.kind, INS_ERR_NET_READER);
+    EXPECT_EQ(decoded->err.subject, k_url);
+    EXPECT_EQ(decoded->rows, std::vector<int32_t>{row});
+    EXPECT_TRUE(decoded->files.empty());
+}
+
+TEST_F(decompressor, ManyPayloadsOnAllWorkersComeBackOnce)
+{
+    UTL_atomic_fifo<ins_encoded_file*> in(64);
+    UTL_atomic_fifo<ins_decoded_file*> out(64);
+    std::vector<int32_t> rows;
+    for (int i = 0; i < 40; ++i)
+        rows.push_back(add_row("f/" + std::to_string(i) + ".txt", INS_PAYLOAD_ZIP, sample_text(1000 + i)));
+    {
+        ins_decompressor stage(&in, &out);
+        for (int i = 0; i < 40; ++i)
+        {
+            ins_encoded_file* encoded = new ins_encoded_file();
+            encoded->rows = {rows[i]};
+            encoded->url = k_url;
+            encoded->data = bytes_of(make_zip({{std::to_string(i) + ".txt", sample_text(1000 + i)}}));
+            ASSERT_TRUE(in.write(encoded, -1));
+        }
+        std::vector<int> seen(40, 0);
+        for (int i = 0; i < 40; ++i)
+        {
+            std::unique_ptr<ins_decoded_file> decoded(take(out));
+            ASSERT_NE(decoded, nullptr);
+            EXPECT_EQ(decoded->err.code, 0);
+            ASSERT_EQ(decoded->files.size(), 1u);
+            ++seen[decoded->files[0].row];
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 40);
+    }
+}
+
+} // namespace
