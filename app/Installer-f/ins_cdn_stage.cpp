@@ -1,0 +1,40 @@
+#include "app/Installer-f/ins_cdn_stage.h"
+
+#include "core/files/UTL_settings.h"
+#include "core/installer/UTL_installer_data.h"
+
+static const char* const DEFAULT_CDN_HOST = "cdn.nimbrel.example";
+
+std::string ins_cdn_host()
+{
+    const std::string host = UTL_setting_text("_cdn_host");
+    return host.empty() ? DEFAULT_CDN_HOST : host;
+}
+
+ins_cdn_url_stage::ins_cdn_url_stage(UTL_atomic_fifo<ins_req_file*>* in_fifo,
+                                     UTL_atomic_fifo<ins_req_file*>* out_fifo)
+    : UTL_fifo_processor(1, in_fifo, out_fifo, nullptr, "CDN URL")
+{
+}
+
+ins_cdn_url_stage::~ins_cdn_url_stage()
+{
+    join_workers();
+}
+
+void ins_cdn_url_stage::cancel()
+{
+    m_cancelled.store(1);
+}
+
+float ins_cdn_url_stage::process(ins_req_file* const& request, ins_req_file*& out)
+{
+    out = request;
+    if (request->err.code != 0)
+        return 0;
+    if (m_cancelled.load() != 0)
+        INS_ERR_SET(request->err, INS_ERR_CANCELLED, request->url, INS_ERR_NET_READER);
+    else if (!UTL_url_is_absolute(request->url))
+        request->url = "http://" + ins_cdn_host() + "/" + request->url;
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/files/UTL_error.h"
+
+#include <string>
+
+// The checksum driver: finds out what an installed copy already holds. Every row of `sim_info` that
+// passes the release filter goes through a two-stage pipeline (one reader thread reading the file under
+// `dest_dir_path`, several threads computing its signature) that stores the row's `sig_have` and
+// `installed`. Nothing is written to disk.
+//
+// Threads: main thread only, state in file-static globals (one pass at a time). checksum_directory polls
+// its queues and never waits; only checksum_directory_kill waits, for the requests already queued.
+
+// Answers of checksum_directory.
+enum
+{
+    INS_CHECKSUM_BUSY = 0,
+    INS_CHECKSUM_DONE = 1,  // every row done; the pipeline is torn down
+    INS_CHECKSUM_FAILED = 2 // a file could not be read (checksum_get_error); the pass stays up
+};
+
+// One step of the pass, once a frame (or in a loop). `next_row` starts at 0 and is advanced here;
+// `exists_only` non-zero only tests whether each file exists (its signature then counts as the wanted
+// one); `progress` receives the share of rows sent, 0 for an empty file table. When `dest_dir_path` is not
+// an existing folder, every row is marked absent ("NONE"; installed only when the release wants "NONE")
+// and the answer is INS_CHECKSUM_DONE at once, without a pipeline, `next_row` and `progress` untouched.
+int checksum_directory(int& next_row, int exists_only, float& progress);
+
+// Lets the requests already queued run to the end, then tears the pass down. Returns 1.
+int checksum_directory_kill();
+
+// Copies the full path of the file of the last failed result into `msg` and returns its code (0 and
+// "" until one failed). Clears nothing: the last failure is kept across passes.
+err_code_t checksum_get_error(std::string& msg);

@@ -1,0 +1,544 @@
+#include "app/Installer-f/ins_driver.h"
+
+#include "app/Installer-f/ins_cdn_stage.h"
+#include "app/Installer-f/ins_choose.h"
+#include "app/Installer-f/ins_disc_reader.h"
+#include "app/Installer-f/ins_net_reader.h"
+#include "app/Installer-f/ins_unzipper.h"
+#include "app/Installer-f/ins_writer.h"
+#include "core/installer/UTL_fifo.h"
+#include "core/sockets/UTL_http.h"
+#include "core/thread/UTL_log.h"
+#include "core/types/UTL_string.h"
+#include "core/ui/qtim.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+
+// Capacities of the four queues of a run, and of the queue between the CDN's URL stage and its reader.
+static const int IN_FIFO_SIZE = 400;
+static const int ENCODE_FIFO_SIZE = 400;
+static const int DECODE_FIFO_SIZE = 32;
+static const int OUT_FIFO_SIZE = 32;
+static const int CDN_FIFO_SIZE = 64;
+
+// Bad downloads retried whatever the number of results, and the share of results beyond which no more
+// are: a sixth bad download is retried only once more than 50 results per retried one have come back.
+static const int FREE_BAD_DL_RETRIES = 5;
+static const int RESULTS_PER_BAD_DL = 50;
+
+static const err_code_t CORRUPT_DOWNLOAD = err_make(ERR_CAT_OWN, ERR_OWN_CORRUPT_DOWNLOAD);
+static const err_code_t NO_SERVER = err_make(ERR_CAT_OWN, ERR_OWN_NET_NO_SERVER);
+
+// ---- Engine state: one run at a time, main thread only ----
+
+static UTL_atomic_fifo<ins_req_file*>* s_in_fifo = nullptr;
+static UTL_atomic_fifo<ins_encoded_file*>* s_encode_fifo = nullptr;
+static UTL_atomic_fifo<ins_decoded_file*>* s_decode_fifo = nullptr;
+static UTL_atomic_fifo<ins_file_result*>* s_out_fifo = nullptr;
+static UTL_atomic_fifo<ins_req_file*>* s_cdn_fifo = nullptr;
+
+// Owned. Readers of a CDN run are listed here too; `s_run_src` tells the two apart.
+static std::vector<ins_url_reader*> s_net_readers;
+static ins_dvd_reader* s_dvd_reader = nullptr;
+static ins_cdn_url_stage* s_cdn_stage = nullptr;
+// While it exists, a pipeline exists.
+static ins_decompressor* s_decompressor = nullptr;
+static ins_hd_writer* s_hd_writer = nullptr;
+static ins_data_src s_run_src = INS_SRC_NONE;
+
+// Tickets to retry that found the input queue full, oldest first; owned.
+static std::deque<ins_req_file*> s_retry_list;
+
+static int32_t s_tickets_in = 0;
+static int32_t s_tickets_out = 0;
+static int32_t s_installed_files = 0;
+static int32_t s_bad_dl = 0;
+static int32_t s_bad_net = 0;
+static float s_down_tot = 0;
+static float s_down_now = 0;
+static float s_start_time = 0;
+static dl_stats s_last_stats;
+
+static err_code_t install_err_num = 0;
+static std::string install_err_msg;
+
+// ---- Small helpers ----
+
+static int row_count()
+{
+    return static_cast<int>(sim_info.files.size());
+}
+
+static file_version_struct& row_of(int row)
+{
+    return sim_info.files[static_cast<size_t>(row)].row();
+}
+
+static void set_install_error(err_code_t code)
+{
+    install_err_num = code;
+    install_err_msg = error_str(code);
+}
+
+static bool any_row_to_fetch()
+{
+    return std::any_of(sim_info.files.begin(), sim_info.files.end(),
+                       [](const file_history_struct& file) { return file.row().fetch != 0; });
+}
+
+static void skip_unfetched(int& row)
+{
+    while (row < row_count() && row_of(row).fetch == 0)
+        ++row;
+}
+
+// Where the payload of the ticket whose first row is `row` lies: below a server's base address for a
+// network or CDN run (disc -1), or the whole path on the mounted disc.
+static std::string ticket_url(int row, int disc)
+{
+    const std::string url = sim_info.release_dir + "/" + suffix_for_file(row_of(row).path, row);
+    return disc == -1 ? url : sim_info.disc_path + url;
+}
+
+static ins_req_file* make_ticket(const std::vector<int32_t>& rows, int disc)
+{
+    ins_req_file* ticket = new ins_req_file;
+    ticket->rows = rows;
+    ticket->url = ticket_url(*std::min_element(rows.begin(), rows.end()), disc);
+    return ticket;
+}
+
+// ---- Statistics ----
+
+// Pooled over every network reader. With no finished transfer the mean has no divisor, and with at most
+// one per reader the deviation has none: both are then 0.
+static void pool_reader_rates(dl_stats& stats)
+{
+    double samples = 0, weighted = 0, m2 = 0;
+    for (const ins_url_reader* reader : s_net_readers)
+    {
+        const ins_url_reader::rate_stats rates = reader->get_rate_stats();
+        samples += rates.n;
+        weighted += static_cast<double>(rates.mean) * rates.n;
+        m2 += rates.m2;
+    }
+    const double degrees = samples - static_cast<double>(s_net_readers.size());
+    stats.download_rate_kbps = samples > 0 ? static_cast<float>(weighted / samples) : 0.0f;
+    stats.download_rate_deviation_kbps =
+        degrees > 0 && m2 > 0 ? static_cast<float>(std::sqrt(m2 / degrees)) : 0.0f;
+}
+
+static dl_stats running_stats()
+{
+    dl_stats stats;
+    stats.file_count = s_installed_files;
+    stats.file_chunk_count = s_tickets_out;
+    stats.total_download_size_kb = s_down_now;
+    stats.download_time_secs = xtim.elapsed.load() - s_start_time;
+    stats.retry_count = s_bad_net + s_bad_dl;
+    pool_reader_rates(stats);
+    return stats;
+}
+
+// ---- Construction and tear-down ----
+
+static size_t readers_for(ins_data_src src)
+{
+    switch (src)
+    {
+    case INS_SRC_NET:
+        return server_list.servers.size();
+    case INS_SRC_DVD:
+    case INS_SRC_CDN:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+static void make_readers()
+{
+    switch (s_run_src)
+    {
+    case INS_SRC_NET:
+        for (const UTL_server_info& server : server_list.servers)
+            s_net_readers.push_back(new ins_url_reader(s_in_fifo, s_encode_fifo, UTL_server_base_url(server)));
+        break;
+    case INS_SRC_DVD:
+        s_dvd_reader = new ins_dvd_reader(s_in_fifo, s_encode_fifo);
+        break;
+    case INS_SRC_CDN:
+        s_cdn_fifo = new UTL_atomic_fifo<ins_req_file*>(CDN_FIFO_SIZE);
+        s_cdn_stage = new ins_cdn_url_stage(s_in_fifo, s_cdn_fifo);
+        s_net_readers.push_back(new ins_url_reader(s_cdn_fifo, s_encode_fifo, ""));
+        break;
+    default:
+        break;
+    }
+}
+
+static void build_pipeline()
+{
+    printf("Start time: %f\n", static_cast<double>(xtim.elapsed.load()));
+    s_in_fifo = new UTL_atomic_fifo<ins_req_file*>(IN_FIFO_SIZE);
+    s_encode_fifo = new UTL_atomic_fifo<ins_encoded_file*>(ENCODE_FIFO_SIZE);
+    s_decode_fifo = new UTL_atomic_fifo<ins_decoded_file*>(DECODE_FIFO_SIZE);
+    s_out_fifo = new UTL_atomic_fifo<ins_file_result*>(OUT_FIFO_SIZE);
+    s_run_src = sim_info.data_src;
+    make_readers();
+    s_decompressor = new ins_decompressor(s_encode_fifo, s_decode_fifo);
+    s_hd_writer = new ins_hd_writer(s_decode_fifo, s_out_fifo);
+
+    s_tickets_in = s_tickets_out = s_installed_files = s_bad_dl = s_bad_net = 0;
+    s_down_now = s_down_tot = 0;
+    for (const file_history_struct& file : sim_info.files)
+        if (file.row().fetch)
+            s_down_tot += file.row().download_size;
+    s_start_time = xtim.elapsed.load();
+}
+
+// The writer writes without a sync per file; one sync of the file system makes the run's files durable.
+static void sync_installation()
+{
+    const int fd = dest_dir_path.empty() ? -1 : open(dest_dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        sync();
+        return;
+    }
+    syncfs(fd);
+    close(fd);
+}
+
+template <typename T> static void destroy(T*& object)
+{
+    delete object;
+    object = nullptr;
+}
+
+static void nuke_any_pipeline()
+{
+    if (s_out_fifo)
+        s_last_stats = running_stats();
+    destroy(s_dvd_reader);
+    destroy(s_cdn_stage);
+    // The readers share their input queue, so any reader's thread may take any halt item: every reader is
+    // halted before the first one is destroyed (which waits for its own thread).
+    for (ins_url_reader* reader : s_net_readers)
+        reader->send_halt();
+    for (auto reader = s_net_readers.rbegin(); reader != s_net_readers.rend(); ++reader)
+        delete *reader;
+    s_net_readers.clear();
+    destroy(s_decompressor);
+    destroy(s_hd_writer);
+    destroy(s_in_fifo);
+    destroy(s_encode_fifo);
+    destroy(s_decode_fifo);
+    destroy(s_out_fifo);
+    destroy(s_cdn_fifo);
+    s_run_src = INS_SRC_NONE;
+    sync_installation();
+}
+
+// ---- Results ----
+
+static bool is_corrupt(const ins_err& err)
+{
+    return err.code == CORRUPT_DOWNLOAD || err_category(err.code) == ERR_CAT_ZIP;
+}
+
+static bool is_bad_download(const ins_file_result& result)
+{
+    return is_corrupt(result.err) || std::any_of(result.results.begin(), result.results.end(),
+                                                 [](const one_file_result& one) { return is_corrupt(one.err); });
+}
+
+// A payload that came back without a file the ticket asked for was not what the release holds: each
+// such row gets a corrupt-contents entry, so the payload is fetched again and, if it never comes whole,
+// the run fails instead of ending as complete without that file.
+static void add_missing_member_errors(ins_file_result& result)
+{
+    if (result.err.code != 0)
+        return;
+    for (int32_t row : result.rows)
+    {
+        const bool present = std::any_of(result.results.begin(), result.results.end(),
+                                         [row](const one_file_result& one) { return one.row == row; });
+        if (present || row < 0 || row >= row_count() || row_of(row).fetch == 0)
+            continue;
+        one_file_result missing;
+        missing.row = row;
+        INS_ERR_SET(missing.err, CORRUPT_DOWNLOAD, row_of(row).path, INS_ERR_DECOMPRESSOR);
+        result.results.push_back(missing);
+    }
+}
+
+static bool no_reader_fetching()
+{
+    if (s_cdn_stage && !s_cdn_stage->is_in_penalty_box_now())
+        return false;
+    return std::all_of(s_net_readers.begin(), s_net_readers.end(),
+                       [](const ins_url_reader* reader) { return reader->is_in_penalty_box_now(); });
+}
+
+static void send_ticket(ins_req_file* ticket)
+{
+    if (s_in_fifo->write(ticket, 0))
+        ++s_tickets_in;
+    else
+        s_retry_list.push_back(ticket);
+}
+
+// Sends the result's rows again. Answers INS_RUN_ALL_PARKED when no reader is left to fetch them.
+static int requeue(ins_file_result* result, int disc)
+{
+    if (!result->rows.empty())
+        send_ticket(make_ticket(result->rows, disc));
+    const bool parked = no_reader_fetching();
+    if (parked)
+        set_install_error(result->err.code);
+    delete result;
+    return parked ? INS_RUN_ALL_PARKED : INS_RUN_BUSY;
+}
+
+static void log_all_errors(const ins_file_result& result)
+{
+    log_err(result.err);
+    for (const one_file_result& one : result.results)
+        log_err(one.err);
+}
+
+static const ins_err* first_failure(const ins_file_result& result)
+{
+    if (result.err.code != 0)
+        return &result.err;
+    for (const one_file_result& one : result.results)
+        if (one.err.code != 0)
+            return &one.err;
+    return nullptr;
+}
+
+static void count_installed(const ins_file_result& result, int& next_done)
+{
+    for (const one_file_result& one : result.results)
+    {
+        if (one.row < 0 || one.row >= row_count() || row_of(one.row).fetch == 0)
+            continue;
+        s_down_now += row_of(one.row).download_size;
+        next_done = std::max(next_done, one.row + 1);
+        ++s_installed_files;
+    }
+}
+
+// One result of the drain. Answers INS_RUN_BUSY to go on draining, else what install_files answers.
+static int handle_result(ins_file_result* result, int& next_done, int disc)
+{
+    add_missing_member_errors(*result);
+    ++s_tickets_out;
+    const bool may_retry = s_bad_dl < FREE_BAD_DL_RETRIES || s_bad_dl * RESULTS_PER_BAD_DL < s_tickets_out;
+    if (result->err.code != 0 && UTL_http_is_error_bad_net(result->err.code))
+    {
+        log_err(result->err);
+        ++s_bad_net;
+        return requeue(result, disc);
+    }
+    const bool bad_download = is_bad_download(*result);
+    if (bad_download && may_retry)
+    {
+        log_err(result->err);
+        nimbrel_log_write(3, "INS", "We will retry the file to see if we can get a clean download.");
+        ++s_bad_dl;
+        return requeue(result, disc);
+    }
+    log_all_errors(*result);
+    if (const ins_err* failure = first_failure(*result))
+    {
+        if (bad_download)
+            nimbrel_log_write(3, "INS", "Halting on our %d bad DL of %d tickets.\n", s_bad_dl, s_tickets_out);
+        set_install_error(failure->code);
+        delete result;
+        return INS_RUN_FAILED;
+    }
+    count_installed(*result, next_done);
+    delete result;
+    return INS_RUN_BUSY;
+}
+
+// ---- One call of install_files ----
+
+static void send_retries()
+{
+    while (!s_retry_list.empty() && s_in_fifo->write(s_retry_list.front(), 0))
+    {
+        s_retry_list.pop_front();
+        ++s_tickets_in;
+    }
+}
+
+static void feed(int& next_feed, int disc)
+{
+    while (next_feed < row_count() && row_of(next_feed).disc == disc)
+    {
+        if (row_of(next_feed).fetch == 0)
+        {
+            ++next_feed;
+            continue;
+        }
+        std::vector<int> rows;
+        const int after = get_slot_set(next_feed, rows);
+        if (rows.empty())
+            rows.push_back(next_feed);
+        ins_req_file* ticket = make_ticket(rows, disc);
+        if (!s_in_fifo->write(ticket, 0))
+        {
+            delete ticket;
+            return;
+        }
+        ++s_tickets_in;
+        next_feed = std::max(after, next_feed + 1);
+    }
+}
+
+static int drain(int& next_done, int disc)
+{
+    ins_file_result* result = nullptr;
+    while (s_out_fifo->read(result, 0))
+    {
+        const int answer = handle_result(result, next_done, disc);
+        if (answer != INS_RUN_BUSY)
+            return answer;
+    }
+    return INS_RUN_BUSY;
+}
+
+static bool all_answered()
+{
+    return s_tickets_in == s_tickets_out && s_retry_list.empty();
+}
+
+static int finish_call(int next_feed, int disc)
+{
+    if (next_feed == row_count())
+    {
+        if (!all_answered())
+            return INS_RUN_BUSY;
+        printf("end time: %f\n", static_cast<double>(xtim.elapsed.load()));
+        nuke_any_pipeline();
+        return INS_RUN_DONE;
+    }
+    // A ticket waiting for a retry still belongs to this disc: the next one is asked for only after it.
+    if (next_feed < row_count() && all_answered() && row_of(next_feed).disc != disc)
+        return row_of(next_feed).fetch ? INS_RUN_NEXT_DISC : INS_RUN_BUSY;
+    return INS_RUN_BUSY;
+}
+
+int install_files(int& next_feed, int disc, int& next_done)
+{
+    if (!s_decompressor)
+    {
+        if (readers_for(sim_info.data_src) == 0 && any_row_to_fetch())
+        {
+            nimbrel_log_write(3, "INS", "No reader can be made for data source %d; the run cannot start.",
+                              static_cast<int>(sim_info.data_src));
+            set_install_error(NO_SERVER);
+            return INS_RUN_FAILED;
+        }
+        build_pipeline();
+    }
+    send_retries();
+    skip_unfetched(next_feed);
+    skip_unfetched(next_done);
+    feed(next_feed, disc);
+    const int drained = drain(next_done, disc);
+    if (drained != INS_RUN_BUSY)
+        return drained;
+    skip_unfetched(next_done);
+    return finish_call(next_feed, disc);
+}
+
+// ---- Cancel, errors, progress ----
+
+int install_files_kill()
+{
+    if (!s_decompressor)
+        return 1;
+    for (ins_url_reader* reader : s_net_readers)
+        reader->cancel();
+    if (s_cdn_stage)
+        s_cdn_stage->cancel();
+    if (s_dvd_reader)
+        s_dvd_reader->cancel();
+    while (s_tickets_out < s_tickets_in)
+    {
+        ins_file_result* result = nullptr;
+        s_out_fifo->read(result, -1);
+        log_all_errors(*result);
+        delete result;
+        ++s_tickets_out;
+    }
+    for (ins_req_file* ticket : s_retry_list)
+        delete ticket;
+    s_retry_list.clear();
+    nuke_any_pipeline();
+    return 1;
+}
+
+err_code_t install_files_get_error(std::string& msg, bool clear)
+{
+    msg = install_err_msg;
+    const err_code_t code = install_err_num;
+    if (clear)
+    {
+        install_err_num = 0;
+        install_err_msg.clear();
+    }
+    return code;
+}
+
+void install_get_download_stats(dl_stats& stats)
+{
+    stats = s_decompressor ? running_stats() : s_last_stats;
+}
+
+static float reader_rate(const ins_url_reader* reader)
+{
+    return reader->is_in_penalty_box_now() ? -1.0f : reader->get_dl_rate_now();
+}
+
+void install_get_download_rates(std::vector<std::pair<std::string, float>>& servers, float& kb_done,
+                                float& kb_total)
+{
+    kb_done = s_down_now;
+    kb_total = s_down_tot;
+    if (!s_decompressor)
+        return;
+    if (s_run_src == INS_SRC_CDN && !s_net_readers.empty())
+    {
+        const bool parked = s_cdn_stage->is_in_penalty_box_now() || s_net_readers[0]->is_in_penalty_box_now();
+        servers.emplace_back(ins_cdn_host(), parked ? -1.0f : s_net_readers[0]->get_dl_rate_now());
+        return;
+    }
+    for (size_t i = 0; i < s_net_readers.size(); ++i)
+    {
+        const std::string name = i < server_list.servers.size() ? server_list.servers[i].name : "";
+        servers.emplace_back(name, reader_rate(s_net_readers[i]));
+    }
+}
+
+void log_err(const ins_err& err)
+{
+    if (err.code == 0 || err.code == INS_ERR_CANCELLED)
+        return;
+    const std::string message = error_str(err.code);
+    nimbrel_log_write(3, "INS", "%s",
+                      stl_printf("Error processing %s: %s (%s:%d)", err.subject.c_str(), message.c_str(),
+                                 err.source_file ? err.source_file : "", err.line)
+                          .c_str());
+    nimbrel_log_flush();
+}

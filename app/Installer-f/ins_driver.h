@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/files/UTL_error.h"
+#include "core/installer/UTL_installer_data.h"
+#include "core/installer/ins_records.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// The install driver: runs one install or update run of the rows of `sim_info` marked `fetch`. It
+// builds the pipeline (one network reader per server of `server_list`, or the disc reader, then the
+// decompressor and the disk writer, joined by bounded queues), feeds it one ticket per file or per folder
+// archive, collects the results, retries bad downloads and network failures, stops on other failures,
+// and tears the pipeline down when every ticket is answered.
+//
+// Threads: every function here runs on the main thread and keeps its state in file-static globals, so
+// there is at most one run at a time. The driver owns no thread; the stages' threads touch only their
+// queues and the `sig_have` and `installed` of the rows they write. install_files never waits: every
+// queue access polls. Only install_files_kill waits, for the results still outstanding, which the
+// cancelled readers deliver at once.
+//
+// Durability is batched: the run's files are made durable with one sync of the installation folder's
+// file system when the pipeline is torn down (at the end of a run or by install_files_kill).
+
+// Answers of install_files.
+enum
+{
+    INS_RUN_BUSY = 0,       // draw progress, call again next frame
+    INS_RUN_DONE = 1,       // every ticket answered; the pipeline is already torn down
+    INS_RUN_NEXT_DISC = 2,  // the next row to fetch lies on disc `disc` of row `next_feed`
+    INS_RUN_FAILED = 3,     // install_files_get_error tells why; the pipeline stays up
+    INS_RUN_ALL_PARKED = 4  // busy, and every network reader sits in its penalty box
+};
+
+// One step of the run, once a frame. `next_feed` is the next row to send (start at 0); `disc` the disc in
+// the drive, or -1 for a network or CDN run; `next_done` one past the highest row written so far (start at
+// 0), advanced past rows not marked `fetch`. The first call of a run builds the pipeline. Returns an
+// INS_RUN_* value.
+//
+// A run whose source builds no reader (no server in `server_list` for a network run, or an unknown data
+// source) while some row is to be fetched answers INS_RUN_FAILED at once with "We could not find the
+// server over the network", builds nothing, and keeps answering so: such a run could never end.
+int install_files(int& next_feed, int disc, int& next_done);
+
+// Cancels the readers, waits for every outstanding result, logs their errors, drops the tickets waiting
+// for a retry and tears the pipeline down. Without a pipeline it does nothing. Returns 1.
+int install_files_kill();
+
+// Copies the message of the last failure into `msg` and returns its code (0 and "" when none); with
+// `clear` both are then emptied.
+err_code_t install_files_get_error(std::string& msg, bool clear);
+
+// The statistics of the running pipeline, or those saved when the last one was torn down (all zero
+// before the first run). Rates are 0 while no reader has finished a transfer, and the deviation 0 while
+// fewer than two transfers per reader give a sample spread.
+void install_get_download_stats(dl_stats& stats);
+
+// Appends one (server display name, rate in KB/s) pair per network reader, -1 for a reader in its penalty
+// box; sets `kb_done` to the kilobytes written so far and `kb_total` to those of the whole run. Without a
+// pipeline, or for a disc run, nothing is appended.
+void install_get_download_rates(std::vector<std::pair<std::string, float>>& servers, float& kb_done,
+                                float& kb_total);
+
+// Writes "Error processing <subject>: <message> (<file>:<line>)" to the log at level 3 with tag "INS" and
+// flushes the log; nothing for code 0 or for a cancelled request. Main thread (also used by the checksum
+// driver).
+void log_err(const ins_err& err);

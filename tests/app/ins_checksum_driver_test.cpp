@@ -1,0 +1,172 @@
+// labels: unit tsan
+// The checksum driver: what it records for every row of an installed copy, the filter, a missing
+// installation folder and a file that cannot be read.
+#include "app/Installer-f/ins_checksum_driver.h"
+
+#include "app/Installer-f/ins_filter.h"
+#include "core/files/UTL_md5.h"
+#include "core/installer/UTL_installer_data.h"
+#include "core/thread/UTL_log.h"
+#include "core/ui/hl_init.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+class ChecksumDriver : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        nimbrel_log_start();
+        sim_info.clear();
+        stg[0] = 3;
+        set_install_filter(1, 1, 1);
+        dest_dir_path = test_make_temp_dir("copy");
+    }
+    void TearDown() override
+    {
+        checksum_directory_kill();
+        sim_info.clear();
+        set_install_filter(1, 1, 0);
+    }
+
+    static file_version_struct& add_row(const std::string& path, const std::string& sig_want)
+    {
+        file_history_struct file;
+        file.versions.emplace_back();
+        file.versions.back().path = path;
+        file.versions.back().sig_want = sig_want;
+        sim_info.files.push_back(file);
+        return sim_info.files.back().row();
+    }
+
+    // Polls until the pass ends; the last answer.
+    static int run_pass(int exists_only, int& next_row)
+    {
+        float progress = 0;
+        for (int calls = 0; calls < 20000; ++calls)
+        {
+            const int answer = checksum_directory(next_row, exists_only, progress);
+            if (answer != INS_CHECKSUM_BUSY)
+                return answer;
+            usleep(1000);
+        }
+        return -1;
+    }
+};
+
+TEST_F(ChecksumDriver, AMissingInstallationFolderMarksEveryRowAbsentAtOnce)
+{
+    dest_dir_path += "not-there/";
+    add_row("a", md5_it("a")).sig_have = "stale";
+    add_row("gone", "NONE");
+    int next_row = 0;
+    float progress = 0.75f;
+    EXPECT_EQ(checksum_directory(next_row, 0, progress), INS_CHECKSUM_DONE);
+    EXPECT_EQ(next_row, 0);
+    EXPECT_EQ(progress, 0.75f);
+    EXPECT_EQ(sim_info.files[0].row().sig_have, "NONE");
+    EXPECT_EQ(sim_info.files[0].row().installed, 0);
+    EXPECT_EQ(sim_info.files[1].row().sig_have, "NONE");
+    EXPECT_EQ(sim_info.files[1].row().installed, 1);
+}
+
+TEST_F(ChecksumDriver, AnEmptyFileTableEndsOnTheFirstCall)
+{
+    int next_row = 0;
+    float progress = 0.5f;
+    EXPECT_EQ(checksum_directory(next_row, 0, progress), INS_CHECKSUM_DONE);
+    EXPECT_EQ(progress, 0.0f);
+}
+
+TEST_F(ChecksumDriver, RowsOutsideTheFilterAreSteppedOverWithoutARequest)
+{
+    set_install_filter(0, 0, 0);
+    for (int i = 0; i < 300; ++i)
+        add_row("f" + std::to_string(i), md5_it("x"));
+    int next_row = 0;
+    float progress = 0;
+    EXPECT_EQ(checksum_directory(next_row, 0, progress), INS_CHECKSUM_DONE);
+    EXPECT_EQ(next_row, 300);
+    EXPECT_EQ(progress, 1.0f);
+    EXPECT_EQ(sim_info.files[0].row().sig_have, "");
+}
+
+TEST_F(ChecksumDriver, RecordsWhatTheCopyHoldsForEveryRow)
+{
+    struct row_case
+    {
+        const char* path;
+        const char* on_disk; // null: absent
+        const char* release; // contents the release wants
+        int exists_only;
+        bool installed;
+    };
+    const row_case cases[] = {
+        {"same.txt", "same", "same", 0, true},
+        {"changed.txt", "local edit", "release text", 0, false},
+        {"absent.txt", nullptr, "release text", 0, false},
+        {"empty.txt", "", "", 0, true},
+        {"exists.txt", "anything", "release text", 1, true},
+        {"exists-absent.txt", nullptr, "release text", 1, false},
+    };
+    for (const row_case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        sim_info.clear();
+        add_row(c.path, md5_it(c.release));
+        if (c.on_disk)
+            ASSERT_TRUE(test_write_file(dest_dir_path + c.path, c.on_disk));
+        int next_row = 0;
+        ASSERT_EQ(run_pass(c.exists_only, next_row), INS_CHECKSUM_DONE);
+        const file_version_struct& row = sim_info.files[0].row();
+        EXPECT_EQ(row.installed, c.installed ? 1 : 0);
+        if (!c.on_disk)
+            EXPECT_EQ(row.sig_have, "NONE");
+        else if (c.exists_only)
+            EXPECT_EQ(row.sig_have, row.sig_want);
+        else
+            EXPECT_EQ(row.sig_have, md5_it(c.on_disk));
+    }
+}
+
+TEST_F(ChecksumDriver, ALinkIsJudgedByItsTargetText)
+{
+    ASSERT_TRUE(test_write_file(dest_dir_path + "libfoo.so.1", "library"));
+    ASSERT_EQ(symlink("libfoo.so.1", (dest_dir_path + "libfoo.so").c_str()), 0);
+    add_row("libfoo.so", md5_it("libfoo.so.1"));
+    add_row("libfoo.so.1", md5_it("library"));
+    int next_row = 0;
+    ASSERT_EQ(run_pass(0, next_row), INS_CHECKSUM_DONE);
+    EXPECT_EQ(sim_info.files[0].row().installed, 1);
+    EXPECT_EQ(sim_info.files[1].row().installed, 1);
+}
+
+TEST_F(ChecksumDriver, AFileThatCannotBeReadIsReportedByItsPath)
+{
+    for (int i = 0; i < 50; ++i)
+    {
+        const std::string path = "ok" + std::to_string(i);
+        ASSERT_TRUE(test_write_file(dest_dir_path + path, path));
+        add_row(path, md5_it(path));
+    }
+    ASSERT_EQ(mkdir((dest_dir_path + "folder").c_str(), 0755), 0);
+    add_row("folder", md5_it("a file, not a folder"));
+    int next_row = 0;
+    ASSERT_EQ(run_pass(0, next_row), INS_CHECKSUM_FAILED);
+    std::string message;
+    const err_code_t code = checksum_get_error(message);
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(message, dest_dir_path + "folder");
+    EXPECT_EQ(checksum_directory_kill(), 1);
+    EXPECT_EQ(checksum_get_error(message), code);
+    EXPECT_EQ(message, dest_dir_path + "folder");
+    EXPECT_EQ(sim_info.files[49].row().installed, 1);
+}
+
+} // namespace

@@ -1,0 +1,248 @@
+// labels: unit tsan
+// The install driver over the disc reader: tickets per file and per folder archive, discs, retries of bad
+// downloads, failures, cancel, and runs that have no reader.
+#include "app/Installer-f/ins_driver.h"
+
+#include "core/files/UTL_error.h"
+#include "core/installer/UTL_installer_data.h"
+#include "core/thread/UTL_log.h"
+#include "tests/app/driver_fixture.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+
+namespace
+{
+
+const err_code_t CORRUPT = 0x70004E30;
+const err_code_t NO_SUCH_FILE = 0x40000002;
+const err_code_t NO_SERVER = 0x70004E2B;
+
+class InstallDriver : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        nimbrel_log_start();
+        std::string ignored;
+        install_files_get_error(ignored, true);
+        server_list = UTL_server_info_list();
+    }
+    void TearDown() override
+    {
+        install_files_kill();
+        sim_info.clear();
+    }
+
+    static mode_t mode_of(const std::string& path)
+    {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+    }
+};
+
+TEST_F(InstallDriver, WithNothingToFetchTheFirstCallEndsTheRun)
+{
+    drv_release release("nothing");
+    release.add({"a.txt", "A"});
+    ASSERT_TRUE(release.publish());
+    drv_make_dest(release);
+    sim_info.files[0].row().fetch = 0;
+    int feed = 0, done = 0;
+    EXPECT_EQ(install_files(feed, 0, done), INS_RUN_DONE);
+    EXPECT_EQ(feed, 1);
+    EXPECT_EQ(done, 1);
+    dl_stats stats;
+    install_get_download_stats(stats);
+    EXPECT_EQ(stats.file_chunk_count, 0);
+    EXPECT_EQ(stats.file_count, 0);
+}
+
+TEST_F(InstallDriver, InstallsEveryPayloadKindWithOneTicketPerFolderArchive)
+{
+    drv_release release("kinds");
+    release.add({"a.txt", "first file", 0x40});
+    release.add({"bin/tool", "#!/bin/sh\n", 0x40, 0, 0755});
+    release.add({"plain.dat", "plain bytes", 0x00});
+    release.add({"M/x", "x in M", 0xC0});
+    release.add({"M/y", "y in M", 0xC0});
+    release.add({"M/z", "z in M", 0xC0});
+    ASSERT_TRUE(release.publish());
+    const std::string dest = drv_make_dest(release);
+    int feed = 0, done = 0;
+    ASSERT_EQ(drv_run(feed, 0, done), INS_RUN_DONE);
+    EXPECT_EQ(done, 6);
+    for (const drv_file& file : release.files())
+        EXPECT_EQ(test_read_file(dest + file.path), file.contents) << file.path;
+    for (const file_history_struct& file : sim_info.files)
+    {
+        EXPECT_EQ(file.row().installed, 1) << file.row().path;
+        EXPECT_EQ(file.row().sig_have, file.row().sig_want) << file.row().path;
+    }
+    EXPECT_EQ(mode_of(dest + "bin/tool"), 0755u);
+    dl_stats stats;
+    install_get_download_stats(stats);
+    EXPECT_EQ(stats.file_count, 6);
+    EXPECT_EQ(stats.file_chunk_count, 4);
+    EXPECT_EQ(stats.retry_count, 0);
+    EXPECT_NEAR(stats.total_download_size_kb, (10 + 10 + 11 + 6 + 6 + 6) / 1000.0f, 1e-6);
+    // A disc run has no network reader: its rates are 0, never a division by zero.
+    EXPECT_EQ(stats.download_rate_kbps, 0.0f);
+    EXPECT_EQ(stats.download_rate_deviation_kbps, 0.0f);
+}
+
+TEST_F(InstallDriver, AsksForTheNextDiscOnlyOnceTheFirstIsAnswered)
+{
+    drv_release release("discs");
+    release.add({"one/a", "disc one a", 0x40, 0});
+    release.add({"one/b", "disc one b", 0x40, 0});
+    release.add({"two/c", "disc two c", 0x40, 1});
+    release.add({"two/d", "disc two d", 0x00, 1});
+    ASSERT_TRUE(release.publish());
+    const std::string dest = drv_make_dest(release);
+    int feed = 0, done = 0;
+    ASSERT_EQ(drv_run(feed, 0, done), INS_RUN_NEXT_DISC);
+    EXPECT_EQ(feed, 2);
+    EXPECT_EQ(sim_info.files[1].row().installed, 1);
+    EXPECT_EQ(sim_info.files[2].row().installed, 0);
+    sim_info.disc_path = release.disc_root(1);
+    ASSERT_EQ(drv_run(feed, 1, done), INS_RUN_DONE);
+    EXPECT_EQ(test_read_file(dest + "two/c"), "disc two c");
+    EXPECT_EQ(test_read_file(dest + "two/d"), "disc two d");
+}
+
+// Without a network reader every requeue reports that no reader is fetching (4); a file entry that failed
+// its signature leaves the payload's own error at 0.
+TEST_F(InstallDriver, RetriesFiveBadDownloadsThenStopsWithTheCorruptFile)
+{
+    drv_release release("corrupt");
+    release.add({"bad.dat", "the real bytes", 0x00});
+    ASSERT_TRUE(release.publish());
+    ASSERT_TRUE(test_write_file(release.payload_path(0), "other bytes"));
+    drv_make_dest(release);
+    int feed = 0, done = 0, parked = 0;
+    int answer = INS_RUN_ALL_PARKED;
+    std::string message;
+    while ((answer = drv_run(feed, 0, done, true)) == INS_RUN_ALL_PARKED)
+    {
+        ++parked;
+        EXPECT_EQ(install_files_get_error(message, false), 0);
+    }
+    EXPECT_EQ(parked, 5);
+    ASSERT_EQ(answer, INS_RUN_FAILED);
+    EXPECT_EQ(install_files_get_error(message, true), CORRUPT);
+    EXPECT_EQ(message, error_str(CORRUPT));
+    EXPECT_EQ(install_files_get_error(message, true), 0);
+    EXPECT_EQ(message, "");
+    dl_stats stats;
+    install_get_download_stats(stats);
+    EXPECT_EQ(stats.retry_count, 5);
+    EXPECT_EQ(stats.file_chunk_count, 6);
+    EXPECT_EQ(sim_info.files[0].row().installed, 0);
+}
+
+TEST_F(InstallDriver, AFailedFileStopsTheCallAndTheRunCanGoOn)
+{
+    drv_release release("missing");
+    release.add({"a", "present", 0x40});
+    release.add({"b", "absent from the disc", 0x40});
+    release.add({"c", "present too", 0x40});
+    ASSERT_TRUE(release.publish());
+    ASSERT_EQ(unlink(release.payload_path(1).c_str()), 0);
+    const std::string dest = drv_make_dest(release);
+    int feed = 0, done = 0;
+    ASSERT_EQ(drv_run(feed, 0, done), INS_RUN_FAILED);
+    std::string message;
+    EXPECT_EQ(install_files_get_error(message, true), NO_SUCH_FILE);
+    ASSERT_EQ(drv_run(feed, 0, done), INS_RUN_DONE);
+    EXPECT_EQ(test_read_file(dest + "c"), "present too");
+    EXPECT_EQ(sim_info.files[1].row().installed, 0);
+    dl_stats stats;
+    install_get_download_stats(stats);
+    EXPECT_EQ(stats.file_count, 2);
+    EXPECT_EQ(stats.file_chunk_count, 3);
+}
+
+// An archive that lacks a file its ticket asked for must not end the run as complete without that file.
+TEST_F(InstallDriver, AFolderArchiveWithoutARequestedFileIsABadDownload)
+{
+    drv_release only_x("member-x");
+    only_x.add({"M/x", "x", 0xC0});
+    ASSERT_TRUE(only_x.publish());
+    drv_release release("member");
+    release.add({"M/x", "x", 0xC0});
+    release.add({"M/y", "y", 0xC0});
+    ASSERT_TRUE(release.publish());
+    ASSERT_TRUE(test_write_file(release.payload_path(0), test_read_file(only_x.payload_path(0))));
+    drv_make_dest(release);
+    int feed = 0, done = 0, answer = 0, parked = 0;
+    while ((answer = drv_run(feed, 0, done, true)) == INS_RUN_ALL_PARKED)
+        ++parked;
+    EXPECT_EQ(parked, 5);
+    ASSERT_EQ(answer, INS_RUN_FAILED);
+    std::string message;
+    EXPECT_EQ(install_files_get_error(message, true), CORRUPT);
+    EXPECT_EQ(sim_info.files[0].row().installed, 1);
+    EXPECT_EQ(sim_info.files[1].row().installed, 0);
+}
+
+TEST_F(InstallDriver, KillWithoutARunDoesNothing)
+{
+    dl_stats before;
+    install_get_download_stats(before);
+    EXPECT_EQ(install_files_kill(), 1);
+    EXPECT_EQ(install_files_kill(), 1);
+    dl_stats after;
+    install_get_download_stats(after);
+    EXPECT_EQ(after.file_chunk_count, before.file_chunk_count);
+}
+
+TEST_F(InstallDriver, KillCollectsEveryOutstandingTicketAndALaterRunStartsAfresh)
+{
+    drv_release release("kill");
+    for (int i = 0; i < 60; ++i)
+        release.add({"f/" + std::to_string(i), std::string(2000, static_cast<char>('a' + i % 26)), 0x40});
+    ASSERT_TRUE(release.publish());
+    const std::string dest = drv_make_dest(release);
+    int feed = 0, done = 0;
+    ASSERT_EQ(install_files(feed, 0, done), INS_RUN_BUSY);
+    EXPECT_EQ(feed, 60);
+    EXPECT_EQ(install_files_kill(), 1);
+    dl_stats stats;
+    install_get_download_stats(stats);
+    EXPECT_EQ(stats.file_chunk_count, 60);
+
+    feed = done = 0;
+    ASSERT_EQ(drv_run(feed, 0, done), INS_RUN_DONE);
+    install_get_download_stats(stats);
+    EXPECT_EQ(stats.file_chunk_count, 60);
+    EXPECT_EQ(stats.file_count, 60);
+    EXPECT_EQ(test_read_file(dest + "f/59"), std::string(2000, static_cast<char>('a' + 59 % 26)));
+}
+
+// A run whose source makes no reader would never get an answer to its tickets.
+TEST_F(InstallDriver, ARunWithoutAReaderFailsInsteadOfWaiting)
+{
+    const ins_data_src sources[] = {INS_SRC_NONE, INS_SRC_NET};
+    for (ins_data_src source : sources)
+    {
+        drv_release release("noreader");
+        release.add({"a", "a", 0x40});
+        ASSERT_TRUE(release.publish());
+        drv_make_dest(release);
+        sim_info.data_src = source;
+        sim_info.files[0].row().disc = -1;
+        int feed = 0, done = 0;
+        EXPECT_EQ(install_files(feed, -1, done), INS_RUN_FAILED) << source;
+        std::string message;
+        EXPECT_EQ(install_files_get_error(message, true), NO_SERVER) << source;
+        EXPECT_EQ(install_files_kill(), 1);
+        sim_info.files[0].row().fetch = 0;
+        EXPECT_EQ(install_files(feed, -1, done), INS_RUN_DONE) << source;
+    }
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+#include "tools/engine/engine_frame.h"
+
+#include "core/thread/THREAD_layer.h"
+#include "core/thread/UTL_runloop.h"
+#include "core/ui/qtim.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+// The installer's main loop runs at most this many run-loop tasks a frame.
+static const int TASKS_PER_FRAME = 10;
+
+static double s_clock_start = -1;
+static double s_last_progress = -1;
+static bool s_progress_shown = false;
+
+static double monotonic_seconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void engine_frame_start()
+{
+    s_clock_start = monotonic_seconds();
+    xtim.elapsed.store(0.0f);
+}
+
+void engine_frame()
+{
+    if (s_clock_start < 0)
+        engine_frame_start();
+    xtim.elapsed.store(static_cast<float>(monotonic_seconds() - s_clock_start));
+    THREAD_check_exception(1);
+    UTL_runloop_run(TASKS_PER_FRAME);
+}
+
+void engine_frame_sleep()
+{
+    usleep(10000);
+}
+
+void engine_progress(const std::string& text)
+{
+    if (!isatty(STDERR_FILENO))
+        return;
+    const double now = monotonic_seconds();
+    if (s_last_progress >= 0 && now - s_last_progress < 0.2)
+        return;
+    s_last_progress = now;
+    fprintf(stderr, "\r%-78.78s", text.c_str());
+    fflush(stderr);
+    s_progress_shown = true;
+}
+
+void engine_progress_end()
+{
+    if (!s_progress_shown)
+        return;
+    fputc('\n', stderr);
+    s_progress_shown = false;
+    s_last_progress = -1;
+}

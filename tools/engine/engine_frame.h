@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+// What the installer's main loop does once a frame, for the headless driver's loops: advances the frame
+// clock, reports the error records that other threads queued, and runs the main-thread run loop's tasks.
+// Main thread.
+void engine_frame_start();
+void engine_frame();
+
+// Waits about one frame (10 ms) between two polls of the engine.
+void engine_frame_sleep();
+
+// The progress line on standard error, only when standard error is a terminal: rewritten in place at
+// most five times a second; engine_progress_end() ends it with a line break if one was shown.
+void engine_progress(const std::string& text);
+void engine_progress_end();

@@ -1,0 +1,146 @@
+#include "tools/engine/engine_install.h"
+
+#include "app/Installer-f/ins_driver.h"
+#include "app/Installer-f/ins_screens.h"
+#include "core/installer/UTL_installer_data.h"
+#include "core/types/UTL_string.h"
+#include "tools/engine/engine_frame.h"
+
+#include <cstdio>
+
+namespace
+{
+// One run's state between frames.
+struct install_run
+{
+    int feed_index = 0;
+    int done_index = 0;
+    int disc = -1;
+    int fatal_errors = 0;
+    err_code_t error_code = 0; // the last failure, kept as the wizard keeps it
+    std::string error_text;
+};
+} // namespace
+
+static void dump_stats(const install_run& run, bool complete)
+{
+    dl_stats stats;
+    install_get_download_stats(stats);
+    if (stats.file_count < 1 || sim_info.data_src == INS_SRC_DVD)
+        return;
+    printf("Files: %d\n", stats.file_count);
+    printf("Chunks: %d\n", stats.file_chunk_count);
+    printf("Total kbytes: %f\n", static_cast<double>(stats.total_download_size_kb));
+    printf("DL Time: %f\n", static_cast<double>(stats.download_time_secs));
+    printf("DL Rate: %f\n", static_cast<double>(stats.download_rate_kbps));
+    printf("DL deviation: %f\n", static_cast<double>(stats.download_rate_deviation_kbps));
+    printf("Retries: %d\n", stats.retry_count);
+    printf("Source: %d\n", static_cast<int>(sim_info.data_src));
+    printf("Product: %d\n", sim_info.product);
+    printf("Complete: %s\n", complete ? "yes" : "no");
+    printf("Fatal Errors: %d\n", run.fatal_errors);
+}
+
+static int files_to_fetch()
+{
+    int count = 0;
+    for (const file_history_struct& file : sim_info.files)
+        count += file.row().fetch != 0;
+    return count;
+}
+
+static void show_progress(int answer)
+{
+    std::vector<std::pair<std::string, float>> servers;
+    float kb_done = 0, kb_total = 0;
+    install_get_download_rates(servers, kb_done, kb_total);
+    dl_stats stats;
+    install_get_download_stats(stats);
+    float rate = 0;
+    for (const auto& server : servers)
+        rate += server.second > 0 ? server.second : 0;
+    std::string text = stl_printf("Installing: %d/%d files, %.0f/%.0f KB", stats.file_count, files_to_fetch(),
+                                  static_cast<double>(kb_done), static_cast<double>(kb_total));
+    if (!servers.empty())
+        text += stl_printf(", %.0f KB/s", static_cast<double>(rate));
+    if (answer == INS_RUN_ALL_PARKED)
+        text += " (every server paused)";
+    engine_progress(text);
+}
+
+// The question the run-install step asks after a failure; true when the answer stops the run.
+static bool ask_to_stop(const std::string& failure)
+{
+    const std::string question = "An error occurred during installation:\n\n" + failure +
+                                 ".\n\nYou can continue with the installation and attempt to repair the "
+                                 "damaged files later, or you can cancel the installation.";
+    return abort_alert(question, "Cancel", "the install.", "Continue", "the install.") != ABORT_SECOND;
+}
+
+// Answers false when the run must end.
+static bool change_disc(const engine_options& options, install_run& run, std::string& error)
+{
+    const int wanted = sim_info.files[static_cast<size_t>(run.feed_index)].row().disc;
+    if (wanted < 0 || static_cast<size_t>(wanted) >= options.discs.size())
+    {
+        error = stl_printf("The run needs install disc %d, but no --disc folder was given for it.", wanted + 1);
+        return false;
+    }
+    sim_info.disc_path = options.discs[static_cast<size_t>(wanted)];
+    run.disc = wanted;
+    return true;
+}
+
+// One failure answer of install_files; false when the run stops.
+static bool take_failure(install_run& run)
+{
+    ++run.fatal_errors;
+    std::string message;
+    install_files_get_error(message, false);
+    const bool stop = ask_to_stop(message);
+    if (stop)
+        install_files_kill();
+    run.error_code = install_files_get_error(run.error_text, true);
+    return !stop;
+}
+
+static bool finish(const install_run& run, bool complete, std::string& error)
+{
+    engine_progress_end();
+    dump_stats(run, complete);
+    if (run.error_code == 0 && complete)
+        return true;
+    if (error.empty())
+        error = run.error_text.empty() ? error_str(run.error_code) : run.error_text;
+    return false;
+}
+
+bool engine_run_install(const engine_options& options, std::string& error)
+{
+    install_run run;
+    run.disc = sim_info.data_src == INS_SRC_DVD ? 0 : -1;
+    for (;;)
+    {
+        engine_frame();
+        const int answer = install_files(run.feed_index, run.disc, run.done_index);
+        switch (answer)
+        {
+        case INS_RUN_DONE:
+            return finish(run, true, error);
+        case INS_RUN_NEXT_DISC:
+            if (!change_disc(options, run, error))
+            {
+                install_files_kill();
+                return finish(run, false, error);
+            }
+            continue;
+        case INS_RUN_FAILED:
+            if (!take_failure(run))
+                return finish(run, false, error);
+            continue;
+        default:
+            show_progress(answer);
+            engine_frame_sleep();
+        }
+    }
+}

@@ -1,0 +1,222 @@
+#include "tools/engine/engine_options.h"
+
+#include "core/files/UTL_cmdline.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+static const char* const HELP_TEXT =
+    R"(nimbrel-engine: runs the install engine without a window (a development tool).
+
+Usage:
+  nimbrel-engine install  --lookup=HOST:PORT --dest=DIR [options]
+  nimbrel-engine update   --lookup=HOST:PORT --dest=DIR [options]
+  nimbrel-engine install  --disc=FOLDER[,FOLDER...] --dest=DIR [options]
+  nimbrel-engine checksum --manifest=FILE --dest=DIR [--os=N]
+
+install   Does what the installer's wizard does for a run: fetches the server list from the lookup
+          endpoint, reads the release's manifest from the first server, checksums DIR, chooses the files,
+          makes the folders, registers DIR in the registry of installed copies (in $HOME), deletes the
+          files the release no longer has, then runs the install pipeline until it ends. The whole release
+          for the target system is taken (simulator files and every offered scenery tile).
+update    The same on an installed copy: only files whose contents differ are fetched, files the release
+          removes are deleted. A copy that is already current prints "Result: up to date".
+checksum  Reads the manifest FILE (a "directory.txt", or a zip archive holding one) and checksums DIR
+          against it.
+
+Options:
+  --lookup=HOST[:PORT]   the lookup endpoint that serves /_lookup_10_/server_list_10.txt
+  --dest=DIR             the installation folder
+  --release=demo|final|beta
+                         the release folder of the server list to install (install: demo, update: final)
+  --os=0|1|2|3           target system: 0 all, 1 Mac, 2 Windows, 3 Linux (default 3)
+  --disc=FOLDER[,...]    install from folders posing as mounted install discs (disc 1 first) instead of
+                         the network; when the run needs the next disc the next folder is used
+  --server=HOST/PATH, --add_server=HOST/PATH, --server_clone=N, --install_name=FOLDER
+                         change the server list as it is read, as in the installer
+  --on_failure=stop|continue
+                         answer to the question asked when a file fails (default stop)
+  --stall_seconds=S      abort a transfer after S seconds without data (default 60)
+  --penalty_seconds=S    real seconds that one second of a server's penalty lasts (default 1)
+  --connect_seconds=S    give up connecting after S seconds (default 60)
+
+Output (standard output):
+  The engine's own developer lines ("Start time: ...", "end time: ...", one timing line per pipeline
+  stage) may appear at any point. After an install or update run that installed at least one file from
+  the network, the statistics of the run, one "Key: value" line each, in this order:
+    Files, Chunks, Total kbytes, DL Time, DL Rate, DL deviation, Retries, Source, Product, Complete,
+    Fatal Errors
+  checksum prints one line per row of the manifest, "<state> <path>", where state is "ok" (the file
+  matches), "missing", "differs" or "skipped" (outside the filter), then "Checked: <n> ok: <n>
+  missing: <n> differs: <n>".
+  The last line is "Result: complete", "Result: up to date" or "Result: failed: <error text>".
+Alerts go to standard error as "Alert: <lines>". On a terminal a progress line is kept on standard error.
+Exit status: 0 when the run completed (checksum: when every file could be read), 1 when it failed,
+2 for a bad command line.
+)";
+
+bool engine_wants_help(int argc, const char* const* argv)
+{
+    if (argc < 2)
+        return true;
+    for (int i = 1; i < argc; ++i)
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0)
+            return true;
+    return false;
+}
+
+const char* engine_help_text()
+{
+    return HELP_TEXT;
+}
+
+static engine_command command_of(const std::string& word)
+{
+    if (word == "install")
+        return engine_command::install;
+    if (word == "update")
+        return engine_command::update;
+    if (word == "checksum")
+        return engine_command::checksum;
+    return engine_command::none;
+}
+
+static std::string absolute_folder(const std::string& path)
+{
+    std::string out = path;
+    if (out.empty() || out[0] != '/')
+    {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof(cwd)) == nullptr)
+            return "";
+        out = std::string(cwd) + "/" + out;
+    }
+    if (out.back() != '/')
+        out += '/';
+    return out;
+}
+
+static std::string absolute_file(const std::string& path)
+{
+    const std::string folder = absolute_folder(path);
+    return folder.empty() ? folder : folder.substr(0, folder.size() - 1);
+}
+
+// A seconds option: absent leaves `out` alone; a value that is not a number of 0 or more is an error.
+static bool read_seconds(const UTL_cmdline& options, const char* key, double& out)
+{
+    if (!options.has_option(key))
+        return true;
+    const std::string text = options.get_option(key);
+    char* end = nullptr;
+    errno = 0;
+    const double value = strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno != 0 || !(value >= 0))
+        return false;
+    out = value;
+    return true;
+}
+
+static std::vector<std::string> split_discs(const std::string& list)
+{
+    std::vector<std::string> roots;
+    size_t begin = 0;
+    while (begin <= list.size())
+    {
+        size_t end = list.find(',', begin);
+        if (end == std::string::npos)
+            end = list.size();
+        if (end > begin)
+            roots.push_back(absolute_folder(list.substr(begin, end - begin)));
+        begin = end + 1;
+    }
+    return roots;
+}
+
+static std::string read_release(const UTL_cmdline& options, engine_options& out)
+{
+    out.release = out.command == engine_command::update ? "final" : "demo";
+    if (options.has_option("--release"))
+        out.release = options.get_option("--release");
+    if (out.release != "demo" && out.release != "final" && out.release != "beta")
+        return "--release must be demo, final or beta";
+    return "";
+}
+
+static std::string read_os(const UTL_cmdline& options, engine_options& out)
+{
+    if (!options.has_option("--os"))
+        return "";
+    const std::string text = options.get_option("--os");
+    if (text.size() != 1 || text[0] < '0' || text[0] > '3')
+        return "--os must be 0, 1, 2 or 3";
+    out.os = text[0] - '0';
+    return "";
+}
+
+static std::string read_waits(const UTL_cmdline& options, engine_options& out)
+{
+    if (!read_seconds(options, "--stall_seconds", out.stall_seconds))
+        return "--stall_seconds must be a number of seconds";
+    if (!read_seconds(options, "--penalty_seconds", out.penalty_seconds))
+        return "--penalty_seconds must be a number of seconds";
+    if (!read_seconds(options, "--connect_seconds", out.connect_seconds))
+        return "--connect_seconds must be a number of seconds";
+    return "";
+}
+
+static std::string read_source(const UTL_cmdline& options, engine_options& out)
+{
+    if (out.command == engine_command::checksum)
+    {
+        out.manifest = options.get_option("--manifest");
+        if (out.manifest.empty())
+            return "checksum needs --manifest=FILE";
+        out.manifest = absolute_file(out.manifest);
+        return "";
+    }
+    if (options.has_option("--disc"))
+    {
+        out.discs = split_discs(options.get_option("--disc"));
+        if (out.discs.empty())
+            return "--disc needs at least one folder";
+        return "";
+    }
+    out.lookup = options.get_option("--lookup");
+    return out.lookup.empty() ? "install and update need --lookup=HOST:PORT or --disc=FOLDER" : "";
+}
+
+static std::string read_failure_answer(const UTL_cmdline& options, engine_options& out)
+{
+    if (!options.has_option("--on_failure"))
+        return "";
+    const std::string answer = options.get_option("--on_failure");
+    if (answer != "stop" && answer != "continue")
+        return "--on_failure must be stop or continue";
+    out.continue_on_failure = answer == "continue";
+    return "";
+}
+
+std::string engine_parse_options(int argc, const char* const* argv, engine_options& out)
+{
+    out = engine_options();
+    out.command = argc > 1 ? command_of(argv[1]) : engine_command::none;
+    if (out.command == engine_command::none)
+        return "the first argument must be install, update or checksum";
+    UTL_cmdline options;
+    options.parse_unix(argc, argv);
+    out.dest = options.get_option("--dest");
+    if (out.dest.empty())
+        return "--dest=DIR is needed";
+    out.dest = absolute_folder(out.dest);
+    for (auto read : {read_release, read_os, read_waits, read_source, read_failure_answer})
+    {
+        const std::string problem = read(options, out);
+        if (!problem.empty())
+            return problem;
+    }
+    return out.dest.empty() ? "the current folder cannot be read" : "";
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The headless engine driver's command line: a command word, then options in the program's own
+// "--key=value" form. See engine_help_text() for what each means.
+
+enum class engine_command
+{
+    none,
+    install,
+    update,
+    checksum
+};
+
+struct engine_options
+{
+    engine_command command = engine_command::none;
+    std::string lookup;              // host or host:port of the lookup endpoint
+    std::string dest;                // absolute installation folder, ending in "/"
+    std::string release;             // "demo", "final" or "beta"
+    int os = 3;                      // target system: 0 all, 1 Mac, 2 Windows, 3 Linux
+    std::string manifest;            // checksum: the manifest file ("directory.txt" or its zip)
+    std::vector<std::string> discs;  // absolute disc roots ending in "/", disc 0 first; empty: network
+    bool continue_on_failure = false; // answer of the failure question
+    // Waits of the engine, in seconds; negative keeps the engine's own value.
+    double stall_seconds = -1;
+    double penalty_seconds = -1;
+    double connect_seconds = -1;
+};
+
+// True when the arguments ask for the help text (no argument at all, "-h" or "--help").
+bool engine_wants_help(int argc, const char* const* argv);
+
+// Reads the command word and the options. Returns "" when they make a valid run, else the problem.
+// Relative folders are taken relative to the current folder.
+std::string engine_parse_options(int argc, const char* const* argv, engine_options& out);
+
+// What the program prints for --help: the commands, the options and the output it writes.
+const char* engine_help_text();

@@ -1,0 +1,164 @@
+#include "tools/engine/engine_steps.h"
+
+#include "app/Installer-f/ins_checksum_driver.h"
+#include "app/Installer-f/ins_choose.h"
+#include "app/Installer-f/ins_filter.h"
+#include "app/Installer-f/ins_folders.h"
+#include "app/Installer-f/utils.h"
+#include "core/files/FILE_compress.h"
+#include "core/installer/UTL_installer.h"
+#include "core/installer/UTL_installer_data.h"
+#include "core/installer/UTL_registry.h"
+#include "core/sockets/UTL_http.h"
+#include "core/ui/hl_init.h"
+#include "tools/engine/engine_frame.h"
+
+static const char* const MANIFEST_NAME = "directory.txt";
+
+static std::string reader_problem(int result, const char* what)
+{
+    if (result == INS_READ_TOO_NEW)
+        return std::string("The ") + what + " is newer than this installer understands: this installer is too old.";
+    return error_str(err_make(ERR_CAT_READER, result));
+}
+
+// Runs one download to its end; false with the request's error text when it failed.
+static bool download(const std::string& url, const std::string& destination, bool unzip, std::string& error)
+{
+    UTL_http_get_file request(url, destination, unzip, "", nullptr);
+    while (!request.block_until_done(100))
+        engine_frame();
+    if (request.is_ok())
+        return true;
+    error = url + ": " + error_str(request.get_error());
+    return false;
+}
+
+static const std::string& release_folder(const std::string& release)
+{
+    if (release == "beta")
+        return server_list.beta_dir;
+    return release == "final" ? server_list.final_dir : server_list.demo_dir;
+}
+
+static bool read_server_list(std::string& error)
+{
+    const std::string path = UTL_server_list_file_path();
+    if (!download(UTL_lookup_url(LOOKUP_SERVER_LIST_PATH), path, false, error))
+        return false;
+    const int result = UTL_read_server_list(path, server_list);
+    if (result != INS_READ_OK)
+    {
+        error = reader_problem(result, "server list");
+        return false;
+    }
+    if (server_list.servers.empty())
+    {
+        error = error_str(err_make(ERR_CAT_OWN, ERR_OWN_NET_NO_SERVER)) + " (the server list names none)";
+        return false;
+    }
+    return true;
+}
+
+static bool read_manifest(const std::string& path, ins_data_src src, std::string& error)
+{
+    const int result = UTL_read_directory(path, sim_info, src);
+    if (result == INS_READ_OK)
+        return true;
+    error = reader_problem(result, "manifest");
+    return false;
+}
+
+bool engine_read_network_release(const engine_options& options, std::string& error)
+{
+    if (!read_server_list(error))
+        return false;
+    sim_info.clear();
+    sim_info.version = -1;
+    sim_info.release_dir = release_folder(options.release);
+    const std::string manifest = temp_path + MANIFEST_NAME;
+    if (!download(UTL_manifest_url(server_list.servers[0], sim_info.release_dir), manifest, true, error))
+        return false;
+    return read_manifest(manifest, INS_SRC_NET, error);
+}
+
+bool engine_read_disc_release(const engine_options& options, std::string& error)
+{
+    sim_info.clear();
+    sim_info.disc_path = options.discs[0];
+    const int result = UTL_read_dvd_directory(sim_info);
+    if (result == INS_READ_OK)
+        return true;
+    error = options.discs[0] + ": " + reader_problem(result, "disc's version file or manifest");
+    return false;
+}
+
+bool engine_read_manifest_file(const engine_options& options, std::string& error)
+{
+    sim_info.clear();
+    std::string path = options.manifest;
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".zip") == 0)
+    {
+        std::string member;
+        const err_code_t code = zip_to_file(path, temp_path, &member, 0);
+        if (code != 0)
+        {
+            error = path + ": " + error_str(code);
+            return false;
+        }
+        path = temp_path + MANIFEST_NAME;
+    }
+    return read_manifest(path, INS_SRC_NET, error);
+}
+
+bool engine_checksum(std::string& error)
+{
+    init_directory();
+    set_install_filter(1, 1, 1);
+    scenery_take_all();
+    int next_row = 0;
+    float progress = 0;
+    for (;;)
+    {
+        engine_frame();
+        const int answer = checksum_directory(next_row, 0, progress);
+        if (answer == INS_CHECKSUM_DONE)
+            break;
+        if (answer == INS_CHECKSUM_FAILED)
+        {
+            std::string path;
+            const err_code_t code = checksum_get_error(path);
+            checksum_directory_kill();
+            error = path + ": " + error_str(code);
+            return false;
+        }
+        engine_progress("Checking installed files: " + std::to_string(static_cast<int>(progress * 100)) + "%");
+    }
+    engine_progress_end();
+    return true;
+}
+
+void engine_count_work(bool& up_to_date)
+{
+    recalc_disk_sizes();
+    up_to_date = stg[STG_FILES_TO_FETCH] == 0 && stg[STG_FILES_TO_REMOVE] == 0;
+}
+
+bool engine_prepare_run(std::string& error)
+{
+    if (!choose_files(1))
+    {
+        error = "The installation was cancelled at the question about a locally changed file.";
+        return false;
+    }
+    const err_code_t code = make_dirs();
+    if (code != 0)
+    {
+        error = dest_dir_path + ": " + error_str(code);
+        return false;
+    }
+    UTL_register_nimbrel(dest_dir_path);
+    delete_files();
+    make_dirs();
+    return true;
+}
