@@ -1,0 +1,175 @@
+// labels: unit tsan
+// The checksum reader and calculator chained by their queues, over an installation folder made by the test.
+
+#include "app/Installer-f/ins_budget.h"
+#include "app/Installer-f/ins_checksum_stages.h"
+#include "app/Installer-f/ins_stage_common.h"
+#include "tests/app/stage_test_support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+
+namespace
+{
+
+testing::Environment* const s_environment = testing::AddGlobalTestEnvironment(new stage_environment);
+
+const char* const k_empty_md5 = "d41d8cd98f00b204e9800998ecf8427e";
+
+struct row_state
+{
+    std::string sig_have;
+    int32_t installed = 0;
+};
+
+row_state state_of(int32_t row)
+{
+    row_state state;
+    ins_row_get_state(row, state.sig_have, state.installed);
+    return state;
+}
+
+class checksum : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sim_info.clear();
+        dest = test_make_temp_dir("installed");
+        dest_dir_path = dest;
+    }
+    void TearDown() override
+    {
+        sim_info.clear();
+        dest_dir_path.clear();
+    }
+
+    // Runs every request through both stages; the results by row.
+    std::map<int32_t, ins_err> run(const std::vector<ins_checksum_req>& requests)
+    {
+        UTL_atomic_fifo<ins_checksum_req*> in(128);
+        UTL_atomic_fifo<ins_checksum_data*> middle(128);
+        UTL_atomic_fifo<ins_checksum_result*> out(128);
+        ins_checksum_reader reader(&in, &middle);
+        ins_checksum_calc calc(&middle, &out);
+        // Fed and drained together, as the checksum driver does, so that neither end waits on the other.
+        std::map<int32_t, ins_err> results;
+        size_t sent = 0;
+        while (results.size() < requests.size())
+        {
+            if (sent < requests.size())
+            {
+                std::unique_ptr<ins_checksum_req> request(new ins_checksum_req(requests[sent]));
+                if (in.write(request.get(), 0))
+                {
+                    request.release();
+                    ++sent;
+                    continue;
+                }
+            }
+            std::unique_ptr<ins_checksum_result> result(take(out));
+            if (!result)
+                break;
+            results[result->row] = result->err;
+        }
+        EXPECT_EQ(g_ins_checksum_budget.held(), 0u);
+        return results;
+    }
+
+    std::string dest;
+};
+
+TEST_F(checksum, WhatIsOnDiskIsRecordedInTheRow)
+{
+    const int32_t same = add_row("Resources/same.txt", INS_PAYLOAD_ZIP, "release bytes");
+    const int32_t changed = add_row("Resources/changed.txt", INS_PAYLOAD_ZIP, "release bytes");
+    const int32_t missing = add_row("Resources/missing.txt", INS_PAYLOAD_ZIP, "release bytes");
+    const int32_t gone = add_row("Resources/gone.txt", INS_PAYLOAD_ZIP, "");
+    sim_info.files[gone].row().sig_want = MD5_SIG_NONE;
+    const int32_t empty = add_row("Resources/empty.txt", INS_PAYLOAD_ZIP, "");
+    const int32_t link = add_row("lib/libfoo.so", INS_PAYLOAD_ZIP, "libfoo.so.1");
+    const int32_t exists = add_row("Resources/exists.txt", INS_PAYLOAD_ZIP, "release bytes");
+    const int32_t exists_missing = add_row("Resources/nowhere.txt", INS_PAYLOAD_ZIP, "release bytes");
+    mkdir((dest + "Resources").c_str(), 0755);
+    mkdir((dest + "lib").c_str(), 0755);
+    ASSERT_TRUE(test_write_file(dest + "Resources/same.txt", "release bytes"));
+    ASSERT_TRUE(test_write_file(dest + "Resources/changed.txt", "local changes"));
+    ASSERT_TRUE(test_write_file(dest + "Resources/empty.txt", ""));
+    ASSERT_TRUE(test_write_file(dest + "Resources/exists.txt", "not what the release has"));
+    ASSERT_TRUE(test_write_file(dest + "lib/libfoo.so.1", "the library itself"));
+    ASSERT_EQ(symlink("libfoo.so.1", (dest + "lib/libfoo.so").c_str()), 0);
+
+    const std::map<int32_t, ins_err> results = run({{same, 0},
+                                                    {changed, 0},
+                                                    {missing, 0},
+                                                    {gone, 0},
+                                                    {empty, 0},
+                                                    {link, 0},
+                                                    {exists, 1},
+                                                    {exists_missing, 1}});
+    ASSERT_EQ(results.size(), 8u);
+    for (const auto& result : results)
+        EXPECT_EQ(result.second.code, 0) << result.first;
+
+    struct expectation
+    {
+        int32_t row;
+        std::string sig_have;
+        int32_t installed;
+    };
+    const expectation expected[] = {
+        {same, md5_it("release bytes"), 1},
+        {changed, md5_it("local changes"), 0},
+        {missing, MD5_SIG_NONE, 0},
+        {gone, MD5_SIG_NONE, 1},
+        {empty, k_empty_md5, 1},
+        {link, md5_it("libfoo.so.1"), 1}, // the target text, never the library's bytes
+        {exists, md5_it("release bytes"), 1},
+        {exists_missing, MD5_SIG_NONE, 0},
+    };
+    for (const expectation& one : expected)
+    {
+        const row_state state = state_of(one.row);
+        EXPECT_EQ(state.sig_have, one.sig_have) << sim_info.files[one.row].row().path;
+        EXPECT_EQ(state.installed, one.installed) << sim_info.files[one.row].row().path;
+    }
+}
+
+TEST_F(checksum, UnreadableFileIsAnErrorAndLeavesTheRow)
+{
+    const int32_t row = add_row("Resources/folder.txt", INS_PAYLOAD_ZIP, "release bytes");
+    ins_row_set_state(row, "before", 1);
+    mkdir((dest + "Resources").c_str(), 0755);
+    mkdir((dest + "Resources/folder.txt").c_str(), 0755); // a folder where the file should be
+    const std::map<int32_t, ins_err> results = run({{row, 0}});
+    ASSERT_EQ(results.count(row), 1u);
+    const ins_err& err = results.at(row);
+    EXPECT_EQ(err.code, 0x40000015); // EISDIR
+    EXPECT_EQ(err.kind, INS_ERR_WRITER);
+    EXPECT_EQ(err.subject, dest + "Resources/folder.txt");
+    EXPECT_EQ(state_of(row).sig_have, "before");
+    EXPECT_EQ(state_of(row).installed, 1);
+}
+
+TEST_F(checksum, ManyFilesOnAllCalculators)
+{
+    std::vector<ins_checksum_req> requests;
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::string contents = sample_text(4000 + i);
+        const int32_t row = add_row(std::to_string(i) + ".bin", INS_PAYLOAD_ZIP, contents);
+        ASSERT_TRUE(test_write_file(dest + std::to_string(i) + ".bin", i % 3 == 0 ? "stale" : contents));
+        requests.push_back({row, 0});
+    }
+    g_ins_checksum_budget.set_limit(64 * 1024); // the reader has to wait for the calculators
+    const std::map<int32_t, ins_err> results = run(requests);
+    g_ins_checksum_budget.set_limit(INS_BYTE_BUDGET_DEFAULT);
+    EXPECT_EQ(results.size(), 300u);
+    for (int32_t row = 0; row < 300; ++row)
+        EXPECT_EQ(state_of(row).installed, row % 3 == 0 ? 0 : 1) << row;
+}
+
+} // namespace

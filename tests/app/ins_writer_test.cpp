@@ -1,0 +1,355 @@
+// labels: unit tsan
+// The disk writer stage on its own, between two queues: files and their modes and times, symbolic links
+// inside and outside the installation, linked parent folders, and writing through a temporary file.
+
+#include "app/Installer-f/ins_stage_common.h"
+#include "app/Installer-f/ins_writer.h"
+#include "tests/app/stage_test_support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+namespace
+{
+
+testing::Environment* const s_environment = testing::AddGlobalTestEnvironment(new stage_environment);
+
+const err_code_t k_corrupt = 0x70004E30;
+
+one_decoded_file entry_for(int32_t row, const std::string& data, uint16_t mode,
+                           tm_unz date = unz_date_of(2014, 2, 5, 10, 20, 30))
+{
+    one_decoded_file entry;
+    entry.row = row;
+    entry.data = bytes_of(data);
+    entry.mode = mode;
+    entry.date = date;
+    return entry;
+}
+
+std::vector<std::string> folder_names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    while (dir != nullptr)
+    {
+        const dirent* item = readdir(dir);
+        if (item == nullptr)
+            break;
+        const std::string name = item->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    if (dir != nullptr)
+        closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class writer : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sim_info.clear();
+        m_old_umask = umask(022);
+        dest = test_make_temp_dir("install");
+        dest_dir_path = dest;
+    }
+    void TearDown() override
+    {
+        umask(m_old_umask);
+        sim_info.clear();
+        dest_dir_path.clear();
+    }
+
+    // Writes one decoded file through a fresh stage and returns the stage's result.
+    std::unique_ptr<ins_file_result> write(std::vector<one_decoded_file> entries,
+                                           err_code_t archive_error = 0)
+    {
+        UTL_atomic_fifo<ins_decoded_file*> in(4);
+        UTL_atomic_fifo<ins_file_result*> out(4);
+        ins_hd_writer stage(&in, &out);
+        ins_decoded_file* decoded = new ins_decoded_file();
+        for (const one_decoded_file& entry : entries)
+            decoded->rows.push_back(entry.row);
+        decoded->files = std::move(entries);
+        if (archive_error != 0)
+            INS_ERR_SET(decoded->err, archive_error, "http://127.0.0.1/x.zip", INS_ERR_DECOMPRESSOR);
+        EXPECT_TRUE(in.write(decoded, -1));
+        return std::unique_ptr<ins_file_result>(take(out));
+    }
+
+    static int32_t installed(int32_t row)
+    {
+        std::string have;
+        int32_t flag = 0;
+        ins_row_get_state(row, have, flag);
+        EXPECT_EQ(have == sim_info.files[row].row().sig_want, flag == 1);
+        return flag;
+    }
+
+    std::string dest;
+
+private:
+    mode_t m_old_umask = 0;
+};
+
+TEST_F(writer, FilesGetTheirModeThroughTheUmask)
+{
+    struct mode_case
+    {
+        uint16_t mode;
+        mode_t expected;
+    };
+    const mode_case cases[] = {
+        {0100755, 0755}, {0100777, 0755}, {0100640, 0640}, {0104755, 0755}, {0, 0644},
+    };
+    for (const mode_case& one : cases)
+    {
+        const std::string path = "bin/tool-" + std::to_string(one.mode);
+        const int32_t row = add_row(path, INS_PAYLOAD_ZIP, "#!/bin/sh\n");
+        mkdir((dest + "bin").c_str(), 0755);
+        const std::unique_ptr<ins_file_result> result = write({entry_for(row, "#!/bin/sh\n", one.mode)});
+        ASSERT_EQ(result->results.size(), 1u);
+        EXPECT_EQ(result->results[0].err.code, 0) << error_str(result->results[0].err.code);
+        struct stat info;
+        ASSERT_EQ(stat((dest + path).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, one.expected) << std::oct << one.mode;
+        EXPECT_EQ(test_read_file(dest + path), "#!/bin/sh\n");
+        EXPECT_EQ(installed(row), 1);
+    }
+}
+
+TEST_F(writer, ModeZeroKeepsThePermissionsOfTheFileItReplaces)
+{
+    const int32_t row = add_row("prefs.txt", INS_PAYLOAD_ZIP, "new");
+    ASSERT_TRUE(test_write_file(dest + "prefs.txt", "old"));
+    chmod((dest + "prefs.txt").c_str(), 0600);
+    EXPECT_EQ(write({entry_for(row, "new", 0)})->results[0].err.code, 0);
+    struct stat info;
+    ASSERT_EQ(stat((dest + "prefs.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(test_read_file(dest + "prefs.txt"), "new");
+}
+
+TEST_F(writer, TimesComeFromTheArchiveInLocalTime)
+{
+    const int32_t row = add_row("Resources/dated.txt", INS_PAYLOAD_ZIP, "dated");
+    mkdir((dest + "Resources").c_str(), 0755);
+    EXPECT_EQ(
+        write({entry_for(row, "dated", 0100644, unz_date_of(2014, 2, 5, 10, 20, 30))})->results[0].err.code,
+        0);
+    struct stat info;
+    ASSERT_EQ(stat((dest + "Resources/dated.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtime, local_instant(2014, 2, 5, 10, 20, 30));
+    EXPECT_EQ(info.st_atime, local_instant(2014, 2, 5, 10, 20, 30));
+}
+
+TEST_F(writer, LinkReplacesAFileAndLeavesItsTargetAlone)
+{
+    const int32_t row = add_row("lib/libfoo.so", INS_PAYLOAD_ZIP, "libfoo.so.1");
+    mkdir((dest + "lib").c_str(), 0755);
+    ASSERT_TRUE(test_write_file(dest + "lib/libfoo.so", "an old plain file"));
+    ASSERT_TRUE(test_write_file(dest + "lib/libfoo.so.1", "the library"));
+    chmod((dest + "lib/libfoo.so.1").c_str(), 0600);
+    const timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+    utimensat(AT_FDCWD, (dest + "lib/libfoo.so.1").c_str(), old_times, 0);
+
+    EXPECT_EQ(write({entry_for(row, "libfoo.so.1", 0120777)})->results[0].err.code, 0);
+    char target[64] = {};
+    ASSERT_GT(readlink((dest + "lib/libfoo.so").c_str(), target, sizeof(target) - 1), 0);
+    EXPECT_STREQ(target, "libfoo.so.1");
+    struct stat info;
+    ASSERT_EQ(stat((dest + "lib/libfoo.so.1").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_mtime, 1000000000);
+    EXPECT_EQ(installed(row), 1);
+}
+
+TEST_F(writer, LinkTargetsMustStayInsideTheInstallation)
+{
+    struct link_case
+    {
+        const char* link;
+        const char* target;
+        bool inside;
+    };
+    const link_case cases[] = {
+        {"lib/libfoo.so", "libfoo.so.1", true},
+        {"lib/libfoo.so", "../Resources/x", true},
+        {"lib/sub/l", "../../x", true},
+        {"lib/l", "./x/./y", true},
+        {"lib/l", "x//y", true},
+        {"lib/l", "/etc/passwd", false},
+        {"lib/l", "../../etc/passwd", false},
+        {"l", "../x", false},
+        {"lib/l", "sub/../../x", false}, // "sub" may itself be a link
+        {"lib/l", "sub/../x", false},
+        {"lib/l", "", false},
+    };
+    for (const link_case& one : cases)
+        EXPECT_EQ(ins_link_target_is_inside(one.link, one.target), one.inside)
+            << one.link << " -> " << one.target;
+    EXPECT_FALSE(ins_link_target_is_inside("lib/l", std::string("a\0b", 3)));
+
+    mkdir((dest + "lib").c_str(), 0755);
+    const char* const outside[] = {"/etc/passwd", "../../escape", "a/../../escape"};
+    for (const char* target : outside)
+    {
+        const int32_t row = add_row("lib/evil", INS_PAYLOAD_ZIP, target);
+        const std::unique_ptr<ins_file_result> result = write({entry_for(row, target, 0120777)});
+        EXPECT_EQ(result->results[0].err.code, k_corrupt) << target;
+        EXPECT_EQ(result->results[0].err.subject, dest + "lib/evil");
+        EXPECT_EQ(result->results[0].err.kind, INS_ERR_WRITER);
+        struct stat info;
+        EXPECT_NE(lstat((dest + "lib/evil").c_str(), &info), 0) << target;
+        EXPECT_EQ(installed(row), 0);
+    }
+}
+
+TEST_F(writer, LinkCannotReplaceAFolder)
+{
+    const int32_t row = add_row("lib/libfoo.so", INS_PAYLOAD_ZIP, "libfoo.so.1");
+    mkdir((dest + "lib").c_str(), 0755);
+    mkdir((dest + "lib/libfoo.so").c_str(), 0755);
+    ASSERT_TRUE(test_write_file(dest + "lib/libfoo.so/inside", "x"));
+    const std::unique_ptr<ins_file_result> result = write({entry_for(row, "libfoo.so.1", 0120777)});
+    EXPECT_EQ(result->results[0].err.code, 0x40000011);
+    EXPECT_EQ(test_read_file(dest + "lib/libfoo.so/inside"), "x");
+    EXPECT_EQ(installed(row), 0);
+}
+
+TEST_F(writer, NoWriteFollowsALinkedFolderOrALinkAtThePath)
+{
+    const std::string outside = test_make_temp_dir("outside");
+    ASSERT_EQ(symlink(outside.c_str(), (dest + "linked").c_str()), 0);
+    const int32_t through_folder = add_row("linked/file.txt", INS_PAYLOAD_ZIP, "payload");
+    const std::unique_ptr<ins_file_result> refused = write({entry_for(through_folder, "payload", 0100644)});
+    EXPECT_EQ(err_category(refused->results[0].err.code), 4u);
+    EXPECT_NE(refused->results[0].err.code, 0);
+    EXPECT_TRUE(folder_names(outside).empty());
+    EXPECT_EQ(installed(through_folder), 0);
+
+    // A link standing where the file goes is replaced, never written through.
+    ASSERT_EQ(symlink((outside + "victim.txt").c_str(), (dest + "file.txt").c_str()), 0);
+    const int32_t at_path = add_row("file.txt", INS_PAYLOAD_ZIP, "payload");
+    EXPECT_EQ(write({entry_for(at_path, "payload", 0100644)})->results[0].err.code, 0);
+    struct stat info;
+    ASSERT_EQ(lstat((dest + "file.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_TRUE(folder_names(outside).empty());
+}
+
+TEST_F(writer, MissingFolderFailsAndLeavesTheRow)
+{
+    const int32_t row = add_row("Missing/Folder/file.txt", INS_PAYLOAD_ZIP, "x");
+    const std::unique_ptr<ins_file_result> result = write({entry_for(row, "x", 0100644)});
+    EXPECT_EQ(result->results[0].err.code, 0x40000002);
+    EXPECT_EQ(result->results[0].err.subject, dest + "Missing/Folder/file.txt");
+    EXPECT_EQ(result->results[0].err.kind, INS_ERR_WRITER);
+    EXPECT_EQ(installed(row), 0);
+}
+
+TEST_F(writer, FailedEntriesAreReportedAndTheOthersWritten)
+{
+    const int32_t a = add_row("a.txt", INS_PAYLOAD_FOLDER_ZIP, "alpha");
+    const int32_t b = add_row("b.txt", INS_PAYLOAD_FOLDER_ZIP, "bravo");
+    const int32_t c = add_row("c.txt", INS_PAYLOAD_FOLDER_ZIP, "charlie");
+    one_decoded_file bad = entry_for(b, "", 0100644);
+    INS_ERR_SET(bad.err, k_corrupt, "b.txt-d41d8cd98f00b204e9800998ecf8427e", INS_ERR_DECOMPRESSOR);
+    // The archive error of the whole payload does not stop the entries that passed their check.
+    const std::unique_ptr<ins_file_result> result =
+        write({entry_for(a, "alpha", 0100644), bad, entry_for(c, "charlie", 0100644)}, 0x5FFFFF97);
+    EXPECT_EQ(result->err.code, 0x5FFFFF97);
+    EXPECT_EQ(result->rows, (std::vector<int32_t>{a, b, c}));
+    ASSERT_EQ(result->results.size(), 3u);
+    EXPECT_EQ(result->results[0].err.code, 0);
+    EXPECT_EQ(result->results[1].err.code, k_corrupt);
+    EXPECT_EQ(result->results[1].err.subject, "b.txt-d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(result->results[2].err.code, 0);
+    EXPECT_EQ(test_read_file(dest + "a.txt"), "alpha");
+    EXPECT_EQ(test_read_file(dest + "c.txt"), "charlie");
+    EXPECT_FALSE(std::ifstream(dest + "b.txt").good());
+    EXPECT_EQ(installed(a) + installed(b) + installed(c), 2);
+
+    const std::unique_ptr<ins_file_result> empty = write({}, 0x50004E21);
+    EXPECT_EQ(empty->err.code, 0x50004E21);
+    EXPECT_TRUE(empty->results.empty());
+}
+
+TEST_F(writer, FileIsReplacedWholeOrNotAtAll)
+{
+    const int32_t row = add_row("data.bin", INS_PAYLOAD_ZIP, sample_text(100000));
+    ASSERT_TRUE(test_write_file(dest + "data.bin", "the old copy"));
+    struct stat before;
+    ASSERT_EQ(stat((dest + "data.bin").c_str(), &before), 0);
+
+    // A write that fails halfway (the file size limit) leaves the old copy and no temporary file.
+    rlimit old_limit;
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old_limit;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::unique_ptr<ins_file_result> failed = write({entry_for(row, sample_text(100000), 0100644)});
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(failed->results[0].err.code, 0x4000001B); // EFBIG
+    EXPECT_EQ(test_read_file(dest + "data.bin"), "the old copy");
+    EXPECT_EQ(folder_names(dest), std::vector<std::string>{"data.bin"});
+    EXPECT_EQ(installed(row), 0);
+
+    // A complete write puts a new file in place by renaming it there.
+    EXPECT_EQ(write({entry_for(row, sample_text(100000), 0100644)})->results[0].err.code, 0);
+    struct stat after;
+    ASSERT_EQ(stat((dest + "data.bin").c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(test_read_file(dest + "data.bin"), sample_text(100000));
+    EXPECT_EQ(folder_names(dest), std::vector<std::string>{"data.bin"});
+}
+
+TEST_F(writer, RowStateReadsCleanlyWhileTheWriterWorks)
+{
+    std::vector<one_decoded_file> entries;
+    for (int i = 0; i < 200; ++i)
+    {
+        const std::string contents = "file " + std::to_string(i);
+        entries.push_back(
+            entry_for(add_row(std::to_string(i) + ".txt", INS_PAYLOAD_ZIP, contents), contents, 0100644));
+    }
+    std::atomic<bool> done{false};
+    std::thread progress(
+        [&]
+        {
+            // What the main thread does for its progress display while the writer runs.
+            while (!done.load())
+            {
+                for (int32_t row = 0; row < 200; ++row)
+                {
+                    std::string have;
+                    int32_t flag = 0;
+                    ins_row_get_state(row, have, flag);
+                    EXPECT_TRUE(flag == 0 || have == sim_info.files[row].row().sig_want);
+                }
+            }
+        });
+    const std::unique_ptr<ins_file_result> result = write(std::move(entries));
+    done = true;
+    progress.join();
+    ASSERT_EQ(result->results.size(), 200u);
+    for (int32_t row = 0; row < 200; ++row)
+        EXPECT_EQ(installed(row), 1);
+}
+
+} // namespace
