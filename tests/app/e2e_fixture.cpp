@@ -41,8 +41,8 @@ std::string e2e_random_bytes(size_t size, unsigned seed)
 
 std::string e2e_text_bytes(size_t size, unsigned seed)
 {
-    static const char* const WORDS[] = {"runway ", "heading ", "flaps ", "throttle ", "\n", "altitude ",
-                                        "vector ", "tower ", "cleared ", "approach "};
+    static const char* const WORDS[] = {"runway ",   "heading ", "flaps ", "throttle ", "\n",
+                                        "altitude ", "vector ",  "tower ", "cleared ",  "approach "};
     std::string text;
     unsigned x = seed;
     while (text.size() < size)
@@ -310,7 +310,8 @@ std::vector<std::string> e2e_payload_paths(const std::string& webroot, const std
     return e2e_sorted(paths);
 }
 
-std::vector<std::string> e2e_payload_requests(const std::vector<std::string>& paths, const std::string& prefix)
+std::vector<std::string> e2e_payload_requests(const std::vector<std::string>& paths,
+                                              const std::string& prefix)
 {
     std::vector<std::string> out;
     for (const std::string& path : paths)
@@ -348,8 +349,8 @@ bool e2e_write_zip(const std::string& path, const std::vector<e2e_zip_member>& m
         ok = ok && zipOpenNewFileInZip4(archive, member.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                         Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
                                         Z_DEFAULT_STRATEGY, nullptr, 0, made_by_unix, 0) == ZIP_OK;
-        ok = ok && zipWriteInFileInZip(archive, member.data.data(), static_cast<unsigned>(member.data.size())) ==
-                       ZIP_OK;
+        ok = ok && zipWriteInFileInZip(archive, member.data.data(),
+                                       static_cast<unsigned>(member.data.size())) == ZIP_OK;
         ok = ok && zipCloseFileInZip(archive) == ZIP_OK;
     }
     return zipClose(archive, nullptr) == ZIP_OK && ok;
@@ -390,8 +391,8 @@ void E2eTest::SetUp()
 void E2eTest::make_release(const std::string& release_dir, int number, const std::vector<std::string>& hosts,
                            const std::vector<std::string>& extra)
 {
-    std::vector<std::string> args{m_tree, "--release-dir", release_dir, "--release", std::to_string(number),
-                                  "--webroot", m_web};
+    std::vector<std::string> args{
+        m_tree, "--release-dir", release_dir, "--release", std::to_string(number), "--webroot", m_web};
     for (size_t i = 0; i < hosts.size(); ++i)
         args.insert(args.end(), {"--server", hosts[i], "/", "Server " + std::to_string(i + 1)});
     args.insert(args.end(), extra.begin(), extra.end());

@@ -21,14 +21,15 @@ std::string e2e_random_bytes(size_t size, unsigned seed);
 std::string e2e_text_bytes(size_t size, unsigned seed);
 
 // Writes root + rel (making its folders) with the given mode and E2E_FILE_TIME.
-void e2e_put_file(const std::string& root, const std::string& rel, const std::string& bytes, mode_t mode = 0644);
+void e2e_put_file(const std::string& root, const std::string& rel, const std::string& bytes,
+                  mode_t mode = 0644);
 // Makes root + rel a symbolic link to `target`.
 void e2e_put_link(const std::string& root, const std::string& rel, const std::string& target);
 
 // One entry of a tree as the comparisons see it.
 struct e2e_entry
 {
-    char type = '?'; // 'f' file, 'l' link, 'd' folder
+    char type = '?';      // 'f' file, 'l' link, 'd' folder
     std::string contents; // file bytes or link target
     mode_t mode = 0;      // permission bits
     time_t mtime = 0;
@@ -85,7 +86,8 @@ std::vector<std::string> e2e_payload_paths(const std::string& webroot, const std
 
 // The entries of `paths` that begin with `prefix` (e.g. "/demo-1/"), minus the manifest: the payload
 // requests of one release.
-std::vector<std::string> e2e_payload_requests(const std::vector<std::string>& paths, const std::string& prefix);
+std::vector<std::string> e2e_payload_requests(const std::vector<std::string>& paths,
+                                              const std::string& prefix);
 
 // Sorted copy.
 std::vector<std::string> e2e_sorted(std::vector<std::string> items);

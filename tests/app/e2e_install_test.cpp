@@ -20,8 +20,9 @@ namespace
 namespace fs = std::filesystem;
 
 // Rules of every release here: one folder travels as one archive, one file as itself, one as 7z.
-const std::vector<std::string> KINDS{"--set", "Resources/folder/*", "kind=folder", "--set", "plain/*",
-                                     "kind=file", "--set", "packed/*", "kind=7z"};
+const std::vector<std::string> KINDS{"--set",   "Resources/folder/*", "kind=folder", "--set",
+                                     "plain/*", "kind=file",          "--set",       "packed/*",
+                                     "kind=7z"};
 const std::vector<std::string> PLAIN{"plain/p.dat"};
 
 class E2eInstall : public E2eTest
@@ -58,10 +59,7 @@ protected:
         }
     }
 
-    std::vector<std::string> hosts() const
-    {
-        return {host(m_nginx[0]->port()), host(m_nginx[1]->port())};
-    }
+    std::vector<std::string> hosts() const { return {host(m_nginx[0]->port()), host(m_nginx[1]->port())}; }
 
     // Payload requests for `release_dir` that both servers have logged so far.
     std::vector<std::string> payload_requests(const std::string& release_dir) const
@@ -96,8 +94,8 @@ TEST_P(E2eFreshInstall, CopyEqualsTheSourceTree)
     {
         // Small discs, so that the run has to change discs.
         const std::string discs = test_make_temp_dir("discs");
-        std::vector<std::string> make{m_tree, "--release-dir", "demo-1", "--release", "1", "--disc", discs,
-                                      "--disc-size", "1000000"};
+        std::vector<std::string> make{m_tree,   "--release-dir", "demo-1",      "--release", "1",
+                                      "--disc", discs,           "--disc-size", "1000000"};
         make.insert(make.end(), KINDS.begin(), KINDS.end());
         std::string output;
         ASSERT_EQ(e2e_mkrelease(make, &output), 0) << output;
@@ -126,7 +124,8 @@ TEST_P(E2eFreshInstall, CopyEqualsTheSourceTree)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, E2eFreshInstall,
-                         testing::Values(source_case{"TwoServers", false, 027}, source_case{"Discs", true, 022}),
+                         testing::Values(source_case{"TwoServers", false, 027},
+                                         source_case{"Discs", true, 022}),
                          [](const testing::TestParamInfo<source_case>& info) { return info.param.name; });
 
 TEST_F(E2eInstall, UpdateFetchesOnlyWhatChangedAndDeletesWhatTheReleaseDropped)
