@@ -10,8 +10,9 @@
 #include "core/ui/qtim.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 static const char* const s_server_failure_kind = "Download server failure";
@@ -152,6 +153,7 @@ CURLcode ins_url_reader::transfer(std::vector<char>& payload, uint64_t body_limi
     m_announced = -1;
     m_length_read = false;
     m_body_refused = false;
+    m_out_of_memory = false;
     last_data_us = UTL_fifo_now_us();
     CURLcode result = curl_easy_perform(curl);
     target = nullptr;
@@ -191,6 +193,8 @@ void ins_url_reader::set_outcome(CURLcode result, const std::string& address, in
     }
     else if (result == CURLE_ABORTED_BY_CALLBACK)
         INS_ERR_SET(encoded.err, INS_ERR_CANCELLED, address, INS_ERR_NET_READER);
+    else if (result == CURLE_WRITE_ERROR && m_out_of_memory)
+        INS_ERR_SET(encoded.err, err_make(ERR_CAT_ERRNO, ENOMEM), address, INS_ERR_NET_READER);
     else if (result == CURLE_PARTIAL_FILE)
         printf("  (will retry, tries = %d\n", 0);
     else
@@ -230,6 +234,20 @@ size_t ins_url_reader::on_write(const char* data, size_t bytes)
 {
     if (target == nullptr)
         return 0;
+    // No exception may cross libcurl's frames: running out of memory refuses the body instead.
+    try
+    {
+        return append_body(data, bytes);
+    }
+    catch (const std::exception&)
+    {
+        m_out_of_memory = true;
+        return 0;
+    }
+}
+
+size_t ins_url_reader::append_body(const char* data, size_t bytes)
+{
     if (!m_length_read)
     {
         m_length_read = true;

@@ -27,7 +27,8 @@
 // the server announced, or past the manifest's download size of the request's rows with a margin
 // (ins_size_limit); memory is reserved up front only within those limits. A refused body of an answer
 // with status 200 makes the request a bad download (0x70004E30), which the driver repeats within its
-// limits. The payload's bytes are then counted against g_ins_payload_budget (app/Installer-f/ins_budget.h).
+// limits; a body that memory cannot hold fails with ENOMEM (0x4000000C). The payload's bytes are then counted
+// against g_ins_payload_budget (app/Installer-f/ins_budget.h).
 //
 // Threads: the worker runs process(), both libcurl callbacks and cleanup(). cancel(), get_dl_rate_now(),
 // get_rate_stats() and is_in_penalty_box_now() belong to the main thread; the statistics they read are
@@ -84,6 +85,7 @@ private:
     void set_outcome(CURLcode result, const std::string& address, ins_encoded_file& encoded);
     float penalty_after(err_code_t code);
     size_t on_write(const char* data, size_t bytes);
+    size_t append_body(const char* data, size_t bytes);
     int on_progress();
 
     std::atomic<int32_t> cancelled{0};
@@ -105,10 +107,11 @@ private:
     int32_t stalled = 0;
     int32_t error_count = 0;
     float penalty_end = -1;
-    uint64_t m_body_limit = 0;   // the most bytes this transfer may deliver
-    int64_t m_announced = -1;    // the length the server announced; -1 when unknown
-    bool m_length_read = false;  // m_announced has been read for this transfer
-    bool m_body_refused = false; // on_write refused the body
+    uint64_t m_body_limit = 0;    // the most bytes this transfer may deliver
+    int64_t m_announced = -1;     // the length the server announced; -1 when unknown
+    bool m_length_read = false;   // m_announced has been read for this transfer
+    bool m_body_refused = false;  // on_write refused the body
+    bool m_out_of_memory = false; // on_write could not hold the body
 };
 
 // Reports a server failure to usage analytics from any thread: the report is queued on the main-thread

@@ -76,6 +76,23 @@ static bool is_plain_component(const std::string& part)
     return !part.empty() && part != "." && part != "..";
 }
 
+// Opens the folder `part` inside the folder `fd` without following a link; -1 with errno set on failure,
+// ELOOP when `part` is a symbolic link.
+static int open_folder_no_link(int fd, const std::string& part)
+{
+    if (!is_plain_component(part))
+    {
+        errno = EINVAL;
+        return -1;
+    }
+    const int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info;
+    if (next < 0 && errno == ENOTDIR && fstatat(fd, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(info.st_mode))
+        errno = ELOOP;
+    return next;
+}
+
 // Opens the folder that holds `rel` below the installation folder `base`, walking one component at a time
 // and following no symbolic link; `leaf` receives the last component. -1 with errno set on failure.
 static int open_parent_beneath(const std::string& base, const std::string& rel, std::string& leaf)
@@ -84,10 +101,7 @@ static int open_parent_beneath(const std::string& base, const std::string& rel, 
     size_t start = 0;
     for (size_t slash = rel.find('/'); fd >= 0 && slash != std::string::npos; slash = rel.find('/', start))
     {
-        const std::string part = rel.substr(start, slash - start);
-        const int next = is_plain_component(part)
-                             ? openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                             : (errno = EINVAL, -1);
+        const int next = open_folder_no_link(fd, rel.substr(start, slash - start));
         const int saved = errno;
         close(fd);
         errno = saved;
@@ -227,6 +241,9 @@ static bool is_link_mode(uint16_t mode)
 
 static err_code_t write_one(const std::string& row_path, const one_decoded_file& entry)
 {
+    // Without an installation folder the path would land in the application folder.
+    if (dest_dir_path.empty())
+        return err_make(ERR_CAT_ERRNO, EINVAL);
     const std::string target(entry.data.begin(), entry.data.end());
     if (is_link_mode(entry.mode) && !ins_link_target_is_inside(row_path, target))
         return err_make(ERR_CAT_OWN, ERR_OWN_CORRUPT_DOWNLOAD);
@@ -296,7 +313,7 @@ float ins_hd_writer::process(ins_decoded_file* const& decoded, ins_file_result*&
 // One sync for the whole run: the files are on the disk before the driver reports the run complete.
 void ins_hd_writer::cleanup()
 {
-    if (!m_wrote)
+    if (!m_wrote || dest_dir_path.empty())
         return;
     const scoped_fd folder(
         open(path_to_full_helper(dest_dir_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -236,8 +236,7 @@ TEST_F(writer, NoWriteFollowsALinkedFolderOrALinkAtThePath)
     ASSERT_EQ(symlink(outside.c_str(), (dest + "linked").c_str()), 0);
     const int32_t through_folder = add_row("linked/file.txt", INS_PAYLOAD_ZIP, "payload");
     const std::unique_ptr<ins_file_result> refused = write({entry_for(through_folder, "payload", 0100644)});
-    EXPECT_EQ(err_category(refused->results[0].err.code), 4u);
-    EXPECT_NE(refused->results[0].err.code, 0);
+    EXPECT_EQ(refused->results[0].err.code, 0x40000028); // ELOOP
     EXPECT_TRUE(folder_names(outside).empty());
     EXPECT_EQ(installed(through_folder), 0);
 
@@ -249,6 +248,14 @@ TEST_F(writer, NoWriteFollowsALinkedFolderOrALinkAtThePath)
     ASSERT_EQ(lstat((dest + "file.txt").c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_TRUE(folder_names(outside).empty());
+}
+
+TEST_F(writer, NothingIsWrittenWithoutAnInstallationFolder)
+{
+    const int32_t row = add_row("stray.txt", INS_PAYLOAD_ZIP, "x");
+    dest_dir_path.clear();
+    EXPECT_EQ(write({entry_for(row, "x", 0100644)})->results[0].err.code, 0x40000016); // EINVAL
+    EXPECT_EQ(installed(row), 0);
 }
 
 TEST_F(writer, MissingFolderFailsAndLeavesTheRow)

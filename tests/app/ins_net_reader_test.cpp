@@ -1,0 +1,336 @@
+// labels: net tsan
+// The network reader stage against nginx and the fault-injecting server, both on 127.0.0.1: payloads,
+// HTTP and network failures, stalls, refused bodies, addresses, the penalty box, cancel and the rate.
+
+#include "app/Installer-f/analytics.h"
+#include "app/Installer-f/ins_budget.h"
+#include "app/Installer-f/ins_net_reader.h"
+#include "core/ui/qtim.h"
+#include "tests/app/stage_test_support.h"
+#include "tests/support/fault_server.h"
+#include "tests/support/nginx_server.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace
+{
+
+testing::Environment* const s_environment = testing::AddGlobalTestEnvironment(new stage_environment);
+
+using Clock = std::chrono::steady_clock;
+
+const err_code_t k_corrupt = 0x70004E30;
+const int STALL_MS = 1000;
+
+// Calls process() on the test's own thread, so that a test sees the penalty it returns. The stage's worker
+// meanwhile waits on its empty input queue.
+class reader_probe : public ins_url_reader
+{
+public:
+    using ins_url_reader::ins_url_reader;
+
+    float fetch(const std::string& url, int32_t row, std::unique_ptr<ins_encoded_file>& out)
+    {
+        ins_req_file* request = new ins_req_file();
+        request->url = url;
+        request->rows = {row};
+        ins_encoded_file* encoded = nullptr;
+        const float penalty = process(request, encoded);
+        out.reset(encoded);
+        return penalty;
+    }
+};
+
+ins_req_file* request_for(const std::string& url, int32_t row)
+{
+    ins_req_file* request = new ins_req_file();
+    request->url = url;
+    request->rows = {row};
+    return request;
+}
+
+bool eventually(const std::function<bool()>& condition, int timeout_ms = STAGE_WAIT_MS)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!condition())
+    {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class net_reader : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_root = test_make_temp_dir("www");
+        std::filesystem::create_directories(s_root + "demo/Resources");
+        ASSERT_TRUE(test_write_file(s_root + "demo/Resources/a.txt.zip", sample_text(50000)));
+        ASSERT_TRUE(test_write_file(s_root + "page.html", "<html><body>Down for maintenance</body></html>"));
+        s_faults = new FaultServer(s_root);
+        ASSERT_TRUE(s_faults->start()) << s_faults->error();
+        s_nginx = new NginxServer(s_root);
+        ASSERT_TRUE(s_nginx->start()) << s_nginx->error();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_faults;
+        delete s_nginx;
+    }
+    void SetUp() override
+    {
+        sim_info.clear();
+        g_ins_payload_budget.reset();
+        g_ins_timing.stall_timeout_ms = STALL_MS;
+        g_ins_timing.penalty_box_ms_per_second = 1;
+        xtim.elapsed = 0;
+        UTL_runloop_drain();
+        // Every request of these tests may bring up to 1 MB.
+        row = add_row("Resources/a.txt", INS_PAYLOAD_ZIP, "", 1000);
+    }
+    void TearDown() override
+    {
+        ins_timing_reset();
+        xtim.elapsed = 0;
+        g_analytics = nullptr;
+        UTL_runloop_drain();
+        sim_info.clear();
+    }
+
+    static std::string s_root;
+    static FaultServer* s_faults;
+    static NginxServer* s_nginx;
+    int32_t row = 0;
+    UTL_atomic_fifo<ins_req_file*> in{8};
+    UTL_atomic_fifo<ins_encoded_file*> out{8};
+};
+
+std::string net_reader::s_root;
+FaultServer* net_reader::s_faults = nullptr;
+NginxServer* net_reader::s_nginx = nullptr;
+
+TEST_F(net_reader, PayloadFromADownloadServer)
+{
+    ins_url_reader reader(&in, &out, s_nginx->url("/"));
+    ASSERT_TRUE(in.write(request_for("demo/Resources/a.txt.zip", row), -1));
+    const std::unique_ptr<ins_encoded_file> encoded(take(out));
+    ASSERT_NE(encoded, nullptr);
+    EXPECT_EQ(encoded->err.code, 0) << error_str(encoded->err.code);
+    EXPECT_EQ(text_of(encoded->data), sample_text(50000));
+    EXPECT_EQ(encoded->url, s_nginx->url("/demo/Resources/a.txt.zip"));
+    EXPECT_EQ(encoded->rows, std::vector<int32_t>{row});
+    EXPECT_EQ(g_ins_payload_budget.held(), 50000u);
+    EXPECT_GT(reader.get_dl_rate_now(), 0.0f);
+}
+
+TEST_F(net_reader, AnswersThatAreNoPayload)
+{
+    struct answer
+    {
+        const char* path;
+        err_code_t code;
+        float penalty;
+        bool keeps_data;
+    };
+    const answer cases[] = {
+        {"/status/404", 0x20000194, 0, false},
+        {"/status/500", 0x200001F4, 0, false},
+        {"/redirect/2/status/404", 0x20000194, 0, false},
+        {"/truncate/10/bytes/1000", 0, 0, false},       // partial: a bad download, no code of its own
+        {"/stall/10/bytes/100", 0x1000001C, 10, false}, // nothing for longer than the stall time-out
+        {"/close", 0x10000034, 10, false},              // empty reply
+        {"/corrupt/bytes/1000", 0, 0, true},            // only the signature can tell
+        {"/page.html", 0, 0, true},                     // an HTML page with status 200
+        {"/redirect/3/bytes/100", 0, 0, true},
+    };
+    for (const answer& one : cases)
+    {
+        reader_probe reader(&in, &out, s_faults->url(""));
+        std::unique_ptr<ins_encoded_file> encoded;
+        EXPECT_EQ(reader.fetch(one.path, row, encoded), one.penalty) << one.path;
+        EXPECT_EQ(encoded->err.code, one.code) << one.path << ": " << error_str(encoded->err.code);
+        EXPECT_EQ(encoded->data.empty(), !one.keeps_data) << one.path;
+        EXPECT_EQ(encoded->rows, std::vector<int32_t>{row});
+        if (one.code != 0)
+        {
+            EXPECT_EQ(encoded->err.subject, s_faults->url(one.path)) << one.path;
+            EXPECT_EQ(encoded->err.kind, INS_ERR_NET_READER);
+        }
+    }
+}
+
+TEST_F(net_reader, SlowButSteadyServerIsNeverAborted)
+{
+    reader_probe reader(&in, &out, s_faults->url(""));
+    std::unique_ptr<ins_encoded_file> encoded;
+    // 30 bytes, one every 100 ms: three seconds in all, never more than the stall time-out without data.
+    EXPECT_EQ(reader.fetch("/drip/100/bytes/30", row, encoded), 0);
+    EXPECT_EQ(encoded->err.code, 0);
+    EXPECT_EQ(text_of(encoded->data), fault_server_pattern(30));
+}
+
+TEST_F(net_reader, BodyLargerThanExpectedIsRefused)
+{
+    sim_info.files[row].row().download_size = 0.5f; // 500 bytes expected
+    for (const char* path : {"/bytes/300000", "/nolength/bytes/300000"})
+    {
+        reader_probe reader(&in, &out, s_faults->url(""));
+        std::unique_ptr<ins_encoded_file> encoded;
+        EXPECT_EQ(reader.fetch(path, row, encoded), 0) << path;
+        EXPECT_EQ(encoded->err.code, k_corrupt) << path;
+        EXPECT_TRUE(encoded->data.empty());
+        EXPECT_EQ(encoded->data.capacity(), 0u) << "the memory is given back";
+    }
+    // Within the margin a payload a little larger than the manifest says still passes.
+    reader_probe reader(&in, &out, s_faults->url(""));
+    std::unique_ptr<ins_encoded_file> encoded;
+    reader.fetch("/bytes/520", row, encoded);
+    EXPECT_EQ(encoded->err.code, 0);
+}
+
+TEST_F(net_reader, AddressesAreBuiltFromTheBaseAndEncoded)
+{
+    struct address_case
+    {
+        std::string base;
+        std::string url;
+        std::string target; // as the server saw it
+    };
+    const address_case cases[] = {
+        {s_faults->url("/my files/"), "Resources/a b#c%.txt", "/my%20files/Resources/a%20b%23c%25.txt"},
+        {s_faults->url("/base/"), "ht", "/base/ht"},
+        {"http://nowhere.invalid/", "HTTP://127.0.0.1:" + std::to_string(s_faults->port()) + "/x y",
+         "/x%20y"},
+    };
+    for (const address_case& one : cases)
+    {
+        reader_probe reader(&in, &out, one.base);
+        const size_t before = s_faults->requests().size();
+        std::unique_ptr<ins_encoded_file> encoded;
+        reader.fetch(one.url, row, encoded);
+        const std::vector<FaultRequest> requests = s_faults->requests();
+        ASSERT_EQ(requests.size(), before + 1) << one.url;
+        EXPECT_EQ(requests.back().target, one.target);
+        EXPECT_EQ(encoded->err.code, 0x20000194); // none of these files exist
+    }
+}
+
+TEST_F(net_reader, OneConnectionServesEveryTransfer)
+{
+    reader_probe reader(&in, &out, s_faults->url(""));
+    const size_t before = s_faults->requests().size();
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<ins_encoded_file> encoded;
+        reader.fetch("/bytes/1000", row, encoded);
+        EXPECT_EQ(encoded->err.code, 0);
+    }
+    const std::vector<FaultRequest> requests = s_faults->requests();
+    ASSERT_EQ(requests.size(), before + 3);
+    EXPECT_EQ(requests[before].connection, requests[before + 2].connection);
+}
+
+TEST_F(net_reader, PenaltiesGrowWithFailuresAndAreForgottenAfterAQuietSpell)
+{
+    google_analytics_desktop recorder("UA-00000000-1", false);
+    g_analytics = &recorder;
+    RefusedPort refused;
+    ASSERT_NE(refused.port(), 0);
+    reader_probe reader(&in, &out, refused.url("/"));
+    const float expected[] = {10, 70, 130, 190, 250, 310, 310};
+    for (float penalty : expected)
+    {
+        std::unique_ptr<ins_encoded_file> encoded;
+        EXPECT_EQ(reader.fetch("x.zip", row, encoded), penalty);
+        EXPECT_EQ(encoded->err.code, 0x10000007);
+    }
+    // A success in between changes nothing; more than 300 s after the last pause ended, counting restarts.
+    std::unique_ptr<ins_encoded_file> encoded;
+    EXPECT_EQ(reader.fetch(s_faults->url("/bytes/10"), row, encoded), 0);
+    EXPECT_EQ(encoded->err.code, 0);
+    EXPECT_EQ(reader.fetch("x.zip", row, encoded), 310);
+    xtim.elapsed = 310 + 301;
+    EXPECT_EQ(reader.fetch("x.zip", row, encoded), 10);
+    xtim.elapsed = 310 + 301 + 20;
+    EXPECT_EQ(reader.fetch("x.zip", row, encoded), 70);
+
+    // Every failure reaches analytics through the main thread.
+    EXPECT_EQ(UTL_runloop_drain(), 10);
+    ASSERT_EQ(recorder.queued_hits().size(), 10u);
+    EXPECT_NE(recorder.queued_hits()[0].description.find(refused.url("/")), std::string::npos);
+    EXPECT_FALSE(recorder.queued_hits()[0].fatal);
+}
+
+TEST_F(net_reader, FailedTransfersCountInTheStatistics)
+{
+    reader_probe reader(&in, &out, s_faults->url(""));
+    std::unique_ptr<ins_encoded_file> encoded;
+    reader.fetch("/truncate/20000/bytes/100000", row, encoded);
+    EXPECT_TRUE(encoded->data.empty());
+    EXPECT_EQ(reader.get_rate_stats().n, 1.0f);
+    EXPECT_GT(reader.get_dl_rate_now(), 0.0f);
+}
+
+TEST(net_reader_rate, RateOfTheLatestTransfers)
+{
+    UTL_atomic_fifo<ins_req_file*> in(2);
+    UTL_atomic_fifo<ins_encoded_file*> out(2);
+    ins_url_reader reader(&in, &out, "http://127.0.0.1/");
+    EXPECT_EQ(reader.get_dl_rate_now(), 0.0f);
+    reader.record_transfer(1.0, 1000000);
+    reader.record_transfer(1.0, 3000000);
+    EXPECT_FLOAT_EQ(reader.get_dl_rate_now(), 2000.0f);
+    EXPECT_FLOAT_EQ(reader.get_rate_stats().n, 2.0f);
+    EXPECT_FLOAT_EQ(reader.get_rate_stats().mean, 2000.0f);
+    EXPECT_FLOAT_EQ(reader.get_rate_stats().m2, 2000000.0f);
+    // Only the last 20 samples count: after 25 transfers at 500 KB/s the early ones are gone.
+    for (int i = 0; i < 25; ++i)
+        reader.record_transfer(1.0, 500000);
+    EXPECT_FLOAT_EQ(reader.get_dl_rate_now(), 500.0f);
+}
+
+TEST_F(net_reader, CancelEndsATransferAndAnswersEveryLaterRequest)
+{
+    g_ins_timing.stall_timeout_ms = 60000;
+    ins_url_reader reader(&in, &out, s_faults->url(""));
+    const size_t before = s_faults->requests().size();
+    ASSERT_TRUE(in.write(request_for("/stall/30/bytes/100", row), -1));
+    ASSERT_TRUE(eventually([&] { return s_faults->requests().size() > before; }));
+    const Clock::time_point start = Clock::now();
+    reader.cancel();
+    const std::unique_ptr<ins_encoded_file> stopped(take(out));
+    ASSERT_NE(stopped, nullptr);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(stopped->err.code, INS_ERR_CANCELLED);
+    EXPECT_FALSE(reader.is_in_penalty_box_now());
+
+    ASSERT_TRUE(in.write(request_for("/bytes/100", row), -1));
+    const std::unique_ptr<ins_encoded_file> later(take(out));
+    EXPECT_EQ(later->err.code, INS_ERR_CANCELLED);
+    EXPECT_EQ(later->err.subject, s_faults->url("/bytes/100"));
+    EXPECT_EQ(s_faults->requests().size(), before + 1); // no transfer after the cancel
+}
+
+TEST_F(net_reader, CancelWakesAParkedReader)
+{
+    g_ins_timing.penalty_box_ms_per_second = 1000; // real seconds: 10 s for a first failure
+    RefusedPort refused;
+    ins_url_reader reader(&in, &out, refused.url("/"));
+    ASSERT_TRUE(in.write(request_for("x.zip", row), -1));
+    const std::unique_ptr<ins_encoded_file> failed(take(out));
+    EXPECT_EQ(failed->err.code, 0x10000007); // the result comes before the pause
+    ASSERT_TRUE(eventually([&] { return reader.is_in_penalty_box_now(); }));
+    const Clock::time_point start = Clock::now();
+    reader.cancel();
+    EXPECT_FALSE(reader.is_in_penalty_box_now());
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+}
+
+} // namespace
