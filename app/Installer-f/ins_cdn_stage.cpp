@@ -11,9 +11,9 @@ std::string ins_cdn_host()
     return host.empty() ? DEFAULT_CDN_HOST : host;
 }
 
-ins_cdn_url_stage::ins_cdn_url_stage(UTL_atomic_fifo<ins_req_file*>* in_fifo,
-                                     UTL_atomic_fifo<ins_req_file*>* out_fifo)
-    : UTL_fifo_processor(1, in_fifo, out_fifo, nullptr, "CDN URL")
+ins_cdn_url_stage::ins_cdn_url_stage(UTL_atomic_fifo<ins_req_file*>* input,
+                                     UTL_atomic_fifo<ins_req_file*>* output)
+    : UTL_fifo_processor(1, input, output, nullptr, "CDN URL")
 {
 }
 

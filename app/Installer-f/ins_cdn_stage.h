@@ -18,7 +18,7 @@
 class ins_cdn_url_stage final : public UTL_fifo_processor<ins_req_file*, ins_req_file*>
 {
 public:
-    ins_cdn_url_stage(UTL_atomic_fifo<ins_req_file*>* in_fifo, UTL_atomic_fifo<ins_req_file*>* out_fifo);
+    ins_cdn_url_stage(UTL_atomic_fifo<ins_req_file*>* input, UTL_atomic_fifo<ins_req_file*>* output);
     ~ins_cdn_url_stage();
 
     // Every ticket that reaches the stage afterwards goes on marked cancelled (INS_ERR_CANCELLED), so the

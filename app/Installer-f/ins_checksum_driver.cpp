@@ -1,11 +1,13 @@
 #include "app/Installer-f/ins_checksum_driver.h"
 
+#include "app/Installer-f/ins_checksum_stages.h"
 #include "app/Installer-f/ins_driver.h"
 #include "app/Installer-f/ins_filter.h"
-#include "app/Installer-f/ins_checksum_stages.h"
 #include "core/files/FILE_ops.h"
 #include "core/installer/UTL_fifo.h"
 #include "core/installer/UTL_installer_data.h"
+
+#include <memory>
 
 static const int CHECKSUM_FIFO_SIZE = 128;
 static const char* const SIG_NONE = "NONE";
@@ -47,9 +49,10 @@ static void build_pass()
     s_checksum_out = 0;
 }
 
+// A stage's destructor is not virtual: each stage is destroyed through the type it was made as.
 template <typename T> static void destroy(T*& object)
 {
-    delete object;
+    std::default_delete<T>()(object);
     object = nullptr;
 }
 

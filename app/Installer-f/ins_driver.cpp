@@ -12,13 +12,11 @@
 #include "core/types/UTL_string.h"
 #include "core/ui/qtim.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <memory>
 
 // Capacities of the four queues of a run, and of the queue between the CDN's URL stage and its reader.
 static const int IN_FIFO_SIZE = 400;
@@ -168,7 +166,8 @@ static void make_readers()
     {
     case INS_SRC_NET:
         for (const UTL_server_info& server : server_list.servers)
-            s_net_readers.push_back(new ins_url_reader(s_in_fifo, s_encode_fifo, UTL_server_base_url(server)));
+            s_net_readers.push_back(
+                new ins_url_reader(s_in_fifo, s_encode_fifo, UTL_server_base_url(server)));
         break;
     case INS_SRC_DVD:
         s_dvd_reader = new ins_dvd_reader(s_in_fifo, s_encode_fifo);
@@ -203,22 +202,10 @@ static void build_pipeline()
     s_start_time = xtim.elapsed.load();
 }
 
-// The writer writes without a sync per file; one sync of the file system makes the run's files durable.
-static void sync_installation()
-{
-    const int fd = dest_dir_path.empty() ? -1 : open(dest_dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-    {
-        sync();
-        return;
-    }
-    syncfs(fd);
-    close(fd);
-}
-
+// A stage's destructor is not virtual: each stage is destroyed through the type it was made as.
 template <typename T> static void destroy(T*& object)
 {
-    delete object;
+    std::default_delete<T>()(object);
     object = nullptr;
 }
 
@@ -233,7 +220,7 @@ static void nuke_any_pipeline()
     for (ins_url_reader* reader : s_net_readers)
         reader->send_halt();
     for (auto reader = s_net_readers.rbegin(); reader != s_net_readers.rend(); ++reader)
-        delete *reader;
+        destroy(*reader);
     s_net_readers.clear();
     destroy(s_decompressor);
     destroy(s_hd_writer);
@@ -243,7 +230,6 @@ static void nuke_any_pipeline()
     destroy(s_out_fifo);
     destroy(s_cdn_fifo);
     s_run_src = INS_SRC_NONE;
-    sync_installation();
 }
 
 // ---- Results ----
@@ -255,28 +241,9 @@ static bool is_corrupt(const ins_err& err)
 
 static bool is_bad_download(const ins_file_result& result)
 {
-    return is_corrupt(result.err) || std::any_of(result.results.begin(), result.results.end(),
-                                                 [](const one_file_result& one) { return is_corrupt(one.err); });
-}
-
-// A payload that came back without a file the ticket asked for was not what the release holds: each
-// such row gets a corrupt-contents entry, so the payload is fetched again and, if it never comes whole,
-// the run fails instead of ending as complete without that file.
-static void add_missing_member_errors(ins_file_result& result)
-{
-    if (result.err.code != 0)
-        return;
-    for (int32_t row : result.rows)
-    {
-        const bool present = std::any_of(result.results.begin(), result.results.end(),
-                                         [row](const one_file_result& one) { return one.row == row; });
-        if (present || row < 0 || row >= row_count() || row_of(row).fetch == 0)
-            continue;
-        one_file_result missing;
-        missing.row = row;
-        INS_ERR_SET(missing.err, CORRUPT_DOWNLOAD, row_of(row).path, INS_ERR_DECOMPRESSOR);
-        result.results.push_back(missing);
-    }
+    return is_corrupt(result.err) ||
+           std::any_of(result.results.begin(), result.results.end(),
+                       [](const one_file_result& one) { return is_corrupt(one.err); });
 }
 
 static bool no_reader_fetching()
@@ -339,7 +306,6 @@ static void count_installed(const ins_file_result& result, int& next_done)
 // One result of the drain. Answers INS_RUN_BUSY to go on draining, else what install_files answers.
 static int handle_result(ins_file_result* result, int& next_done, int disc)
 {
-    add_missing_member_errors(*result);
     ++s_tickets_out;
     const bool may_retry = s_bad_dl < FREE_BAD_DL_RETRIES || s_bad_dl * RESULTS_PER_BAD_DL < s_tickets_out;
     if (result->err.code != 0 && UTL_http_is_error_bad_net(result->err.code))

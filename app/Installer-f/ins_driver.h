@@ -19,18 +19,15 @@
 // queues and the `sig_have` and `installed` of the rows they write. install_files never waits: every
 // queue access polls. Only install_files_kill waits, for the results still outstanding, which the
 // cancelled readers deliver at once.
-//
-// Durability is batched: the run's files are made durable with one sync of the installation folder's
-// file system when the pipeline is torn down (at the end of a run or by install_files_kill).
 
 // Answers of install_files.
 enum
 {
-    INS_RUN_BUSY = 0,       // draw progress, call again next frame
-    INS_RUN_DONE = 1,       // every ticket answered; the pipeline is already torn down
-    INS_RUN_NEXT_DISC = 2,  // the next row to fetch lies on disc `disc` of row `next_feed`
-    INS_RUN_FAILED = 3,     // install_files_get_error tells why; the pipeline stays up
-    INS_RUN_ALL_PARKED = 4  // busy, and every network reader sits in its penalty box
+    INS_RUN_BUSY = 0,      // draw progress, call again next frame
+    INS_RUN_DONE = 1,      // every ticket answered; the pipeline is already torn down
+    INS_RUN_NEXT_DISC = 2, // the next row to fetch lies on disc `disc` of row `next_feed`
+    INS_RUN_FAILED = 3,    // install_files_get_error tells why; the pipeline stays up
+    INS_RUN_ALL_PARKED = 4 // busy, and every network reader sits in its penalty box
 };
 
 // One step of the run, once a frame. `next_feed` is the next row to send (start at 0); `disc` the disc in

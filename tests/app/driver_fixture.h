@@ -11,9 +11,9 @@
 
 struct drv_file
 {
-    std::string path;     // relative to the installation folder
+    std::string path; // relative to the installation folder
     std::string contents;
-    int kind = 0x40;      // payload kind
+    int kind = 0x40; // payload kind
     int disc = 0;
     mode_t mode = 0644;
 };

@@ -62,7 +62,8 @@ int run(const std::vector<std::string>& args, std::string* output = nullptr)
 int mkrelease(const std::vector<std::string>& args)
 {
     const char* python = std::getenv("NIM_PYTHON");
-    std::vector<std::string> line{python && *python ? python : "python3", source_dir() + "/tools/mkrelease/mkrelease.py"};
+    std::vector<std::string> line{python && *python ? python : "python3",
+                                  source_dir() + "/tools/mkrelease/mkrelease.py"};
     line.insert(line.end(), args.begin(), args.end());
     std::string output;
     const int status = run(line, &output);
@@ -132,7 +133,8 @@ std::map<std::string, entry> read_tree(const std::string& root)
 // Every file, link and folder of the source is in the copy with the same contents, mode and time (a
 // file that travels as itself is stamped when it is unpacked, so only its contents count); the copy has
 // no file or link that the source lacks (the folders the installer always makes may be there).
-void expect_same_tree(const std::string& source, const std::string& copy, const std::vector<std::string>& plain)
+void expect_same_tree(const std::string& source, const std::string& copy,
+                      const std::vector<std::string>& plain)
 {
     const std::map<std::string, entry> want = read_tree(source);
     const std::map<std::string, entry> have = read_tree(copy);
@@ -149,12 +151,10 @@ void expect_same_tree(const std::string& source, const std::string& copy, const 
             continue;
         const bool travels_plain = std::find(plain.begin(), plain.end(), rel) != plain.end();
         EXPECT_EQ(h.mode, travels_plain ? 0644u : w.mode);
-        if (!travels_plain)
-            EXPECT_EQ(h.mtime, w.mtime);
+        EXPECT_TRUE(travels_plain || h.mtime == w.mtime) << h.mtime << " " << w.mtime;
     }
     for (const auto& [rel, h] : have)
-        if (h.type != 'd')
-            EXPECT_TRUE(want.count(rel)) << "extra " << rel;
+        EXPECT_TRUE(h.type == 'd' || want.count(rel)) << "extra " << rel;
 }
 
 class EngineEndToEnd : public testing::Test
@@ -187,10 +187,11 @@ protected:
 
     int make_release(const std::string& release_dir, int number, const std::string& previous = "")
     {
-        std::vector<std::string> args{m_tree, "--release-dir", release_dir, "--release", std::to_string(number),
-                                      "--webroot", m_web, "--server", m_host, "/", "Local server",
-                                      "--set", "Resources/folder/*", "kind=folder",
-                                      "--set", "plain/*", "kind=file"};
+        std::vector<std::string> args{
+            m_tree,         "--release-dir", release_dir,          "--release",   std::to_string(number),
+            "--webroot",    m_web,           "--server",           m_host,        "/",
+            "Local server", "--set",         "Resources/folder/*", "kind=folder", "--set",
+            "plain/*",      "kind=file"};
         if (!previous.empty())
             args.insert(args.end(), {"--previous", m_web + previous});
         return mkrelease(args);
@@ -209,11 +210,13 @@ protected:
         const std::string log = m_nginx->access_log();
         const std::string manifest = "/directory.txt.zip";
         size_t count = 0;
-        for (size_t at = log.find("\"GET /demo-"); at != std::string::npos; at = log.find("\"GET /demo-", at + 1))
+        for (size_t at = log.find("\"GET /demo-"); at != std::string::npos;
+             at = log.find("\"GET /demo-", at + 1))
         {
             const size_t begin = at + 5;
             const std::string path = log.substr(begin, log.find(' ', begin) - begin);
-            if (path.size() < manifest.size() || path.compare(path.size() - manifest.size(), manifest.size(), manifest))
+            if (path.size() < manifest.size() ||
+                path.compare(path.size() - manifest.size(), manifest.size(), manifest))
                 ++count;
         }
         return count;
@@ -237,7 +240,8 @@ TEST_F(EngineEndToEnd, InstallsTheReleaseOverTheNetwork)
     const std::string registry = test_read_file(test_home_dir() + ".nim-brel/nim-brel_install_10.txt");
     EXPECT_NE(registry.find(dest + "\n"), std::string::npos) << registry;
 
-    ASSERT_EQ(engine({"checksum", "--manifest=" + m_web + "demo-1/directory.txt.zip", "--dest=" + dest}, output), 0)
+    ASSERT_EQ(
+        engine({"checksum", "--manifest=" + m_web + "demo-1/directory.txt.zip", "--dest=" + dest}, output), 0)
         << output;
     EXPECT_NE(output.find("Checked: 10 ok: 10 missing: 0 differs: 0\n"), std::string::npos) << output;
 }
@@ -255,21 +259,24 @@ TEST_F(EngineEndToEnd, UpdatesOnlyWhatChangedAndDeletesWhatTheReleaseDropped)
     fs::remove(m_tree + "plain");
     ASSERT_EQ(make_release("demo-2", 2, "demo-1"), 0);
     const size_t before = payload_requests();
-    ASSERT_EQ(engine({"update", "--lookup=" + m_host, "--dest=" + dest, "--release=demo"}, output), 0) << output;
+    ASSERT_EQ(engine({"update", "--lookup=" + m_host, "--dest=" + dest, "--release=demo"}, output), 0)
+        << output;
     EXPECT_EQ(payload_requests() - before, 2u) << m_nginx->access_log();
     expect_same_tree(m_tree, dest, m_plain);
     EXPECT_FALSE(fs::exists(dest + "plain"));
 
-    ASSERT_EQ(engine({"update", "--lookup=" + m_host, "--dest=" + dest, "--release=demo"}, output), 0) << output;
+    ASSERT_EQ(engine({"update", "--lookup=" + m_host, "--dest=" + dest, "--release=demo"}, output), 0)
+        << output;
     EXPECT_NE(output.find("Result: up to date\n"), std::string::npos) << output;
 }
 
 TEST_F(EngineEndToEnd, InstallsFromADiscFolder)
 {
     const std::string discs = test_make_temp_dir("discs");
-    ASSERT_EQ(mkrelease({m_tree, "--release-dir", "demo-1", "--release", "1", "--disc", discs, "--disc-size",
-                         "1000000", "--set", "Resources/folder/*", "kind=folder", "--set", "plain/*", "kind=file"}),
-              0);
+    ASSERT_EQ(
+        mkrelease({m_tree, "--release-dir", "demo-1", "--release", "1", "--disc", discs, "--disc-size",
+                   "1000000", "--set", "Resources/folder/*", "kind=folder", "--set", "plain/*", "kind=file"}),
+        0);
     ASSERT_TRUE(fs::exists(discs + "disc2/dvd_version.txt"));
     std::string disc_list;
     for (int disc = 1; fs::exists(discs + "disc" + std::to_string(disc)); ++disc)

@@ -33,6 +33,7 @@ protected:
         checksum_directory_kill();
         sim_info.clear();
         set_install_filter(1, 1, 0);
+        nimbrel_log_stop();
     }
 
     static file_version_struct& add_row(const std::string& path, const std::string& sig_want)
@@ -121,17 +122,15 @@ TEST_F(ChecksumDriver, RecordsWhatTheCopyHoldsForEveryRow)
         sim_info.clear();
         add_row(c.path, md5_it(c.release));
         if (c.on_disk)
+        {
             ASSERT_TRUE(test_write_file(dest_dir_path + c.path, c.on_disk));
+        }
         int next_row = 0;
         ASSERT_EQ(run_pass(c.exists_only, next_row), INS_CHECKSUM_DONE);
         const file_version_struct& row = sim_info.files[0].row();
         EXPECT_EQ(row.installed, c.installed ? 1 : 0);
-        if (!c.on_disk)
-            EXPECT_EQ(row.sig_have, "NONE");
-        else if (c.exists_only)
-            EXPECT_EQ(row.sig_have, row.sig_want);
-        else
-            EXPECT_EQ(row.sig_have, md5_it(c.on_disk));
+        const std::string expected = !c.on_disk ? "NONE" : c.exists_only ? row.sig_want : md5_it(c.on_disk);
+        EXPECT_EQ(row.sig_have, expected);
     }
 }
 

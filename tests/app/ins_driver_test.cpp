@@ -35,6 +35,7 @@ protected:
     {
         install_files_kill();
         sim_info.clear();
+        nimbrel_log_stop();
     }
 
     static mode_t mode_of(const std::string& path)

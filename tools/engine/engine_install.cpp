@@ -83,7 +83,8 @@ static bool change_disc(const engine_options& options, install_run& run, std::st
     const int wanted = sim_info.files[static_cast<size_t>(run.feed_index)].row().disc;
     if (wanted < 0 || static_cast<size_t>(wanted) >= options.discs.size())
     {
-        error = stl_printf("The run needs install disc %d, but no --disc folder was given for it.", wanted + 1);
+        error =
+            stl_printf("The run needs install disc %d, but no --disc folder was given for it.", wanted + 1);
         return false;
     }
     sim_info.disc_path = options.discs[static_cast<size_t>(wanted)];

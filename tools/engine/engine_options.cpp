@@ -21,7 +21,9 @@ install   Does what the installer's wizard does for a run: fetches the server li
           endpoint, reads the release's manifest from the first server, checksums DIR, chooses the files,
           makes the folders, registers DIR in the registry of installed copies (in $HOME), deletes the
           files the release no longer has, then runs the install pipeline until it ends. The whole release
-          for the target system is taken (simulator files and every offered scenery tile).
+          for the target system is taken (simulator files and every offered scenery tile). A file in
+          DIR whose contents match no version of the release is a local change: the question about it
+          is answered "cancel", and the run fails without writing anything.
 update    The same on an installed copy: only files whose contents differ are fetched, files the release
           removes are deleted. A copy that is already current prints "Result: up to date".
 checksum  Reads the manifest FILE (a "directory.txt", or a zip archive holding one) and checksums DIR
@@ -39,7 +41,8 @@ Options:
                          change the server list as it is read, as in the installer
   --on_failure=stop|continue
                          answer to the question asked when a file fails (default stop)
-  --stall_seconds=S      abort a transfer after S seconds without data (default 60)
+  --stall_seconds=S      abort a transfer after S seconds without data (default 60 for payloads, 30
+                         for the server list and the manifest)
   --penalty_seconds=S    real seconds that one second of a server's penalty lasts (default 1)
   --connect_seconds=S    give up connecting after S seconds (default 60)
 

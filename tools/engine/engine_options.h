@@ -17,12 +17,12 @@ enum class engine_command
 struct engine_options
 {
     engine_command command = engine_command::none;
-    std::string lookup;              // host or host:port of the lookup endpoint
-    std::string dest;                // absolute installation folder, ending in "/"
-    std::string release;             // "demo", "final" or "beta"
-    int os = 3;                      // target system: 0 all, 1 Mac, 2 Windows, 3 Linux
-    std::string manifest;            // checksum: the manifest file ("directory.txt" or its zip)
-    std::vector<std::string> discs;  // absolute disc roots ending in "/", disc 0 first; empty: network
+    std::string lookup;               // host or host:port of the lookup endpoint
+    std::string dest;                 // absolute installation folder, ending in "/"
+    std::string release;              // "demo", "final" or "beta"
+    int os = 3;                       // target system: 0 all, 1 Mac, 2 Windows, 3 Linux
+    std::string manifest;             // checksum: the manifest file ("directory.txt" or its zip)
+    std::vector<std::string> discs;   // absolute disc roots ending in "/", disc 0 first; empty: network
     bool continue_on_failure = false; // answer of the failure question
     // Waits of the engine, in seconds; negative keeps the engine's own value.
     double stall_seconds = -1;

@@ -18,7 +18,8 @@ static const char* const MANIFEST_NAME = "directory.txt";
 static std::string reader_problem(int result, const char* what)
 {
     if (result == INS_READ_TOO_NEW)
-        return std::string("The ") + what + " is newer than this installer understands: this installer is too old.";
+        return std::string("The ") + what +
+               " is newer than this installer understands: this installer is too old.";
     return error_str(err_make(ERR_CAT_READER, result));
 }
 
@@ -132,7 +133,8 @@ bool engine_checksum(std::string& error)
             error = path + ": " + error_str(code);
             return false;
         }
-        engine_progress("Checking installed files: " + std::to_string(static_cast<int>(progress * 100)) + "%");
+        engine_progress("Checking installed files: " + std::to_string(static_cast<int>(progress * 100)) +
+                        "%");
     }
     engine_progress_end();
     return true;
