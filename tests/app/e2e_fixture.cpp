@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -318,6 +319,14 @@ std::vector<std::string> e2e_payload_requests(const std::vector<std::string>& pa
         if (path.compare(0, prefix.size(), prefix) == 0 && !is_manifest(path))
             out.push_back(path);
     return out;
+}
+
+size_t e2e_fault_hits(const FaultServer& server, const std::string& path)
+{
+    size_t count = 0;
+    for (const FaultRequest& request : server.requests())
+        count += request.target == path;
+    return count;
 }
 
 std::vector<std::string> e2e_sorted(std::vector<std::string> items)

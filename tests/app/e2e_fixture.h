@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/fault_server.h"
+
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
@@ -88,6 +90,9 @@ std::vector<std::string> e2e_payload_paths(const std::string& webroot, const std
 // requests of one release.
 std::vector<std::string> e2e_payload_requests(const std::vector<std::string>& paths,
                                               const std::string& prefix);
+
+// How often the fault server was asked for `path` (the raw request target).
+size_t e2e_fault_hits(const FaultServer& server, const std::string& path);
 
 // Sorted copy.
 std::vector<std::string> e2e_sorted(std::vector<std::string> items);

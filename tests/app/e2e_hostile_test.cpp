@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,11 @@ struct path_case
     std::string (*path)(const std::string& outside); // the hostile row's path
 };
 
+void PrintTo(const path_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class E2eHostilePath : public E2eHostile, public testing::WithParamInterface<path_case>
 {
 };
@@ -115,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, E2eHostilePath,
                          testing::Values(path_case{"Parent", parent_path},
                                          path_case{"ParentAfterAName", parent_inside_path},
                                          path_case{"Absolute", absolute_path}),
-                         [](const testing::TestParamInfo<path_case>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<path_case>& p) { return p.param.name; });
 
 // ---- Payload links that point outside ---------------------------------------------------------------
 
@@ -124,6 +130,11 @@ struct link_case
     const char* name;
     std::string (*target)(const std::string& outside);
 };
+
+void PrintTo(const link_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class E2eHostileLink : public E2eHostile, public testing::WithParamInterface<link_case>
 {
@@ -143,8 +154,8 @@ TEST_P(E2eHostileLink, IsABadDownloadAndNoLinkIsMade)
     EXPECT_EQ(e2e_result_line(run.output).rfind("Result: failed: ", 0), 0u) << run.output;
     expect_outside_untouched();
     struct stat st;
-    if (lstat((m_dest + "Resources/evil").c_str(), &st) == 0)
-        EXPECT_FALSE(S_ISLNK(st.st_mode)) << "a link to " << target << " was made";
+    EXPECT_FALSE(lstat((m_dest + "Resources/evil").c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        << "a link to " << target << " was made";
 }
 
 std::string climbing_target(const std::string&)
@@ -164,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, E2eHostileLink,
                          testing::Values(link_case{"Climbing", climbing_target},
                                          link_case{"ClimbingAfterAName", climbing_after_a_name},
                                          link_case{"Absolute", absolute_target}),
-                         [](const testing::TestParamInfo<link_case>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<link_case>& p) { return p.param.name; });
 
 // ---- A linked folder inside the installation --------------------------------------------------------
 

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,11 @@ struct source_case
     mode_t umask;
 };
 
+void PrintTo(const source_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class E2eFreshInstall : public E2eInstall, public testing::WithParamInterface<source_case>
 {
 };
@@ -126,7 +132,7 @@ TEST_P(E2eFreshInstall, CopyEqualsTheSourceTree)
 INSTANTIATE_TEST_SUITE_P(Sources, E2eFreshInstall,
                          testing::Values(source_case{"TwoServers", false, 027},
                                          source_case{"Discs", true, 022}),
-                         [](const testing::TestParamInfo<source_case>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<source_case>& p) { return p.param.name; });
 
 TEST_F(E2eInstall, UpdateFetchesOnlyWhatChangedAndDeletesWhatTheReleaseDropped)
 {

@@ -37,14 +37,6 @@ protected:
         for (int i = 0; i < 8; ++i)
             e2e_put_file(m_tree, "Resources/text/" + std::to_string(i) + ".txt", e2e_text_bytes(5000, i));
     }
-
-    size_t requests_for(const FaultServer& server, const std::string& path) const
-    {
-        size_t count = 0;
-        for (const FaultRequest& request : server.requests())
-            count += request.target == path;
-        return count;
-    }
 };
 
 TEST_F(E2eInterrupt, KilledInstallLeavesNoTruncatedFileAndUpdateFetchesOnlyWhatIsMissing)
@@ -61,10 +53,10 @@ TEST_F(E2eInterrupt, KilledInstallLeavesNoTruncatedFileAndUpdateFetchesOnlyWhatI
     ASSERT_GT(pid, 0);
     // Wait until the slow payload is on its way and some of its bytes have gone out.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (requests_for(server, SLOW) == 0 && std::chrono::steady_clock::now() < deadline)
+    while (e2e_fault_hits(server, SLOW) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(requests_for(server, SLOW), 1u) << test_read_file(out_path);
+    ASSERT_EQ(e2e_fault_hits(server, SLOW), 1u) << test_read_file(out_path);
     ASSERT_EQ(kill(pid, SIGKILL), 0);
     EXPECT_EQ(e2e_wait_engine(pid, 10), -1);
 
