@@ -100,6 +100,14 @@ TEST_P(E2eParkedServer, TheOtherServerFinishesTheRun)
         e2e_payload_requests(e2e_nginx_paths(good.access_log()), "/demo-1/");
     EXPECT_EQ(std::set<std::string>(served.begin(), served.end()),
               std::set<std::string>(payloads.begin(), payloads.end()));
+    if (*c.reply)
+    {
+        // Parked means left alone: the penalties (0.5 s, then 3.5 s) leave room for few attempts.
+        std::vector<std::string> tried;
+        for (const FaultRequest& request : bad.requests())
+            tried.push_back(request.target);
+        EXPECT_LE(e2e_payload_requests(tried, "/demo-1/").size(), 3u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, E2eParkedServer,
