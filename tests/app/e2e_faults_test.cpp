@@ -1,0 +1,252 @@
+// labels: net
+// nimbrel-engine against servers that fail: a server that stops answering is parked while the others
+// finish the run; corrupt, truncated, HTML and incomplete payloads are bad downloads, retried and then
+// failed with a clear error; a full disk fails with the system's message, and the log names the file.
+#include "tests/app/e2e_fixture.h"
+#include "tests/support/fault_server.h"
+#include "tests/support/nginx_server.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+const std::string TARGET = "/demo-1/Resources/data/big.bin.zip";
+
+class E2eFaults : public E2eTest
+{
+protected:
+    void SetUp() override
+    {
+        E2eTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        e2e_put_file(m_tree, "README.txt", "Nimbrel demo\n");
+        e2e_put_file(m_tree, "Resources/data/big.bin", e2e_random_bytes(200000, 1));
+        for (int i = 0; i < 12; ++i)
+            e2e_put_file(m_tree, "Resources/text/" + std::to_string(i) + ".txt", e2e_text_bytes(3000, i),
+                         0644);
+        e2e_put_link(m_tree, "Resources/latest.txt", "text/0.txt");
+    }
+};
+
+// ---- A failing server is parked ----------------------------------------------------------------------
+
+struct parked_case
+{
+    const char* name;
+    const char* reply; // what the fault server answers every payload with; empty: connections refused
+};
+
+void PrintTo(const parked_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class E2eParkedServer : public E2eFaults, public testing::WithParamInterface<parked_case>
+{
+};
+
+TEST_P(E2eParkedServer, TheOtherServerFinishesTheRun)
+{
+    const parked_case& c = GetParam();
+    NginxServer good(m_web);
+    ASSERT_TRUE(good.start()) << good.error();
+    FaultServer bad(m_web);
+    RefusedPort refused;
+    int bad_port = refused.port();
+    if (*c.reply)
+    {
+        ASSERT_TRUE(bad.start()) << bad.error();
+        bad_port = bad.port();
+    }
+    ASSERT_NE(bad_port, 0);
+    // The failing server comes second: the manifest is read from the first.
+    ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(good.port()), host(bad_port)}));
+    const std::vector<std::string> payloads = e2e_payload_paths(m_web, "demo-1");
+    if (*c.reply)
+    {
+        for (const std::string& path : payloads)
+            ASSERT_TRUE(bad.set_rule(path, {c.reply + path}));
+    }
+
+    const std::string dest = test_make_temp_dir("parked") + "copy/";
+    const e2e_run run = engine({"install", "--lookup=" + host(good.port()), "--dest=" + dest,
+                                "--stall_seconds=1", "--penalty_seconds=0.05"});
+    ASSERT_EQ(run.status, 0) << run.output << engine_log();
+    EXPECT_EQ(e2e_result_line(run.output), "Result: complete");
+    e2e_expect_same_tree(m_tree, dest, 022);
+
+    // The failing server took at least one ticket and was sent to the penalty box for it; the good one
+    // delivered every payload.
+    const std::string log = engine_log();
+    EXPECT_NE(log.find("Server http://" + host(bad_port) + "/ hit error"), std::string::npos) << log;
+    EXPECT_NE(log.find("will time out for"), std::string::npos) << log;
+    const std::vector<std::string> served =
+        e2e_payload_requests(e2e_nginx_paths(good.access_log()), "/demo-1/");
+    EXPECT_EQ(std::set<std::string>(served.begin(), served.end()),
+              std::set<std::string>(payloads.begin(), payloads.end()));
+    if (*c.reply)
+    {
+        // Parked means left alone: the penalties (0.5 s, then 3.5 s) leave room for few attempts.
+        std::vector<std::string> tried;
+        for (const FaultRequest& request : bad.requests())
+            tried.push_back(request.target);
+        EXPECT_LE(e2e_payload_requests(tried, "/demo-1/").size(), 3u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, E2eParkedServer,
+                         testing::Values(parked_case{"ClosesTheConnection", "/close"},
+                                         parked_case{"Stalls", "/stall/30"},
+                                         parked_case{"RefusesConnections", ""}),
+                         [](const testing::TestParamInfo<parked_case>& p) { return p.param.name; });
+
+// ---- Bad downloads are retried, then fail ------------------------------------------------------------
+
+struct bad_case
+{
+    const char* name;
+    std::string (*reply)(const std::string& path); // the bad answer for a payload's request path
+};
+
+void PrintTo(const bad_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::string corrupt(const std::string& path)
+{
+    return "/corrupt" + path;
+}
+std::string truncated(const std::string& path)
+{
+    return "/truncate/100" + path;
+}
+std::string html_page(const std::string&)
+{
+    return "/page.html";
+}
+std::string missing_member(const std::string& path)
+{
+    return "/other" + path;
+}
+
+class E2eBadDownload : public E2eFaults, public testing::WithParamInterface<bad_case>
+{
+protected:
+    void SetUp() override
+    {
+        E2eFaults::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_server = std::make_unique<FaultServer>(m_web);
+        ASSERT_TRUE(m_server->start()) << m_server->error();
+        ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(m_server->port())}));
+        ASSERT_TRUE(test_write_file(m_web + "page.html",
+                                    "<!DOCTYPE html>\n<html><head><title>Maintenance</title></head>"
+                                    "<body><p>We will be back soon.</p></body></html>\n"));
+        // An archive of the right name that lacks the requested member.
+        fs::create_directories(m_web + "other/demo-1/Resources/data");
+        ASSERT_TRUE(e2e_write_zip(m_web + "other" + TARGET, {{"other.bin", "not the file asked for"}}));
+        m_dest = test_make_temp_dir("bad") + "copy/";
+    }
+
+    e2e_run install()
+    {
+        return engine(
+            {"install", "--lookup=" + host(m_server->port()), "--dest=" + m_dest, "--penalty_seconds=0.05"});
+    }
+
+    std::unique_ptr<FaultServer> m_server;
+    std::string m_dest;
+};
+
+TEST_P(E2eBadDownload, OneBadAnswerIsRetriedAndTheRunCompletes)
+{
+    ASSERT_TRUE(m_server->set_rule(TARGET, {GetParam().reply(TARGET), TARGET}));
+    const e2e_run run = install();
+    ASSERT_EQ(run.status, 0) << run.output << engine_log();
+    EXPECT_EQ(e2e_result_line(run.output), "Result: complete");
+    EXPECT_NE(run.output.find("Retries: 1\n"), std::string::npos) << run.output;
+    EXPECT_EQ(e2e_fault_hits(*m_server, TARGET), 2u);
+    EXPECT_NE(engine_log().find("We will retry the file to see if we can get a clean download."),
+              std::string::npos);
+    e2e_expect_same_tree(m_tree, m_dest, 022);
+}
+
+TEST_P(E2eBadDownload, AnswersThatStayBadFailTheRunAfterFiveRetries)
+{
+    ASSERT_TRUE(m_server->set_rule(TARGET, {GetParam().reply(TARGET)}));
+    const e2e_run run = install();
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::string result = e2e_result_line(run.output);
+    EXPECT_EQ(result.rfind("Result: failed: ", 0), 0u) << run.output;
+    EXPECT_GT(result.size(), strlen("Result: failed: ") + 10) << result;
+    EXPECT_EQ(e2e_fault_hits(*m_server, TARGET), 6u);
+    EXPECT_NE(engine_log().find("Halting on our 5 bad DL of"), std::string::npos) << engine_log();
+    EXPECT_FALSE(fs::exists(m_dest + "Resources/data/big.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, E2eBadDownload,
+                         testing::Values(bad_case{"Corrupt", corrupt}, bad_case{"Truncated", truncated},
+                                         bad_case{"HtmlPage", html_page},
+                                         bad_case{"MissingMember", missing_member}),
+                         [](const testing::TestParamInfo<bad_case>& p) { return p.param.name; });
+
+// ---- A full disk ---------------------------------------------------------------------------------------
+
+class E2eFullDisk : public E2eFaults
+{
+protected:
+    void TearDown() override
+    {
+        if (!m_mount.empty())
+            umount2(m_mount.c_str(), MNT_DETACH);
+    }
+
+    std::string m_mount;
+};
+
+TEST_F(E2eFullDisk, FailsWithAnErrorNamingTheFile)
+{
+    const std::string disk = test_make_temp_dir("disk");
+    if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") != 0)
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << strerror(errno)
+                     << "): mounting needs root or CAP_SYS_ADMIN";
+    m_mount = disk;
+    e2e_put_file(m_tree, "Resources/data/big.bin", e2e_random_bytes(2000000, 9));
+    NginxServer server(m_web);
+    ASSERT_TRUE(server.start()) << server.error();
+    ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(server.port())}));
+
+    const std::string dest = disk + "copy/";
+    const e2e_run run = engine({"install", "--lookup=" + host(server.port()), "--dest=" + dest});
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::string result = e2e_result_line(run.output);
+    EXPECT_NE(result.find("No space left on device"), std::string::npos) << run.output;
+    // The run's answer carries the error's text; the log names the file it happened to.
+    const std::string log = engine_log();
+    const size_t line = log.find("Error processing " + dest + "Resources/data/big.bin");
+    ASSERT_NE(line, std::string::npos) << log;
+    EXPECT_NE(log.find("No space left on device", line), std::string::npos) << log;
+    // Nothing half-written at the file's place, and the small files made it.
+    EXPECT_FALSE(fs::exists(dest + "Resources/data/big.bin"));
+    EXPECT_EQ(test_read_file(dest + "README.txt"), "Nimbrel demo\n");
+}
+
+} // namespace

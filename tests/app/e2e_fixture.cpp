@@ -1,0 +1,420 @@
+#include "tests/app/e2e_fixture.h"
+
+#include "tests/support/server_process.h"
+#include "tests/support/test_support.h"
+
+#include <fcntl.h>
+#include <minizip/zip.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+static const char* const MANIFEST_NAME = "directory.txt";
+
+std::string e2e_random_bytes(size_t size, unsigned seed)
+{
+    std::string bytes(size, '\0');
+    uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
+    for (char& c : bytes)
+    {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        c = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+std::string e2e_text_bytes(size_t size, unsigned seed)
+{
+    static const char* const WORDS[] = {"runway ",   "heading ", "flaps ", "throttle ", "\n",
+                                        "altitude ", "vector ",  "tower ", "cleared ",  "approach "};
+    std::string text;
+    unsigned x = seed;
+    while (text.size() < size)
+    {
+        x = x * 1103515245u + 12345u;
+        text += WORDS[(x >> 16) % 10];
+    }
+    text.resize(size);
+    return text;
+}
+
+void e2e_put_file(const std::string& root, const std::string& rel, const std::string& bytes, mode_t mode)
+{
+    const std::string path = root + rel;
+    fs::create_directories(fs::path(path).parent_path());
+    ASSERT_TRUE(test_write_file(path, bytes)) << path;
+    ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+    const timeval times[2] = {{E2E_FILE_TIME, 0}, {E2E_FILE_TIME, 0}};
+    ASSERT_EQ(utimes(path.c_str(), times), 0) << path;
+}
+
+void e2e_put_link(const std::string& root, const std::string& rel, const std::string& target)
+{
+    const std::string path = root + rel;
+    fs::create_directories(fs::path(path).parent_path());
+    fs::remove(path);
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+}
+
+std::map<std::string, e2e_entry> e2e_read_tree(const std::string& root)
+{
+    std::map<std::string, e2e_entry> tree;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+    {
+        const std::string path = it->path().string();
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0)
+            continue;
+        e2e_entry entry;
+        entry.mode = st.st_mode & 07777;
+        entry.mtime = st.st_mtime;
+        if (S_ISLNK(st.st_mode))
+        {
+            entry.type = 'l';
+            entry.contents = fs::read_symlink(path).string();
+        }
+        else if (S_ISDIR(st.st_mode))
+            entry.type = 'd';
+        else
+        {
+            entry.type = 'f';
+            entry.contents = test_read_file(path);
+        }
+        tree[path.substr(root.size())] = entry;
+    }
+    return tree;
+}
+
+void e2e_expect_same_tree(const std::string& source, const std::string& copy, mode_t umask,
+                          const std::vector<std::string>& plain)
+{
+    const std::map<std::string, e2e_entry> want = e2e_read_tree(source);
+    const std::map<std::string, e2e_entry> have = e2e_read_tree(copy);
+    for (const auto& [rel, w] : want)
+    {
+        if (w.type == 'd')
+            continue;
+        SCOPED_TRACE(rel);
+        const auto found = have.find(rel);
+        if (found == have.end())
+        {
+            ADD_FAILURE() << "missing from the copy";
+            continue;
+        }
+        const e2e_entry& h = found->second;
+        EXPECT_EQ(h.type, w.type);
+        EXPECT_EQ(h.contents.size(), w.contents.size());
+        EXPECT_TRUE(h.contents == w.contents) << "contents differ";
+        if (w.type != 'f')
+            continue;
+        if (std::find(plain.begin(), plain.end(), rel) != plain.end())
+        {
+            EXPECT_EQ(h.mode, 0666u & ~umask);
+            continue;
+        }
+        EXPECT_EQ(h.mode, w.mode & ~umask);
+        EXPECT_EQ(h.mtime, w.mtime);
+    }
+    for (const auto& [rel, h] : have)
+        if (h.type != 'd' && !want.count(rel))
+            ADD_FAILURE() << "the copy holds " << rel << ", which the source lacks";
+}
+
+// Runs argv to its end with its output in *output; the exit status or -1.
+static int run_program(const std::vector<std::string>& argv, std::string* output)
+{
+    const std::string out_path = test_make_temp_dir("run") + "output.txt";
+    std::string error;
+    const int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    const pid_t pid = test_spawn(argv, fd, out_path, &error);
+    close(fd);
+    if (pid < 0)
+    {
+        if (output)
+            *output = error;
+        return -1;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (output)
+        *output = test_read_file(out_path);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int e2e_mkrelease(const std::vector<std::string>& args, std::string* output)
+{
+    const char* python = std::getenv("NIM_PYTHON");
+    std::vector<std::string> argv{python && *python ? python : "python3",
+                                  test_source_dir() + "/tools/mkrelease/mkrelease.py"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv, output);
+}
+
+static std::string engine_path()
+{
+    const char* dir = std::getenv("NIM_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/bin/nimbrel-engine";
+}
+
+pid_t e2e_start_engine(const std::vector<std::string>& args, const e2e_engine_env& env,
+                       const std::string& output_path)
+{
+    // Everything the child needs is made before fork: only async-signal-safe calls follow it.
+    std::vector<std::string> arg_text{engine_path()};
+    arg_text.insert(arg_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : arg_text)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text{"HOME=" + env.home};
+    for (char** entry = environ; *entry; ++entry)
+        if (strncmp(*entry, "HOME=", 5) != 0)
+            env_text.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : env_text)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    const int fd = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        dup2(fd, STDOUT_FILENO);
+        dup2(fd, STDERR_FILENO);
+        umask(env.umask);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(fd);
+    return pid;
+}
+
+int e2e_wait_engine(pid_t pid, int timeout_s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+    int status = 0;
+    for (;;)
+    {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (done < 0 && errno != EINTR)
+            return -1;
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            ADD_FAILURE() << "the engine did not end within " << timeout_s << " s";
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+e2e_run e2e_engine(const std::vector<std::string>& args, const e2e_engine_env& env, int timeout_s)
+{
+    e2e_run run;
+    const std::string out_path = test_make_temp_dir("engine") + "output.txt";
+    const pid_t pid = e2e_start_engine(args, env, out_path);
+    if (pid < 0)
+    {
+        ADD_FAILURE() << "cannot start " << engine_path();
+        return run;
+    }
+    run.status = e2e_wait_engine(pid, timeout_s);
+    run.output = test_read_file(out_path);
+    return run;
+}
+
+std::string e2e_result_line(const std::string& output)
+{
+    const size_t at = output.rfind("Result: ");
+    if (at == std::string::npos || (at > 0 && output[at - 1] != '\n'))
+        return "";
+    return output.substr(at, output.find('\n', at) - at);
+}
+
+std::string e2e_percent_decode(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '%' && i + 2 < text.size() && isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            isxdigit(static_cast<unsigned char>(text[i + 2])))
+        {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        }
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+std::vector<std::string> e2e_nginx_paths(const std::string& access_log)
+{
+    std::vector<std::string> paths;
+    const std::string get = "\"GET ";
+    for (size_t at = access_log.find(get); at != std::string::npos; at = access_log.find(get, at + 1))
+    {
+        const size_t begin = at + get.size();
+        const size_t end = access_log.find(' ', begin);
+        if (end == std::string::npos)
+            break;
+        std::string target = access_log.substr(begin, end - begin);
+        target = target.substr(0, target.find('?'));
+        paths.push_back(e2e_percent_decode(target));
+    }
+    return paths;
+}
+
+static bool is_manifest(const std::string& path)
+{
+    const std::string name = std::string("/") + MANIFEST_NAME + ".zip";
+    return path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0;
+}
+
+std::vector<std::string> e2e_payload_paths(const std::string& webroot, const std::string& release_dir)
+{
+    std::vector<std::string> paths;
+    const std::string root = webroot + release_dir;
+    for (const auto& item : fs::recursive_directory_iterator(root))
+    {
+        const std::string path = "/" + release_dir + item.path().string().substr(root.size());
+        if (item.is_regular_file() && !is_manifest(path))
+            paths.push_back(path);
+    }
+    return e2e_sorted(paths);
+}
+
+std::vector<std::string> e2e_payload_requests(const std::vector<std::string>& paths,
+                                              const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const std::string& path : paths)
+        if (path.compare(0, prefix.size(), prefix) == 0 && !is_manifest(path))
+            out.push_back(path);
+    return out;
+}
+
+size_t e2e_fault_hits(const FaultServer& server, const std::string& path)
+{
+    size_t count = 0;
+    for (const FaultRequest& request : server.requests())
+        count += request.target == path;
+    return count;
+}
+
+std::vector<std::string> e2e_sorted(std::vector<std::string> items)
+{
+    std::sort(items.begin(), items.end());
+    return items;
+}
+
+bool e2e_write_zip(const std::string& path, const std::vector<e2e_zip_member>& members)
+{
+    zipFile archive = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    if (archive == nullptr)
+        return false;
+    bool ok = true;
+    for (const e2e_zip_member& member : members)
+    {
+        zip_fileinfo info = {};
+        const time_t when = E2E_FILE_TIME;
+        struct tm local;
+        localtime_r(&when, &local);
+        info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
+        info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
+        info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
+        info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
+        info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
+        info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
+        info.external_fa = static_cast<uLong>(member.mode) << 16;
+        const uLong made_by_unix = 3u << 8 | 20;
+        ok = ok && zipOpenNewFileInZip4(archive, member.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                        Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                        Z_DEFAULT_STRATEGY, nullptr, 0, made_by_unix, 0) == ZIP_OK;
+        ok = ok && zipWriteInFileInZip(archive, member.data.data(),
+                                       static_cast<unsigned>(member.data.size())) == ZIP_OK;
+        ok = ok && zipCloseFileInZip(archive) == ZIP_OK;
+    }
+    return zipClose(archive, nullptr) == ZIP_OK && ok;
+}
+
+static std::string folder_of(const std::string& path)
+{
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+bool e2e_write_manifest(const std::string& release_folder, const std::vector<e2e_manifest_row>& rows)
+{
+    std::string text = "I\n1004 version\nINSTALLER\n";
+    std::string prefix;
+    for (const e2e_manifest_row& row : rows)
+    {
+        const std::string folder = folder_of(row.path);
+        if (folder != prefix)
+            text += "DIR " + folder + "\n";
+        prefix = folder;
+        char sizes[64];
+        snprintf(sizes, sizeof(sizes), "%.3f %.3f", row.size_kb, row.size_kb);
+        text += "FILE " + std::to_string(row.kind) + " 1 0 0 0 0 " + sizes + " " + row.sig + " " +
+                row.path.substr(folder.size()) + "\n";
+    }
+    fs::create_directories(release_folder);
+    return e2e_write_zip(release_folder + MANIFEST_NAME + ".zip", {{MANIFEST_NAME, text, 0100644}});
+}
+
+void E2eTest::SetUp()
+{
+    ASSERT_EQ(access(engine_path().c_str(), X_OK), 0) << engine_path() << " is not built";
+    m_tree = test_make_temp_dir("tree");
+    m_web = test_make_temp_dir("web");
+    m_home = test_make_temp_dir("home");
+}
+
+void E2eTest::make_release(const std::string& release_dir, int number, const std::vector<std::string>& hosts,
+                           const std::vector<std::string>& extra)
+{
+    std::vector<std::string> args{
+        m_tree, "--release-dir", release_dir, "--release", std::to_string(number), "--webroot", m_web};
+    for (size_t i = 0; i < hosts.size(); ++i)
+        args.insert(args.end(), {"--server", hosts[i], "/", "Server " + std::to_string(i + 1)});
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::string output;
+    ASSERT_EQ(e2e_mkrelease(args, &output), 0) << output;
+}
+
+e2e_run E2eTest::engine(const std::vector<std::string>& args, mode_t umask)
+{
+    return e2e_engine(args, {m_home, umask});
+}
+
+std::string E2eTest::engine_log() const
+{
+    return test_read_file(m_home + "Nimbrel Installer Log.txt");
+}
