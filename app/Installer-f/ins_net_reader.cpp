@@ -125,23 +125,13 @@ bool ins_url_reader::prepare_handle(const std::string& address)
     if (curl == nullptr)
         return false;
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    UTL_http_set_transfer_policy(curl);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ins_url_reader::write_cb);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &ins_url_reader::progress_cb);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(g_ins_timing.connect_timeout_ms.load()));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    std::string proxy;
-    UTL_get_proxy_host(proxy);
-    // An empty proxy leaves the handle's earlier setting in force.
-    if (!proxy.empty())
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
     return true;
 }
 

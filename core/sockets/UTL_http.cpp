@@ -143,25 +143,30 @@ void UTL_http_get_file::run()
     notify_subscriber_on_completion();
 }
 
-void UTL_http_get_file::set_options(CURL* curl, curl_slist** headers)
+void UTL_http_set_transfer_policy(CURL* curl)
 {
-    curl_easy_setopt(curl, CURLOPT_URL, m_url.c_str());
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(s_max_redirects));
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(g_ins_timing.connect_timeout_ms.load()));
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    std::string proxy;
+    UTL_get_proxy_host(proxy);
+    // An empty proxy leaves the handle's earlier setting in force.
+    if (!proxy.empty())
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+}
+
+void UTL_http_get_file::set_options(CURL* curl, curl_slist** headers)
+{
+    curl_easy_setopt(curl, CURLOPT_URL, m_url.c_str());
+    UTL_http_set_transfer_policy(curl);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_cb);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress_cb);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(g_ins_timing.connect_timeout_ms.load()));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-
-    std::string proxy;
-    UTL_get_proxy_host(proxy);
-    if (!proxy.empty())
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
 
     const std::string agent = UTL_http_user_agent();
     curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());

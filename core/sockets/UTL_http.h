@@ -152,6 +152,11 @@ private:
 // Main thread.
 void UTL_http_init();
 
+// Sets what every transfer of the program shares on an easy handle: redirects followed (http and https
+// only, at most 10), the connect time-out of the timing record, no signals, and the proxy setting.
+// Any thread; the handle must not be in a transfer.
+void UTL_http_set_transfer_policy(CURL* curl);
+
 // The proxy every request started afterwards uses, in libcurl's syntax (host, optionally ":" and port);
 // empty for none. Any thread; a request copies it once when it starts.
 void UTL_get_proxy_host(std::string& out);
