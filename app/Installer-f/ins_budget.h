@@ -56,6 +56,10 @@ private:
 
 // The default limit of each budget: 256 MiB.
 static const uint64_t INS_BYTE_BUDGET_DEFAULT = 256ull * 1024 * 1024;
+// The checksum budget's limit, 64 MiB: the calculators hash far faster than one reader reads, so this
+// keeps every calculator fed even with files of several megabytes, and it bounds the pass's memory
+// together with the checksum reader's pool of recycled buffers (app/Installer-f/ins_checksum_stages.h).
+static const uint64_t INS_CHECKSUM_BUDGET = 64ull * 1024 * 1024;
 
 // Payloads read (ins_encoded_file::data): acquired by the network and disc readers, released by the
 // decompressor. Reset when the decompressor is constructed.
@@ -63,6 +67,7 @@ extern ins_byte_budget g_ins_payload_budget;
 // Unpacked files (ins_decoded_file entries' data): acquired by the decompressor, released by the disk
 // writer. Reset when the decompressor is constructed.
 extern ins_byte_budget g_ins_unpacked_budget;
-// File contents read for a checksum (ins_checksum_data::data): acquired by the checksum reader, released
-// by the checksum calculator. Reset when the checksum reader is constructed.
+// File contents read for a checksum (ins_checksum_data::data, counted by the capacity of its buffer):
+// acquired by the checksum reader before it reads a file, released by the checksum calculator. Reset
+// when the checksum reader is constructed.
 extern ins_byte_budget g_ins_checksum_budget;

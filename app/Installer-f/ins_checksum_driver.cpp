@@ -18,6 +18,8 @@ static UTL_atomic_fifo<ins_checksum_result*>* s_checksum_result_fifo = nullptr;
 // Owned; the reader's presence means a pass is running.
 static ins_checksum_reader* s_checksum_reader = nullptr;
 static ins_checksum_calc* s_checksum_calc = nullptr;
+// A result that checksum_directory_wait took from the queue; the next look at the queue takes it first.
+static ins_checksum_result* s_checksum_waited = nullptr;
 static int32_t s_checksum_in = 0;
 static int32_t s_checksum_out = 0;
 static err_code_t checksum_err_num = 0;
@@ -85,11 +87,21 @@ static void feed(int& next_row, int exists_only)
     }
 }
 
+// The next result, the one a wait took first; false when none came within the time-out.
+static bool next_result(ins_checksum_result*& result, int timeout_ms)
+{
+    if (s_checksum_waited == nullptr)
+        return s_checksum_result_fifo->read(result, timeout_ms);
+    result = s_checksum_waited;
+    s_checksum_waited = nullptr;
+    return true;
+}
+
 // Answers INS_CHECKSUM_FAILED at the first failed result, else INS_CHECKSUM_BUSY once the queue is empty.
 static int drain()
 {
     ins_checksum_result* result = nullptr;
-    while (s_checksum_result_fifo->read(result, 0))
+    while (next_result(result, 0))
     {
         ++s_checksum_out;
         log_err(result->err);
@@ -132,13 +144,19 @@ int checksum_directory_kill()
     while (s_checksum_out < s_checksum_in)
     {
         ins_checksum_result* result = nullptr;
-        s_checksum_result_fifo->read(result, -1);
+        next_result(result, -1);
         log_err(result->err);
         delete result;
         ++s_checksum_out;
     }
     tear_down_pass();
     return 1;
+}
+
+void checksum_directory_wait(int timeout_ms)
+{
+    if (s_checksum_reader && s_checksum_waited == nullptr && s_checksum_out < s_checksum_in)
+        s_checksum_result_fifo->read(s_checksum_waited, timeout_ms);
 }
 
 err_code_t checksum_get_error(std::string& msg)

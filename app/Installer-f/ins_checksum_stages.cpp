@@ -6,10 +6,143 @@
 #include "core/files/UTL_md5.h"
 #include "core/installer/UTL_installer_data.h"
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 
 static const err_code_t s_no_such_file = 0x40000002;
 static const err_code_t s_invalid_argument = 0x40000016;
+
+// What the pool keeps between two files: enough buffers for the calculators and the queue ahead of them
+// in a pass of mostly small files, and never more than this much memory.
+static const size_t s_pool_max_buffers = 64;
+static const uint64_t s_pool_max_bytes = 32ull << 20;
+// A buffer larger than this is freed at once rather than kept: one huge file must not hold memory for
+// the rest of the pass.
+static const uint64_t s_pool_max_buffer_bytes = s_pool_max_bytes / 2;
+
+// The read buffers that the calculators hand back, kept for the reader to fill again. Their memory is
+// already mapped, so a file read into one costs no page faults and no zero-filling; a pass that reads
+// hundreds of megabytes would otherwise spend much of its time faulting in fresh pages.
+// Threads: any; a mutex guards the kept buffers, and no buffer's memory is allocated or freed under it.
+class checksum_buffer_pool
+{
+public:
+    // A buffer of `length` bytes, not initialised: the smallest kept one that holds them, else a new one.
+    // May throw std::bad_alloc.
+    ins_bytes take(size_t length);
+
+    // Keeps `buffer` for a later take; while the pool is over its limits, its smallest buffers are freed.
+    void give(ins_bytes&& buffer);
+
+    // Frees every kept buffer.
+    void clear();
+
+private:
+    std::mutex m_lock;
+    std::vector<ins_bytes> m_kept; // guarded by m_lock
+    uint64_t m_kept_bytes = 0;     // guarded by m_lock: the capacities of m_kept
+};
+
+static checksum_buffer_pool s_buffers;
+
+// Removes m_kept[index] into `out`, without keeping m_kept in order. Caller holds the lock.
+static void take_kept(std::vector<ins_bytes>& kept, size_t index, ins_bytes& out)
+{
+    std::swap(kept[index], kept.back());
+    out.swap(kept.back());
+    kept.pop_back();
+}
+
+ins_bytes checksum_buffer_pool::take(size_t length)
+{
+    ins_bytes buffer;
+    if (length == 0)
+        return buffer;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        size_t best = m_kept.size();
+        for (size_t i = 0; i < m_kept.size(); ++i)
+        {
+            const size_t capacity = m_kept[i].capacity();
+            if (capacity >= length && (best == m_kept.size() || capacity < m_kept[best].capacity()))
+                best = i;
+        }
+        if (best < m_kept.size())
+        {
+            m_kept_bytes -= m_kept[best].capacity();
+            take_kept(m_kept, best, buffer);
+        }
+    }
+    if (buffer.capacity() < length)
+        buffer.reserve(ins_bytes_block_size(length));
+    buffer.resize(length);
+    return buffer;
+}
+
+void checksum_buffer_pool::give(ins_bytes&& buffer)
+{
+    ins_bytes kept;
+    kept.swap(buffer);
+    if (kept.capacity() == 0 || kept.capacity() > s_pool_max_buffer_bytes)
+        return;
+    kept.clear();
+    std::vector<ins_bytes> freed; // destroyed after the lock is let go
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_kept_bytes += kept.capacity();
+    m_kept.push_back(std::move(kept));
+    while (m_kept.size() > s_pool_max_buffers || m_kept_bytes > s_pool_max_bytes)
+    {
+        const auto smallest = std::min_element(m_kept.begin(), m_kept.end(),
+                                               [](const ins_bytes& a, const ins_bytes& b)
+                                               { return a.capacity() < b.capacity(); });
+        freed.emplace_back();
+        m_kept_bytes -= smallest->capacity();
+        take_kept(m_kept, static_cast<size_t>(smallest - m_kept.begin()), freed.back());
+    }
+}
+
+void checksum_buffer_pool::clear()
+{
+    std::vector<ins_bytes> freed;
+    std::lock_guard<std::mutex> guard(m_lock);
+    freed.swap(m_kept);
+    m_kept_bytes = 0;
+}
+
+// Gives `buffer` `length` bytes from the pool and counts its memory against the checksum budget, waiting
+// while the calculators are behind. The buffer's capacity is what is counted, until give_back.
+static char* reserve(ins_bytes& buffer, size_t length)
+{
+    ins_bytes taken = s_buffers.take(length);
+    g_ins_checksum_budget.acquire(taken.capacity(), nullptr);
+    buffer.swap(taken);
+    return buffer.data();
+}
+
+// Ends the budget's count of `buffer` and hands its memory back to the pool; `buffer` is left empty.
+static void give_back(ins_bytes& buffer)
+{
+    const uint64_t held = buffer.capacity();
+    if (held == 0)
+        return;
+    s_buffers.give(std::move(buffer));
+    g_ins_checksum_budget.release(held);
+}
+
+static std::string md5_text(const ins_bytes& bytes)
+{
+    static const size_t s_piece = 1u << 30; // MD5UpdateWide takes an int count
+    MD5Context context;
+    MD5Init(&context);
+    for (size_t done = 0; done < bytes.size(); done += s_piece)
+    {
+        const size_t piece = std::min(s_piece, bytes.size() - done);
+        MD5UpdateWide(&context, bytes.data() + done, static_cast<int>(piece));
+    }
+    MD5Final(&context);
+    return md5_sig_text(&context);
+}
 
 static void read_for_checksum(const std::string& path, ins_checksum_data& data)
 {
@@ -18,20 +151,16 @@ static void read_for_checksum(const std::string& path, ins_checksum_data& data)
         data.present = file_exists(path) ? 1 : 0;
         return;
     }
-    std::string link;
-    if (is_sim_link(path, &link))
-    {
-        data.data.assign(link.begin(), link.end());
-        data.present = 1;
-        return;
-    }
-    const err_code_t code = FILE_disk_to_buffer_uncached(path, data.data);
+    // A link is read as its target text, the bytes that the disk writer turned into the link.
+    bool is_link = false;
+    const err_code_t code = FILE_disk_to_memory_uncached(
+        path, [&data](size_t length) { return reserve(data.data, length); }, is_link);
     if (code == 0)
     {
         data.present = 1;
         return;
     }
-    ins_release_bytes(data.data);
+    give_back(data.data);
     if (code != s_no_such_file && code != s_invalid_argument)
         INS_ERR_SET(data.err, code, path, INS_ERR_WRITER);
 }
@@ -64,12 +193,10 @@ float ins_checksum_reader::process(ins_checksum_req* const& request, ins_checksu
     }
     catch (...)
     {
-        ins_release_bytes(out->data);
+        give_back(out->data);
         out->present = 0;
         ins_err_from_exception(out->err, path, INS_ERR_WRITER, __FILE__, __LINE__);
     }
-    owned.reset();
-    g_ins_checksum_budget.acquire(out->data.size(), nullptr);
     return 0;
 }
 
@@ -82,22 +209,22 @@ ins_checksum_calc::ins_checksum_calc(UTL_atomic_fifo<ins_checksum_data*>* in,
 ins_checksum_calc::~ins_checksum_calc()
 {
     join_workers();
+    // Every buffer has come back by now; a pass keeps none after its end.
+    s_buffers.clear();
 }
 
 float ins_checksum_calc::process(ins_checksum_data* const& data, ins_checksum_result*& out)
 {
     std::unique_ptr<ins_checksum_data> owned(data);
-    const uint64_t held = data->data.size();
     out = new ins_checksum_result(*data);
     const file_version_struct* version = ins_row(data->row);
     if (out->err.code == 0 && version != nullptr)
     {
         std::string have = MD5_SIG_NONE;
         if (data->present != 0)
-            have = data->exists_only != 0 ? version->sig_want : ins_md5_text(data->data);
+            have = data->exists_only != 0 ? version->sig_want : md5_text(data->data);
         ins_row_set_state(data->row, have, have == version->sig_want ? 1 : 0);
     }
-    owned.reset();
-    g_ins_checksum_budget.release(held);
+    give_back(data->data);
     return 0;
 }

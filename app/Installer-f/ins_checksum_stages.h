@@ -13,13 +13,18 @@
 // - otherwise the whole file. A missing file (0x40000002) or an invalid argument (0x40000016) counts as
 //   not present, without an error; any other failure becomes the data's error (kind 3, the path as
 //   subject), and the row is then left as it was.
-// The bytes read are counted against g_ins_checksum_budget (app/Installer-f/ins_budget.h) before the data
-// is queued, waiting while the calculators are behind; constructing the reader resets that budget.
+// The bytes go into a buffer from a pool that the calculators refill with the buffers they are done
+// with, so a pass reuses a few dozen buffers instead of mapping fresh memory for every file. Each buffer's
+// capacity is counted against g_ins_checksum_budget (app/Installer-f/ins_budget.h) before the file is
+// read, waiting while the calculators are behind; constructing the reader resets that budget. A pass thus
+// holds at most the budget in buffers on their way plus the one the reader is filling (a file larger
+// than the budget passes alone), and at most 32 MiB of kept buffers.
 //
 // ins_checksum_calc (P workers, the processor count clamped to 1-8) records what is on disk in the row,
 // through ins_row_set_state: `sig_have` is "NONE" when nothing is there, the row's `sig_want` for a file
 // that exists_only found, else the MD5 text of the data; `installed` is 1 when `sig_have` equals
-// `sig_want` exactly. A failed read leaves the row alone. The bytes are released from the budget.
+// `sig_want` exactly. A failed read leaves the row alone. The buffer goes back to the pool and its bytes
+// leave the budget; destroying the calculator frees the pool's buffers.
 //
 // Neither asks for a pause. Threads: the workers run process(); the destructors belong to the owner, after
 // it has halted and drained the stages.

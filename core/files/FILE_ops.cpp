@@ -196,6 +196,103 @@ err_code_t FILE_disk_to_buffer_uncached(const std::string& path, std::vector<cha
     return result;
 }
 
+// The path as set_path_to_full makes it, but without its letter-case correction.
+static std::string absolute_path(const std::string& path)
+{
+    return is_path_full(path) ? path : app_path + path;
+}
+
+// Opens the path read-only without following a final link; when nothing is there, the letter-case
+// corrected path. `opened` receives the path tried last.
+static int open_no_follow(const std::string& path, std::string& opened)
+{
+    opened = absolute_path(path);
+    const int fd = open(opened.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR))
+        return fd;
+    const int missing = errno;
+    std::string corrected = full_path(path);
+    if (corrected == opened)
+    {
+        errno = missing;
+        return -1;
+    }
+    opened.swap(corrected);
+    return open(opened.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+}
+
+// A regular file's length from its status; anything else as file_length finds it.
+static err_code_t open_file_length(int fd, size_t& length)
+{
+    const size_t max = static_cast<size_t>(PTRDIFF_MAX);
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return file_length(fd, max, length);
+    if (static_cast<uint64_t>(info.st_size) > max)
+        return errno_code(ENOMEM);
+    length = static_cast<size_t>(info.st_size);
+    return 0;
+}
+
+static err_code_t read_link_to_memory(const std::string& path, const FILE_reserve_fn& reserve)
+{
+    char target[s_link_target_max];
+    const ssize_t length = readlink(path.c_str(), target, sizeof(target));
+    if (length < 0)
+        return failure_code();
+    char* memory = reserve(static_cast<size_t>(length));
+    if (memory == nullptr && length > 0)
+        return errno_code(ENOMEM);
+    if (length > 0)
+        memcpy(memory, target, static_cast<size_t>(length));
+    return 0;
+}
+
+static err_code_t read_open_file_to_memory(int fd, const FILE_reserve_fn& reserve)
+{
+    size_t length = 0;
+    const err_code_t result = open_file_length(fd, length);
+    if (result != 0)
+        return result;
+    char* memory = reserve(length);
+    if (memory == nullptr && length > 0)
+        return errno_code(ENOMEM);
+    return read_all(fd, memory, length);
+}
+
+err_code_t FILE_disk_to_memory_uncached(const std::string& path, const FILE_reserve_fn& reserve,
+                                        bool& is_link)
+{
+    is_link = false;
+    std::string opened;
+    const int fd = open_no_follow(path, opened);
+    if (fd < 0)
+    {
+        // O_NOFOLLOW refuses a final link with ELOOP; too many links on the way give it too, and then
+        // reading the link fails the same way.
+        if (errno != ELOOP)
+            return failure_code();
+        is_link = true;
+        const err_code_t result = read_link_to_memory(opened, reserve);
+        if (result != 0)
+            is_link = false;
+        return result;
+    }
+    err_code_t result = 0;
+    try
+    {
+        result = read_open_file_to_memory(fd, reserve);
+    }
+    catch (...)
+    {
+        close(fd);
+        throw;
+    }
+    if (close(fd) != 0 && result == 0)
+        result = failure_code();
+    return result;
+}
+
 // Copies everything from `in` to `out` through one buffer.
 static err_code_t copy_bytes(int in, int out)
 {

@@ -2,7 +2,9 @@
 
 #include "core/files/UTL_error.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,20 @@ err_code_t FILE_buffer_to_disk_uncached(const std::string& path, const std::vect
 // vector is released (emptied and its memory freed); a file that ends before its length gives EIO.
 // A file too large to hold gives ENOMEM.
 err_code_t FILE_disk_to_buffer_uncached(const std::string& path, std::vector<char>& bytes);
+
+// Where FILE_disk_to_memory_uncached puts what it reads: called once with the byte count, before anything
+// is read, and returns memory for at least that many bytes (null for none: the read then gives ENOMEM).
+// It may block, and it may throw; the file is closed either way.
+using FILE_reserve_fn = std::function<char*(size_t length)>;
+
+// Reads what is at `path` whole into memory that the caller provides through `reserve`, for a caller that
+// reads many files and keeps its buffers: nothing is zero-filled first and the path is looked up once.
+// A symbolic link at the path (the last component is not followed) gives its stored text, at most 499
+// bytes, and sets `is_link`; anything else is read like FILE_disk_to_buffer_uncached reads it (a folder
+// gives EISDIR, a file that ends before its length EIO). The path as given is tried first; the letter-case
+// correction of full paths runs only when nothing is there.
+err_code_t FILE_disk_to_memory_uncached(const std::string& path, const FILE_reserve_fn& reserve,
+                                        bool& is_link);
 
 // An empty path gives 0x40000002 without touching the disk. A path ending in "/" removes that empty
 // folder; any other path removes the file or link.

@@ -3,8 +3,69 @@
 #include "core/files/UTL_md5.h"
 #include "core/thread/UTL_log.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <new>
+
+// The size and alignment of a huge page of the system's memory (x86-64, arm64 with 4 KiB pages).
+static const size_t s_huge_page = 2u << 20;
+
+// The largest block handed out: its rounding and the alignment slack of its mapping stay far from
+// overflow.
+static const size_t s_block_max = SIZE_MAX / 4;
+
+static size_t huge_pages_for(size_t bytes)
+{
+    return (bytes + s_huge_page - 1) / s_huge_page * s_huge_page;
+}
+
+size_t ins_bytes_block_size(size_t bytes)
+{
+    return bytes < s_huge_page || bytes > s_block_max ? bytes : huge_pages_for(bytes);
+}
+
+// Maps `length` bytes (a multiple of s_huge_page) aligned to s_huge_page: a larger mapping, trimmed.
+static void* map_huge_aligned(size_t length)
+{
+    const size_t slack = s_huge_page;
+    void* raw = mmap(nullptr, length + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + slack - 1) / slack * slack;
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    const uintptr_t end = start + length + slack;
+    if (end > aligned + length)
+        munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
+    void* block = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    madvise(block, length, MADV_HUGEPAGE); // only advice: without huge pages the block still works
+#endif
+    return block;
+}
+
+void* ins_bytes_allocate(size_t bytes)
+{
+    if (bytes < s_huge_page)
+        return ::operator new(bytes);
+    if (bytes > s_block_max)
+        throw std::bad_alloc();
+    return map_huge_aligned(huge_pages_for(bytes));
+}
+
+void ins_bytes_free(void* block, size_t bytes)
+{
+    if (block == nullptr)
+        return;
+    if (bytes < s_huge_page)
+        ::operator delete(block);
+    else
+        munmap(block, huge_pages_for(bytes));
+}
 
 void ins_err::set(err_code_t new_code, const std::string& new_subject, int32_t new_kind, const char* file,
                   int32_t at_line)

@@ -2,8 +2,11 @@
 
 #include "core/files/UTL_error.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <minizip/unzip.h>
@@ -121,13 +124,54 @@ struct ins_checksum_req
     int32_t exists_only = 0; // 1: only test that the file exists; 0: read it for its signature
 };
 
+// Memory of `bytes` bytes for ins_uninit_allocator, freed only by ins_bytes_free with the same count.
+// A large block is mapped on its own and offered to the system for huge pages, so that filling a
+// multi-megabyte buffer the first time costs a few page faults rather than one per small page. Throws
+// std::bad_alloc when there is no memory. Any thread.
+void* ins_bytes_allocate(size_t bytes);
+void ins_bytes_free(void* block, size_t bytes);
+
+// The memory that ins_bytes_allocate really sets aside for `bytes`: a large block is rounded up to whole
+// huge pages. A buffer that reserves this much uses all of its block.
+size_t ins_bytes_block_size(size_t bytes);
+
+// An allocator whose elements start uninitialised when a vector grows (resize without a value): for
+// bytes that a reader overwrites at once, so that growing a buffer costs no zero-filling.
+template <typename T> struct ins_uninit_allocator
+{
+    using value_type = T;
+
+    ins_uninit_allocator() = default;
+    template <typename U> ins_uninit_allocator(const ins_uninit_allocator<U>&) noexcept {}
+
+    T* allocate(size_t count)
+    {
+        if (count > SIZE_MAX / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T*>(ins_bytes_allocate(count * sizeof(T)));
+    }
+    void deallocate(T* block, size_t count) noexcept { ins_bytes_free(block, count * sizeof(T)); }
+
+    template <typename U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
+    template <typename U, typename... Args> void construct(U* place, Args&&... args)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+
+    template <typename U> bool operator==(const ins_uninit_allocator<U>&) const noexcept { return true; }
+    template <typename U> bool operator!=(const ins_uninit_allocator<U>&) const noexcept { return false; }
+};
+
+// Bytes read from disk: resize() leaves new bytes uninitialised.
+using ins_bytes = std::vector<char, ins_uninit_allocator<char>>;
+
 // Made by the checksum reader, consumed and freed by the checksum calculator.
 struct ins_checksum_data
 {
     int32_t row = 0;
     int32_t exists_only = 0;
-    int32_t present = 0;    // 1 when found (and read, unless exists_only); 0 when missing
-    std::vector<char> data; // contents or link target; empty when exists_only, missing or failed
+    int32_t present = 0; // 1 when found (and read, unless exists_only); 0 when missing
+    ins_bytes data;      // contents or link target; empty when exists_only, missing or failed
     ins_err err;
 
     ins_checksum_data() = default;

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+
 namespace
 {
 
@@ -46,7 +48,8 @@ protected:
         return sim_info.files.back().row();
     }
 
-    // Polls until the pass ends; the last answer.
+    // Polls until the pass ends, waiting for results between calls as a headless loop does; the last
+    // answer.
     static int run_pass(int exists_only, int& next_row)
     {
         float progress = 0;
@@ -55,9 +58,20 @@ protected:
             const int answer = checksum_directory(next_row, exists_only, progress);
             if (answer != INS_CHECKSUM_BUSY)
                 return answer;
-            usleep(1000);
+            checksum_directory_wait(1000);
         }
         return -1;
+    }
+
+    // Rows for `count` files that are on disk as the release wants them.
+    static void add_matching_files(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const std::string path = "ok" + std::to_string(i);
+            ASSERT_TRUE(test_write_file(dest_dir_path + path, path));
+            add_row(path, md5_it(path));
+        }
     }
 };
 
@@ -148,12 +162,7 @@ TEST_F(ChecksumDriver, ALinkIsJudgedByItsTargetText)
 
 TEST_F(ChecksumDriver, AFileThatCannotBeReadIsReportedByItsPath)
 {
-    for (int i = 0; i < 50; ++i)
-    {
-        const std::string path = "ok" + std::to_string(i);
-        ASSERT_TRUE(test_write_file(dest_dir_path + path, path));
-        add_row(path, md5_it(path));
-    }
+    add_matching_files(50);
     ASSERT_EQ(mkdir((dest_dir_path + "folder").c_str(), 0755), 0);
     add_row("folder", md5_it("a file, not a folder"));
     int next_row = 0;
@@ -166,6 +175,26 @@ TEST_F(ChecksumDriver, AFileThatCannotBeReadIsReportedByItsPath)
     EXPECT_EQ(checksum_get_error(message), code);
     EXPECT_EQ(message, dest_dir_path + "folder");
     EXPECT_EQ(sim_info.files[49].row().installed, 1);
+}
+
+TEST_F(ChecksumDriver, AResultTakenByAWaitIsNeitherLostNorWaitedForTwice)
+{
+    add_matching_files(400);
+    int next_row = 0;
+    float progress = 0;
+    ASSERT_EQ(checksum_directory(next_row, 0, progress), INS_CHECKSUM_BUSY);
+    checksum_directory_wait(-1); // holds a result back from the queue
+    EXPECT_EQ(checksum_directory_kill(), 1);
+
+    // With no pass running a wait has nothing to wait for.
+    const auto before = std::chrono::steady_clock::now();
+    checksum_directory_wait(5000);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
+
+    next_row = 0;
+    ASSERT_EQ(run_pass(0, next_row), INS_CHECKSUM_DONE);
+    for (const file_history_struct& file : sim_info.files)
+        EXPECT_EQ(file.row().installed, 1) << file.row().path;
 }
 
 } // namespace

@@ -93,6 +93,8 @@ TEST_F(checksum, WhatIsOnDiskIsRecordedInTheRow)
     const int32_t link = add_row("lib/libfoo.so", INS_PAYLOAD_ZIP, "libfoo.so.1");
     const int32_t exists = add_row("Resources/exists.txt", INS_PAYLOAD_ZIP, "release bytes");
     const int32_t exists_missing = add_row("Resources/nowhere.txt", INS_PAYLOAD_ZIP, "release bytes");
+    const int32_t dangling = add_row("lib/libgone.so", INS_PAYLOAD_ZIP, "libgone.so.2");
+    const int32_t other_case = add_row("resources/case.txt", INS_PAYLOAD_ZIP, "release bytes");
     mkdir((dest + "Resources").c_str(), 0755);
     mkdir((dest + "lib").c_str(), 0755);
     ASSERT_TRUE(test_write_file(dest + "Resources/same.txt", "release bytes"));
@@ -101,6 +103,8 @@ TEST_F(checksum, WhatIsOnDiskIsRecordedInTheRow)
     ASSERT_TRUE(test_write_file(dest + "Resources/exists.txt", "not what the release has"));
     ASSERT_TRUE(test_write_file(dest + "lib/libfoo.so.1", "the library itself"));
     ASSERT_EQ(symlink("libfoo.so.1", (dest + "lib/libfoo.so").c_str()), 0);
+    ASSERT_EQ(symlink("libgone.so.2", (dest + "lib/libgone.so").c_str()), 0);
+    ASSERT_TRUE(test_write_file(dest + "Resources/Case.txt", "release bytes"));
 
     const std::map<int32_t, ins_err> results = run({{same, 0},
                                                     {changed, 0},
@@ -109,8 +113,10 @@ TEST_F(checksum, WhatIsOnDiskIsRecordedInTheRow)
                                                     {empty, 0},
                                                     {link, 0},
                                                     {exists, 1},
-                                                    {exists_missing, 1}});
-    ASSERT_EQ(results.size(), 8u);
+                                                    {exists_missing, 1},
+                                                    {dangling, 0},
+                                                    {other_case, 0}});
+    ASSERT_EQ(results.size(), 10u);
     for (const auto& result : results)
         EXPECT_EQ(result.second.code, 0) << result.first;
 
@@ -129,6 +135,8 @@ TEST_F(checksum, WhatIsOnDiskIsRecordedInTheRow)
         {link, md5_it("libfoo.so.1"), 1}, // the target text, never the library's bytes
         {exists, md5_it("release bytes"), 1},
         {exists_missing, MD5_SIG_NONE, 0},
+        {dangling, md5_it("libgone.so.2"), 1},    // a link's text is there even when its target is not
+        {other_case, md5_it("release bytes"), 1}, // found under its letter case on disk
     };
     for (const expectation& one : expected)
     {
@@ -166,10 +174,40 @@ TEST_F(checksum, ManyFilesOnAllCalculators)
     }
     g_ins_checksum_budget.set_limit(64 * 1024); // the reader has to wait for the calculators
     const std::map<int32_t, ins_err> results = run(requests);
-    g_ins_checksum_budget.set_limit(INS_BYTE_BUDGET_DEFAULT);
+    g_ins_checksum_budget.set_limit(INS_CHECKSUM_BUDGET);
     EXPECT_EQ(results.size(), 300u);
     for (int32_t row = 0; row < 300; ++row)
         EXPECT_EQ(state_of(row).installed, row % 3 == 0 ? 0 : 1) << row;
+}
+
+TEST_F(checksum, FilesOfEverySizeShareRecycledBuffers)
+{
+    // Large, empty, tiny and middling files in turn, each with its own bytes: a buffer that comes back
+    // from one file and is filled by the next must hash only that file's bytes. With a budget smaller
+    // than the large files, those pass alone while the others wait.
+    const size_t sizes[] = {3500000, 0, 70000, 1, 2100000, 5000, 4200000, 300, 70001, 999999};
+    std::vector<ins_checksum_req> requests;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (size_t size : sizes)
+        {
+            const int32_t index = static_cast<int32_t>(requests.size());
+            const std::string contents = sample_text(size, static_cast<char>('a' + index % 26));
+            const std::string name = "f" + std::to_string(index) + ".bin";
+            const int32_t row = add_row(name, INS_PAYLOAD_ZIP, contents);
+            ASSERT_TRUE(test_write_file(dest + name, contents));
+            requests.push_back({row, 0});
+        }
+    }
+    g_ins_checksum_budget.set_limit(1024 * 1024);
+    const std::map<int32_t, ins_err> results = run(requests);
+    g_ins_checksum_budget.set_limit(INS_CHECKSUM_BUDGET);
+    ASSERT_EQ(results.size(), requests.size());
+    for (const ins_checksum_req& request : requests)
+    {
+        EXPECT_EQ(results.at(request.row).code, 0) << request.row;
+        EXPECT_EQ(state_of(request.row).installed, 1) << sim_info.files[request.row].row().path;
+    }
 }
 
 } // namespace

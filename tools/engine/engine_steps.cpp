@@ -14,6 +14,8 @@
 #include "tools/engine/engine_frame.h"
 
 static const char* const MANIFEST_NAME = "directory.txt";
+// The longest wait for a checksum result between two polls: about one frame of the installer.
+static const int CHECKSUM_WAIT_MS = 10;
 
 static std::string reader_problem(int result, const char* what)
 {
@@ -135,6 +137,9 @@ bool engine_checksum(std::string& error)
         }
         engine_progress("Checking installed files: " + std::to_string(static_cast<int>(progress * 100)) +
                         "%");
+        // Sleeps until the next result rather than spinning on the poll, which would take a processor
+        // from the threads doing the work; a frame at most, so that the frame's own work still runs.
+        checksum_directory_wait(CHECKSUM_WAIT_MS);
     }
     engine_progress_end();
     return true;
