@@ -27,10 +27,11 @@ enum
 // and the answer is INS_CHECKSUM_DONE at once, without a pipeline, `next_row` and `progress` untouched.
 int checksum_directory(int& next_row, int exists_only, float& progress);
 
-// For a caller that calls checksum_directory in a loop and has nothing else to do: blocks until the
-// running pass has a result for the next call to take, for at most `timeout_ms` (-1: as long as it
-// takes). Returns at once when no pass runs or no request is outstanding. Only a poll's caller may wait:
-// the wizard, which calls once a frame, never does.
+// For a loop that calls checksum_directory with nothing else to do in between: blocks until the running
+// pass has a result for the next call to take, for at most `timeout_ms` (-1: as long as it takes), so
+// that the loop neither spins nor sleeps past a result. Returns at once when no pass runs, no request is
+// outstanding or a result is already waiting. The wizard, which draws a frame between its calls, has no
+// use for it.
 void checksum_directory_wait(int timeout_ms);
 
 // Lets the requests already queued run to the end, then tears the pass down. Returns 1.
