@@ -211,6 +211,19 @@ INSTANTIATE_TEST_SUITE_P(Answers, E2eBadDownload,
                                          bad_case{"MissingMember", missing_member}),
                          [](const testing::TestParamInfo<bad_case>& p) { return p.param.name; });
 
+// ---- No server list ------------------------------------------------------------------------------------
+
+TEST_F(E2eFaults, ALookupHostWithoutAServerListFailsBeforeMakingAnything)
+{
+    NginxServer server(m_web); // an empty web root: the server list is not found
+    ASSERT_TRUE(server.start()) << server.error();
+    const std::string dest = test_make_temp_dir("nolist") + "copy/";
+    const e2e_run run = engine({"install", "--lookup=" + host(server.port()), "--dest=" + dest});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(e2e_result_line(run.output).rfind("Result: failed: ", 0), 0u) << run.output;
+    EXPECT_FALSE(fs::exists(dest));
+}
+
 // ---- A full disk ---------------------------------------------------------------------------------------
 
 class E2eFullDisk : public E2eFaults
