@@ -119,6 +119,23 @@ int ins_legacy_screens::select_alert(const std::string& path, int removing)
     return SELECT_CANCEL;
 }
 
+static void draw_abort_texts(const std::string& message, const std::string& note_a, const std::string& note_b)
+{
+    draw_text(TEXT_X, 160, message, wins.width() - TEXT_MARGIN);
+    draw_text(150, 53, note_a, wins.width() - NOTE_MARGIN);
+    draw_text(150, 28, note_b, wins.width() - NOTE_MARGIN);
+}
+
+// The answer of the button clicked in this frame; -1 when none was.
+static int abort_buttons(const std::string& label_a, const std::string& label_b)
+{
+    if (button_clicked(96, 56, 100, label_a))
+        return ABORT_FIRST;
+    if (button_clicked(96, 31, 100, label_b))
+        return ABORT_SECOND;
+    return -1;
+}
+
 int ins_legacy_screens::abort_alert(const std::string& message, const std::string& label_a,
                                     const std::string& note_a, const std::string& label_b,
                                     const std::string& note_b)
@@ -128,14 +145,8 @@ int ins_legacy_screens::abort_alert(const std::string& message, const std::strin
     {
         OGL_plot_back_col();
         BTN_fillwin(1, 24);
-        draw_text(TEXT_X, 160, message, wins.width() - TEXT_MARGIN);
-        draw_text(150, 53, note_a, wins.width() - NOTE_MARGIN);
-        draw_text(150, 28, note_b, wins.width() - NOTE_MARGIN);
-        int answer = -1;
-        if (button_clicked(96, 56, 100, label_a))
-            answer = ABORT_FIRST;
-        else if (button_clicked(96, 31, 100, label_b))
-            answer = ABORT_SECOND;
+        draw_abort_texts(message, note_a, note_b);
+        const int answer = abort_buttons(label_a, label_b);
         if (answer >= 0)
         {
             wins.start_win(WIN_MAIN);
