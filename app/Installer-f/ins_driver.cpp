@@ -65,6 +65,10 @@ static dl_stats s_last_stats;
 
 static err_code_t install_err_num = 0;
 static std::string install_err_msg;
+// What the last failure happened to (an address, a disc path or a target path) and the step that
+// recorded it; empty and -1 when it came from no single record.
+static std::string install_err_subject;
+static int32_t install_err_kind = -1;
 
 // ---- Small helpers ----
 
@@ -82,6 +86,17 @@ static void set_install_error(err_code_t code)
 {
     install_err_num = code;
     install_err_msg = error_str(code);
+    install_err_subject.clear();
+    install_err_kind = -1;
+}
+
+static void set_install_error(const ins_err& err)
+{
+    set_install_error(err.code);
+    if (err.code == 0)
+        return;
+    install_err_subject = err.subject;
+    install_err_kind = err.kind;
 }
 
 static bool any_row_to_fetch()
@@ -269,7 +284,7 @@ static int requeue(ins_file_result* result, int disc)
         send_ticket(make_ticket(result->rows, disc));
     const bool parked = no_reader_fetching();
     if (parked)
-        set_install_error(result->err.code);
+        set_install_error(result->err);
     delete result;
     return parked ? INS_RUN_ALL_PARKED : INS_RUN_BUSY;
 }
@@ -327,7 +342,7 @@ static int handle_result(ins_file_result* result, int& next_done, int disc)
     {
         if (bad_download)
             nimbrel_log_write(3, "INS", "Halting on our %d bad DL of %d tickets.\n", s_bad_dl, s_tickets_out);
-        set_install_error(failure->code);
+        set_install_error(*failure);
         delete result;
         return INS_RUN_FAILED;
     }
@@ -460,11 +475,15 @@ err_code_t install_files_get_error(std::string& msg, bool clear)
     msg = install_err_msg;
     const err_code_t code = install_err_num;
     if (clear)
-    {
-        install_err_num = 0;
-        install_err_msg.clear();
-    }
+        set_install_error(0);
     return code;
+}
+
+err_code_t install_files_get_error_subject(std::string& subject, int32_t& kind)
+{
+    subject = install_err_subject;
+    kind = install_err_kind;
+    return install_err_num;
 }
 
 void install_get_download_stats(dl_stats& stats)

@@ -48,6 +48,12 @@ int install_files_kill();
 // `clear` both are then emptied.
 err_code_t install_files_get_error(std::string& msg, bool clear);
 
+// What the last failure happened to: the subject of the failed record (the address or disc path read,
+// or the path written) and the step that recorded it (ins_err_kind); "" and -1 when the failure came
+// from no record (no reader could be made). Returns the failure's code; clears nothing (the clearing
+// install_files_get_error empties these too).
+err_code_t install_files_get_error_subject(std::string& subject, int32_t& kind);
+
 // The statistics of the running pipeline, or those saved when the last one was torn down (all zero
 // before the first run). Rates are 0 while no reader has finished a transfer, and the deviation 0 while
 // fewer than two transfers per reader give a sample spread.

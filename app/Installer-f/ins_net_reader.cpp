@@ -186,7 +186,13 @@ void ins_url_reader::set_outcome(CURLcode result, const std::string& address, in
     else if (result == CURLE_WRITE_ERROR && m_out_of_memory)
         INS_ERR_SET(encoded.err, err_make(ERR_CAT_ERRNO, ENOMEM), address, INS_ERR_NET_READER);
     else if (result == CURLE_PARTIAL_FILE)
+    {
+        // No error code, so the emptied payload reaches the decompressor as a bad download and is
+        // retried; the subject keeps the address for its message.
         printf("  (will retry, tries = %d\n", 0);
+        encoded.err.subject = address;
+        encoded.err.kind = INS_ERR_NET_READER;
+    }
     else
         INS_ERR_SET(encoded.err, err_make(ERR_CAT_CURL, result), address, INS_ERR_NET_READER);
 }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// The engine's two modal questions. The legacy UI shows them as screens with their own event loop;
-// until it exists, and in headless runs and tests, a scripted implementation answers them.
+// The engine's two modal questions. The legacy UI shows them as screens with their own event loop; in
+// headless runs and tests a scripted implementation answers them, and it is the one installed at start.
 //
 // Threads: main thread only. The caller of ins_set_screens owns the implementation it installs and
 // keeps it alive while it is installed.
@@ -78,6 +78,18 @@ private:
     int m_abort_fallback = ABORT_CLOSED;
     std::vector<select_question> m_select_questions;
     std::vector<abort_question> m_abort_questions;
+};
+
+// The questions as screens of the legacy UI: each opens its own legacy window, draws itself every frame and
+// runs frames of the main loop (MACIBM_event_proc_once) until one of its buttons is clicked, which makes the
+// main window current again and gives the button's answer, or until something else makes another window
+// current, which gives 3. The wizard stands still meanwhile.
+class ins_legacy_screens : public ins_screens_class
+{
+public:
+    int select_alert(const std::string& path, int removing) override;
+    int abort_alert(const std::string& message, const std::string& label_a, const std::string& note_a,
+                    const std::string& label_b, const std::string& note_b) override;
 };
 
 // Installs the implementation that answers the questions; null puts back the program's own scripted

@@ -81,10 +81,13 @@ static uint64_t member_limit(int32_t row)
     return ins_size_limit(version != nullptr ? version->installed_size : 0.0);
 }
 
+// A payload that a reader emptied (a transfer cut short, an answer without a status) comes without a
+// `url`; the address the reader put in the error's subject still says which download was bad.
 static void archive_error(ins_decoded_file& decoded, const ins_encoded_file& encoded, err_code_t code)
 {
-    INS_ERR_SET(decoded.err, code, encoded.url, INS_ERR_DECOMPRESSOR);
-    log_raw_zip_err(encoded.url, encoded.data);
+    const std::string& subject = encoded.url.empty() ? encoded.err.subject : encoded.url;
+    INS_ERR_SET(decoded.err, code, subject, INS_ERR_DECOMPRESSOR);
+    log_raw_zip_err(subject, encoded.data);
 }
 
 static void take_plain_payload(ins_encoded_file& encoded, ins_decoded_file& decoded)

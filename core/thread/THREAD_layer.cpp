@@ -7,7 +7,7 @@
 #include "core/thread/UTL_scope_exit.h"
 #include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"
-#include "core/ui/ogl_threads.h"
+#include "core/OGL/OGL_context.h"
 
 #include <algorithm>
 #include <atomic>

@@ -8,3 +8,18 @@
 // last "|" and the last "{" (empty without a "|" or when that "|" follows the last "{"); the help text
 // follows the last "{" (empty without one). Any thread; the outputs must be valid.
 void BTN_expand_label(std::string label, std::string* text, std::string* tip, std::string* help);
+
+// Nothing reaches the screen yet: the two drawing calls below only reach the draw recorder
+// (core/OGL/OGL_record.h), which is what a frame's tests look at.
+
+// Draws a push button with `label` centred at (x, y) of the current legacy window, `width` units wide (0 or
+// less: the label's width + 21); a `note` of "-" draws no note beside it. `on` and `mode` select the
+// button's look. Its hit box spans the width and 10 units above and below y (left and bottom edges
+// included, right and top edges not, so that buttons side by side never share a point). Returns 1 in the
+// frame in which a click that began in the hit box was released in it (as `mnw.mouse` shows the frame's
+// event pass), else 0. Main thread.
+int BTN_action(float x, float y, float width, int on, int mode, std::string label, std::string note);
+
+// Fills the current legacy window with its background panel and title; kind 24 adds no inner panel.
+// Main thread.
+void BTN_fillwin(int flag, int kind);

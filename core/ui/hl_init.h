@@ -6,7 +6,18 @@
 // Global records of the platform shell. They exist from program start and live for the whole run;
 // the main thread writes them, other threads only read the fields their owners document.
 
-// The shell state record. Only the fields that the runtime core and the engine read exist so far.
+// The mouse as the current frame's event pass left it, in UI units of the current legacy window. Written
+// by the frame step (core/ui/hl_frame.h), read by the legacy widgets; main thread only.
+struct mnw_mouse
+{
+    float x = 0, y = 0;             // last known position
+    int down = 0;                   // non-zero while the button is held
+    float press_x = 0, press_y = 0; // where the latest press began
+    int released = 0;               // non-zero when the button was released during this frame's event pass
+};
+
+// The shell state record. Only the fields that the runtime core, the engine and the legacy widgets read
+// exist so far.
 struct mnw_class
 {
     std::string message_1, message_2, message_3, message_4;
@@ -15,6 +26,7 @@ struct mnw_class
     int is_64bit = 0;
     int page_size = 0;
     int dump_untran_strings = 0;   // record untranslated texts once each
+    mnw_mouse mouse;
 };
 
 // The installer settings array: 1304 ints, all zero at start.

@@ -196,7 +196,10 @@ TEST_P(E2eBadDownload, AnswersThatStayBadFailTheRunAfterFiveRetries)
     EXPECT_EQ(run.status, 1) << run.output;
     const std::string result = e2e_result_line(run.output);
     EXPECT_EQ(result.rfind("Result: failed: ", 0), 0u) << run.output;
-    EXPECT_GT(result.size(), strlen("Result: failed: ") + 10) << result;
+    // Says what went wrong and with which file, whatever the error code's own text.
+    EXPECT_NE(result.find("the downloaded file is damaged or is not the file asked for: "), std::string::npos)
+        << result;
+    EXPECT_NE(result.find("Resources/data/big.bin"), std::string::npos) << result;
     EXPECT_EQ(e2e_fault_hits(*m_server, TARGET), 6u);
     EXPECT_NE(engine_log().find("Halting on our 5 bad DL of"), std::string::npos) << engine_log();
     EXPECT_FALSE(fs::exists(m_dest + "Resources/data/big.bin"));
@@ -207,6 +210,19 @@ INSTANTIATE_TEST_SUITE_P(Answers, E2eBadDownload,
                                          bad_case{"HtmlPage", html_page},
                                          bad_case{"MissingMember", missing_member}),
                          [](const testing::TestParamInfo<bad_case>& p) { return p.param.name; });
+
+// ---- No server list ------------------------------------------------------------------------------------
+
+TEST_F(E2eFaults, ALookupHostWithoutAServerListFailsBeforeMakingAnything)
+{
+    NginxServer server(m_web); // an empty web root: the server list is not found
+    ASSERT_TRUE(server.start()) << server.error();
+    const std::string dest = test_make_temp_dir("nolist") + "copy/";
+    const e2e_run run = engine({"install", "--lookup=" + host(server.port()), "--dest=" + dest});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(e2e_result_line(run.output).rfind("Result: failed: ", 0), 0u) << run.output;
+    EXPECT_FALSE(fs::exists(dest));
+}
 
 // ---- A full disk ---------------------------------------------------------------------------------------
 
@@ -239,7 +255,7 @@ TEST_F(E2eFullDisk, FailsWithAnErrorNamingTheFile)
     EXPECT_EQ(run.status, 1) << run.output;
     const std::string result = e2e_result_line(run.output);
     EXPECT_NE(result.find("No space left on device"), std::string::npos) << run.output;
-    // The run's answer carries the error's text; the log names the file it happened to.
+    EXPECT_NE(result.find("(writing " + dest + "Resources/data/big.bin)"), std::string::npos) << result;
     const std::string log = engine_log();
     const size_t line = log.find("Error processing " + dest + "Resources/data/big.bin");
     ASSERT_NE(line, std::string::npos) << log;

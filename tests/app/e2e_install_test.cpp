@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -122,11 +123,25 @@ TEST_P(E2eFreshInstall, CopyEqualsTheSourceTree)
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(e2e_result_line(run.output), "Result: complete");
     e2e_expect_same_tree(m_tree, dest, c.umask, PLAIN);
-    if (!c.disc)
-    {
-        // Each payload once, from either server: a clean run retries nothing.
-        EXPECT_EQ(payload_requests("demo-1"), e2e_payload_paths(m_web, "demo-1"));
-    }
+    if (c.disc)
+        return;
+    // Each payload once, from either server: a clean run retries nothing.
+    EXPECT_EQ(payload_requests("demo-1"), e2e_payload_paths(m_web, "demo-1"));
+    // The copy is registered, and a checksum pass finds every file as the release has it.
+    const std::string registry = test_read_file(m_home + ".nim-brel/nim-brel_install_10.txt");
+    EXPECT_NE(registry.find(dest + "\n"), std::string::npos) << registry;
+    const e2e_run check =
+        engine({"checksum", "--manifest=" + m_web + "demo-1/directory.txt.zip", "--dest=" + dest});
+    ASSERT_EQ(check.status, 0) << check.output;
+    int checked = -1, ok = -1, missing = -1, differs = -1;
+    const size_t at = check.output.find("Checked: ");
+    ASSERT_NE(at, std::string::npos) << check.output;
+    ASSERT_EQ(sscanf(check.output.c_str() + at, "Checked: %d ok: %d missing: %d differs: %d", &checked, &ok,
+                     &missing, &differs),
+              4);
+    EXPECT_GT(checked, 10);
+    EXPECT_EQ(ok, checked);
+    EXPECT_EQ(missing + differs, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, E2eFreshInstall,

@@ -134,10 +134,18 @@ TEST_F(InstallDriver, RetriesFiveBadDownloadsThenStopsWithTheCorruptFile)
     }
     EXPECT_EQ(parked, 5);
     ASSERT_EQ(answer, INS_RUN_FAILED);
+    std::string subject;
+    int32_t kind = -1;
+    EXPECT_EQ(install_files_get_error_subject(subject, kind), CORRUPT);
+    EXPECT_EQ(subject.rfind("bad.dat-", 0), 0u) << subject; // the file and the signature it had
+    EXPECT_EQ(kind, INS_ERR_DECOMPRESSOR);
     EXPECT_EQ(install_files_get_error(message, true), CORRUPT);
     EXPECT_EQ(message, error_str(CORRUPT));
     EXPECT_EQ(install_files_get_error(message, true), 0);
     EXPECT_EQ(message, "");
+    EXPECT_EQ(install_files_get_error_subject(subject, kind), 0);
+    EXPECT_EQ(subject, "");
+    EXPECT_EQ(kind, -1);
     dl_stats stats;
     install_get_download_stats(stats);
     EXPECT_EQ(stats.retry_count, 5);
@@ -156,7 +164,11 @@ TEST_F(InstallDriver, AFailedFileStopsTheCallAndTheRunCanGoOn)
     const std::string dest = drv_make_dest(release);
     int feed = 0, done = 0;
     ASSERT_EQ(drv_run(feed, 0, done), INS_RUN_FAILED);
-    std::string message;
+    std::string message, subject;
+    int32_t kind = -1;
+    EXPECT_EQ(install_files_get_error_subject(subject, kind), NO_SUCH_FILE);
+    EXPECT_EQ(subject, release.payload_path(1)); // the disc path that could not be read
+    EXPECT_EQ(kind, INS_ERR_DISC_READER);
     EXPECT_EQ(install_files_get_error(message, true), NO_SUCH_FILE);
     ASSERT_EQ(drv_run(feed, 0, done), INS_RUN_DONE);
     EXPECT_EQ(test_read_file(dest + "c"), "present too");

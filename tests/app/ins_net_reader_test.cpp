@@ -158,7 +158,8 @@ TEST_F(net_reader, AnswersThatAreNoPayload)
         EXPECT_EQ(encoded->err.code, one.code) << one.path << ": " << error_str(encoded->err.code);
         EXPECT_EQ(encoded->data.empty(), !one.keeps_data) << one.path;
         EXPECT_EQ(encoded->rows, std::vector<int32_t>{row});
-        if (one.code != 0)
+        // Every answer that is no payload names the address, with or without a code of its own.
+        if (!one.keeps_data)
         {
             EXPECT_EQ(encoded->err.subject, s_faults->url(one.path)) << one.path;
             EXPECT_EQ(encoded->err.kind, INS_ERR_NET_READER);

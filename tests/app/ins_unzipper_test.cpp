@@ -236,6 +236,25 @@ TEST_F(decompressor, PayloadsThatAreNoArchive)
     EXPECT_NE(log_text().find(std::string(k_url) + ": Original DL blob size: 0"), std::string::npos);
 }
 
+TEST_F(decompressor, AnEmptiedPayloadIsNamedByTheAddressItsReaderTried)
+{
+    // A transfer cut short reaches this stage without a url and without an error code; only the reader's
+    // subject still says what was asked for.
+    const int32_t row = add_row("Resources/x.txt", INS_PAYLOAD_ZIP, sample_text(100));
+    UTL_atomic_fifo<ins_encoded_file*> in(4);
+    UTL_atomic_fifo<ins_decoded_file*> out(4);
+    ins_decompressor stage(&in, &out);
+    ins_encoded_file* encoded = new ins_encoded_file();
+    encoded->rows = {row};
+    encoded->err.subject = k_url;
+    encoded->err.kind = INS_ERR_NET_READER;
+    ASSERT_TRUE(in.write(encoded, -1));
+    const std::unique_ptr<ins_decoded_file> decoded(take(out));
+    EXPECT_EQ(decoded->err.code, k_cannot_open);
+    EXPECT_EQ(decoded->err.subject, k_url);
+    EXPECT_EQ(decoded->err.kind, INS_ERR_DECOMPRESSOR);
+}
+
 TEST_F(decompressor, MemberLargerThanTheManifestAllowsIsRefused)
 {
     const std::string contents = sample_text(200000);

@@ -5,7 +5,7 @@
 #include "core/thread/UTL_worker.h"
 #include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"
-#include "core/ui/ogl_threads.h"
+#include "core/OGL/OGL_context.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 #include "tools/engine/engine_frame.h"
 
-#include "core/thread/THREAD_layer.h"
-#include "core/thread/UTL_runloop.h"
+#include "core/ui/hl_frame.h"
 #include "core/ui/qtim.h"
 
 #include <time.h>
@@ -9,10 +8,6 @@
 
 #include <cstdio>
 
-// The installer's main loop runs at most this many run-loop tasks a frame.
-static const int TASKS_PER_FRAME = 10;
-
-static double s_clock_start = -1;
 static double s_last_progress = -1;
 static bool s_progress_shown = false;
 
@@ -25,17 +20,12 @@ static double monotonic_seconds()
 
 void engine_frame_start()
 {
-    s_clock_start = monotonic_seconds();
-    xtim.elapsed.store(0.0f);
+    xtim.restart();
 }
 
 void engine_frame()
 {
-    if (s_clock_start < 0)
-        engine_frame_start();
-    xtim.elapsed.store(static_cast<float>(monotonic_seconds() - s_clock_start));
-    THREAD_check_exception(1);
-    UTL_runloop_run(TASKS_PER_FRAME);
+    MACIBM_event_proc_once();
 }
 
 void engine_frame_sleep()

@@ -19,6 +19,8 @@ struct install_run
     int fatal_errors = 0;
     err_code_t error_code = 0; // the last failure, kept as the wizard keeps it
     std::string error_text;
+    std::string error_subject; // what it happened to, said in words by failure_detail
+    int32_t error_kind = -1;
 };
 } // namespace
 
@@ -98,11 +100,33 @@ static bool take_failure(install_run& run)
     ++run.fatal_errors;
     std::string message;
     install_files_get_error(message, false);
+    install_files_get_error_subject(run.error_subject, run.error_kind);
     const bool stop = ask_to_stop(message);
     if (stop)
         install_files_kill();
     run.error_code = install_files_get_error(run.error_text, true);
     return !stop;
+}
+
+// The error text alone often cannot tell a user what went wrong ("Error 5:20001" for a payload that is
+// no archive): say which step failed on which file.
+static std::string failure_detail(const install_run& run)
+{
+    if (run.error_subject.empty())
+        return std::string();
+    switch (run.error_kind)
+    {
+    case INS_ERR_NET_READER:
+        return " (downloading " + run.error_subject + ")";
+    case INS_ERR_DISC_READER:
+        return " (reading " + run.error_subject + " from the disc)";
+    case INS_ERR_DECOMPRESSOR:
+        return " (the downloaded file is damaged or is not the file asked for: " + run.error_subject + ")";
+    case INS_ERR_WRITER:
+        return " (writing " + run.error_subject + ")";
+    default:
+        return " (" + run.error_subject + ")";
+    }
 }
 
 static bool finish(const install_run& run, bool complete, std::string& error)
@@ -112,7 +136,7 @@ static bool finish(const install_run& run, bool complete, std::string& error)
     if (run.error_code == 0 && complete)
         return true;
     if (error.empty())
-        error = run.error_text.empty() ? error_str(run.error_code) : run.error_text;
+        error = (run.error_text.empty() ? error_str(run.error_code) : run.error_text) + failure_detail(run);
     return false;
 }
 

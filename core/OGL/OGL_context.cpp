@@ -1,4 +1,4 @@
-#include "core/ui/ogl_threads.h"
+#include "core/OGL/OGL_context.h"
 
 #include "core/files/UTL_translate.h"
 #include "core/thread/UTL_thread.h"

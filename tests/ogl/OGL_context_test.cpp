@@ -1,5 +1,5 @@
 // labels: unit
-#include "core/ui/ogl_threads.h"
+#include "core/OGL/OGL_context.h"
 
 #include "core/ui/alrt.h"
 

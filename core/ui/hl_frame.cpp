@@ -1,0 +1,91 @@
+#include "core/ui/hl_frame.h"
+
+#include "core/thread/THREAD_layer.h"
+#include "core/thread/UTL_runloop.h"
+#include "core/ui/hl_init.h"
+#include "core/ui/qtim.h"
+#include "core/ui/wins.h"
+
+#include <deque>
+
+// The main loop runs at most this many run-loop tasks a frame.
+static const int TASKS_PER_FRAME = 10;
+
+namespace
+{
+struct mouse_event
+{
+    mouse_event_kind kind;
+    float x, y;
+};
+} // namespace
+
+static std::deque<mouse_event> s_mouse_events;
+static std::function<void()> s_frame_proc;
+
+void MACIBM_queue_mouse_event(mouse_event_kind kind, float x, float y)
+{
+    s_mouse_events.push_back({kind, x, y});
+}
+
+void MACIBM_set_frame_proc(std::function<void()> proc)
+{
+    s_frame_proc = std::move(proc);
+}
+
+static void pre_event_step()
+{
+    mnw.mouse.released = 0;
+    xtim.frame_update();
+}
+
+static void apply_mouse_event(const mouse_event& event)
+{
+    mnw_mouse& mouse = mnw.mouse;
+    mouse.x = event.x;
+    mouse.y = event.y;
+    if (event.kind == MOUSE_EVENT_DOWN)
+    {
+        mouse.down = 1;
+        mouse.press_x = event.x;
+        mouse.press_y = event.y;
+    }
+    else if (mouse.down)
+    {
+        mouse.down = 0;
+        mouse.released = 1;
+    }
+}
+
+static void event_pass()
+{
+    while (!s_mouse_events.empty())
+    {
+        const mouse_event event = s_mouse_events.front();
+        s_mouse_events.pop_front();
+        apply_mouse_event(event);
+    }
+}
+
+static bool modal_window_current()
+{
+    return wins.current_id() >= WIN_MODAL_FIRST && wins.current_id() <= WIN_MODAL_LAST;
+}
+
+static void post_event_step()
+{
+    // A copy, so that the procedure may replace itself while it runs.
+    const std::function<void()> proc = s_frame_proc;
+    if (proc && !modal_window_current())
+        proc();
+    THREAD_check_exception(1);
+    if (wins.current_id() != WIN_ALERT)
+        UTL_runloop_run(TASKS_PER_FRAME);
+}
+
+void MACIBM_event_proc_once()
+{
+    pre_event_step();
+    event_pass();
+    post_event_step();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+
+// One frame of the main loop. Main thread only.
+//
+// Until the window layer exists there is no window system to read: input reaches the frame through a
+// queue of mouse events that the window layer will fill with what it reads (and that tests fill the same
+// way), and nothing paces the frames, so a loop of frames runs as fast as it is called.
+
+enum mouse_event_kind
+{
+    MOUSE_EVENT_DOWN,
+    MOUSE_EVENT_UP
+};
+
+// Queues a mouse event at (x, y) in UI units of the current legacy window for the next frame's event pass.
+void MACIBM_queue_mouse_event(mouse_event_kind kind, float x, float y);
+
+// Sets the application's per-frame procedure (the wizard's frame update); an empty function removes it.
+void MACIBM_set_frame_proc(std::function<void()> proc);
+
+// Runs one frame:
+// - pre-event step: clears the mouse's per-frame release and advances the frame clock;
+// - event pass: applies every queued mouse event, in order, to `mnw.mouse`;
+// - post-event step: the application's per-frame procedure, except while the current legacy window is one
+//   of the modal screens (WIN_MODAL_FIRST to WIN_MODAL_LAST), so the wizard stands still behind them; the
+//   error records other threads queued (THREAD_check_exception); then up to ten tasks of the main-thread
+//   run loop, except while the alert box is the current window. The run loop must have been made
+//   (UTL_runloop_init, part of start-up).
+// Never blocks.
+void MACIBM_event_proc_once();

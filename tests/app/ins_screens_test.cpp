@@ -1,0 +1,299 @@
+// labels: unit
+#include "app/Installer-f/ins_screens.h"
+
+#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_record.h"
+#include "core/files/UTL_translate.h"
+#include "core/ui/hl_frame.h"
+#include "core/ui/wins.h"
+#include "tests/ui/frame_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The legacy screens are driven as a user would: clicks go into the frame's input queue before the screen
+// opens (or from a task during a frame), and the draw recorder shows what each frame drew.
+class LegacyScreens : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OGL_set_draw_recorder([this](const draw_record& record) { on_draw(record); });
+        MACIBM_set_frame_proc([this] { ++m_wizard_frames; });
+    }
+
+    void TearDown() override
+    {
+        OGL_set_draw_recorder(nullptr);
+        MACIBM_set_frame_proc(nullptr);
+        wins.start_win(WIN_MAIN);
+        MACIBM_event_proc_once();
+        UTL_translate_clear();
+    }
+
+    // Each frame of a screen begins with the background fill. A screen that never ends is closed after a
+    // few dozen frames, so that a fault fails the test instead of hanging it.
+    void on_draw(const draw_record& record)
+    {
+        if (record.kind == DRAW_BACK_FILL)
+            m_frames.emplace_back();
+        ASSERT_FALSE(m_frames.empty()) << "drawn before the background";
+        m_frames.back().push_back(record);
+        if (m_frames.size() > 50 && wins.current_id() != WIN_MAIN)
+        {
+            ADD_FAILURE() << "the screen did not end";
+            wins.start_win(WIN_MAIN);
+        }
+    }
+
+    static void click(float x, float y)
+    {
+        MACIBM_queue_mouse_event(MOUSE_EVENT_DOWN, x, y);
+        MACIBM_queue_mouse_event(MOUSE_EVENT_UP, x, y);
+    }
+
+    // A click on no button, then, a frame later, one at (x, y).
+    static void miss_then_click(float x, float y)
+    {
+        click(400, 120);
+        run_in_next_frame([x, y] { click(x, y); });
+    }
+
+    static void load_translations(const std::vector<std::pair<std::string, std::string>>& entries)
+    {
+        UTL_translate_begin_load(1);
+        for (const auto& entry : entries)
+            UTL_translate_add_entry(TRANSLATE_ROW_NOMINATIVE, entry.first, entry.second, nullptr);
+        UTL_translate_finish_load();
+    }
+
+    ins_legacy_screens m_screens;
+    std::vector<std::vector<draw_record>> m_frames;
+    int m_wizard_frames = 0;
+};
+
+static void expect_frame_start(const std::vector<draw_record>& frame)
+{
+    ASSERT_GE(frame.size(), 2u);
+    EXPECT_EQ(frame[0].kind, DRAW_BACK_FILL);
+    EXPECT_EQ(frame[1].kind, DRAW_WINDOW_FILL);
+    EXPECT_EQ(frame[1].text, "SAY INTENTIONS");
+    EXPECT_EQ(frame[1].flag, 1);
+    EXPECT_EQ(frame[1].mode, 24);
+}
+
+static void expect_text(const draw_record& drawn, float x, float y, const std::string& text, float width)
+{
+    EXPECT_EQ(drawn.kind, DRAW_STRING);
+    EXPECT_EQ(drawn.colour, 52);
+    EXPECT_EQ(drawn.x, x);
+    EXPECT_EQ(drawn.y, y);
+    EXPECT_EQ(drawn.text, text);
+    EXPECT_EQ(drawn.width, width);
+    EXPECT_EQ(drawn.charset, 0);
+    EXPECT_EQ(drawn.just, JUST_LEFT);
+    EXPECT_EQ(drawn.alpha, 1.0f);
+}
+
+static void expect_button(const draw_record& drawn, float x, float y, float width, const std::string& label)
+{
+    EXPECT_EQ(drawn.kind, DRAW_BUTTON);
+    EXPECT_EQ(drawn.x, x);
+    EXPECT_EQ(drawn.y, y);
+    EXPECT_EQ(drawn.width, width);
+    EXPECT_EQ(drawn.text, label);
+    EXPECT_EQ(drawn.note, "-");
+    EXPECT_EQ(drawn.flag, 0);
+    EXPECT_EQ(drawn.mode, 1);
+}
+
+// ---- select_alert ----
+
+static const std::string LONG_PATH = "/home/user/" + std::string(150, 'p') + "/file.txt";
+
+struct select_draw_case
+{
+    const char* name;
+    int removing;
+    std::string path;
+    float question_y; // below the path's last line
+    const char* heading;
+    const char* question;
+    const char* labels[5]; // buttons 1, 2, 4, 5, 3
+};
+
+class SelectAlertDraws : public LegacyScreens, public testing::WithParamInterface<select_draw_case>
+{
+};
+
+TEST_P(SelectAlertDraws, HeadingPathQuestionAndFiveButtons)
+{
+    const select_draw_case& c = GetParam();
+    click(590, 20);
+    EXPECT_EQ(m_screens.select_alert(c.path, c.removing), SELECT_CANCEL);
+
+    ASSERT_EQ(m_frames.size(), 2u);
+    const std::vector<draw_record>& frame = m_frames[0];
+    expect_frame_start(frame);
+    ASSERT_EQ(frame.size(), 10u);
+    const float wrap = 750 - 40;
+    expect_text(frame[2], 20, 110, c.heading, wrap);
+    expect_text(frame[3], 20, 100, c.path, wrap);
+    expect_text(frame[4], 20, c.question_y, c.question, wrap);
+    expect_button(frame[5], 90, 40, 160, c.labels[0]);
+    expect_button(frame[6], 90, 20, 160, c.labels[1]);
+    expect_button(frame[7], 310, 40, 280, c.labels[2]);
+    expect_button(frame[8], 310, 20, 280, c.labels[3]);
+    expect_button(frame[9], 590, 20, 220, c.labels[4]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SelectAlertDraws,
+    testing::Values(
+        select_draw_case{"install",
+                         0,
+                         "/home/user/Nimbrel/Resources/plugins/a.txt",
+                         90,
+                         "I am about to install:",
+                         "but it appears you have modified this file. What to do?",
+                         {"OVERWRITE THE OLD FILE", "KEEP THE OLD FILE",
+                          "OVERWRITE EVERY OLD FILE IN THIS DIRECTORY",
+                          "KEEP EVERY OLD FILE IN THIS DIRECTORY", "CANCEL THE WHOLE INSTALLATION!"}},
+        select_draw_case{
+            "delete",
+            1,
+            "/home/user/Nimbrel/Resources/plugins/a.txt",
+            90,
+            "I am about to DELETE:",
+            "because we no longer use this file, but it appears you have modified it. What to do?",
+            {"DELETE THE OLD FILE", "KEEP THE OLD FILE", "DELETE EVERY OLD FILE IN THIS DIRECTORY",
+             "KEEP EVERY OLD FILE IN THIS DIRECTORY", "CANCEL THE WHOLE INSTALLATION!"}},
+        select_draw_case{"long_path",
+                         0,
+                         LONG_PATH,
+                         100 - OGL_NOMINAL_LINE_STEP - 10,
+                         "I am about to install:",
+                         "but it appears you have modified this file. What to do?",
+                         {"OVERWRITE THE OLD FILE", "KEEP THE OLD FILE",
+                          "OVERWRITE EVERY OLD FILE IN THIS DIRECTORY",
+                          "KEEP EVERY OLD FILE IN THIS DIRECTORY", "CANCEL THE WHOLE INSTALLATION!"}}),
+    [](const testing::TestParamInfo<select_draw_case>& param_info)
+    { return std::string(param_info.param.name); });
+
+struct answer_case
+{
+    float x, y;
+    int answer;
+};
+
+class SelectAlertAnswers : public LegacyScreens, public testing::WithParamInterface<answer_case>
+{
+};
+
+TEST_P(SelectAlertAnswers, ClickedButtonAnswersAndTheMainWindowComesBack)
+{
+    miss_then_click(GetParam().x, GetParam().y);
+    EXPECT_EQ(m_screens.select_alert("/x/y.txt", 1), GetParam().answer);
+    EXPECT_EQ(wins.current_id(), WIN_MAIN);
+    EXPECT_EQ(m_frames.size(), 3u) << "the missed click answers nothing";
+    EXPECT_EQ(m_wizard_frames, 0) << "the wizard stands still behind the screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, SelectAlertAnswers,
+                         testing::Values(answer_case{90, 40, SELECT_REPLACE},
+                                         answer_case{90, 20, SELECT_KEEP},
+                                         answer_case{310, 40, SELECT_REPLACE_FOLDER},
+                                         answer_case{310, 20, SELECT_KEEP_FOLDER},
+                                         answer_case{590, 20, SELECT_CANCEL}));
+
+TEST_F(LegacyScreens, SelectAlertTranslatesItsOwnTextsEveryFrameButNotThePath)
+{
+    const std::string path = "/x/I am about to install:";
+    // Long enough to take two lines, so that the path moves down by one line.
+    const std::string first = "first " + std::string(115, 'w');
+    load_translations({{"I am about to install:", first}, {"KEEP THE OLD FILE", "keep"}});
+    run_in_next_frame([] { load_translations({{"I am about to install:", "second"}}); });
+    click(90, 20);
+    EXPECT_EQ(m_screens.select_alert(path, 0), SELECT_KEEP);
+
+    ASSERT_EQ(m_frames.size(), 2u);
+    ASSERT_GE(m_frames[0].size(), 7u);
+    ASSERT_GE(m_frames[1].size(), 7u);
+    EXPECT_EQ(m_frames[0][2].text, first);
+    EXPECT_EQ(m_frames[0][3].text, path);
+    EXPECT_EQ(m_frames[0][3].y, 110 - OGL_NOMINAL_LINE_STEP - 10);
+    EXPECT_EQ(m_frames[1][3].y, 100);
+    EXPECT_EQ(m_frames[0][6].text, "keep");
+    EXPECT_EQ(m_frames[1][2].text, "second");
+    EXPECT_EQ(m_frames[1][6].text, "KEEP THE OLD FILE");
+}
+
+// ---- abort_alert ----
+
+TEST_F(LegacyScreens, AbortAlertDrawsMessageNotesAndTwoButtonsUntranslated)
+{
+    load_translations({{"The install failed.", "translated"}, {"Stop", "translated"}});
+    click(96, 31);
+    EXPECT_EQ(
+        m_screens.abort_alert("The install failed.", "Stop", "ends the install.", "Go on", "tries again."),
+        ABORT_SECOND);
+
+    ASSERT_EQ(m_frames.size(), 2u);
+    const std::vector<draw_record>& frame = m_frames[0];
+    expect_frame_start(frame);
+    ASSERT_EQ(frame.size(), 7u);
+    expect_text(frame[2], 20, 160, "The install failed.", 700 - 40);
+    expect_text(frame[3], 150, 53, "ends the install.", 700 - 210);
+    expect_text(frame[4], 150, 28, "tries again.", 700 - 210);
+    expect_button(frame[5], 96, 56, 100, "Stop");
+    expect_button(frame[6], 96, 31, 100, "Go on");
+}
+
+class AbortAlertAnswers : public LegacyScreens, public testing::WithParamInterface<answer_case>
+{
+};
+
+TEST_P(AbortAlertAnswers, ClickedButtonAnswersAndTheMainWindowComesBack)
+{
+    miss_then_click(GetParam().x, GetParam().y);
+    EXPECT_EQ(m_screens.abort_alert("m", "a", "na", "b", "nb"), GetParam().answer);
+    EXPECT_EQ(wins.current_id(), WIN_MAIN);
+    EXPECT_EQ(m_frames.size(), 3u);
+    EXPECT_EQ(m_wizard_frames, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, AbortAlertAnswers,
+                         testing::Values(answer_case{96, 56, ABORT_FIRST},
+                                         answer_case{96, 31, ABORT_SECOND}));
+
+// ---- Both ----
+
+struct closed_case
+{
+    const char* name;
+    std::function<int(ins_screens_class&)> ask;
+};
+
+class ScreenClosedElsewhere : public LegacyScreens, public testing::WithParamInterface<closed_case>
+{
+};
+
+TEST_P(ScreenClosedElsewhere, AnswersThreeAndLeavesTheOtherWindowCurrent)
+{
+    const int other_window = 998;
+    run_in_next_frame([other_window] { wins.start_win(other_window); });
+    EXPECT_EQ(GetParam().ask(m_screens), 3);
+    EXPECT_EQ(wins.current_id(), other_window);
+    EXPECT_EQ(m_frames.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenClosedElsewhere,
+                         testing::Values(closed_case{"select", [](ins_screens_class& s)
+                                                     { return s.select_alert("/x", 0); }},
+                                         closed_case{"abort", [](ins_screens_class& s)
+                                                     { return s.abort_alert("m", "a", "", "b", ""); }}),
+                         [](const testing::TestParamInfo<closed_case>& param_info)
+                         { return std::string(param_info.param.name); });
