@@ -63,6 +63,9 @@ static float s_down_now = 0;
 static float s_start_time = 0;
 static dl_stats s_last_stats;
 
+// A result that install_files_wait took from the output queue; the next drain takes it first.
+static ins_file_result* s_waited_result = nullptr;
+
 static err_code_t install_err_num = 0;
 static std::string install_err_msg;
 // What the last failure happened to (an address, a disc path or a target path) and the step that
@@ -226,6 +229,8 @@ template <typename T> static void destroy(T*& object)
 
 static void nuke_any_pipeline()
 {
+    delete s_waited_result;
+    s_waited_result = nullptr;
     if (s_out_fifo)
         s_last_stats = running_stats();
     destroy(s_dvd_reader);
@@ -386,10 +391,22 @@ static void feed(int& next_feed, int disc)
     }
 }
 
+// Takes the result that install_files_wait took from the output queue first, then the queue's.
+static bool next_result(ins_file_result*& result, int timeout_ms)
+{
+    if (s_waited_result != nullptr)
+    {
+        result = s_waited_result;
+        s_waited_result = nullptr;
+        return true;
+    }
+    return s_out_fifo->read(result, timeout_ms);
+}
+
 static int drain(int& next_done, int disc)
 {
     ins_file_result* result = nullptr;
-    while (s_out_fifo->read(result, 0))
+    while (next_result(result, 0))
     {
         const int answer = handle_result(result, next_done, disc);
         if (answer != INS_RUN_BUSY)
@@ -458,7 +475,7 @@ int install_files_kill()
     while (s_tickets_out < s_tickets_in)
     {
         ins_file_result* result = nullptr;
-        s_out_fifo->read(result, -1);
+        next_result(result, -1);
         log_all_errors(*result);
         delete result;
         ++s_tickets_out;
@@ -468,6 +485,12 @@ int install_files_kill()
     s_retry_list.clear();
     nuke_any_pipeline();
     return 1;
+}
+
+void install_files_wait(int timeout_ms)
+{
+    if (s_out_fifo && s_waited_result == nullptr && s_tickets_out < s_tickets_in)
+        s_out_fifo->read(s_waited_result, timeout_ms);
 }
 
 err_code_t install_files_get_error(std::string& msg, bool clear)

@@ -44,6 +44,13 @@ int install_files(int& next_feed, int disc, int& next_done);
 // for a retry and tears the pipeline down. Without a pipeline it does nothing. Returns 1.
 int install_files_kill();
 
+// For a loop that calls install_files with nothing else to do in between: blocks until the running
+// pipeline has a result for the next call to take, for at most `timeout_ms` (-1: as long as it takes), so
+// that the writer never waits on a full output queue for the loop's next turn. Returns at once when no
+// pipeline runs, no ticket is outstanding or a result is already waiting. The wizard, which draws a frame
+// between its calls, has no use for it.
+void install_files_wait(int timeout_ms);
+
 // Copies the message of the last failure into `msg` and returns its code (0 and "" when none); with
 // `clear` both are then emptied.
 err_code_t install_files_get_error(std::string& msg, bool clear);

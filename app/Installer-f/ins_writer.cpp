@@ -209,7 +209,8 @@ static err_code_t write_regular(int parent, const std::string& leaf, const one_d
     err_code_t code = write_all(fd, entry.data);
     if (code == 0)
     {
-        const timespec when[2] = {{entry_time(entry.date), 0}, {entry_time(entry.date), 0}};
+        const time_t at = entry_time(entry.date);
+        const timespec when[2] = {{at, 0}, {at, 0}};
         futimens(fd, when);
     }
     if (close(fd) != 0 && code == 0)
@@ -244,8 +245,10 @@ static err_code_t write_one(const std::string& row_path, const one_decoded_file&
     // Without an installation folder the path would land in the application folder.
     if (dest_dir_path.empty())
         return err_make(ERR_CAT_ERRNO, EINVAL);
-    const std::string target(entry.data.begin(), entry.data.end());
-    if (is_link_mode(entry.mode) && !ins_link_target_is_inside(row_path, target))
+    const bool link = is_link_mode(entry.mode);
+    // Only a link's data is its target text; a file's contents are never copied.
+    const std::string target = link ? std::string(entry.data.begin(), entry.data.end()) : std::string();
+    if (link && !ins_link_target_is_inside(row_path, target))
         return err_make(ERR_CAT_OWN, ERR_OWN_CORRUPT_DOWNLOAD);
     std::string base;
     std::string rel;
@@ -254,8 +257,7 @@ static err_code_t write_one(const std::string& row_path, const one_decoded_file&
     const scoped_fd parent(open_parent_beneath(base, rel, leaf));
     if (parent.get() < 0)
         return failure_code();
-    return is_link_mode(entry.mode) ? write_link(parent.get(), leaf, target)
-                                    : write_regular(parent.get(), leaf, entry);
+    return link ? write_link(parent.get(), leaf, target) : write_regular(parent.get(), leaf, entry);
 }
 
 ins_hd_writer::ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in, UTL_atomic_fifo<ins_file_result*>* out)

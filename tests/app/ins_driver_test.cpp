@@ -258,4 +258,30 @@ TEST_F(InstallDriver, ARunWithoutAReaderFailsInsteadOfWaiting)
     }
 }
 
+TEST_F(InstallDriver, ALoopThatWaitsForResultsLosesNoneAndKillTakesTheWaitedOne)
+{
+    drv_release release("waits");
+    for (int i = 0; i < 40; ++i)
+        release.add({"f" + std::to_string(i), "contents " + std::to_string(i), 0x40});
+    ASSERT_TRUE(release.publish());
+    const std::string dest = drv_make_dest(release);
+
+    // A run polled only when a result is there completes with every file.
+    int feed = 0, done = 0, answer = INS_RUN_BUSY, calls = 0;
+    while ((answer = install_files(feed, 0, done)) == INS_RUN_BUSY && ++calls < 10000)
+        install_files_wait(1000);
+    ASSERT_EQ(answer, INS_RUN_DONE);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(test_read_file(dest + "f" + std::to_string(i)), "contents " + std::to_string(i));
+    install_files_wait(-1); // no pipeline: returns at once
+
+    // A result taken by a wait and not yet drained is still one the kill must account for.
+    for (auto& file : sim_info.files)
+        file.row().installed = 0;
+    feed = done = 0;
+    ASSERT_EQ(install_files(feed, 0, done), INS_RUN_BUSY);
+    install_files_wait(-1);
+    EXPECT_EQ(install_files_kill(), 1);
+}
+
 } // namespace

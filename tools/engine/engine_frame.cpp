@@ -28,11 +28,6 @@ void engine_frame()
     MACIBM_event_proc_once();
 }
 
-void engine_frame_sleep()
-{
-    usleep(10000);
-}
-
 void engine_progress(const std::string& text)
 {
     if (!isatty(STDERR_FILENO))

@@ -8,8 +8,8 @@
 void engine_frame_start();
 void engine_frame();
 
-// Waits about one frame (10 ms) between two polls of the engine.
-void engine_frame_sleep();
+// One frame of the headless loops, in milliseconds.
+constexpr int ENGINE_FRAME_MS = 10;
 
 // The progress line on standard error, only when standard error is a terminal: rewritten in place at
 // most five times a second; engine_progress_end() ends it with a line break if one was shown.

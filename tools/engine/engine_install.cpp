@@ -165,7 +165,9 @@ bool engine_run_install(const engine_options& options, std::string& error)
             continue;
         default:
             show_progress(answer);
-            engine_frame_sleep();
+            // Until the next result rather than a fixed frame: the writer's output queue is short, and a
+            // loop that sleeps past results leaves the writer waiting on it.
+            install_files_wait(ENGINE_FRAME_MS);
         }
     }
 }

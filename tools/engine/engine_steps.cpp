@@ -15,7 +15,6 @@
 
 static const char* const MANIFEST_NAME = "directory.txt";
 // The longest wait for a checksum result between two polls: about one frame of the installer.
-static const int CHECKSUM_WAIT_MS = 10;
 
 static std::string reader_problem(int result, const char* what)
 {
@@ -139,7 +138,7 @@ bool engine_checksum(std::string& error)
                         "%");
         // Sleeps until the next result rather than spinning on the poll, which would take a processor
         // from the threads doing the work; a frame at most, so that the frame's own work still runs.
-        checksum_directory_wait(CHECKSUM_WAIT_MS);
+        checksum_directory_wait(ENGINE_FRAME_MS);
     }
     engine_progress_end();
     return true;
