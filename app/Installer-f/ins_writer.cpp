@@ -5,6 +5,7 @@
 #include "core/files/FILE_paths.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/thread/UTL_log.h"
+#include "core/ui/hl_init.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -118,14 +119,39 @@ static int open_parent_beneath(const std::string& base, const std::string& rel, 
     return fd;
 }
 
-// The installation folder and the row's path below it, with letter case corrected as for every path of
-// the program.
-static void resolve_target(const std::string& row_path, std::string& base, std::string& rel)
+// The full path with its letter case corrected as every path of the program is (set_path_to_full), but
+// with the folder's correction reused from the last file of the same folder: a new file is missing as
+// spelled, so its correction walks and lists every folder from the root, and files arrive folder by folder.
+static std::string corrected_path(const std::string& full, ins_folder_case& last)
+{
+    if (case_sensitive == 0 || full.empty() || full[0] != '/' || full.size() >= INS_FIND_PATH_MAX)
+        return path_to_full_helper(full);
+    struct stat info;
+    if (stat(full.c_str(), &info) == 0)
+        return full;
+    const size_t leaf_at = full.rfind('/') + 1;
+    std::string path = full;
+    if (!last.spelled.empty() && last.spelled.size() == leaf_at &&
+        full.compare(0, leaf_at, last.spelled) == 0)
+    {
+        path.replace(0, leaf_at, last.corrected);
+        findPath_walk(&path[0], leaf_at);
+        return path;
+    }
+    const bool folder_matched = findPath_walk(&path[0], 0) >= leaf_at;
+    last.spelled = folder_matched ? full.substr(0, leaf_at) : std::string();
+    last.corrected = folder_matched ? path.substr(0, leaf_at) : std::string();
+    return path;
+}
+
+// The installation folder and the row's path below it, with letter case corrected.
+static void resolve_target(const std::string& row_path, ins_folder_case& last, std::string& base,
+                           std::string& rel)
 {
     base = path_to_full_helper(dest_dir_path);
     if (base.empty() || base.back() != '/')
         base += '/';
-    const std::string full = path_to_full_helper(dest_dir_path + row_path);
+    const std::string full = corrected_path(dest_dir_path + row_path, last);
     rel = full.compare(0, base.size(), base) == 0 ? full.substr(base.size()) : row_path;
 }
 
@@ -240,7 +266,7 @@ static bool is_link_mode(uint16_t mode)
     return (mode & 0xA000) == 0xA000;
 }
 
-static err_code_t write_one(const std::string& row_path, const one_decoded_file& entry)
+static err_code_t write_one(const std::string& row_path, const one_decoded_file& entry, ins_folder_case& last)
 {
     // Without an installation folder the path would land in the application folder.
     if (dest_dir_path.empty())
@@ -252,7 +278,7 @@ static err_code_t write_one(const std::string& row_path, const one_decoded_file&
         return err_make(ERR_CAT_OWN, ERR_OWN_CORRUPT_DOWNLOAD);
     std::string base;
     std::string rel;
-    resolve_target(row_path, base, rel);
+    resolve_target(row_path, last, base, rel);
     std::string leaf;
     const scoped_fd parent(open_parent_beneath(base, rel, leaf));
     if (parent.get() < 0)
@@ -281,7 +307,8 @@ one_file_result ins_hd_writer::write_entry(const one_decoded_file& entry)
     const std::string path = version != nullptr ? version->path : std::string();
     try
     {
-        const err_code_t code = version != nullptr ? write_one(path, entry) : err_make(ERR_CAT_ERRNO, EINVAL);
+        const err_code_t code =
+            version != nullptr ? write_one(path, entry, m_folder_case) : err_make(ERR_CAT_ERRNO, EINVAL);
         m_wrote = true;
         if (code != 0)
         {

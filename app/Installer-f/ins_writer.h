@@ -35,6 +35,17 @@
 //
 // Threads: the worker runs process() and cleanup(); the destructor belongs to the owner, after it has
 // halted and drained the stage.
+// The letter-case correction of the folder of the last file written: the folder as spelled and as
+// corrected, both ending in "/"; empty when the correction stopped inside the folder.
+struct ins_folder_case
+{
+    std::string spelled;
+    std::string corrected;
+};
+
+// Paths this long are not corrected for letter case (as set_path_to_full does).
+constexpr size_t INS_FIND_PATH_MAX = 500;
+
 class ins_hd_writer : public UTL_fifo_processor<ins_decoded_file*, ins_file_result*>
 {
 public:
@@ -49,7 +60,8 @@ protected:
 private:
     one_file_result write_entry(const one_decoded_file& entry);
 
-    bool m_wrote = false; // worker thread only: something was written since the worker started
+    ins_folder_case m_folder_case; // worker thread only
+    bool m_wrote = false;          // worker thread only: something was written since the worker started
 };
 
 // True when a symbolic link at `link_path` (relative to the installation folder) with the target text

@@ -143,28 +143,32 @@ static bool correct_component(const std::string& folder, char* component, size_t
     return found;
 }
 
-void findPath(char* path)
+size_t findPath_walk(char* path, size_t start)
 {
-    struct stat info;
-    if (stat(path, &info) == 0)
-        return;
     const size_t length = strlen(path);
-    size_t start = 0;
     for (;;)
     {
         while (start < length && path[start] == '/')
             ++start;
         if (start >= length)
-            return;
+            return length;
         size_t end = start;
         while (end < length && path[end] != '/')
             ++end;
         // The parent is the path up to this component: "." for a relative path's first component.
         const std::string folder = start == 0 ? std::string(".") : std::string(path, start);
         if (!correct_component(folder, path + start, end - start))
-            return;
+            return start;
         start = end;
     }
+}
+
+void findPath(char* path)
+{
+    struct stat info;
+    if (stat(path, &info) == 0)
+        return;
+    findPath_walk(path, 0);
 }
 
 std::string compute_full_path(const std::string& a, const std::string& b)

@@ -45,6 +45,12 @@ std::string data_path_to_full_helper(const std::string& name);
 // A path that exists as spelled is left alone. The length never changes.
 void findPath(char* path);
 
+// The component walk of findPath without its first look at the path as spelled: corrects the components
+// from the one at index `start` on (the text before it counts as already corrected) and returns the index
+// of the first component that matched nothing, or the path's length when every one matched. A caller
+// that corrects many paths of one folder walks the folder once and each leaf from there.
+size_t findPath_walk(char* path, size_t start);
+
 std::string compute_full_path(const std::string& a, const std::string& b); // a + b
 bool is_path_full(const std::string& path);                                // non-empty, starts with "/"
 

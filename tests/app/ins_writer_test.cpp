@@ -4,6 +4,8 @@
 
 #include "app/Installer-f/ins_stage_common.h"
 #include "app/Installer-f/ins_writer.h"
+
+#include "core/ui/hl_init.h"
 #include "tests/app/stage_test_support.h"
 
 #include <dirent.h>
@@ -357,6 +359,45 @@ TEST_F(writer, RowStateReadsCleanlyWhileTheWriterWorks)
     ASSERT_EQ(result->results.size(), 200u);
     for (int32_t row = 0; row < 200; ++row)
         EXPECT_EQ(installed(row), 1);
+}
+
+TEST_F(writer, PathsTakeTheLetterCaseOnDiskFolderAfterFolder)
+{
+    const int saved = case_sensitive;
+    case_sensitive = 1;
+    ASSERT_EQ(mkdir((dest + "Data").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dest + "Other").c_str(), 0755), 0);
+    struct row_case
+    {
+        const char* path;     // as the manifest spells it
+        const char* lands_at; // where the bytes must end up; null: the entry fails with no such file
+    };
+    const row_case cases[] = {
+        {"data/a", "Data/a"},    {"data/b", "Data/b"}, {"other/c", "Other/c"}, {"data/d", "Data/d"},
+        {"data/new/x", nullptr}, {"data/e", "Data/e"}, {"DATA/B", "Data/b"}, // replaces the earlier b
+    };
+    std::vector<one_decoded_file> entries;
+    for (const row_case& one : cases)
+        entries.push_back(entry_for(add_row(one.path, INS_PAYLOAD_ZIP, one.path), one.path, 0100644));
+    const std::unique_ptr<ins_file_result> result = write(entries);
+    case_sensitive = saved;
+
+    ASSERT_EQ(result->results.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const row_case& one = cases[i];
+        if (one.lands_at == nullptr)
+        {
+            EXPECT_EQ(result->results[i].err.code, 0x40000002) << one.path;
+            continue;
+        }
+        EXPECT_EQ(result->results[i].err.code, 0)
+            << one.path << ": " << error_str(result->results[i].err.code);
+        const bool overwritten = std::string(one.path) == "data/b"; // by "DATA/B" later in the run
+        EXPECT_EQ(test_read_file(dest + one.lands_at), overwritten ? "DATA/B" : one.path) << one.path;
+    }
+    EXPECT_EQ(folder_names(dest + "Data"), (std::vector<std::string>{"a", "b", "d", "e"}));
+    EXPECT_EQ(folder_names(dest), (std::vector<std::string>{"Data", "Other"}));
 }
 
 } // namespace
