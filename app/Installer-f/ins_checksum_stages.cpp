@@ -130,20 +130,6 @@ static void give_back(ins_bytes& buffer)
     g_ins_checksum_budget.release(held);
 }
 
-static std::string md5_text(const ins_bytes& bytes)
-{
-    static const size_t s_piece = 1u << 30; // MD5UpdateWide takes an int count
-    MD5Context context;
-    MD5Init(&context);
-    for (size_t done = 0; done < bytes.size(); done += s_piece)
-    {
-        const size_t piece = std::min(s_piece, bytes.size() - done);
-        MD5UpdateWide(&context, bytes.data() + done, static_cast<int>(piece));
-    }
-    MD5Final(&context);
-    return md5_sig_text(&context);
-}
-
 static void read_for_checksum(const std::string& path, ins_checksum_data& data)
 {
     if (data.exists_only != 0)
@@ -222,7 +208,8 @@ float ins_checksum_calc::process(ins_checksum_data* const& data, ins_checksum_re
     {
         std::string have = MD5_SIG_NONE;
         if (data->present != 0)
-            have = data->exists_only != 0 ? version->sig_want : md5_text(data->data);
+            have = data->exists_only != 0 ? version->sig_want
+                                          : ins_md5_text(data->data.data(), data->data.size());
         ins_row_set_state(data->row, have, have == version->sig_want ? 1 : 0);
     }
     give_back(data->data);

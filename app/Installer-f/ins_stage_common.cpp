@@ -53,18 +53,23 @@ uint64_t ins_size_limit(double kilobytes)
     return exact + exact / 8 + 64 * 1024;
 }
 
-std::string ins_md5_text(const std::vector<char>& bytes)
+std::string ins_md5_text(const char* bytes, size_t size)
 {
     static const size_t s_piece = 1u << 30; // MD5UpdateWide takes an int count
     MD5Context context;
     MD5Init(&context);
-    for (size_t done = 0; done < bytes.size(); done += s_piece)
+    for (size_t done = 0; done < size; done += s_piece)
     {
-        const size_t piece = std::min(s_piece, bytes.size() - done);
-        MD5UpdateWide(&context, bytes.data() + done, static_cast<int>(piece));
+        const size_t piece = std::min(s_piece, size - done);
+        MD5UpdateWide(&context, bytes + done, static_cast<int>(piece));
     }
     MD5Final(&context);
     return md5_sig_text(&context);
+}
+
+std::string ins_md5_text(const std::vector<char>& bytes)
+{
+    return ins_md5_text(bytes.data(), bytes.size());
 }
 
 void ins_err_from_exception(ins_err& err, const std::string& subject, int32_t kind, const char* file,

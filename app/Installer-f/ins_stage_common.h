@@ -34,6 +34,7 @@ uint64_t ins_size_limit(double kilobytes);
 
 // The MD5 signature text of `bytes`, whatever their count.
 std::string ins_md5_text(const std::vector<char>& bytes);
+std::string ins_md5_text(const char* bytes, size_t size);
 
 // For a catch block of a stage: records the exception being handled in `err`, out of memory as ENOMEM
 // (0x4000000C) and anything else as EIO (0x40000005), with `subject` and `kind`, and logs it. A stage
