@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <string>
 #include <vector>
 
@@ -119,12 +118,7 @@ TEST_P(header_check, ReadsTheHeader)
 
 INSTANTIATE_TEST_SUITE_P(FILE_header, header_check, testing::ValuesIn(k_cases),
                          [](const testing::TestParamInfo<header_case>& param_info)
-                         {
-                             std::string name;
-                             for (const char* p = param_info.param.name; *p; ++p)
-                                 name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         { return test_param_name(param_info.param.name); });
 
 TEST(FILE_header, BigEndianBinaryFilesSwapLaterReads)
 {
@@ -199,28 +193,23 @@ TEST(FILE_header, MalformedFixturesFailCleanly)
                                  {HEADER_TYPE_BINARY, k_servers, nullptr}};
     alert_capture alerts;
     const std::string dir = fixture_dir("header");
-    DIR* listing = opendir(dir.c_str());
-    ASSERT_NE(listing, nullptr) << dir;
-    int files = 0;
-    while (const dirent* entry = readdir(listing))
+    std::vector<std::string> names;
+    ASSERT_TRUE(test_folder_names(dir, names)) << dir;
+    for (const std::string& name : names)
     {
-        if (entry->d_name[0] == '.')
-            continue;
-        ++files;
-        xmap_class reader(dir + entry->d_name, 0, 0);
-        ASSERT_NE(reader.start, nullptr) << entry->d_name;
+        xmap_class reader(dir + name, 0, 0);
+        ASSERT_NE(reader.start, nullptr) << name;
         for (const reader_kind& kind : kinds)
         {
             std::string rest;
             const header_check_t result =
                 FILE_check_header(reader, kind.type, kind.versions, kind.keyword, &rest);
-            EXPECT_NE(result.verdict, header_verdict::accepted) << entry->d_name;
-            EXPECT_NE(result.verdict, header_verdict::header_newer) << entry->d_name << " as " << kind.type;
-            EXPECT_EQ(reader.check_file(kind.type, kind.versions, kind.keyword, &rest), 0) << entry->d_name;
+            EXPECT_NE(result.verdict, header_verdict::accepted) << name;
+            EXPECT_NE(result.verdict, header_verdict::header_newer) << name << " as " << kind.type;
+            EXPECT_EQ(reader.check_file(kind.type, kind.versions, kind.keyword, &rest), 0) << name;
         }
     }
-    closedir(listing);
-    EXPECT_GE(files, 5);
+    EXPECT_GE(names.size(), 5u);
 }
 
 namespace

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <string>
 #include <vector>
 
@@ -260,22 +259,17 @@ TEST(translation_checks, Utf8Sequences)
 TEST_F(translation_files, MalformedFixturesAreReported)
 {
     const std::string dir = fixture_dir("translation");
-    DIR* listing = opendir(dir.c_str());
-    ASSERT_NE(listing, nullptr) << dir;
-    int files = 0;
-    while (const dirent* entry = readdir(listing))
+    std::vector<std::string> names;
+    ASSERT_TRUE(test_folder_names(dir, names)) << dir;
+    for (const std::string& name : names)
     {
-        if (entry->d_name[0] == '.')
-            continue;
-        ++files;
         xer_capture log;
         UTL_translate_begin_load(2);
-        FILE_translation_read(dir + entry->d_name);
+        FILE_translation_read(dir + name);
         const std::string text = log.text();
         EXPECT_TRUE(text.find("ERROR: language file line '") != std::string::npos ||
                     text.find("has a bad header") != std::string::npos)
-            << entry->d_name << ": " << text;
+            << name << ": " << text;
     }
-    closedir(listing);
-    EXPECT_GE(files, 4);
+    EXPECT_GE(names.size(), 4u);
 }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <string>
 #include <vector>
 
@@ -108,12 +107,7 @@ TEST_P(cond_scan, ReturnsActiveLines)
 
 INSTANTIATE_TEST_SUITE_P(xmap_cond, cond_scan, testing::ValuesIn(k_cases),
                          [](const testing::TestParamInfo<cond_case>& param_info)
-                         {
-                             std::string name;
-                             for (const char* p = param_info.param.name; *p; ++p)
-                                 name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         { return test_param_name(param_info.param.name); });
 
 TEST(xmap_cond, ReportsCarryTheFilePosition)
 {
@@ -149,18 +143,13 @@ TEST(xmap_cond, MalformedFixturesEndCleanly)
     const conditional_t variables[] = {{"A", 0}, {"B", 1}, {nullptr, 0}};
     xer_capture log;
     const std::string dir = fixture_dir("cond");
-    DIR* listing = opendir(dir.c_str());
-    ASSERT_NE(listing, nullptr) << dir;
-    int files = 0;
-    while (const dirent* entry = readdir(listing))
+    std::vector<std::string> names;
+    ASSERT_TRUE(test_folder_names(dir, names)) << dir;
+    for (const std::string& name : names)
     {
-        if (entry->d_name[0] == '.')
-            continue;
-        ++files;
-        const std::string text = test_read_file(dir + entry->d_name);
+        const std::string text = test_read_file(dir + name);
         const lines_t lines = active_lines(text, variables);
-        EXPECT_LE(lines.size(), text.size()) << entry->d_name;
+        EXPECT_LE(lines.size(), text.size()) << name;
     }
-    closedir(listing);
-    EXPECT_GE(files, 3);
+    EXPECT_GE(names.size(), 3u);
 }

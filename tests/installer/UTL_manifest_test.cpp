@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <dirent.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -273,13 +272,8 @@ TEST(UTL_manifest, MissingFileIsResultThree)
 TEST(UTL_manifest, HostileManifestsAreRefusedWhole)
 {
     const std::string dir = installer_fixture_dir("manifest");
-    DIR* folder = opendir(dir.c_str());
-    ASSERT_NE(folder, nullptr) << dir;
     std::vector<std::string> names;
-    while (dirent* entry = readdir(folder))
-        if (entry->d_name[0] != '.')
-            names.push_back(entry->d_name);
-    closedir(folder);
+    ASSERT_TRUE(test_folder_names(dir, names)) << dir;
     ASSERT_GE(names.size(), 10u);
 
     alert_capture alerts;

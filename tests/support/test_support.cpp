@@ -1,5 +1,9 @@
 #include "tests/support/test_support.h"
 
+#include <dirent.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -51,4 +55,26 @@ bool test_write_file(const std::string& path, const std::string& bytes)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+bool test_folder_names(const std::string& dir, std::vector<std::string>& names)
+{
+    names.clear();
+    DIR* folder = opendir(dir.c_str());
+    if (folder == nullptr)
+        return false;
+    while (const dirent* entry = readdir(folder))
+        if (entry->d_name[0] != '.')
+            names.push_back(entry->d_name);
+    closedir(folder);
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+std::string test_param_name(const char* label)
+{
+    std::string name;
+    for (const char* p = label; *p; ++p)
+        name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
 }
