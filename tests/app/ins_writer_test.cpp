@@ -2,6 +2,7 @@
 // The disk writer stage on its own, between two queues: files and their modes and times, symbolic links
 // inside and outside the installation, linked parent folders, and writing through a temporary file.
 
+#include "app/Installer-f/ins_run.h"
 #include "app/Installer-f/ins_stage_common.h"
 #include "app/Installer-f/ins_writer.h"
 
@@ -75,21 +76,28 @@ protected:
         dest_dir_path.clear();
     }
 
-    // Writes one decoded file through a fresh stage and returns the stage's result.
+    // Writes one decoded file through a fresh stage of a run that starts now, and returns the stage's result.
     std::unique_ptr<ins_file_result> write(std::vector<one_decoded_file> entries,
                                            err_code_t archive_error = 0)
     {
         UTL_atomic_fifo<ins_decoded_file*> in(4);
         UTL_atomic_fifo<ins_file_result*> out(4);
-        ins_hd_writer stage(&in, &out);
+        ins_run run(ins_run_settings_from_globals());
+        ins_hd_writer stage(run, &in, &out);
+        stage.start();
+        EXPECT_TRUE(in.write(decoded_of(std::move(entries), archive_error), -1));
+        return std::unique_ptr<ins_file_result>(take(out));
+    }
+
+    static ins_decoded_file* decoded_of(std::vector<one_decoded_file> entries, err_code_t archive_error = 0)
+    {
         ins_decoded_file* decoded = new ins_decoded_file();
         for (const one_decoded_file& entry : entries)
             decoded->rows.push_back(entry.row);
         decoded->files = std::move(entries);
         if (archive_error != 0)
             INS_ERR_SET(decoded->err, archive_error, "http://127.0.0.1/x.zip", INS_ERR_DECOMPRESSOR);
-        EXPECT_TRUE(in.write(decoded, -1));
-        return std::unique_ptr<ins_file_result>(take(out));
+        return decoded;
     }
 
     static int32_t installed(int32_t row)
