@@ -356,4 +356,36 @@ TEST_F(net_reader, CancelWakesAParkedReader)
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
 }
 
+// A run keeps the timing the globals held when it started: two runs at once pause each as long as its own
+// record says, and a change of the globals reaches neither.
+TEST_F(net_reader, EachRunKeepsTheTimingItStartedWith)
+{
+    RefusedPort refused;
+    ins_run& short_pauses = run_now();             // 1 ms per second of penalty: 10 ms for a first failure
+    g_ins_timing.penalty_box_ms_per_second = 1000; // real seconds: 10 s for a first failure
+    ins_run& long_pauses = run_now();
+    UTL_atomic_fifo<ins_req_file*> slow_in{8};
+    UTL_atomic_fifo<ins_encoded_file*> slow_out{8};
+    ins_url_reader quick(short_pauses, &in, &out, refused.url("/"));
+    ins_url_reader slow(long_pauses, &slow_in, &slow_out, refused.url("/"));
+    quick.start();
+    slow.start();
+    g_ins_timing.penalty_box_ms_per_second = 1;
+
+    ASSERT_TRUE(slow_in.write(request_for("x.zip", row), -1));
+    const std::unique_ptr<ins_encoded_file> slow_failed(take(slow_out));
+    EXPECT_EQ(slow_failed->err.code, 0x10000007);
+    ASSERT_TRUE(eventually([&] { return slow.is_in_penalty_box_now(); }));
+    const Clock::time_point start = Clock::now();
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        ASSERT_TRUE(in.write(request_for("x.zip", row), -1));
+        const std::unique_ptr<ins_encoded_file> failed(take(out));
+        EXPECT_EQ(failed->err.code, 0x10000007);
+    }
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << "the quick reader's pauses are short";
+    EXPECT_TRUE(slow.is_in_penalty_box_now()) << "the slow reader's pause is still on";
+    slow.cancel();
+}
+
 } // namespace

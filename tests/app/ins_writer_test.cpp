@@ -268,6 +268,41 @@ TEST_F(writer, NothingIsWrittenWithoutAnInstallationFolder)
     EXPECT_EQ(installed(row), 0);
 }
 
+// A run writes into the installation folder of the moment it started: two runs up at once keep to their
+// own folders, and neither follows the global when it changes later. (The files go through one after
+// the other: the C library's time-zone code, which each write calls, is opaque to the thread checker.)
+TEST_F(writer, EachRunWritesIntoTheFolderItStartedWith)
+{
+    const int32_t row = add_row("Resources/file.txt", INS_PAYLOAD_ZIP, "first");
+    const std::string second = test_make_temp_dir("second");
+    const std::string later = test_make_temp_dir("later");
+    for (const std::string& folder : {dest, second, later})
+        ASSERT_EQ(mkdir((folder + "Resources").c_str(), 0755), 0);
+    ins_run first_run(ins_run_settings_from_globals());
+    dest_dir_path = second;
+    ins_run second_run(ins_run_settings_from_globals());
+    dest_dir_path = later;
+
+    UTL_atomic_fifo<ins_decoded_file*> first_in(4), second_in(4);
+    UTL_atomic_fifo<ins_file_result*> first_out(4), second_out(4);
+    ins_hd_writer first_stage(first_run, &first_in, &first_out);
+    ins_hd_writer second_stage(second_run, &second_in, &second_out);
+    first_stage.start();
+    second_stage.start();
+    ASSERT_TRUE(first_in.write(decoded_of({entry_for(row, "first", 0100644)}), -1));
+    const std::unique_ptr<ins_file_result> first_result(take(first_out));
+    ASSERT_TRUE(second_in.write(decoded_of({entry_for(row, "second", 0100644)}), -1));
+    const std::unique_ptr<ins_file_result> second_result(take(second_out));
+    ASSERT_NE(first_result, nullptr);
+    ASSERT_NE(second_result, nullptr);
+    EXPECT_EQ(first_result->results[0].err.code, 0);
+    EXPECT_EQ(second_result->results[0].err.code, 0);
+
+    EXPECT_EQ(test_read_file(dest + "Resources/file.txt"), "first");
+    EXPECT_EQ(test_read_file(second + "Resources/file.txt"), "second");
+    EXPECT_TRUE(folder_names(later + "Resources").empty());
+}
+
 TEST_F(writer, MissingFolderFailsAndLeavesTheRow)
 {
     const int32_t row = add_row("Missing/Folder/file.txt", INS_PAYLOAD_ZIP, "x");

@@ -203,6 +203,69 @@ TEST_F(UTL_fifo_processor_test, AStageWithoutWorkersNeedsNoHalt)
     EXPECT_FALSE(in.read(left, 0));
 }
 
+// Until start() no worker exists: a stage that is never started reads nothing and is destroyed without
+// waiting for anything. start() starts the workers once, and none after send_halt().
+TEST_F(UTL_fifo_processor_test, WorkersRunOnlyOnceStarted)
+{
+    job early;
+    testing::internal::CaptureStdout();
+    {
+        test_stage never_started(2, &m_in, &m_out);
+        ASSERT_TRUE(m_in.write(&early, 0));
+        EXPECT_EQ(never_started.worker_count(), 0u);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Test Stage: 0.0% wait input, 0.0% work, 0.0% wait output.\n");
+    job* left = nullptr;
+    ASSERT_TRUE(m_in.read(left, 0));
+    EXPECT_EQ(left, &early);
+    EXPECT_EQ(early.worker.load(), 0u);
+
+    test_stage twice(2, &m_in, &m_out);
+    twice.start();
+    twice.start();
+    EXPECT_EQ(twice.worker_count(), 2u);
+    test_stage halted(2, &m_in, &m_out);
+    halted.send_halt();
+    halted.start();
+    EXPECT_EQ(halted.worker_count(), 0u);
+}
+
+// Stopping a whole pipeline: results are taken while the stages still work (the small output queue would
+// otherwise hold them up for good), the stages that share a queue are halted as one group, and every
+// result reaches the owner exactly once, the one it took early included.
+TEST_F(UTL_fifo_processor_test, DrainAndStopHandsOverEveryResultAndJoinsEveryStage)
+{
+    job_fifo middle(4);
+    job_fifo out(2);
+    std::vector<std::unique_ptr<test_stage>> first;
+    first.push_back(std::make_unique<test_stage>(1, &m_in, &middle));
+    first.push_back(std::make_unique<test_stage>(1, &m_in, &middle));
+    std::unique_ptr<test_stage> absent;
+    std::unique_ptr<test_stage> last = std::make_unique<test_stage>(2, &middle, &out);
+    UTL_fifo_start_stages(first, absent, last);
+    std::vector<job> jobs(60);
+    for (job& item : jobs)
+        ASSERT_TRUE(m_in.write(&item, 0));
+    job* early = nullptr;
+    ASSERT_TRUE(out.read(early, 5000));
+
+    std::set<job*> disposed;
+    int repeats = 0;
+    UTL_fifo_drain_and_stop(
+        out, early, static_cast<int32_t>(jobs.size()),
+        [&](job* item) { repeats += disposed.insert(item).second ? 0 : 1; }, first, absent, last);
+    EXPECT_EQ(disposed.size(), jobs.size());
+    EXPECT_EQ(repeats, 0);
+    EXPECT_EQ(early, nullptr);
+    EXPECT_EQ(first[0]->cleanups.load() + first[1]->cleanups.load(), 2) << "each worker of the group ended";
+    EXPECT_EQ(last->cleanups.load(), 2);
+    job* left = nullptr;
+    EXPECT_FALSE(m_in.read(left, 0));
+    EXPECT_FALSE(middle.read(left, 0));
+    EXPECT_FALSE(out.read(left, 0));
+}
+
 TEST_F(UTL_fifo_processor_test, PauseStartsOnlyAfterTheResultIsPassedOn)
 {
     test_stage stage(1, &m_in, &m_out);
