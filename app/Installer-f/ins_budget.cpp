@@ -1,9 +1,5 @@
 #include "app/Installer-f/ins_budget.h"
 
-ins_byte_budget g_ins_payload_budget(INS_BYTE_BUDGET_DEFAULT);
-ins_byte_budget g_ins_unpacked_budget(INS_BYTE_BUDGET_DEFAULT);
-ins_byte_budget g_ins_checksum_budget(INS_CHECKSUM_BUDGET);
-
 ins_byte_budget::ins_byte_budget(uint64_t limit) : m_limit(limit) {}
 
 void ins_byte_budget::acquire(uint64_t bytes, const std::atomic<int32_t>* abandon)

@@ -6,8 +6,8 @@
 #include <mutex>
 
 // The byte budgets of the pipelines: what the records waiting in the queues between two stages may hold
-// in payload bytes. The item counts of the queues are only upper limits within these budgets, so a run
-// of large payloads stays within bounded memory.
+// in payload bytes. Each run has its own (app/Installer-f/ins_run.h). The item counts of the queues are only
+// upper limits within these budgets, so a run of large payloads stays within bounded memory.
 //
 // Each budget sits between a producing stage and a consuming stage. The producer acquires the bytes of
 // each record it has just made, before it queues it, and waits there while the budget is spent; the
@@ -38,8 +38,7 @@ public:
     // Wakes every waiter so that it looks at its abandon flag again.
     void wake_waiters();
 
-    // Forgets every byte held. A pipeline calls it when it is built, before any record exists, so that
-    // records lost with an earlier pipeline's queues cannot shrink the budget of the next one.
+    // Forgets every byte held.
     void reset();
 
     uint64_t held() const;
@@ -60,14 +59,3 @@ static const uint64_t INS_BYTE_BUDGET_DEFAULT = 256ull * 1024 * 1024;
 // keeps every calculator fed even with files of several megabytes, and it bounds the pass's memory
 // together with the checksum reader's pool of recycled buffers (app/Installer-f/ins_checksum_stages.h).
 static const uint64_t INS_CHECKSUM_BUDGET = 64ull * 1024 * 1024;
-
-// Payloads read (ins_encoded_file::data): acquired by the network and disc readers, released by the
-// decompressor. Reset when the decompressor is constructed.
-extern ins_byte_budget g_ins_payload_budget;
-// Unpacked files (ins_decoded_file entries' data): acquired by the decompressor, released by the disk
-// writer. Reset when the decompressor is constructed.
-extern ins_byte_budget g_ins_unpacked_budget;
-// File contents read for a checksum (ins_checksum_data::data, counted by the capacity of its buffer):
-// acquired by the checksum reader before it reads a file, released by the checksum calculator. Reset
-// when the checksum reader is constructed.
-extern ins_byte_budget g_ins_checksum_budget;

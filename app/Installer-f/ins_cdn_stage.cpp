@@ -11,9 +11,10 @@ std::string ins_cdn_host()
     return host.empty() ? DEFAULT_CDN_HOST : host;
 }
 
-ins_cdn_url_stage::ins_cdn_url_stage(UTL_atomic_fifo<ins_req_file*>* input,
+ins_cdn_url_stage::ins_cdn_url_stage(ins_run& run, UTL_atomic_fifo<ins_req_file*>* input,
                                      UTL_atomic_fifo<ins_req_file*>* output)
-    : UTL_fifo_processor(1, input, output, nullptr, "CDN URL")
+    : UTL_fifo_processor(1, input, output, nullptr, "CDN URL", run.settings.penalty_box_ms_per_second),
+      m_run(run)
 {
 }
 
@@ -35,6 +36,6 @@ float ins_cdn_url_stage::process(ins_req_file* const& request, ins_req_file*& ou
     if (m_cancelled.load() != 0)
         INS_ERR_SET(request->err, INS_ERR_CANCELLED, request->url, INS_ERR_NET_READER);
     else if (!UTL_url_is_absolute(request->url))
-        request->url = "http://" + ins_cdn_host() + "/" + request->url;
+        request->url = "http://" + m_run.settings.cdn_host + "/" + request->url;
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "app/Installer-f/ins_checksum_stages.h"
 #include "app/Installer-f/ins_driver.h"
 #include "app/Installer-f/ins_filter.h"
+#include "app/Installer-f/ins_run.h"
 #include "core/files/FILE_ops.h"
 #include "core/installer/UTL_fifo.h"
 #include "core/installer/UTL_installer_data.h"
@@ -12,14 +13,41 @@
 static const int CHECKSUM_FIFO_SIZE = 128;
 static const char* const SIG_NONE = "NONE";
 
-static UTL_atomic_fifo<ins_checksum_req*>* s_checksum_req_fifo = nullptr;
-static UTL_atomic_fifo<ins_checksum_data*>* s_checksum_data_fifo = nullptr;
-static UTL_atomic_fifo<ins_checksum_result*>* s_checksum_result_fifo = nullptr;
-// Owned; the reader's presence means a pass is running.
-static ins_checksum_reader* s_checksum_reader = nullptr;
-static ins_checksum_calc* s_checksum_calc = nullptr;
-// A result that checksum_directory_wait took from the queue; the next look at the queue takes it first.
-static ins_checksum_result* s_checksum_waited = nullptr;
+namespace
+{
+// The driver's record of one pass: the record that both stages are given (ins_run.h), and the queues and
+// stages built on it. Made when the pass starts; the pass runs while it exists.
+struct ins_checksum_run : ins_run
+{
+    explicit ins_checksum_run(const ins_run_settings& run_settings) : ins_run(run_settings) {}
+    ~ins_checksum_run();
+
+    // Calls `action` with the stages in pipeline order (UTL_fifo_processor.h).
+    template <typename Action> void with_stages(Action action) { action(reader, calc); }
+
+    UTL_atomic_fifo<ins_checksum_req*> req_fifo{CHECKSUM_FIFO_SIZE};
+    UTL_atomic_fifo<ins_checksum_data*> data_fifo{CHECKSUM_FIFO_SIZE};
+    UTL_atomic_fifo<ins_checksum_result*> result_fifo{CHECKSUM_FIFO_SIZE};
+    std::unique_ptr<ins_checksum_reader> reader;
+    std::unique_ptr<ins_checksum_calc> calc;
+    // A result that checksum_directory_wait took from the queue; the next look at the queue takes it
+    // first. Owned.
+    ins_checksum_result* waited = nullptr;
+};
+
+// Destroys the stages in pipeline order, then a result still held; the queues go last. The driver has
+// stopped the stages (tear_down_pass); stages it has not are halted and joined here first.
+ins_checksum_run::~ins_checksum_run()
+{
+    with_stages([](auto&... stages) { (UTL_fifo_halt_and_join_group(stages), ...); });
+    reader.reset();
+    calc.reset();
+    delete waited;
+}
+} // namespace
+
+// Owned; null while no pass is up. A pass still up at exit is left alone, like the threads it holds.
+static ins_checksum_run* s_pass = nullptr;
 static int32_t s_checksum_in = 0;
 static int32_t s_checksum_out = 0;
 static err_code_t checksum_err_num = 0;
@@ -40,32 +68,36 @@ static void mark_all_absent()
     }
 }
 
+// The pass takes its installation folder from `dest_dir_path` as it is now.
 static void build_pass()
 {
-    s_checksum_req_fifo = new UTL_atomic_fifo<ins_checksum_req*>(CHECKSUM_FIFO_SIZE);
-    s_checksum_data_fifo = new UTL_atomic_fifo<ins_checksum_data*>(CHECKSUM_FIFO_SIZE);
-    s_checksum_result_fifo = new UTL_atomic_fifo<ins_checksum_result*>(CHECKSUM_FIFO_SIZE);
-    s_checksum_reader = new ins_checksum_reader(s_checksum_req_fifo, s_checksum_data_fifo);
-    s_checksum_calc = new ins_checksum_calc(s_checksum_data_fifo, s_checksum_result_fifo);
+    s_pass = new ins_checksum_run(ins_run_settings_from_globals());
+    ins_checksum_run& pass = *s_pass;
+    pass.reader = std::make_unique<ins_checksum_reader>(pass, &pass.req_fifo, &pass.data_fifo);
+    pass.calc = std::make_unique<ins_checksum_calc>(pass, &pass.data_fifo, &pass.result_fifo);
+    pass.with_stages([](auto&... stages) { UTL_fifo_start_stages(stages...); });
     s_checksum_in = 0;
     s_checksum_out = 0;
 }
 
-// A stage's destructor is not virtual: each stage is destroyed through the type it was made as.
-template <typename T> static void destroy(T*& object)
+// A result that arrives while the pass is stopped: its error is logged, and it is answered.
+static void dispose_result(ins_checksum_result* result)
 {
-    std::default_delete<T>()(object);
-    object = nullptr;
+    log_err(result->err);
+    delete result;
+    ++s_checksum_out;
 }
 
-// Stages first, in pipeline order (each halts and joins its threads), then their queues.
+// Takes every result still due, stops the stages and frees the pass.
 static void tear_down_pass()
 {
-    destroy(s_checksum_reader);
-    destroy(s_checksum_calc);
-    destroy(s_checksum_req_fifo);
-    destroy(s_checksum_data_fifo);
-    destroy(s_checksum_result_fifo);
+    ins_checksum_run& pass = *s_pass;
+    const int32_t due = s_checksum_in - s_checksum_out;
+    pass.with_stages(
+        [&pass, due](auto&... stages)
+        { UTL_fifo_drain_and_stop(pass.result_fifo, pass.waited, due, dispose_result, stages...); });
+    delete s_pass;
+    s_pass = nullptr;
 }
 
 static void feed(int& next_row, int exists_only)
@@ -78,7 +110,7 @@ static void feed(int& next_row, int exists_only)
         ins_checksum_req* request = new ins_checksum_req;
         request->row = next_row;
         request->exists_only = exists_only;
-        if (!s_checksum_req_fifo->write(request, 0))
+        if (!s_pass->req_fifo.write(request, 0))
         {
             delete request;
             return;
@@ -90,10 +122,10 @@ static void feed(int& next_row, int exists_only)
 // The next result, the one a wait took first; false when none came within the time-out.
 static bool next_result(ins_checksum_result*& result, int timeout_ms)
 {
-    if (s_checksum_waited == nullptr)
-        return s_checksum_result_fifo->read(result, timeout_ms);
-    result = s_checksum_waited;
-    s_checksum_waited = nullptr;
+    if (s_pass->waited == nullptr)
+        return s_pass->result_fifo.read(result, timeout_ms);
+    result = s_pass->waited;
+    s_pass->waited = nullptr;
     return true;
 }
 
@@ -125,7 +157,7 @@ int checksum_directory(int& next_row, int exists_only, float& progress)
         mark_all_absent();
         return INS_CHECKSUM_DONE;
     }
-    if (!s_checksum_reader)
+    if (!s_pass)
         build_pass();
     feed(next_row, exists_only);
     progress = row_count() > 0 ? static_cast<float>(next_row) / static_cast<float>(row_count()) : 0.0f;
@@ -139,24 +171,15 @@ int checksum_directory(int& next_row, int exists_only, float& progress)
 
 int checksum_directory_kill()
 {
-    if (!s_checksum_reader)
-        return 1;
-    while (s_checksum_out < s_checksum_in)
-    {
-        ins_checksum_result* result = nullptr;
-        next_result(result, -1);
-        log_err(result->err);
-        delete result;
-        ++s_checksum_out;
-    }
-    tear_down_pass();
+    if (s_pass)
+        tear_down_pass();
     return 1;
 }
 
 void checksum_directory_wait(int timeout_ms)
 {
-    if (s_checksum_reader && s_checksum_waited == nullptr && s_checksum_out < s_checksum_in)
-        s_checksum_result_fifo->read(s_checksum_waited, timeout_ms);
+    if (s_pass && s_pass->waited == nullptr && s_checksum_out < s_checksum_in)
+        s_pass->result_fifo.read(s_pass->waited, timeout_ms);
 }
 
 err_code_t checksum_get_error(std::string& msg)

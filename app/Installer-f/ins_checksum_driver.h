@@ -9,6 +9,9 @@
 // `dest_dir_path`, several threads computing its signature) that stores the row's `sig_have` and
 // `installed`. Nothing is written to disk.
 //
+// A pass is built from one record (ins_run.h) that the driver makes when the pass starts and hands to both
+// stages; the installation folder is copied then from `dest_dir_path`.
+//
 // Threads: main thread only, state in file-static globals (one pass at a time). checksum_directory polls
 // its queues and never waits; only checksum_directory_kill waits, for the requests already queued.
 

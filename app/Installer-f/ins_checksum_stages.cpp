@@ -1,6 +1,5 @@
 #include "app/Installer-f/ins_checksum_stages.h"
 
-#include "app/Installer-f/ins_budget.h"
 #include "app/Installer-f/ins_stage_common.h"
 #include "core/files/FILE_ops.h"
 #include "core/files/UTL_md5.h"
@@ -110,27 +109,27 @@ void checksum_buffer_pool::clear()
     m_kept_bytes = 0;
 }
 
-// Gives `buffer` `length` bytes from the pool and counts its memory against the checksum budget, waiting
-// while the calculators are behind. The buffer's capacity is what is counted, until give_back.
-static char* reserve(ins_bytes& buffer, size_t length)
+// Gives `buffer` `length` bytes from the pool and counts its memory against `budget`, waiting while the
+// calculators are behind. The buffer's capacity is what is counted, until give_back.
+static char* reserve(ins_byte_budget& budget, ins_bytes& buffer, size_t length)
 {
     ins_bytes taken = s_buffers.take(length);
-    g_ins_checksum_budget.acquire(taken.capacity(), nullptr);
+    budget.acquire(taken.capacity(), nullptr);
     buffer.swap(taken);
     return buffer.data();
 }
 
-// Ends the budget's count of `buffer` and hands its memory back to the pool; `buffer` is left empty.
-static void give_back(ins_bytes& buffer)
+// Ends the count of `buffer` in `budget` and hands its memory back to the pool; `buffer` is left empty.
+static void give_back(ins_byte_budget& budget, ins_bytes& buffer)
 {
     const uint64_t held = buffer.capacity();
     if (held == 0)
         return;
     s_buffers.give(std::move(buffer));
-    g_ins_checksum_budget.release(held);
+    budget.release(held);
 }
 
-static void read_for_checksum(const std::string& path, ins_checksum_data& data)
+static void read_for_checksum(ins_byte_budget& budget, const std::string& path, ins_checksum_data& data)
 {
     if (data.exists_only != 0)
     {
@@ -140,23 +139,22 @@ static void read_for_checksum(const std::string& path, ins_checksum_data& data)
     // A link is read as its target text, the bytes that the disk writer turned into the link.
     bool is_link = false;
     const err_code_t code = FILE_disk_to_memory_uncached(
-        path, [&data](size_t length) { return reserve(data.data, length); }, is_link);
+        path, [&budget, &data](size_t length) { return reserve(budget, data.data, length); }, is_link);
     if (code == 0)
     {
         data.present = 1;
         return;
     }
-    give_back(data.data);
+    give_back(budget, data.data);
     if (code != s_no_such_file && code != s_invalid_argument)
         INS_ERR_SET(data.err, code, path, INS_ERR_WRITER);
 }
 
-ins_checksum_reader::ins_checksum_reader(UTL_atomic_fifo<ins_checksum_req*>* in,
+ins_checksum_reader::ins_checksum_reader(ins_run& run, UTL_atomic_fifo<ins_checksum_req*>* in,
                                          UTL_atomic_fifo<ins_checksum_data*>* out)
-    : UTL_fifo_processor(1, in, out, nullptr, "Checksum Reader")
+    : UTL_fifo_processor(1, in, out, nullptr, "Checksum Reader", run.settings.penalty_box_ms_per_second),
+      m_run(run)
 {
-    // Built before any request is queued: whatever an earlier run left counted is gone with it.
-    g_ins_checksum_budget.reset();
 }
 
 ins_checksum_reader::~ins_checksum_reader()
@@ -169,26 +167,28 @@ float ins_checksum_reader::process(ins_checksum_req* const& request, ins_checksu
     std::unique_ptr<ins_checksum_req> owned(request);
     out = new ins_checksum_data(*request);
     const file_version_struct* version = ins_row(request->row);
-    const std::string path = dest_dir_path + (version != nullptr ? version->path : std::string());
+    const std::string path = m_run.settings.dest_dir + (version != nullptr ? version->path : std::string());
     try
     {
         if (version == nullptr)
             INS_ERR_SET(out->err, err_make(ERR_CAT_ERRNO, EINVAL), path, INS_ERR_WRITER);
         else
-            read_for_checksum(path, *out);
+            read_for_checksum(m_run.checksum_budget, path, *out);
     }
     catch (...)
     {
-        give_back(out->data);
+        give_back(m_run.checksum_budget, out->data);
         out->present = 0;
         ins_err_from_exception(out->err, path, INS_ERR_WRITER, __FILE__, __LINE__);
     }
     return 0;
 }
 
-ins_checksum_calc::ins_checksum_calc(UTL_atomic_fifo<ins_checksum_data*>* in,
+ins_checksum_calc::ins_checksum_calc(ins_run& run, UTL_atomic_fifo<ins_checksum_data*>* in,
                                      UTL_atomic_fifo<ins_checksum_result*>* out)
-    : UTL_fifo_processor(ins_stage_worker_count(), in, out, nullptr, "Checksum calc")
+    : UTL_fifo_processor(ins_stage_worker_count(), in, out, nullptr, "Checksum calc",
+                         run.settings.penalty_box_ms_per_second),
+      m_run(run)
 {
 }
 
@@ -212,6 +212,6 @@ float ins_checksum_calc::process(ins_checksum_data* const& data, ins_checksum_re
                                           : ins_md5_text(data->data.data(), data->data.size());
         ins_row_set_state(data->row, have, have == version->sig_want ? 1 : 0);
     }
-    give_back(data->data);
+    give_back(m_run.checksum_budget, data->data);
     return 0;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "app/Installer-f/ins_run.h"
 #include "core/installer/UTL_fifo_processor.h"
 #include "core/installer/ins_records.h"
 
 // The two stages of a checksum run, which finds out which files of an installed copy already match the
-// release. Nothing is written to disk; the files are those of `dest_dir_path` (the installation folder)
-// followed by each row's path.
+// release. Nothing is written to disk; the files are those of the run's installation folder (`dest_dir` of
+// app/Installer-f/ins_run.h) followed by each row's path.
 //
 // ins_checksum_reader (one worker, so the disk is read in request order) reads each requested file:
 // - exists_only: only whether a file is there (links followed);
@@ -15,10 +16,9 @@
 //   subject), and the row is then left as it was.
 // The bytes go into a buffer from a pool that the calculators refill with the buffers they are done
 // with, so a pass reuses a few dozen buffers instead of mapping fresh memory for every file. Each buffer's
-// capacity is counted against g_ins_checksum_budget (app/Installer-f/ins_budget.h) before the file is
-// read, waiting while the calculators are behind; constructing the reader resets that budget. A pass thus
-// holds at most the budget in buffers on their way plus the one the reader is filling (a file larger
-// than the budget passes alone), and at most 32 MiB of kept buffers.
+// capacity is counted against the run's checksum budget before the file is read, waiting while the
+// calculators are behind. A pass thus holds at most the budget in buffers on their way plus the one the
+// reader is filling (a file larger than the budget passes alone), and at most 32 MiB of kept buffers.
 //
 // ins_checksum_calc (P workers, the processor count clamped to 1-8) records what is on disk in the row,
 // through ins_row_set_state: `sig_have` is "NONE" when nothing is there, the row's `sig_want` for a file
@@ -26,26 +26,33 @@
 // `sig_want` exactly. A failed read leaves the row alone. The buffer goes back to the pool and its bytes
 // leave the budget; destroying the calculator frees the pool's buffers.
 //
-// Neither asks for a pause. Threads: the workers run process(); the destructors belong to the owner, after
-// it has halted and drained the stages.
-class ins_checksum_reader : public UTL_fifo_processor<ins_checksum_req*, ins_checksum_data*>
+// Neither asks for a pause. Threads: the workers run process(); start() and the destructors belong to the
+// owner, the destructors after it has halted and drained the stages. `run` outlives the stage; the workers
+// start with start() (UTL_fifo_processor.h).
+class ins_checksum_reader final : public UTL_fifo_processor<ins_checksum_req*, ins_checksum_data*>
 {
 public:
-    ins_checksum_reader(UTL_atomic_fifo<ins_checksum_req*>* in_fifo,
+    ins_checksum_reader(ins_run& run, UTL_atomic_fifo<ins_checksum_req*>* in_fifo,
                         UTL_atomic_fifo<ins_checksum_data*>* out_fifo);
     ~ins_checksum_reader();
 
 protected:
     float process(ins_checksum_req* const& request, ins_checksum_data*& out) override;
+
+private:
+    ins_run& m_run;
 };
 
-class ins_checksum_calc : public UTL_fifo_processor<ins_checksum_data*, ins_checksum_result*>
+class ins_checksum_calc final : public UTL_fifo_processor<ins_checksum_data*, ins_checksum_result*>
 {
 public:
-    ins_checksum_calc(UTL_atomic_fifo<ins_checksum_data*>* in_fifo,
+    ins_checksum_calc(ins_run& run, UTL_atomic_fifo<ins_checksum_data*>* in_fifo,
                       UTL_atomic_fifo<ins_checksum_result*>* out_fifo);
     ~ins_checksum_calc();
 
 protected:
     float process(ins_checksum_data* const& data, ins_checksum_result*& out) override;
+
+private:
+    ins_run& m_run;
 };

@@ -1,13 +1,13 @@
 #include "app/Installer-f/ins_disc_reader.h"
 
-#include "app/Installer-f/ins_budget.h"
 #include "app/Installer-f/ins_stage_common.h"
 #include "core/files/FILE_ops.h"
 
 #include <memory>
 
-ins_dvd_reader::ins_dvd_reader(UTL_atomic_fifo<ins_req_file*>* in, UTL_atomic_fifo<ins_encoded_file*>* out)
-    : UTL_fifo_processor(1, in, out, nullptr, "DVD Read")
+ins_dvd_reader::ins_dvd_reader(ins_run& run, UTL_atomic_fifo<ins_req_file*>* in,
+                               UTL_atomic_fifo<ins_encoded_file*>* out)
+    : UTL_fifo_processor(1, in, out, nullptr, "DVD Read", run.settings.penalty_box_ms_per_second), m_run(run)
 {
 }
 
@@ -20,7 +20,7 @@ void ins_dvd_reader::cancel()
 {
     int32_t expected = 0;
     cancelled.compare_exchange_strong(expected, 1);
-    g_ins_payload_budget.wake_waiters();
+    m_run.payload_budget.wake_waiters();
 }
 
 float ins_dvd_reader::process(ins_req_file* const& request, ins_encoded_file*& out)
@@ -39,7 +39,7 @@ float ins_dvd_reader::process(ins_req_file* const& request, ins_encoded_file*& o
     }
     out->rows.swap(request->rows);
     owned.reset();
-    g_ins_payload_budget.acquire(out->data.size(), &cancelled);
+    m_run.payload_budget.acquire(out->data.size(), &cancelled);
     return 0;
 }
 

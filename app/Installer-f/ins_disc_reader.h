@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Installer-f/ins_run.h"
 #include "core/installer/UTL_fifo_processor.h"
 #include "core/installer/ins_records.h"
 
@@ -10,14 +11,16 @@
 // each request's payload file (the request's url is its full path on the mounted disc) into memory and
 // passes an ins_encoded_file on to the decompressor. A read failure is recorded in the encoded file
 // (kind 0, the path as subject) and the stage goes on; it never asks for a pause. The payload's bytes are
-// counted against g_ins_payload_budget (app/Installer-f/ins_budget.h).
+// counted against the run's payload budget (app/Installer-f/ins_run.h).
 //
-// Threads: the worker runs process(); cancel() belongs to the main thread; the destructor to the owner,
-// after it has halted and drained the stage.
-class ins_dvd_reader : public UTL_fifo_processor<ins_req_file*, ins_encoded_file*>
+// Threads: the worker runs process(); start(), cancel() and the destructor belong to the owner's (main)
+// thread, the destructor after the owner has halted and drained the stage.
+class ins_dvd_reader final : public UTL_fifo_processor<ins_req_file*, ins_encoded_file*>
 {
 public:
-    ins_dvd_reader(UTL_atomic_fifo<ins_req_file*>* in_fifo, UTL_atomic_fifo<ins_encoded_file*>* out_fifo);
+    // `run` outlives the stage. The worker starts with start() (UTL_fifo_processor.h).
+    ins_dvd_reader(ins_run& run, UTL_atomic_fifo<ins_req_file*>* in_fifo,
+                   UTL_atomic_fifo<ins_encoded_file*>* out_fifo);
     // Halts and joins the worker (see UTL_fifo_processor); does not cancel.
     ~ins_dvd_reader();
 
@@ -31,5 +34,6 @@ protected:
 private:
     void read_payload(const ins_req_file& request, ins_encoded_file& encoded);
 
+    ins_run& m_run;
     std::atomic<int32_t> cancelled{0};
 };

@@ -4,6 +4,7 @@
 #include "app/Installer-f/ins_choose.h"
 #include "app/Installer-f/ins_disc_reader.h"
 #include "app/Installer-f/ins_net_reader.h"
+#include "app/Installer-f/ins_run.h"
 #include "app/Installer-f/ins_unzipper.h"
 #include "app/Installer-f/ins_writer.h"
 #include "core/installer/UTL_fifo.h"
@@ -35,23 +36,65 @@ static const err_code_t NO_SERVER = err_make(ERR_CAT_OWN, ERR_OWN_NET_NO_SERVER)
 
 // ---- Engine state: one run at a time, main thread only ----
 
-static UTL_atomic_fifo<ins_req_file*>* s_in_fifo = nullptr;
-static UTL_atomic_fifo<ins_encoded_file*>* s_encode_fifo = nullptr;
-static UTL_atomic_fifo<ins_decoded_file*>* s_decode_fifo = nullptr;
-static UTL_atomic_fifo<ins_file_result*>* s_out_fifo = nullptr;
-static UTL_atomic_fifo<ins_req_file*>* s_cdn_fifo = nullptr;
+namespace
+{
+// The driver's record of one run: the record that every stage of the run is given (ins_run.h), and the
+// queues and stages built on it. Made when the run starts; the pipeline exists while it does.
+struct ins_install_run : ins_run
+{
+    ins_install_run(const ins_run_settings& run_settings, ins_data_src run_src)
+        : ins_run(run_settings), src(run_src)
+    {
+    }
+    ~ins_install_run();
 
-// Owned. Readers of a CDN run are listed here too; `s_run_src` tells the two apart.
-static std::vector<ins_url_reader*> s_net_readers;
-static ins_dvd_reader* s_dvd_reader = nullptr;
-static ins_cdn_url_stage* s_cdn_stage = nullptr;
-// While it exists, a pipeline exists.
-static ins_decompressor* s_decompressor = nullptr;
-static ins_hd_writer* s_hd_writer = nullptr;
-static ins_data_src s_run_src = INS_SRC_NONE;
+    // Calls `action` with the groups of stages in pipeline order (UTL_fifo_processor.h).
+    template <typename Action> void with_stages(Action action)
+    {
+        action(dvd_reader, cdn_stage, net_readers, decompressor, hd_writer);
+    }
 
-// Tickets to retry that found the input queue full, oldest first; owned.
-static std::deque<ins_req_file*> s_retry_list;
+    const ins_data_src src;
+    UTL_atomic_fifo<ins_req_file*> in_fifo{IN_FIFO_SIZE};
+    UTL_atomic_fifo<ins_encoded_file*> encode_fifo{ENCODE_FIFO_SIZE};
+    UTL_atomic_fifo<ins_decoded_file*> decode_fifo{DECODE_FIFO_SIZE};
+    UTL_atomic_fifo<ins_file_result*> out_fifo{OUT_FIFO_SIZE};
+    UTL_atomic_fifo<ins_req_file*> cdn_fifo{CDN_FIFO_SIZE}; // a CDN run's, between URL stage and reader
+
+    // The stages of the run's source: one reader per server, the disc reader, or the CDN's URL stage and
+    // its one reader (listed with the network readers; `src` tells the two apart).
+    std::unique_ptr<ins_dvd_reader> dvd_reader;
+    std::unique_ptr<ins_cdn_url_stage> cdn_stage;
+    std::vector<std::unique_ptr<ins_url_reader>> net_readers;
+    std::unique_ptr<ins_decompressor> decompressor;
+    std::unique_ptr<ins_hd_writer> hd_writer;
+
+    // Tickets to retry that found the input queue full, oldest first; owned.
+    std::deque<ins_req_file*> retry_list;
+    // A result that install_files_wait took from the output queue; the next drain takes it first. Owned.
+    ins_file_result* waited_result = nullptr;
+};
+
+// Destroys the stages in pipeline order (their timing lines come in that order, the readers last made
+// first), then what is left of the tickets and results; the queues go last. The driver has stopped the
+// stages (nuke_any_pipeline); stages it has not are halted and joined here first.
+ins_install_run::~ins_install_run()
+{
+    with_stages([](auto&... groups) { (UTL_fifo_halt_and_join_group(groups), ...); });
+    dvd_reader.reset();
+    cdn_stage.reset();
+    while (!net_readers.empty())
+        net_readers.pop_back();
+    decompressor.reset();
+    hd_writer.reset();
+    delete waited_result;
+    for (ins_req_file* ticket : retry_list)
+        delete ticket;
+}
+} // namespace
+
+// Owned; null while no run is up. A run still up at exit is left alone, like the threads it holds.
+static ins_install_run* s_run = nullptr;
 
 static int32_t s_tickets_in = 0;
 static int32_t s_tickets_out = 0;
@@ -62,9 +105,6 @@ static float s_down_tot = 0;
 static float s_down_now = 0;
 static float s_start_time = 0;
 static dl_stats s_last_stats;
-
-// A result that install_files_wait took from the output queue; the next drain takes it first.
-static ins_file_result* s_waited_result = nullptr;
 
 static err_code_t install_err_num = 0;
 static std::string install_err_msg;
@@ -134,23 +174,23 @@ static ins_req_file* make_ticket(const std::vector<int32_t>& rows, int disc)
 
 // Pooled over every network reader. With no finished transfer the mean has no divisor, and with at most
 // one per reader the deviation has none: both are then 0.
-static void pool_reader_rates(dl_stats& stats)
+static void pool_reader_rates(const ins_install_run& run, dl_stats& stats)
 {
     double samples = 0, weighted = 0, m2 = 0;
-    for (const ins_url_reader* reader : s_net_readers)
+    for (const std::unique_ptr<ins_url_reader>& reader : run.net_readers)
     {
         const ins_url_reader::rate_stats rates = reader->get_rate_stats();
         samples += rates.n;
         weighted += static_cast<double>(rates.mean) * rates.n;
         m2 += rates.m2;
     }
-    const double degrees = samples - static_cast<double>(s_net_readers.size());
+    const double degrees = samples - static_cast<double>(run.net_readers.size());
     stats.download_rate_kbps = samples > 0 ? static_cast<float>(weighted / samples) : 0.0f;
     stats.download_rate_deviation_kbps =
         degrees > 0 && m2 > 0 ? static_cast<float>(std::sqrt(m2 / degrees)) : 0.0f;
 }
 
-static dl_stats running_stats()
+static dl_stats running_stats(const ins_install_run& run)
 {
     dl_stats stats;
     stats.file_count = s_installed_files;
@@ -158,11 +198,11 @@ static dl_stats running_stats()
     stats.total_download_size_kb = s_down_now;
     stats.download_time_secs = xtim.elapsed.load() - s_start_time;
     stats.retry_count = s_bad_net + s_bad_dl;
-    pool_reader_rates(stats);
+    pool_reader_rates(run, stats);
     return stats;
 }
 
-// ---- Construction and tear-down ----
+// ---- Construction ----
 
 static size_t readers_for(ins_data_src src)
 {
@@ -178,39 +218,37 @@ static size_t readers_for(ins_data_src src)
     }
 }
 
-static void make_readers()
+static void make_readers(ins_install_run& run)
 {
-    switch (s_run_src)
+    switch (run.src)
     {
     case INS_SRC_NET:
         for (const UTL_server_info& server : server_list.servers)
-            s_net_readers.push_back(
-                new ins_url_reader(s_in_fifo, s_encode_fifo, UTL_server_base_url(server)));
+            run.net_readers.push_back(std::make_unique<ins_url_reader>(run, &run.in_fifo, &run.encode_fifo,
+                                                                       UTL_server_base_url(server)));
         break;
     case INS_SRC_DVD:
-        s_dvd_reader = new ins_dvd_reader(s_in_fifo, s_encode_fifo);
+        run.dvd_reader = std::make_unique<ins_dvd_reader>(run, &run.in_fifo, &run.encode_fifo);
         break;
     case INS_SRC_CDN:
-        s_cdn_fifo = new UTL_atomic_fifo<ins_req_file*>(CDN_FIFO_SIZE);
-        s_cdn_stage = new ins_cdn_url_stage(s_in_fifo, s_cdn_fifo);
-        s_net_readers.push_back(new ins_url_reader(s_cdn_fifo, s_encode_fifo, ""));
+        run.cdn_stage = std::make_unique<ins_cdn_url_stage>(run, &run.in_fifo, &run.cdn_fifo);
+        run.net_readers.push_back(std::make_unique<ins_url_reader>(run, &run.cdn_fifo, &run.encode_fifo, ""));
         break;
     default:
         break;
     }
 }
 
+// The run takes its installation folder and timing from the globals as they are now.
 static void build_pipeline()
 {
     printf("Start time: %f\n", static_cast<double>(xtim.elapsed.load()));
-    s_in_fifo = new UTL_atomic_fifo<ins_req_file*>(IN_FIFO_SIZE);
-    s_encode_fifo = new UTL_atomic_fifo<ins_encoded_file*>(ENCODE_FIFO_SIZE);
-    s_decode_fifo = new UTL_atomic_fifo<ins_decoded_file*>(DECODE_FIFO_SIZE);
-    s_out_fifo = new UTL_atomic_fifo<ins_file_result*>(OUT_FIFO_SIZE);
-    s_run_src = sim_info.data_src;
-    make_readers();
-    s_decompressor = new ins_decompressor(s_encode_fifo, s_decode_fifo);
-    s_hd_writer = new ins_hd_writer(s_decode_fifo, s_out_fifo);
+    s_run = new ins_install_run(ins_run_settings_from_globals(), sim_info.data_src);
+    ins_install_run& run = *s_run;
+    make_readers(run);
+    run.decompressor = std::make_unique<ins_decompressor>(run, &run.encode_fifo, &run.decode_fifo);
+    run.hd_writer = std::make_unique<ins_hd_writer>(run, &run.decode_fifo, &run.out_fifo);
+    run.with_stages([](auto&... groups) { UTL_fifo_start_stages(groups...); });
 
     s_tickets_in = s_tickets_out = s_installed_files = s_bad_dl = s_bad_net = 0;
     s_down_now = s_down_tot = 0;
@@ -218,38 +256,6 @@ static void build_pipeline()
         if (file.row().fetch)
             s_down_tot += file.row().download_size;
     s_start_time = xtim.elapsed.load();
-}
-
-// A stage's destructor is not virtual: each stage is destroyed through the type it was made as.
-template <typename T> static void destroy(T*& object)
-{
-    std::default_delete<T>()(object);
-    object = nullptr;
-}
-
-static void nuke_any_pipeline()
-{
-    delete s_waited_result;
-    s_waited_result = nullptr;
-    if (s_out_fifo)
-        s_last_stats = running_stats();
-    destroy(s_dvd_reader);
-    destroy(s_cdn_stage);
-    // The readers share their input queue, so any reader's thread may take any halt item: every reader is
-    // halted before the first one is destroyed (which waits for its own thread).
-    for (ins_url_reader* reader : s_net_readers)
-        reader->send_halt();
-    for (auto reader = s_net_readers.rbegin(); reader != s_net_readers.rend(); ++reader)
-        destroy(*reader);
-    s_net_readers.clear();
-    destroy(s_decompressor);
-    destroy(s_hd_writer);
-    destroy(s_in_fifo);
-    destroy(s_encode_fifo);
-    destroy(s_decode_fifo);
-    destroy(s_out_fifo);
-    destroy(s_cdn_fifo);
-    s_run_src = INS_SRC_NONE;
 }
 
 // ---- Results ----
@@ -268,18 +274,19 @@ static bool is_bad_download(const ins_file_result& result)
 
 static bool no_reader_fetching()
 {
-    if (s_cdn_stage && !s_cdn_stage->is_in_penalty_box_now())
+    if (s_run->cdn_stage && !s_run->cdn_stage->is_in_penalty_box_now())
         return false;
-    return std::all_of(s_net_readers.begin(), s_net_readers.end(),
-                       [](const ins_url_reader* reader) { return reader->is_in_penalty_box_now(); });
+    return std::all_of(s_run->net_readers.begin(), s_run->net_readers.end(),
+                       [](const std::unique_ptr<ins_url_reader>& reader)
+                       { return reader->is_in_penalty_box_now(); });
 }
 
 static void send_ticket(ins_req_file* ticket)
 {
-    if (s_in_fifo->write(ticket, 0))
+    if (s_run->in_fifo.write(ticket, 0))
         ++s_tickets_in;
     else
-        s_retry_list.push_back(ticket);
+        s_run->retry_list.push_back(ticket);
 }
 
 // Sends the result's rows again. Answers INS_RUN_ALL_PARKED when no reader is left to fetch them.
@@ -356,13 +363,39 @@ static int handle_result(ins_file_result* result, int& next_done, int disc)
     return INS_RUN_BUSY;
 }
 
+// ---- Tear-down ----
+
+// A result that arrives while the pipeline is stopped: its errors are logged, and it is answered.
+static void dispose_result(ins_file_result* result)
+{
+    log_all_errors(*result);
+    delete result;
+    ++s_tickets_out;
+}
+
+// Takes every result still due, stops the stages, keeps the run's statistics and frees the run.
+static void nuke_any_pipeline()
+{
+    if (!s_run)
+        return;
+    ins_install_run& run = *s_run;
+    const int32_t due = s_tickets_in - s_tickets_out;
+    run.with_stages(
+        [&run, due](auto&... groups)
+        { UTL_fifo_drain_and_stop(run.out_fifo, run.waited_result, due, dispose_result, groups...); });
+    s_last_stats = running_stats(run);
+    delete s_run;
+    s_run = nullptr;
+}
+
 // ---- One call of install_files ----
 
 static void send_retries()
 {
-    while (!s_retry_list.empty() && s_in_fifo->write(s_retry_list.front(), 0))
+    std::deque<ins_req_file*>& retries = s_run->retry_list;
+    while (!retries.empty() && s_run->in_fifo.write(retries.front(), 0))
     {
-        s_retry_list.pop_front();
+        retries.pop_front();
         ++s_tickets_in;
     }
 }
@@ -381,7 +414,7 @@ static void feed(int& next_feed, int disc)
         if (rows.empty())
             rows.push_back(next_feed);
         ins_req_file* ticket = make_ticket(rows, disc);
-        if (!s_in_fifo->write(ticket, 0))
+        if (!s_run->in_fifo.write(ticket, 0))
         {
             delete ticket;
             return;
@@ -394,13 +427,13 @@ static void feed(int& next_feed, int disc)
 // Takes the result that install_files_wait took from the output queue first, then the queue's.
 static bool next_result(ins_file_result*& result, int timeout_ms)
 {
-    if (s_waited_result != nullptr)
+    if (s_run->waited_result != nullptr)
     {
-        result = s_waited_result;
-        s_waited_result = nullptr;
+        result = s_run->waited_result;
+        s_run->waited_result = nullptr;
         return true;
     }
-    return s_out_fifo->read(result, timeout_ms);
+    return s_run->out_fifo.read(result, timeout_ms);
 }
 
 static int drain(int& next_done, int disc)
@@ -417,7 +450,7 @@ static int drain(int& next_done, int disc)
 
 static bool all_answered()
 {
-    return s_tickets_in == s_tickets_out && s_retry_list.empty();
+    return s_tickets_in == s_tickets_out && s_run->retry_list.empty();
 }
 
 static int finish_call(int next_feed, int disc)
@@ -438,7 +471,7 @@ static int finish_call(int next_feed, int disc)
 
 int install_files(int& next_feed, int disc, int& next_done)
 {
-    if (!s_decompressor)
+    if (!s_run)
     {
         if (readers_for(sim_info.data_src) == 0 && any_row_to_fetch())
         {
@@ -464,33 +497,22 @@ int install_files(int& next_feed, int disc, int& next_done)
 
 int install_files_kill()
 {
-    if (!s_decompressor)
+    if (!s_run)
         return 1;
-    for (ins_url_reader* reader : s_net_readers)
+    for (const std::unique_ptr<ins_url_reader>& reader : s_run->net_readers)
         reader->cancel();
-    if (s_cdn_stage)
-        s_cdn_stage->cancel();
-    if (s_dvd_reader)
-        s_dvd_reader->cancel();
-    while (s_tickets_out < s_tickets_in)
-    {
-        ins_file_result* result = nullptr;
-        next_result(result, -1);
-        log_all_errors(*result);
-        delete result;
-        ++s_tickets_out;
-    }
-    for (ins_req_file* ticket : s_retry_list)
-        delete ticket;
-    s_retry_list.clear();
+    if (s_run->cdn_stage)
+        s_run->cdn_stage->cancel();
+    if (s_run->dvd_reader)
+        s_run->dvd_reader->cancel();
     nuke_any_pipeline();
     return 1;
 }
 
 void install_files_wait(int timeout_ms)
 {
-    if (s_out_fifo && s_waited_result == nullptr && s_tickets_out < s_tickets_in)
-        s_out_fifo->read(s_waited_result, timeout_ms);
+    if (s_run && s_run->waited_result == nullptr && s_tickets_out < s_tickets_in)
+        s_run->out_fifo.read(s_run->waited_result, timeout_ms);
 }
 
 err_code_t install_files_get_error(std::string& msg, bool clear)
@@ -511,7 +533,7 @@ err_code_t install_files_get_error_subject(std::string& subject, int32_t& kind)
 
 void install_get_download_stats(dl_stats& stats)
 {
-    stats = s_decompressor ? running_stats() : s_last_stats;
+    stats = s_run ? running_stats(*s_run) : s_last_stats;
 }
 
 static float reader_rate(const ins_url_reader* reader)
@@ -524,18 +546,19 @@ void install_get_download_rates(std::vector<std::pair<std::string, float>>& serv
 {
     kb_done = s_down_now;
     kb_total = s_down_tot;
-    if (!s_decompressor)
+    if (!s_run)
         return;
-    if (s_run_src == INS_SRC_CDN && !s_net_readers.empty())
+    const std::vector<std::unique_ptr<ins_url_reader>>& readers = s_run->net_readers;
+    if (s_run->src == INS_SRC_CDN && !readers.empty())
     {
-        const bool parked = s_cdn_stage->is_in_penalty_box_now() || s_net_readers[0]->is_in_penalty_box_now();
-        servers.emplace_back(ins_cdn_host(), parked ? -1.0f : s_net_readers[0]->get_dl_rate_now());
+        const bool parked = s_run->cdn_stage->is_in_penalty_box_now() || readers[0]->is_in_penalty_box_now();
+        servers.emplace_back(s_run->settings.cdn_host, parked ? -1.0f : readers[0]->get_dl_rate_now());
         return;
     }
-    for (size_t i = 0; i < s_net_readers.size(); ++i)
+    for (size_t i = 0; i < readers.size(); ++i)
     {
         const std::string name = i < server_list.servers.size() ? server_list.servers[i].name : "";
-        servers.emplace_back(name, reader_rate(s_net_readers[i]));
+        servers.emplace_back(name, reader_rate(readers[i].get()));
     }
 }
 

@@ -14,11 +14,16 @@
 // archive, collects the results, retries bad downloads and network failures, stops on other failures,
 // and tears the pipeline down when every ticket is answered.
 //
+// A run is built from one record (ins_run.h) that the driver makes when the run starts and hands to every
+// stage: the installation folder and the timing are copied then from `dest_dir_path` and g_ins_timing,
+// so changing those globals during a run changes only the next one. The record also holds the run's byte
+// budgets, queues and stages.
+//
 // Threads: every function here runs on the main thread and keeps its state in file-static globals, so
 // there is at most one run at a time. The driver owns no thread; the stages' threads touch only their
-// queues and the `sig_have` and `installed` of the rows they write. install_files never waits: every
-// queue access polls. Only install_files_kill waits, for the results still outstanding, which the
-// cancelled readers deliver at once.
+// record, their queues and the `sig_have` and `installed` of the rows they write. install_files never
+// waits: every queue access polls. Only install_files_kill waits, for the results still outstanding,
+// which the cancelled readers deliver at once.
 
 // Answers of install_files.
 enum

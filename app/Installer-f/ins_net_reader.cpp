@@ -1,10 +1,8 @@
 #include "app/Installer-f/ins_net_reader.h"
 
 #include "app/Installer-f/analytics.h"
-#include "app/Installer-f/ins_budget.h"
 #include "app/Installer-f/ins_stage_common.h"
 #include "core/installer/UTL_installer_data.h"
-#include "core/installer/ins_timing.h"
 #include "core/sockets/UTL_http.h"
 #include "core/thread/UTL_log.h"
 #include "core/ui/qtim.h"
@@ -19,9 +17,10 @@ static const char* const s_server_failure_kind = "Download server failure";
 // A server whose last pause ended longer ago than this starts counting its failures afresh.
 static const float s_error_memory_seconds = 300.0f;
 
-ins_url_reader::ins_url_reader(UTL_atomic_fifo<ins_req_file*>* in, UTL_atomic_fifo<ins_encoded_file*>* out,
-                               const std::string& base)
-    : UTL_fifo_processor(1, in, out, nullptr, "Net Read"), base_url(base)
+ins_url_reader::ins_url_reader(ins_run& run, UTL_atomic_fifo<ins_req_file*>* in,
+                               UTL_atomic_fifo<ins_encoded_file*>* out, const std::string& base)
+    : UTL_fifo_processor(1, in, out, nullptr, "Net Read", run.settings.penalty_box_ms_per_second), m_run(run),
+      base_url(base)
 {
     UTL_critical_section_create(&m_stats_lock);
 }
@@ -40,7 +39,7 @@ void ins_url_reader::cancel()
     cancelled.compare_exchange_strong(expected, 1);
     abort_penalty_box();
     // A worker waiting for room in the payload budget gives up waiting once it sees the flag.
-    g_ins_payload_budget.wake_waiters();
+    m_run.payload_budget.wake_waiters();
 }
 
 void ins_url_reader::cleanup()
@@ -68,7 +67,7 @@ float ins_url_reader::process(ins_req_file* const& request, ins_encoded_file*& o
                                __LINE__);
     }
     owned.reset();
-    g_ins_payload_budget.acquire(out->data.size(), &cancelled);
+    m_run.payload_budget.acquire(out->data.size(), &cancelled);
     return penalty;
 }
 
@@ -127,6 +126,8 @@ bool ins_url_reader::prepare_handle(const std::string& address)
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     UTL_http_set_transfer_policy(curl);
+    // The run's own time-out, copied when the run started, replaces the one the policy read.
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_run.settings.connect_timeout_ms));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ins_url_reader::write_cb);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &ins_url_reader::progress_cb);
@@ -271,7 +272,7 @@ int ins_url_reader::progress_cb(void* reader, curl_off_t, curl_off_t, curl_off_t
 
 int ins_url_reader::on_progress()
 {
-    const int64_t stall_us = static_cast<int64_t>(g_ins_timing.stall_timeout_ms.load()) * 1000;
+    const int64_t stall_us = static_cast<int64_t>(m_run.settings.stall_timeout_ms) * 1000;
     if (UTL_fifo_now_us() - last_data_us > stall_us)
     {
         stalled = 1;

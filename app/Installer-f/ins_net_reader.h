@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Installer-f/ins_run.h"
 #include "core/installer/UTL_fifo_processor.h"
 #include "core/installer/ins_records.h"
 #include "core/thread/UTL_runloop.h"
@@ -21,18 +22,19 @@
 // The reader keeps one libcurl easy handle for all its transfers, so the connection to its server stays
 // open between requests. The handle is made, used and released on the worker thread.
 //
-// Limits: a transfer fails when it cannot connect within g_ins_timing.connect_timeout_ms or receives
-// nothing for more than g_ins_timing.stall_timeout_ms (core/installer/ins_timing.h). Redirects are
-// followed, at most 10 and only to http and https. A body is refused as soon as it grows past the length
+// Limits: a transfer fails when it cannot connect within the run's connect_timeout_ms or receives
+// nothing for more than its stall_timeout_ms (app/Installer-f/ins_run.h). Redirects are followed, at
+// most 10 and only to http and https. A body is refused as soon as it grows past the length
 // the server announced, or past the manifest's download size of the request's rows with a margin
 // (ins_size_limit); memory is reserved up front only within those limits. A refused body of an answer
 // with status 200 makes the request a bad download (0x70004E30), which the driver repeats within its
 // limits; a body that memory cannot hold fails with ENOMEM (0x4000000C). The payload's bytes are then counted
-// against g_ins_payload_budget (app/Installer-f/ins_budget.h).
+// against the run's payload budget.
 //
-// Threads: the worker runs process(), both libcurl callbacks and cleanup(). cancel(), get_dl_rate_now(),
-// get_rate_stats() and is_in_penalty_box_now() belong to the main thread; the statistics they read are
-// guarded by a lock. The destructor belongs to the owner, after it has halted and drained the stage.
+// Threads: the worker runs process(), both libcurl callbacks and cleanup(). start(), cancel(),
+// get_dl_rate_now(), get_rate_stats() and is_in_penalty_box_now() belong to the main thread; the
+// statistics they read are guarded by a lock. The destructor belongs to the owner, after it has halted and
+// drained the stage.
 class ins_url_reader : public UTL_fifo_processor<ins_req_file*, ins_encoded_file*>
 {
 public:
@@ -45,8 +47,9 @@ public:
     };
 
     // `base_url` is the server's base address ("http://" + host + path); request paths are appended to it.
-    ins_url_reader(UTL_atomic_fifo<ins_req_file*>* in_fifo, UTL_atomic_fifo<ins_encoded_file*>* out_fifo,
-                   const std::string& base_url);
+    // `run` outlives the stage. The worker starts with start() (UTL_fifo_processor.h).
+    ins_url_reader(ins_run& run, UTL_atomic_fifo<ins_req_file*>* in_fifo,
+                   UTL_atomic_fifo<ins_encoded_file*>* out_fifo, const std::string& base_url);
     // Cancels, then halts and joins the worker (see UTL_fifo_processor).
     ~ins_url_reader();
 
@@ -88,6 +91,7 @@ private:
     size_t append_body(const char* data, size_t bytes);
     int on_progress();
 
+    ins_run& m_run;
     std::atomic<int32_t> cancelled{0};
     std::string base_url;
     CURL* curl = nullptr;

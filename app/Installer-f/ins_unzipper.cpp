@@ -1,6 +1,5 @@
 #include "app/Installer-f/ins_unzipper.h"
 
-#include "app/Installer-f/ins_budget.h"
 #include "app/Installer-f/ins_stage_common.h"
 #include "core/files/FILE_compress.h"
 #include "core/installer/UTL_installer_data.h"
@@ -313,13 +312,12 @@ static uint64_t unpacked_bytes(const ins_decoded_file& decoded)
     return bytes;
 }
 
-ins_decompressor::ins_decompressor(UTL_atomic_fifo<ins_encoded_file*>* in,
+ins_decompressor::ins_decompressor(ins_run& run, UTL_atomic_fifo<ins_encoded_file*>* in,
                                    UTL_atomic_fifo<ins_decoded_file*>* out)
-    : UTL_fifo_processor(ins_stage_worker_count(), in, out, nullptr, "Decompress")
+    : UTL_fifo_processor(ins_stage_worker_count(), in, out, nullptr, "Decompress",
+                         run.settings.penalty_box_ms_per_second),
+      m_run(run)
 {
-    // Built before any request is queued: whatever an earlier pipeline left counted is gone with it.
-    g_ins_payload_budget.reset();
-    g_ins_unpacked_budget.reset();
 }
 
 ins_decompressor::~ins_decompressor()
@@ -342,7 +340,7 @@ float ins_decompressor::process(ins_encoded_file* const& encoded, ins_decoded_fi
         ins_err_from_exception(out->err, encoded->url, INS_ERR_DECOMPRESSOR, __FILE__, __LINE__);
     }
     owned.reset();
-    g_ins_payload_budget.release(payload_bytes);
-    g_ins_unpacked_budget.acquire(unpacked_bytes(*out), nullptr);
+    m_run.payload_budget.release(payload_bytes);
+    m_run.unpacked_budget.acquire(unpacked_bytes(*out), nullptr);
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Installer-f/ins_run.h"
 #include "core/installer/UTL_fifo_processor.h"
 #include "core/installer/ins_records.h"
 
@@ -28,20 +29,24 @@
 //   the row's path, "-" and the computed signature.
 // Archive errors are logged with log_raw_zip_err. All of these are bad downloads for the driver.
 //
-// Memory: the payload's bytes are released from g_ins_payload_budget when the payload is freed, and the
-// unpacked files' bytes acquired from g_ins_unpacked_budget before the decoded file is queued (waiting
-// while the writer is behind). Constructing the stage resets both budgets (app/Installer-f/ins_budget.h).
+// Memory: the payload's bytes are released from the run's payload budget when the payload is freed, and
+// the unpacked files' bytes acquired from its unpacked budget before the decoded file is queued (waiting
+// while the writer is behind) (app/Installer-f/ins_run.h).
 //
 // Threads: the workers run process() on different payloads at once, each with its own archive handles.
 // They read rows of sim_info without a lock (nothing changes them during a run).
-class ins_decompressor : public UTL_fifo_processor<ins_encoded_file*, ins_decoded_file*>
+class ins_decompressor final : public UTL_fifo_processor<ins_encoded_file*, ins_decoded_file*>
 {
 public:
-    ins_decompressor(UTL_atomic_fifo<ins_encoded_file*>* in_fifo,
+    // `run` outlives the stage. The workers start with start() (UTL_fifo_processor.h).
+    ins_decompressor(ins_run& run, UTL_atomic_fifo<ins_encoded_file*>* in_fifo,
                      UTL_atomic_fifo<ins_decoded_file*>* out_fifo);
     // Halts and joins the workers (see UTL_fifo_processor).
     ~ins_decompressor();
 
 protected:
     float process(ins_encoded_file* const& encoded, ins_decoded_file*& out) override;
+
+private:
+    ins_run& m_run;
 };

@@ -1,6 +1,5 @@
 #include "app/Installer-f/ins_writer.h"
 
-#include "app/Installer-f/ins_budget.h"
 #include "app/Installer-f/ins_stage_common.h"
 #include "core/files/FILE_paths.h"
 #include "core/installer/UTL_installer_data.h"
@@ -144,14 +143,14 @@ static std::string corrected_path(const std::string& full, ins_folder_case& last
     return path;
 }
 
-// The installation folder and the row's path below it, with letter case corrected.
-static void resolve_target(const std::string& row_path, ins_folder_case& last, std::string& base,
-                           std::string& rel)
+// The installation folder `dest` and the row's path below it, with letter case corrected.
+static void resolve_target(const std::string& dest, const std::string& row_path, ins_folder_case& last,
+                           std::string& base, std::string& rel)
 {
-    base = path_to_full_helper(dest_dir_path);
+    base = path_to_full_helper(dest);
     if (base.empty() || base.back() != '/')
         base += '/';
-    const std::string full = corrected_path(dest_dir_path + row_path, last);
+    const std::string full = corrected_path(dest + row_path, last);
     rel = full.compare(0, base.size(), base) == 0 ? full.substr(base.size()) : row_path;
 }
 
@@ -266,10 +265,11 @@ static bool is_link_mode(uint16_t mode)
     return (mode & 0xA000) == 0xA000;
 }
 
-static err_code_t write_one(const std::string& row_path, const one_decoded_file& entry, ins_folder_case& last)
+static err_code_t write_one(const std::string& dest, const std::string& row_path,
+                            const one_decoded_file& entry, ins_folder_case& last)
 {
     // Without an installation folder the path would land in the application folder.
-    if (dest_dir_path.empty())
+    if (dest.empty())
         return err_make(ERR_CAT_ERRNO, EINVAL);
     const bool link = is_link_mode(entry.mode);
     // Only a link's data is its target text; a file's contents are never copied.
@@ -278,7 +278,7 @@ static err_code_t write_one(const std::string& row_path, const one_decoded_file&
         return err_make(ERR_CAT_OWN, ERR_OWN_CORRUPT_DOWNLOAD);
     std::string base;
     std::string rel;
-    resolve_target(row_path, last, base, rel);
+    resolve_target(dest, row_path, last, base, rel);
     std::string leaf;
     const scoped_fd parent(open_parent_beneath(base, rel, leaf));
     if (parent.get() < 0)
@@ -286,8 +286,10 @@ static err_code_t write_one(const std::string& row_path, const one_decoded_file&
     return link ? write_link(parent.get(), leaf, target) : write_regular(parent.get(), leaf, entry);
 }
 
-ins_hd_writer::ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in, UTL_atomic_fifo<ins_file_result*>* out)
-    : UTL_fifo_processor(1, in, out, nullptr, "HDD Writer")
+ins_hd_writer::ins_hd_writer(ins_run& run, UTL_atomic_fifo<ins_decoded_file*>* in,
+                             UTL_atomic_fifo<ins_file_result*>* out)
+    : UTL_fifo_processor(1, in, out, nullptr, "HDD Writer", run.settings.penalty_box_ms_per_second),
+      m_run(run)
 {
 }
 
@@ -305,21 +307,22 @@ one_file_result ins_hd_writer::write_entry(const one_decoded_file& entry)
         return result;
     const file_version_struct* version = ins_row(entry.row);
     const std::string path = version != nullptr ? version->path : std::string();
+    const std::string& dest = m_run.settings.dest_dir;
     try
     {
-        const err_code_t code =
-            version != nullptr ? write_one(path, entry, m_folder_case) : err_make(ERR_CAT_ERRNO, EINVAL);
+        const err_code_t code = version != nullptr ? write_one(dest, path, entry, m_folder_case)
+                                                   : err_make(ERR_CAT_ERRNO, EINVAL);
         m_wrote = true;
         if (code != 0)
         {
-            INS_ERR_SET(result.err, code, dest_dir_path + path, INS_ERR_WRITER);
+            INS_ERR_SET(result.err, code, dest + path, INS_ERR_WRITER);
             return result;
         }
         ins_row_set_state(entry.row, version->sig_want, 1);
     }
     catch (...)
     {
-        ins_err_from_exception(result.err, dest_dir_path + path, INS_ERR_WRITER, __FILE__, __LINE__);
+        ins_err_from_exception(result.err, dest + path, INS_ERR_WRITER, __FILE__, __LINE__);
     }
     return result;
 }
@@ -335,18 +338,18 @@ float ins_hd_writer::process(ins_decoded_file* const& decoded, ins_file_result*&
     for (const one_decoded_file& entry : decoded->files)
         out->results.push_back(write_entry(entry));
     owned.reset();
-    g_ins_unpacked_budget.release(held);
+    m_run.unpacked_budget.release(held);
     return 0;
 }
 
 // One sync for the whole run: the files are on the disk before the driver reports the run complete.
 void ins_hd_writer::cleanup()
 {
-    if (!m_wrote || dest_dir_path.empty())
+    const std::string& dest = m_run.settings.dest_dir;
+    if (!m_wrote || dest.empty())
         return;
-    const scoped_fd folder(
-        open(path_to_full_helper(dest_dir_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const scoped_fd folder(open(path_to_full_helper(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0 || syncfs(folder.get()) != 0)
-        nimbrel_log_write(3, "INS", "Could not sync the installation folder %s: %s\n", dest_dir_path.c_str(),
+        nimbrel_log_write(3, "INS", "Could not sync the installation folder %s: %s\n", dest.c_str(),
                           error_str(failure_code()).c_str());
 }

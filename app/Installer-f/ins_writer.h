@@ -1,12 +1,13 @@
 #pragma once
 
+#include "app/Installer-f/ins_run.h"
 #include "core/installer/UTL_fifo_processor.h"
 #include "core/installer/ins_records.h"
 
 #include <string>
 
 // The last stage of an install run: one worker thread writes every verified file that the decompressor
-// delivers into the installation folder (`dest_dir_path`, core/installer/UTL_installer_data.h), as a
+// delivers into the run's installation folder (`dest_dir` of app/Installer-f/ins_run.h), as a
 // regular file or a symbolic link, and marks its row installed (`sig_have` := `sig_want`, `installed` := 1,
 // through ins_row_set_state). It reports each request as an ins_file_result: the decoded file's error and
 // rows, and one result per entry. It never asks for a pause.
@@ -18,7 +19,7 @@
 // - The folders are not created here (the driver prepares them); they are walked from the installation
 //   folder one component at a time without following symbolic links, so no write ever lands outside the
 //   installation through a linked folder: a linked folder on the way fails with ELOOP (0x40000028), any
-//   other refused step with its errno. An empty `dest_dir_path` fails every entry with EINVAL.
+//   other refused step with its errno. An empty installation folder fails every entry with EINVAL.
 // - Permission bits: `mode` & 0777 less the process umask; a mode of 0 keeps those of the file replaced,
 //   or 0666 less the umask for a new file. Modification and access time: the entry's date, in local time.
 // - An entry whose mode marks a symbolic link ((mode & 0xA000) == 0xA000) becomes a link whose target is
@@ -30,11 +31,11 @@
 // Errors of an entry's result: its own error, unchanged, when it failed earlier (nothing is written);
 // otherwise the errno code of the failing step with the target path (installation folder + row path) as
 // subject, kind 3; the row is then left as it was. Entries are written even when the decoded file carries
-// an archive error. The unpacked bytes are released from g_ins_unpacked_budget once the decoded file is
+// an archive error. The unpacked bytes are released from the run's unpacked budget once the decoded file is
 // freed.
 //
-// Threads: the worker runs process() and cleanup(); the destructor belongs to the owner, after it has
-// halted and drained the stage.
+// Threads: the worker runs process() and cleanup(); start() and the destructor belong to the owner, the
+// destructor after the owner has halted and drained the stage.
 // The letter-case correction of the folder of the last file written: the folder as spelled and as
 // corrected, both ending in "/"; empty when the correction stopped inside the folder.
 struct ins_folder_case
@@ -46,10 +47,12 @@ struct ins_folder_case
 // Paths this long are not corrected for letter case (as set_path_to_full does).
 constexpr size_t INS_FIND_PATH_MAX = 500;
 
-class ins_hd_writer : public UTL_fifo_processor<ins_decoded_file*, ins_file_result*>
+class ins_hd_writer final : public UTL_fifo_processor<ins_decoded_file*, ins_file_result*>
 {
 public:
-    ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in_fifo, UTL_atomic_fifo<ins_file_result*>* out_fifo);
+    // `run` outlives the stage. The worker starts with start() (UTL_fifo_processor.h).
+    ins_hd_writer(ins_run& run, UTL_atomic_fifo<ins_decoded_file*>* in_fifo,
+                  UTL_atomic_fifo<ins_file_result*>* out_fifo);
     // Halts and joins the worker (see UTL_fifo_processor), which syncs the disk as it ends.
     ~ins_hd_writer();
 
@@ -60,6 +63,7 @@ protected:
 private:
     one_file_result write_entry(const one_decoded_file& entry);
 
+    ins_run& m_run;
     ins_folder_case m_folder_case; // worker thread only
     bool m_wrote = false;          // worker thread only: something was written since the worker started
 };

@@ -1,11 +1,15 @@
 #include "core/installer/UTL_fifo_processor.h"
 
-#include "core/installer/ins_timing.h"
 #include "core/types/UTL_string.h"
 
 #include <climits>
 #include <ctime>
 #include <thread>
+#include <type_traits>
+
+// Only a concrete stage can be destroyed, never a stage through its base.
+static_assert(!std::is_destructible<UTL_fifo_processor<int*, int*>>::value,
+              "a stage is destroyed through its own type, never through UTL_fifo_processor");
 
 static const int32_t BOX_FREE = 0;
 static const int32_t BOX_PARKED = 1;
@@ -45,16 +49,16 @@ static void cpu_pause()
 #endif
 }
 
-static int pause_ms(float seconds)
+static int pause_ms(float seconds, int ms_per_second)
 {
-    const double ms = static_cast<double>(seconds) * g_ins_timing.penalty_box_ms_per_second.load();
+    const double ms = static_cast<double>(seconds) * ms_per_second;
     if (!(ms < INT_MAX))
         return INT_MAX;
     return static_cast<int>(ms);
 }
 
 void UTL_fifo_penalty_park(UTL_semaphore* sem, std::atomic<int32_t>& in_box,
-                           const std::atomic<int32_t>& stopping, float seconds)
+                           const std::atomic<int32_t>& stopping, float seconds, int ms_per_second)
 {
     int32_t expected = BOX_FREE;
     if (!in_box.compare_exchange_strong(expected, BOX_CLAIMED))
@@ -64,7 +68,7 @@ void UTL_fifo_penalty_park(UTL_semaphore* sem, std::atomic<int32_t>& in_box,
     {
     }
     in_box.store(BOX_PARKED);
-    const int ms = pause_ms(seconds);
+    const int ms = pause_ms(seconds, ms_per_second);
     if (stopping.load() == 0 && ms > 0)
         UTL_semaphore_dec(sem, ms);
     expected = BOX_PARKED;

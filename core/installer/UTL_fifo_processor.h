@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,11 +25,12 @@ std::string UTL_fifo_timing_line(const std::string& name, int32_t ms_wait_input,
 // The penalty box of one stage: `in_box` is 0 when free, 1 while a worker is parked, and 2 for the
 // moment in which a worker has claimed the box but not yet started to wait. At most one worker parks.
 //
-// Parks the calling worker for `seconds` (scaled by g_ins_timing) unless another worker of the stage
-// is parked, in which case it returns at once. Wake-ups left over from an earlier pause are discarded
-// first, so a late wake-up never cuts a later pause short. A set `stopping` skips the wait.
+// Parks the calling worker for `seconds` of penalty, each lasting `ms_per_second` milliseconds, unless
+// another worker of the stage is parked, in which case it returns at once. Wake-ups left over from an
+// earlier pause are discarded first, so a late wake-up never cuts a later pause short. A set `stopping`
+// skips the wait.
 void UTL_fifo_penalty_park(UTL_semaphore* sem, std::atomic<int32_t>& in_box,
-                           const std::atomic<int32_t>& stopping, float seconds);
+                           const std::atomic<int32_t>& stopping, float seconds, int ms_per_second);
 
 // Wakes the parked worker, if any, and returns once it has left the box.
 void UTL_fifo_penalty_abort(UTL_semaphore* sem, std::atomic<int32_t>& in_box);
@@ -42,38 +44,39 @@ void UTL_fifo_penalty_abort(UTL_semaphore* sem, std::atomic<int32_t>& in_box);
 // items are never read. Shutdown is always such an item, never a sleep or a cancellation.
 //
 // process() may answer with a penalty in seconds: the worker then parks in the stage's penalty box
-// after it has written its result, until the time is up or abort_penalty_box() wakes it. Only one
-// worker of a stage parks at a time; another that earns a penalty meanwhile goes on at once.
+// after it has written its result, until the time is up or abort_penalty_box() wakes it. How long a
+// second of penalty lasts is the stage's own setting, given at construction. Only one worker of a stage
+// parks at a time; another that earns a penalty meanwhile goes on at once.
 //
 // Threads: the workers call process() and cleanup(); process() runs on several threads at once when
-// the stage has several workers. send_halt(), is_in_penalty_box_now(), abort_penalty_box() and the
-// destructor belong to the owner's thread.
+// the stage has several workers. start(), send_halt(), join_workers(), is_in_penalty_box_now(),
+// abort_penalty_box() and the destructor belong to the owner's thread.
 //
-// Lifetime: the workers start inside the constructor, so the owner queues nothing until the whole
-// derived stage exists. The destructor is not virtual; the owner destroys a stage through its concrete
-// type. Every derived stage calls join_workers() first thing in its own destructor, so that no worker
-// runs process() or cleanup() on a half-destroyed object. Joining waits for each worker to finish its
-// item and read a halt item: before destroying a stage the owner makes sure its workers can get rid
-// of their outputs (drain the output queue). The queues belong to the owner and outlive the stage.
+// Lifetime: the owner builds the stage, then calls start(); until then no worker runs, and a stage that
+// is never started is destroyed without any. The destructor is protected and not virtual: a stage is
+// destroyed through its concrete type, never through this base. Every derived stage calls join_workers()
+// first thing in its own destructor, so that no worker runs process() or cleanup() on a half-destroyed
+// object. Joining waits for each worker to finish its item and read a halt item: before joining a stage
+// the owner makes sure its workers can get rid of their outputs (UTL_fifo_drain_and_stop below). The
+// queues belong to the owner and outlive the stage.
 template <typename In, typename Out> class UTL_fifo_processor
 {
 public:
-    // Stores the fields, creates the penalty box and starts the workers one after the other (none when
-    // `worker_count` is 0 or less). A worker that cannot be started raises a fatal alert (UTL_thread.h)
-    // and is left out.
-    UTL_fifo_processor(int worker_count, UTL_atomic_fifo<In>* in_fifo, UTL_atomic_fifo<Out>* out_fifo,
-                       const In& halt_item, const std::string& name);
-
-    // Halts and joins the workers if join_workers() has not, destroys the penalty box and prints the
-    // timing line to standard output.
-    ~UTL_fifo_processor();
-
     UTL_fifo_processor(const UTL_fifo_processor&) = delete;
     UTL_fifo_processor& operator=(const UTL_fifo_processor&) = delete;
 
-    // Queues one halt item per worker into the input queue, waiting for room as long as needed. A
-    // second call does nothing.
+    // Starts the workers one after the other. A worker that cannot be started raises a fatal alert
+    // (UTL_thread.h) and is left out. Starts nothing on a second call or after send_halt().
+    void start();
+
+    // Queues one halt item per started worker into the input queue, waiting for room as long as needed.
+    // A second call does nothing.
     void send_halt();
+
+    // Wakes a parked worker, halts the workers unless send_halt() did, and joins them in the order they
+    // were started. Idempotent; derived destructors call it first. Afterwards the stage stays readable
+    // (its statistics, say) until it is destroyed.
+    void join_workers();
 
     // True while a worker of the stage is parked in the penalty box.
     bool is_in_penalty_box_now() const { return in_penalty_box.load() == 1; }
@@ -83,6 +86,16 @@ public:
     void abort_penalty_box() { UTL_fifo_penalty_abort(penalty_sem, in_penalty_box); }
 
 protected:
+    // Stores the fields and creates the penalty box; starts no worker (start()). `worker_count` of 0
+    // or less makes a stage without workers. Each second of penalty parks a worker `penalty_ms_per_second`
+    // milliseconds.
+    UTL_fifo_processor(int worker_count, UTL_atomic_fifo<In>* in_fifo, UTL_atomic_fifo<Out>* out_fifo,
+                       const In& halt_item, const std::string& name, int penalty_ms_per_second);
+
+    // Halts and joins the workers if join_workers() has not, destroys the penalty box and prints the
+    // timing line to standard output.
+    ~UTL_fifo_processor();
+
     // Consumes `item` (frees it or moves its parts into the output), stores exactly one output item in
     // `out`, and returns the penalty in seconds: 0 for none, a positive value to park this worker.
     // Never fails: a failure becomes an error record inside the output item.
@@ -90,10 +103,6 @@ protected:
 
     // Runs once on each worker thread after it has left its loop.
     virtual void cleanup() {}
-
-    // Wakes a parked worker, halts the workers unless send_halt() did, and joins them in the order
-    // they were started. Idempotent; derived destructors call it first.
-    void join_workers();
 
     // The worker loop; the same for every stage.
     void fifo_processor_worker();
@@ -114,6 +123,9 @@ protected:
 private:
     static void* fifo_processor_worker_cb(void* stage);
 
+    const int m_worker_count;
+    const int m_penalty_ms_per_second;
+    bool m_started = false;
     // Set when tear-down begins, so that a worker about to park does not start a pause nobody would end.
     std::atomic<int32_t> m_stopping{0};
     bool m_joined = false;
@@ -122,11 +134,19 @@ private:
 template <typename In, typename Out>
 UTL_fifo_processor<In, Out>::UTL_fifo_processor(int worker_count, UTL_atomic_fifo<In>* input,
                                                 UTL_atomic_fifo<Out>* output, const In& halt,
-                                                const std::string& stage_name)
-    : name(stage_name), in_fifo(input), out_fifo(output), halt_item(halt)
+                                                const std::string& stage_name, int penalty_ms_per_second)
+    : name(stage_name), in_fifo(input), out_fifo(output), halt_item(halt), m_worker_count(worker_count),
+      m_penalty_ms_per_second(penalty_ms_per_second)
 {
     UTL_semaphore_create(&penalty_sem, 0);
-    for (int i = 0; i < worker_count; ++i)
+}
+
+template <typename In, typename Out> void UTL_fifo_processor<In, Out>::start()
+{
+    if (m_started || halted)
+        return;
+    m_started = true;
+    for (int i = 0; i < m_worker_count; ++i)
     {
         unsigned long handle = 0;
         unsigned long id = 0;
@@ -166,8 +186,6 @@ template <typename In, typename Out> void UTL_fifo_processor<In, Out>::join_work
     m_joined = true;
 }
 
-// Called through a plain pointer, never virtually: the worker starts while the derived part of the
-// stage is still being built.
 template <typename In, typename Out> void* UTL_fifo_processor<In, Out>::fifo_processor_worker_cb(void* stage)
 {
     static_cast<UTL_fifo_processor*>(stage)->fifo_processor_worker();
@@ -195,7 +213,7 @@ template <typename In, typename Out> void UTL_fifo_processor<In, Out>::fifo_proc
         out_fifo->write(out, -1);
         t_prev = UTL_fifo_now_us();
         if (delay > 0)
-            UTL_fifo_penalty_park(penalty_sem, in_penalty_box, m_stopping, delay);
+            UTL_fifo_penalty_park(penalty_sem, in_penalty_box, m_stopping, delay, m_penalty_ms_per_second);
         work += t_done - t_read;
         wait_out += t_prev - t_done;
     }
@@ -203,4 +221,69 @@ template <typename In, typename Out> void UTL_fifo_processor<In, Out>::fifo_proc
     ms_wait_output += static_cast<int32_t>(wait_out / 1000);
     ms_work += static_cast<int32_t>(work / 1000);
     cleanup();
+}
+
+// ---- Starting and stopping a pipeline ----
+//
+// The stages of a pipeline are handed over in pipeline order as groups: a std::unique_ptr to one stage
+// (null for a stage that this pipeline lacks), or a std::vector of them for stages that read one queue.
+
+// Calls `action` on each stage of the group.
+template <typename Stage, typename Action>
+void UTL_fifo_for_each_stage(std::unique_ptr<Stage>& stage, Action action)
+{
+    if (stage)
+        action(*stage);
+}
+
+template <typename Stage, typename Action>
+void UTL_fifo_for_each_stage(std::vector<std::unique_ptr<Stage>>& stages, Action action)
+{
+    for (std::unique_ptr<Stage>& stage : stages)
+        UTL_fifo_for_each_stage(stage, action);
+}
+
+// Starts every stage, the groups in the order given. Owner's thread, once every stage is built.
+template <typename... Groups> void UTL_fifo_start_stages(Groups&... groups)
+{
+    (UTL_fifo_for_each_stage(groups, [](auto& stage) { stage.start(); }), ...);
+}
+
+// Halts every stage of the group before it joins the first: the stages of a group share their input
+// queue, so any of them may read any of the group's halt items.
+template <typename Group> void UTL_fifo_halt_and_join_group(Group& group)
+{
+    UTL_fifo_for_each_stage(group, [](auto& stage) { stage.send_halt(); });
+    UTL_fifo_for_each_stage(group, [](auto& stage) { stage.join_workers(); });
+}
+
+// Stops a pipeline whose owner knows how many results are still on their way, and hands every result
+// left over to `dispose`, which then owns it (and typically logs and frees it):
+// 1. takes the `due` results still to come, `early` first (a result the owner has already taken from
+//    `results` but not yet counted; null when none), then from `results`, waiting as long as each takes,
+//    so that no stage is left waiting for room on a queue;
+// 2. halts and joins the stages group by group in pipeline order, each group only once the one before
+//    it has ended, so that no item is ever queued behind a halt item;
+// 3. hands `dispose` whatever is still in `early` or in `results`.
+// The stages are left joined but not destroyed: their owner may still read them, then destroys them
+// through their own types. Owner's thread; blocks until the stages have worked off what is on its way.
+template <typename Result, typename Dispose, typename... Groups>
+void UTL_fifo_drain_and_stop(UTL_atomic_fifo<Result*>& results, Result*& early, int32_t due, Dispose dispose,
+                             Groups&... groups)
+{
+    for (; due > 0; --due)
+    {
+        Result* result = early;
+        early = nullptr;
+        if (result == nullptr)
+            results.read(result, -1);
+        dispose(result);
+    }
+    (UTL_fifo_halt_and_join_group(groups), ...);
+    if (early != nullptr)
+        dispose(early);
+    early = nullptr;
+    Result* left = nullptr;
+    while (results.read(left, 0))
+        dispose(left);
 }

@@ -1,8 +1,8 @@
 // labels: unit tsan
 // The checksum reader and calculator chained by their queues, over an installation folder made by the test.
 
-#include "app/Installer-f/ins_budget.h"
 #include "app/Installer-f/ins_checksum_stages.h"
+#include "app/Installer-f/ins_run.h"
 #include "app/Installer-f/ins_stage_common.h"
 #include "tests/app/stage_test_support.h"
 
@@ -47,14 +47,20 @@ protected:
         dest_dir_path.clear();
     }
 
-    // Runs every request through both stages; the results by row.
-    std::map<int32_t, ins_err> run(const std::vector<ins_checksum_req>& requests)
+    // Runs every request through both stages of a run that starts now, with a checksum budget of
+    // `budget_bytes`; the results by row.
+    std::map<int32_t, ins_err> run(const std::vector<ins_checksum_req>& requests,
+                                   uint64_t budget_bytes = INS_CHECKSUM_BUDGET)
     {
         UTL_atomic_fifo<ins_checksum_req*> in(128);
         UTL_atomic_fifo<ins_checksum_data*> middle(128);
         UTL_atomic_fifo<ins_checksum_result*> out(128);
-        ins_checksum_reader reader(&in, &middle);
-        ins_checksum_calc calc(&middle, &out);
+        ins_run pass(ins_run_settings_from_globals());
+        pass.checksum_budget.set_limit(budget_bytes);
+        ins_checksum_reader reader(pass, &in, &middle);
+        ins_checksum_calc calc(pass, &middle, &out);
+        reader.start();
+        calc.start();
         // Fed and drained together, as the checksum driver does, so that neither end waits on the other.
         std::map<int32_t, ins_err> results;
         size_t sent = 0;
@@ -75,7 +81,7 @@ protected:
                 break;
             results[result->row] = result->err;
         }
-        EXPECT_EQ(g_ins_checksum_budget.held(), 0u);
+        EXPECT_EQ(pass.checksum_budget.held(), 0u);
         return results;
     }
 
@@ -172,9 +178,8 @@ TEST_F(checksum, ManyFilesOnAllCalculators)
         ASSERT_TRUE(test_write_file(dest + std::to_string(i) + ".bin", i % 3 == 0 ? "stale" : contents));
         requests.push_back({row, 0});
     }
-    g_ins_checksum_budget.set_limit(64 * 1024); // the reader has to wait for the calculators
-    const std::map<int32_t, ins_err> results = run(requests);
-    g_ins_checksum_budget.set_limit(INS_CHECKSUM_BUDGET);
+    // The reader has to wait for the calculators.
+    const std::map<int32_t, ins_err> results = run(requests, 64 * 1024);
     EXPECT_EQ(results.size(), 300u);
     for (int32_t row = 0; row < 300; ++row)
         EXPECT_EQ(state_of(row).installed, row % 3 == 0 ? 0 : 1) << row;
@@ -199,9 +204,7 @@ TEST_F(checksum, FilesOfEverySizeShareRecycledBuffers)
             requests.push_back({row, 0});
         }
     }
-    g_ins_checksum_budget.set_limit(1024 * 1024);
-    const std::map<int32_t, ins_err> results = run(requests);
-    g_ins_checksum_budget.set_limit(INS_CHECKSUM_BUDGET);
+    const std::map<int32_t, ins_err> results = run(requests, 1024 * 1024);
     ASSERT_EQ(results.size(), requests.size());
     for (const ins_checksum_req& request : requests)
     {

@@ -1,8 +1,8 @@
 // labels: unit tsan
 // The disc reader stage on its own, reading payload files from a folder that stands in for a mounted disc.
 
-#include "app/Installer-f/ins_budget.h"
 #include "app/Installer-f/ins_disc_reader.h"
+#include "app/Installer-f/ins_run.h"
 #include "tests/app/stage_test_support.h"
 
 #include <memory>
@@ -23,13 +23,10 @@ ins_req_file* request_for(const std::string& path, std::vector<int32_t> rows)
 class disc_reader : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        disc = test_make_temp_dir("disc");
-        g_ins_payload_budget.reset();
-    }
+    void SetUp() override { disc = test_make_temp_dir("disc"); }
 
     std::string disc;
+    ins_run run{ins_run_settings_from_globals()};
     UTL_atomic_fifo<ins_req_file*> in{8};
     UTL_atomic_fifo<ins_encoded_file*> out{8};
 };
@@ -38,7 +35,8 @@ TEST_F(disc_reader, ReadsPayloadsAndReportsMissingOnes)
 {
     ASSERT_TRUE(test_write_file(disc + "a.zip", "zip bytes"));
     ASSERT_TRUE(test_write_file(disc + "empty.zip", ""));
-    ins_dvd_reader stage(&in, &out);
+    ins_dvd_reader stage(run, &in, &out);
+    stage.start();
     struct read_case
     {
         const char* name;
@@ -67,13 +65,14 @@ TEST_F(disc_reader, ReadsPayloadsAndReportsMissingOnes)
             EXPECT_EQ(encoded->url, path);
         row += 2;
     }
-    EXPECT_EQ(g_ins_payload_budget.held(), std::string("zip bytes").size());
+    EXPECT_EQ(run.payload_budget.held(), std::string("zip bytes").size());
 }
 
 TEST_F(disc_reader, AfterCancelNothingIsRead)
 {
     ASSERT_TRUE(test_write_file(disc + "a.zip", "zip bytes"));
-    ins_dvd_reader stage(&in, &out);
+    ins_dvd_reader stage(run, &in, &out);
+    stage.start();
     stage.cancel();
     for (int32_t row = 0; row < 3; ++row)
         ASSERT_TRUE(in.write(request_for(disc + "a.zip", {row}), -1));
@@ -87,7 +86,7 @@ TEST_F(disc_reader, AfterCancelNothingIsRead)
         EXPECT_TRUE(encoded->data.empty());
         EXPECT_EQ(encoded->rows, std::vector<int32_t>{row});
     }
-    EXPECT_EQ(g_ins_payload_budget.held(), 0u);
+    EXPECT_EQ(run.payload_budget.held(), 0u);
 }
 
 } // namespace

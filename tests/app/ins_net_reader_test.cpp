@@ -3,8 +3,8 @@
 // HTTP and network failures, stalls, refused bodies, addresses, the penalty box, cancel and the rate.
 
 #include "app/Installer-f/analytics.h"
-#include "app/Installer-f/ins_budget.h"
 #include "app/Installer-f/ins_net_reader.h"
+#include "app/Installer-f/ins_run.h"
 #include "core/ui/qtim.h"
 #include "tests/app/stage_test_support.h"
 #include "tests/support/fault_server.h"
@@ -87,7 +87,6 @@ protected:
     void SetUp() override
     {
         sim_info.clear();
-        g_ins_payload_budget.reset();
         g_ins_timing.stall_timeout_ms = STALL_MS;
         g_ins_timing.penalty_box_ms_per_second = 1;
         xtim.elapsed = 0;
@@ -104,9 +103,18 @@ protected:
         sim_info.clear();
     }
 
+    // The record of a run that starts now, with the timing the globals hold now; it lasts as long as the
+    // test.
+    ins_run& run_now()
+    {
+        m_runs.push_back(std::make_unique<ins_run>(ins_run_settings_from_globals()));
+        return *m_runs.back();
+    }
+
     static std::string s_root;
     static FaultServer* s_faults;
     static NginxServer* s_nginx;
+    std::vector<std::unique_ptr<ins_run>> m_runs;
     int32_t row = 0;
     UTL_atomic_fifo<ins_req_file*> in{8};
     UTL_atomic_fifo<ins_encoded_file*> out{8};
@@ -118,7 +126,9 @@ NginxServer* net_reader::s_nginx = nullptr;
 
 TEST_F(net_reader, PayloadFromADownloadServer)
 {
-    ins_url_reader reader(&in, &out, s_nginx->url("/"));
+    ins_run& run = run_now();
+    ins_url_reader reader(run, &in, &out, s_nginx->url("/"));
+    reader.start();
     ASSERT_TRUE(in.write(request_for("demo/Resources/a.txt.zip", row), -1));
     const std::unique_ptr<ins_encoded_file> encoded(take(out));
     ASSERT_NE(encoded, nullptr);
@@ -126,7 +136,7 @@ TEST_F(net_reader, PayloadFromADownloadServer)
     EXPECT_EQ(text_of(encoded->data), sample_text(50000));
     EXPECT_EQ(encoded->url, s_nginx->url("/demo/Resources/a.txt.zip"));
     EXPECT_EQ(encoded->rows, std::vector<int32_t>{row});
-    EXPECT_EQ(g_ins_payload_budget.held(), 50000u);
+    EXPECT_EQ(run.payload_budget.held(), 50000u);
     EXPECT_GT(reader.get_dl_rate_now(), 0.0f);
 }
 
@@ -152,7 +162,8 @@ TEST_F(net_reader, AnswersThatAreNoPayload)
     };
     for (const answer& one : cases)
     {
-        reader_probe reader(&in, &out, s_faults->url(""));
+        reader_probe reader(run_now(), &in, &out, s_faults->url(""));
+        reader.start();
         std::unique_ptr<ins_encoded_file> encoded;
         EXPECT_EQ(reader.fetch(one.path, row, encoded), one.penalty) << one.path;
         EXPECT_EQ(encoded->err.code, one.code) << one.path << ": " << error_str(encoded->err.code);
@@ -169,7 +180,8 @@ TEST_F(net_reader, AnswersThatAreNoPayload)
 
 TEST_F(net_reader, SlowButSteadyServerIsNeverAborted)
 {
-    reader_probe reader(&in, &out, s_faults->url(""));
+    reader_probe reader(run_now(), &in, &out, s_faults->url(""));
+    reader.start();
     std::unique_ptr<ins_encoded_file> encoded;
     // 30 bytes, one every 100 ms: three seconds in all, never more than the stall time-out without data.
     EXPECT_EQ(reader.fetch("/drip/100/bytes/30", row, encoded), 0);
@@ -182,7 +194,8 @@ TEST_F(net_reader, BodyLargerThanExpectedIsRefused)
     sim_info.files[row].row().download_size = 0.5f; // 500 bytes expected
     for (const char* path : {"/bytes/300000", "/nolength/bytes/300000"})
     {
-        reader_probe reader(&in, &out, s_faults->url(""));
+        reader_probe reader(run_now(), &in, &out, s_faults->url(""));
+        reader.start();
         std::unique_ptr<ins_encoded_file> encoded;
         EXPECT_EQ(reader.fetch(path, row, encoded), 0) << path;
         EXPECT_EQ(encoded->err.code, k_corrupt) << path;
@@ -190,7 +203,8 @@ TEST_F(net_reader, BodyLargerThanExpectedIsRefused)
         EXPECT_EQ(encoded->data.capacity(), 0u) << "the memory is given back";
     }
     // Within the margin a payload a little larger than the manifest says still passes.
-    reader_probe reader(&in, &out, s_faults->url(""));
+    reader_probe reader(run_now(), &in, &out, s_faults->url(""));
+    reader.start();
     std::unique_ptr<ins_encoded_file> encoded;
     reader.fetch("/bytes/520", row, encoded);
     EXPECT_EQ(encoded->err.code, 0);
@@ -212,7 +226,8 @@ TEST_F(net_reader, AddressesAreBuiltFromTheBaseAndEncoded)
     };
     for (const address_case& one : cases)
     {
-        reader_probe reader(&in, &out, one.base);
+        reader_probe reader(run_now(), &in, &out, one.base);
+        reader.start();
         const size_t before = s_faults->requests().size();
         std::unique_ptr<ins_encoded_file> encoded;
         reader.fetch(one.url, row, encoded);
@@ -225,7 +240,8 @@ TEST_F(net_reader, AddressesAreBuiltFromTheBaseAndEncoded)
 
 TEST_F(net_reader, OneConnectionServesEveryTransfer)
 {
-    reader_probe reader(&in, &out, s_faults->url(""));
+    reader_probe reader(run_now(), &in, &out, s_faults->url(""));
+    reader.start();
     const size_t before = s_faults->requests().size();
     for (int i = 0; i < 3; ++i)
     {
@@ -244,7 +260,8 @@ TEST_F(net_reader, PenaltiesGrowWithFailuresAndAreForgottenAfterAQuietSpell)
     g_analytics = &recorder;
     RefusedPort refused;
     ASSERT_NE(refused.port(), 0);
-    reader_probe reader(&in, &out, refused.url("/"));
+    reader_probe reader(run_now(), &in, &out, refused.url("/"));
+    reader.start();
     const float expected[] = {10, 70, 130, 190, 250, 310, 310};
     for (float penalty : expected)
     {
@@ -271,7 +288,8 @@ TEST_F(net_reader, PenaltiesGrowWithFailuresAndAreForgottenAfterAQuietSpell)
 
 TEST_F(net_reader, FailedTransfersCountInTheStatistics)
 {
-    reader_probe reader(&in, &out, s_faults->url(""));
+    reader_probe reader(run_now(), &in, &out, s_faults->url(""));
+    reader.start();
     std::unique_ptr<ins_encoded_file> encoded;
     reader.fetch("/truncate/20000/bytes/100000", row, encoded);
     EXPECT_TRUE(encoded->data.empty());
@@ -283,7 +301,9 @@ TEST(net_reader_rate, RateOfTheLatestTransfers)
 {
     UTL_atomic_fifo<ins_req_file*> in(2);
     UTL_atomic_fifo<ins_encoded_file*> out(2);
-    ins_url_reader reader(&in, &out, "http://127.0.0.1/");
+    ins_run run(ins_run_settings_from_globals());
+    ins_url_reader reader(run, &in, &out, "http://127.0.0.1/");
+    reader.start();
     EXPECT_EQ(reader.get_dl_rate_now(), 0.0f);
     reader.record_transfer(1.0, 1000000);
     reader.record_transfer(1.0, 3000000);
@@ -300,7 +320,8 @@ TEST(net_reader_rate, RateOfTheLatestTransfers)
 TEST_F(net_reader, CancelEndsATransferAndAnswersEveryLaterRequest)
 {
     g_ins_timing.stall_timeout_ms = 60000;
-    ins_url_reader reader(&in, &out, s_faults->url(""));
+    ins_url_reader reader(run_now(), &in, &out, s_faults->url(""));
+    reader.start();
     const size_t before = s_faults->requests().size();
     ASSERT_TRUE(in.write(request_for("/stall/30/bytes/100", row), -1));
     ASSERT_TRUE(eventually([&] { return s_faults->requests().size() > before; }));
@@ -323,7 +344,8 @@ TEST_F(net_reader, CancelWakesAParkedReader)
 {
     g_ins_timing.penalty_box_ms_per_second = 1000; // real seconds: 10 s for a first failure
     RefusedPort refused;
-    ins_url_reader reader(&in, &out, refused.url("/"));
+    ins_url_reader reader(run_now(), &in, &out, refused.url("/"));
+    reader.start();
     ASSERT_TRUE(in.write(request_for("x.zip", row), -1));
     const std::unique_ptr<ins_encoded_file> failed(take(out));
     EXPECT_EQ(failed->err.code, 0x10000007); // the result comes before the pause
@@ -332,6 +354,38 @@ TEST_F(net_reader, CancelWakesAParkedReader)
     reader.cancel();
     EXPECT_FALSE(reader.is_in_penalty_box_now());
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+}
+
+// A run keeps the timing the globals held when it started: two runs at once pause each as long as its own
+// record says, and a change of the globals reaches neither.
+TEST_F(net_reader, EachRunKeepsTheTimingItStartedWith)
+{
+    RefusedPort refused;
+    ins_run& short_pauses = run_now();             // 1 ms per second of penalty: 10 ms for a first failure
+    g_ins_timing.penalty_box_ms_per_second = 1000; // real seconds: 10 s for a first failure
+    ins_run& long_pauses = run_now();
+    UTL_atomic_fifo<ins_req_file*> slow_in{8};
+    UTL_atomic_fifo<ins_encoded_file*> slow_out{8};
+    ins_url_reader quick(short_pauses, &in, &out, refused.url("/"));
+    ins_url_reader slow(long_pauses, &slow_in, &slow_out, refused.url("/"));
+    quick.start();
+    slow.start();
+    g_ins_timing.penalty_box_ms_per_second = 1;
+
+    ASSERT_TRUE(slow_in.write(request_for("x.zip", row), -1));
+    const std::unique_ptr<ins_encoded_file> slow_failed(take(slow_out));
+    EXPECT_EQ(slow_failed->err.code, 0x10000007);
+    ASSERT_TRUE(eventually([&] { return slow.is_in_penalty_box_now(); }));
+    const Clock::time_point start = Clock::now();
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        ASSERT_TRUE(in.write(request_for("x.zip", row), -1));
+        const std::unique_ptr<ins_encoded_file> failed(take(out));
+        EXPECT_EQ(failed->err.code, 0x10000007);
+    }
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << "the quick reader's pauses are short";
+    EXPECT_TRUE(slow.is_in_penalty_box_now()) << "the slow reader's pause is still on";
+    slow.cancel();
 }
 
 } // namespace

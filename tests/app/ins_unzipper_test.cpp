@@ -2,7 +2,7 @@
 // The decompressor stage on its own, between two queues: zip and 7z payloads, folder archives, plain files,
 // signature checks and every way an archive can be bad.
 
-#include "app/Installer-f/ins_budget.h"
+#include "app/Installer-f/ins_run.h"
 #include "app/Installer-f/ins_unzipper.h"
 #include "tests/app/stage_test_support.h"
 
@@ -42,7 +42,9 @@ protected:
     {
         UTL_atomic_fifo<ins_encoded_file*> in(4);
         UTL_atomic_fifo<ins_decoded_file*> out(4);
-        ins_decompressor stage(&in, &out);
+        ins_run run(ins_run_settings_from_globals());
+        ins_decompressor stage(run, &in, &out);
+        stage.start();
         ins_encoded_file* encoded = new ins_encoded_file();
         encoded->rows = rows;
         encoded->data = bytes_of(payload);
@@ -52,7 +54,7 @@ protected:
             encoded->url = k_url;
         EXPECT_TRUE(in.write(encoded, -1));
         std::unique_ptr<ins_decoded_file> decoded(take(out));
-        unpacked_held = g_ins_unpacked_budget.held();
+        unpacked_held = run.unpacked_budget.held();
         return decoded;
     }
 
@@ -243,7 +245,9 @@ TEST_F(decompressor, AnEmptiedPayloadIsNamedByTheAddressItsReaderTried)
     const int32_t row = add_row("Resources/x.txt", INS_PAYLOAD_ZIP, sample_text(100));
     UTL_atomic_fifo<ins_encoded_file*> in(4);
     UTL_atomic_fifo<ins_decoded_file*> out(4);
-    ins_decompressor stage(&in, &out);
+    ins_run run(ins_run_settings_from_globals());
+    ins_decompressor stage(run, &in, &out);
+    stage.start();
     ins_encoded_file* encoded = new ins_encoded_file();
     encoded->rows = {row};
     encoded->err.subject = k_url;
@@ -290,8 +294,10 @@ TEST_F(decompressor, ManyPayloadsOnAllWorkersComeBackOnce)
     std::vector<int32_t> rows;
     for (int i = 0; i < 40; ++i)
         rows.push_back(add_row("f/" + std::to_string(i) + ".txt", INS_PAYLOAD_ZIP, sample_text(1000 + i)));
+    ins_run run(ins_run_settings_from_globals());
     {
-        ins_decompressor stage(&in, &out);
+        ins_decompressor stage(run, &in, &out);
+        stage.start();
         for (int i = 0; i < 40; ++i)
         {
             ins_encoded_file* encoded = new ins_encoded_file();

@@ -2,6 +2,7 @@
 // The disk writer stage on its own, between two queues: files and their modes and times, symbolic links
 // inside and outside the installation, linked parent folders, and writing through a temporary file.
 
+#include "app/Installer-f/ins_run.h"
 #include "app/Installer-f/ins_stage_common.h"
 #include "app/Installer-f/ins_writer.h"
 
@@ -75,21 +76,28 @@ protected:
         dest_dir_path.clear();
     }
 
-    // Writes one decoded file through a fresh stage and returns the stage's result.
+    // Writes one decoded file through a fresh stage of a run that starts now, and returns the stage's result.
     std::unique_ptr<ins_file_result> write(std::vector<one_decoded_file> entries,
                                            err_code_t archive_error = 0)
     {
         UTL_atomic_fifo<ins_decoded_file*> in(4);
         UTL_atomic_fifo<ins_file_result*> out(4);
-        ins_hd_writer stage(&in, &out);
+        ins_run run(ins_run_settings_from_globals());
+        ins_hd_writer stage(run, &in, &out);
+        stage.start();
+        EXPECT_TRUE(in.write(decoded_of(std::move(entries), archive_error), -1));
+        return std::unique_ptr<ins_file_result>(take(out));
+    }
+
+    static ins_decoded_file* decoded_of(std::vector<one_decoded_file> entries, err_code_t archive_error = 0)
+    {
         ins_decoded_file* decoded = new ins_decoded_file();
         for (const one_decoded_file& entry : entries)
             decoded->rows.push_back(entry.row);
         decoded->files = std::move(entries);
         if (archive_error != 0)
             INS_ERR_SET(decoded->err, archive_error, "http://127.0.0.1/x.zip", INS_ERR_DECOMPRESSOR);
-        EXPECT_TRUE(in.write(decoded, -1));
-        return std::unique_ptr<ins_file_result>(take(out));
+        return decoded;
     }
 
     static int32_t installed(int32_t row)
@@ -258,6 +266,41 @@ TEST_F(writer, NothingIsWrittenWithoutAnInstallationFolder)
     dest_dir_path.clear();
     EXPECT_EQ(write({entry_for(row, "x", 0100644)})->results[0].err.code, 0x40000016); // EINVAL
     EXPECT_EQ(installed(row), 0);
+}
+
+// A run writes into the installation folder of the moment it started: two runs up at once keep to their
+// own folders, and neither follows the global when it changes later. (The files go through one after
+// the other: the C library's time-zone code, which each write calls, is opaque to the thread checker.)
+TEST_F(writer, EachRunWritesIntoTheFolderItStartedWith)
+{
+    const int32_t row = add_row("Resources/file.txt", INS_PAYLOAD_ZIP, "first");
+    const std::string second = test_make_temp_dir("second");
+    const std::string later = test_make_temp_dir("later");
+    for (const std::string& folder : {dest, second, later})
+        ASSERT_EQ(mkdir((folder + "Resources").c_str(), 0755), 0);
+    ins_run first_run(ins_run_settings_from_globals());
+    dest_dir_path = second;
+    ins_run second_run(ins_run_settings_from_globals());
+    dest_dir_path = later;
+
+    UTL_atomic_fifo<ins_decoded_file*> first_in(4), second_in(4);
+    UTL_atomic_fifo<ins_file_result*> first_out(4), second_out(4);
+    ins_hd_writer first_stage(first_run, &first_in, &first_out);
+    ins_hd_writer second_stage(second_run, &second_in, &second_out);
+    first_stage.start();
+    second_stage.start();
+    ASSERT_TRUE(first_in.write(decoded_of({entry_for(row, "first", 0100644)}), -1));
+    const std::unique_ptr<ins_file_result> first_result(take(first_out));
+    ASSERT_TRUE(second_in.write(decoded_of({entry_for(row, "second", 0100644)}), -1));
+    const std::unique_ptr<ins_file_result> second_result(take(second_out));
+    ASSERT_NE(first_result, nullptr);
+    ASSERT_NE(second_result, nullptr);
+    EXPECT_EQ(first_result->results[0].err.code, 0);
+    EXPECT_EQ(second_result->results[0].err.code, 0);
+
+    EXPECT_EQ(test_read_file(dest + "Resources/file.txt"), "first");
+    EXPECT_EQ(test_read_file(second + "Resources/file.txt"), "second");
+    EXPECT_TRUE(folder_names(later + "Resources").empty());
 }
 
 TEST_F(writer, MissingFolderFailsAndLeavesTheRow)

@@ -1,6 +1,5 @@
 // labels: unit tsan
 #include "core/installer/UTL_fifo_processor.h"
-#include "core/installer/ins_timing.h"
 
 #include <gtest/gtest.h>
 
@@ -49,11 +48,12 @@ struct job
 
 using job_fifo = UTL_atomic_fifo<job*>;
 
-class test_stage : public UTL_fifo_processor<job*, job*>
+class test_stage final : public UTL_fifo_processor<job*, job*>
 {
 public:
-    test_stage(int workers, job_fifo* in, job_fifo* out)
-        : UTL_fifo_processor(workers, in, out, nullptr, "Test Stage")
+    // Each second of penalty parks a worker `ms_per_second` milliseconds.
+    test_stage(int workers, job_fifo* in, job_fifo* out, int ms_per_second = 1000)
+        : UTL_fifo_processor(workers, in, out, nullptr, "Test Stage", ms_per_second)
     {
     }
     ~test_stage() { join_workers(); }
@@ -89,8 +89,6 @@ protected:
 class UTL_fifo_processor_test : public testing::Test
 {
 protected:
-    void TearDown() override { ins_timing_reset(); }
-
     job* take_result(int timeout_ms = 5000)
     {
         job* result = nullptr;
@@ -115,6 +113,7 @@ TEST_F(UTL_fifo_processor_test, EveryItemPassesOnceThroughSeveralWorkers)
     job_fifo out(8);
     {
         test_stage stage(3, &in, &out);
+        stage.start();
         std::thread feeder(
             [&]
             {
@@ -140,6 +139,7 @@ TEST_F(UTL_fifo_processor_test, SendHaltQueuesOneHaltPerWorkerAndOnlyOnce)
     job_fifo in(4);
     {
         test_stage stage(4, &in, &m_out);
+        stage.start();
         ASSERT_EQ(stage.worker_count(), 4u);
         stage.send_halt();
         stage.send_halt();
@@ -154,6 +154,7 @@ TEST_F(UTL_fifo_processor_test, ItemsQueuedBehindTheHaltAreNeverRead)
     job late;
     {
         test_stage stage(1, &m_in, &m_out);
+        stage.start();
         stage.send_halt();
         ASSERT_TRUE(m_in.write(&late, 0));
     }
@@ -169,6 +170,7 @@ TEST_F(UTL_fifo_processor_test, DestroyedWithoutHaltItStopsItsWorkersAndPrintsIt
     int cleanups = 0;
     {
         test_stage stage(2, &m_in, &m_out);
+        stage.start();
         job one;
         one.work_ms = 5;
         ASSERT_TRUE(m_in.write(&one, 0));
@@ -194,15 +196,80 @@ TEST_F(UTL_fifo_processor_test, AStageWithoutWorkersNeedsNoHalt)
     job_fifo in(1);
     {
         test_stage stage(0, &in, &m_out);
+        stage.start();
         stage.send_halt();
     }
     job* left = nullptr;
     EXPECT_FALSE(in.read(left, 0));
 }
 
+// Until start() no worker exists: a stage that is never started reads nothing and is destroyed without
+// waiting for anything. start() starts the workers once, and none after send_halt().
+TEST_F(UTL_fifo_processor_test, WorkersRunOnlyOnceStarted)
+{
+    job early;
+    testing::internal::CaptureStdout();
+    {
+        test_stage never_started(2, &m_in, &m_out);
+        ASSERT_TRUE(m_in.write(&early, 0));
+        EXPECT_EQ(never_started.worker_count(), 0u);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Test Stage: 0.0% wait input, 0.0% work, 0.0% wait output.\n");
+    job* left = nullptr;
+    ASSERT_TRUE(m_in.read(left, 0));
+    EXPECT_EQ(left, &early);
+    EXPECT_EQ(early.worker.load(), 0u);
+
+    test_stage twice(2, &m_in, &m_out);
+    twice.start();
+    twice.start();
+    EXPECT_EQ(twice.worker_count(), 2u);
+    test_stage halted(2, &m_in, &m_out);
+    halted.send_halt();
+    halted.start();
+    EXPECT_EQ(halted.worker_count(), 0u);
+}
+
+// Stopping a whole pipeline: results are taken while the stages still work (the small output queue would
+// otherwise hold them up for good), the stages that share a queue are halted as one group, and every
+// result reaches the owner exactly once, the one it took early included.
+TEST_F(UTL_fifo_processor_test, DrainAndStopHandsOverEveryResultAndJoinsEveryStage)
+{
+    job_fifo middle(4);
+    job_fifo out(2);
+    std::vector<std::unique_ptr<test_stage>> first;
+    first.push_back(std::make_unique<test_stage>(1, &m_in, &middle));
+    first.push_back(std::make_unique<test_stage>(1, &m_in, &middle));
+    std::unique_ptr<test_stage> absent;
+    std::unique_ptr<test_stage> last = std::make_unique<test_stage>(2, &middle, &out);
+    UTL_fifo_start_stages(first, absent, last);
+    std::vector<job> jobs(60);
+    for (job& item : jobs)
+        ASSERT_TRUE(m_in.write(&item, 0));
+    job* early = nullptr;
+    ASSERT_TRUE(out.read(early, 5000));
+
+    std::set<job*> disposed;
+    int repeats = 0;
+    UTL_fifo_drain_and_stop(
+        out, early, static_cast<int32_t>(jobs.size()),
+        [&](job* item) { repeats += disposed.insert(item).second ? 0 : 1; }, first, absent, last);
+    EXPECT_EQ(disposed.size(), jobs.size());
+    EXPECT_EQ(repeats, 0);
+    EXPECT_EQ(early, nullptr);
+    EXPECT_EQ(first[0]->cleanups.load() + first[1]->cleanups.load(), 2) << "each worker of the group ended";
+    EXPECT_EQ(last->cleanups.load(), 2);
+    job* left = nullptr;
+    EXPECT_FALSE(m_in.read(left, 0));
+    EXPECT_FALSE(middle.read(left, 0));
+    EXPECT_FALSE(out.read(left, 0));
+}
+
 TEST_F(UTL_fifo_processor_test, PauseStartsOnlyAfterTheResultIsPassedOn)
 {
     test_stage stage(1, &m_in, &m_out);
+    stage.start();
     job failing;
     failing.penalty = 10;
     ASSERT_TRUE(m_in.write(&failing, 0));
@@ -221,8 +288,8 @@ TEST_F(UTL_fifo_processor_test, PauseStartsOnlyAfterTheResultIsPassedOn)
 
 TEST_F(UTL_fifo_processor_test, APenaltyParksTheWorkerForItsScaledLength)
 {
-    g_ins_timing.penalty_box_ms_per_second = 30; // 10 s of penalty park the worker 300 ms
-    test_stage stage(1, &m_in, &m_out);
+    test_stage stage(1, &m_in, &m_out, 30); // 10 s of penalty park the worker 300 ms
+    stage.start();
     job failing;
     failing.penalty = 10;
     job next;
@@ -240,6 +307,7 @@ TEST_F(UTL_fifo_processor_test, APenaltyParksTheWorkerForItsScaledLength)
 TEST_F(UTL_fifo_processor_test, OfTwoWorkersPenalisedAtOnceOnlyOnePauses)
 {
     test_stage stage(2, &m_in, &m_out);
+    stage.start();
     job first;
     job second;
     first.penalty = second.penalty = 10;
@@ -262,6 +330,7 @@ TEST_F(UTL_fifo_processor_test, OfTwoWorkersPenalisedAtOnceOnlyOnePauses)
 TEST_F(UTL_fifo_processor_test, AbortWithoutParkedWorkerReturnsAtOnceAndLeavesNoWakeup)
 {
     test_stage stage(2, &m_in, &m_out);
+    stage.start();
     stage.abort_penalty_box();
     EXPECT_EQ(stage.penalty_units(), 0);
     EXPECT_FALSE(stage.is_in_penalty_box_now());
@@ -270,6 +339,7 @@ TEST_F(UTL_fifo_processor_test, AbortWithoutParkedWorkerReturnsAtOnceAndLeavesNo
 TEST_F(UTL_fifo_processor_test, AStrayWakeupDoesNotCutALaterPauseShort)
 {
     test_stage stage(1, &m_in, &m_out);
+    stage.start();
     stage.leave_stray_wakeup();
     job failing;
     failing.penalty = 10;
@@ -285,14 +355,14 @@ TEST_F(UTL_fifo_processor_test, AStrayWakeupDoesNotCutALaterPauseShort)
 // penalty.
 TEST_F(UTL_fifo_processor_test, DestroyingAStageNeverWaitsOutAPause)
 {
-    g_ins_timing.penalty_box_ms_per_second = 10; // a 300 s penalty parks for 3 s
     for (int round = 0; round < 40; ++round)
     {
         job failing;
         failing.penalty = 300;
         const Clock::time_point start = Clock::now();
         {
-            test_stage stage(2, &m_in, &m_out);
+            test_stage stage(2, &m_in, &m_out, 10); // a 300 s penalty parks for 3 s
+            stage.start();
             ASSERT_TRUE(m_in.write(&failing, 0));
             EXPECT_EQ(take_result(), &failing);
             if (round % 2)
@@ -306,9 +376,9 @@ TEST_F(UTL_fifo_processor_test, DestroyingAStageNeverWaitsOutAPause)
 // each counted where they happen.
 TEST_F(UTL_fifo_processor_test, WorkersAccountForTheirTime)
 {
-    g_ins_timing.penalty_box_ms_per_second = 20;
     job_fifo out(1);
-    test_stage stage(1, &m_in, &out);
+    test_stage stage(1, &m_in, &out, 20);
+    stage.start();
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // idle: waiting for input
 
     job slow;

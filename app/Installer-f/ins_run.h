@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/Installer-f/ins_budget.h"
+
+#include <string>
+
+// The record of one install or checksum run. The driver makes it when the run starts and hands it to
+// the constructor of every stage of the run; the stages' worker threads read their settings and use their
+// byte budgets from it, never from the process's globals, so a global that the wizard or the engine tool
+// changes while a run is under way reaches only the next run, and two runs never share a value. The
+// driver's own record of a run (its queues and stages, ins_driver.cpp and ins_checksum_driver.cpp) is
+// built on this one.
+
+// What a run reads of the process's settings, copied once when the run starts.
+struct ins_run_settings
+{
+    std::string dest_dir;              // the installation folder, `dest_dir_path`
+    int penalty_box_ms_per_second = 0; // g_ins_timing (core/installer/ins_timing.h)
+    int stall_timeout_ms = 0;          // g_ins_timing
+    int connect_timeout_ms = 0;        // g_ins_timing
+    std::string cdn_host;              // ins_cdn_host() (app/Installer-f/ins_cdn_stage.h)
+};
+
+// The settings as the globals hold them now. Main thread (the globals are written there).
+ins_run_settings ins_run_settings_from_globals();
+
+// Threads: `settings` never changes once made; the budgets may be used from any thread. The record
+// outlives every stage made with it.
+class ins_run
+{
+public:
+    explicit ins_run(const ins_run_settings& run_settings);
+    ins_run(const ins_run&) = delete;
+    ins_run& operator=(const ins_run&) = delete;
+
+    const ins_run_settings settings;
+
+    // The byte budgets between the stages (app/Installer-f/ins_budget.h), each empty when the run starts.
+    // Payloads read (ins_encoded_file::data): acquired by the network and disc readers, released by the
+    // decompressor.
+    ins_byte_budget payload_budget{INS_BYTE_BUDGET_DEFAULT};
+    // Unpacked files (ins_decoded_file entries' data): acquired by the decompressor, released by the disk
+    // writer.
+    ins_byte_budget unpacked_budget{INS_BYTE_BUDGET_DEFAULT};
+    // File contents read for a checksum (ins_checksum_data::data, counted by the capacity of its buffer):
+    // acquired by the checksum reader before it reads a file, released by the checksum calculator.
+    ins_byte_budget checksum_budget{INS_CHECKSUM_BUDGET};
+};
