@@ -28,7 +28,7 @@
 //
 // Neither asks for a pause. Threads: the workers run process(); the destructors belong to the owner, after
 // it has halted and drained the stages.
-class ins_checksum_reader : public UTL_fifo_processor<ins_checksum_req*, ins_checksum_data*>
+class ins_checksum_reader final : public UTL_fifo_processor<ins_checksum_req*, ins_checksum_data*>
 {
 public:
     ins_checksum_reader(UTL_atomic_fifo<ins_checksum_req*>* in_fifo,
@@ -39,7 +39,7 @@ protected:
     float process(ins_checksum_req* const& request, ins_checksum_data*& out) override;
 };
 
-class ins_checksum_calc : public UTL_fifo_processor<ins_checksum_data*, ins_checksum_result*>
+class ins_checksum_calc final : public UTL_fifo_processor<ins_checksum_data*, ins_checksum_result*>
 {
 public:
     ins_checksum_calc(UTL_atomic_fifo<ins_checksum_data*>* in_fifo,

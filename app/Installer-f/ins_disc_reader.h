@@ -14,7 +14,7 @@
 //
 // Threads: the worker runs process(); cancel() belongs to the main thread; the destructor to the owner,
 // after it has halted and drained the stage.
-class ins_dvd_reader : public UTL_fifo_processor<ins_req_file*, ins_encoded_file*>
+class ins_dvd_reader final : public UTL_fifo_processor<ins_req_file*, ins_encoded_file*>
 {
 public:
     ins_dvd_reader(UTL_atomic_fifo<ins_req_file*>* in_fifo, UTL_atomic_fifo<ins_encoded_file*>* out_fifo);

@@ -47,8 +47,9 @@ public:
     // `base_url` is the server's base address ("http://" + host + path); request paths are appended to it.
     ins_url_reader(UTL_atomic_fifo<ins_req_file*>* in_fifo, UTL_atomic_fifo<ins_encoded_file*>* out_fifo,
                    const std::string& base_url);
-    // Cancels, then halts and joins the worker (see UTL_fifo_processor).
-    ~ins_url_reader();
+    // Cancels, then halts and joins the worker (see UTL_fifo_processor). Virtual, unlike the other
+    // stages' destructors, because tests derive from the reader.
+    virtual ~ins_url_reader();
 
     // Main thread. A transfer in progress ends at libcurl's next progress call with 0x4000007D and no
     // penalty; a parked worker wakes at once; every request that reaches the stage afterwards comes back

@@ -34,7 +34,7 @@
 //
 // Threads: the workers run process() on different payloads at once, each with its own archive handles.
 // They read rows of sim_info without a lock (nothing changes them during a run).
-class ins_decompressor : public UTL_fifo_processor<ins_encoded_file*, ins_decoded_file*>
+class ins_decompressor final : public UTL_fifo_processor<ins_encoded_file*, ins_decoded_file*>
 {
 public:
     ins_decompressor(UTL_atomic_fifo<ins_encoded_file*>* in_fifo,

@@ -46,7 +46,7 @@ struct ins_folder_case
 // Paths this long are not corrected for letter case (as set_path_to_full does).
 constexpr size_t INS_FIND_PATH_MAX = 500;
 
-class ins_hd_writer : public UTL_fifo_processor<ins_decoded_file*, ins_file_result*>
+class ins_hd_writer final : public UTL_fifo_processor<ins_decoded_file*, ins_file_result*>
 {
 public:
     ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in_fifo, UTL_atomic_fifo<ins_file_result*>* out_fifo);
