@@ -2,6 +2,7 @@
 
 #include "core/installer/UTL_fifo_processor.h"
 #include "core/installer/ins_records.h"
+#include "core/thread/UTL_mutex.h"
 #include "core/thread/UTL_runloop.h"
 
 #include <curl/curl.h>
@@ -93,14 +94,16 @@ private:
     std::string base_url;
     CURL* curl = nullptr;
 
-    mutable pthread_mutex_t m_stats_lock;               // guards the statistics below
-    std::pair<float, float> samples[SAMPLE_COUNT] = {}; // (seconds, kilobytes) totals after each transfer
-    int32_t sample_count = 1;                           // counts the initial (0, 0) in slot 0
-    float rate_n = 0;
-    float rate_mean = 0;
-    float rate_m2 = 0;
-    float total_kb = 0;
-    float total_seconds = 0;
+    // The statistics, written by the worker and read by the main thread.
+    mutable UTL_mutex m_stats_lock;
+    // The (seconds, kilobytes) totals after each transfer.
+    std::pair<float, float> samples[SAMPLE_COUNT] NIM_GUARDED_BY(m_stats_lock) = {};
+    int32_t sample_count NIM_GUARDED_BY(m_stats_lock) = 1; // counts the initial (0, 0) in slot 0
+    float rate_n NIM_GUARDED_BY(m_stats_lock) = 0;
+    float rate_mean NIM_GUARDED_BY(m_stats_lock) = 0;
+    float rate_m2 NIM_GUARDED_BY(m_stats_lock) = 0;
+    float total_kb NIM_GUARDED_BY(m_stats_lock) = 0;
+    float total_seconds NIM_GUARDED_BY(m_stats_lock) = 0;
 
     // Worker thread only.
     std::vector<char>* target = nullptr; // the payload of the transfer in progress
