@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, then all tests under ASan+UBSan, then the thread,
-# queue and pipeline tests (label "tsan") under ThreadSanitizer.
+# queue and pipeline tests (label "tsan") under ThreadSanitizer. In between, clang builds everything once
+# with its lock checks (-Wthread-safety) as errors, without running the tests again.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -45,6 +46,10 @@ run_build() {
 
 echo "== normal build"
 run_build build "" ""
+echo "== clang -Wthread-safety build (compile only)"
+# No build type: no optimisation or debug information, since only the compiler's checks matter here.
+CC=clang CXX=clang++ cmake -S . -B build-tsa -G Ninja -DCMAKE_BUILD_TYPE= -DNIM_WERROR=ON -DNIM_THREAD_SAFETY=ON >/dev/null
+cmake --build build-tsa -j "$jobs"
 echo "== ASan+UBSan build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_build build-asan address ""
 echo "== TSan build"

@@ -19,6 +19,14 @@ endif()
 add_library(nim_warnings INTERFACE)
 target_compile_options(nim_warnings INTERFACE -Wall -Wextra -Wshadow $<$<BOOL:${NIM_WERROR}>:-Werror>)
 
+# Clang checks every access to a field marked with the lock that guards it (core/thread/UTL_mutex.h).
+if(NIM_THREAD_SAFETY)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "NIM_THREAD_SAFETY needs clang (CC=clang CXX=clang++)")
+    endif()
+    target_compile_options(nim_warnings INTERFACE -Wthread-safety)
+endif()
+
 # Sanitizers are global so that every object of a sanitizer build agrees.
 if(NIM_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)

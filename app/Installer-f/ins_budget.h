@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/thread/UTL_mutex.h"
+
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
 // The byte budgets of the pipelines: what the records waiting in the queues between two stages may hold
 // in payload bytes. Each run has its own (app/Installer-f/ins_run.h). The item counts of the queues are only
@@ -47,10 +47,12 @@ public:
     void set_limit(uint64_t limit);
 
 private:
-    mutable std::mutex m_lock;
-    std::condition_variable m_changed;
-    uint64_t m_held = 0;  // guarded by m_lock
-    uint64_t m_limit = 0; // guarded by m_lock
+    bool fits(uint64_t bytes) const NIM_REQUIRES(m_lock);
+
+    mutable UTL_mutex m_lock;
+    UTL_condition m_changed;
+    uint64_t m_held NIM_GUARDED_BY(m_lock) = 0;
+    uint64_t m_limit NIM_GUARDED_BY(m_lock) = 0;
 };
 
 // The default limit of each budget: 256 MiB.

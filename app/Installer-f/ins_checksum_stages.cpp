@@ -4,10 +4,10 @@
 #include "core/files/FILE_ops.h"
 #include "core/files/UTL_md5.h"
 #include "core/installer/UTL_installer_data.h"
+#include "core/thread/UTL_mutex.h"
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 static const err_code_t s_no_such_file = 0x40000002;
 static const err_code_t s_invalid_argument = 0x40000016;
@@ -38,9 +38,9 @@ public:
     void clear();
 
 private:
-    std::mutex m_lock;
-    std::vector<ins_bytes> m_kept; // guarded by m_lock
-    uint64_t m_kept_bytes = 0;     // guarded by m_lock: the capacities of m_kept
+    UTL_mutex m_lock;
+    std::vector<ins_bytes> m_kept NIM_GUARDED_BY(m_lock);
+    uint64_t m_kept_bytes NIM_GUARDED_BY(m_lock) = 0; // the capacities of m_kept
 };
 
 static checksum_buffer_pool s_buffers;
@@ -59,7 +59,7 @@ ins_bytes checksum_buffer_pool::take(size_t length)
     if (length == 0)
         return buffer;
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        UTL_lock_guard guard(m_lock);
         size_t best = m_kept.size();
         for (size_t i = 0; i < m_kept.size(); ++i)
         {
@@ -87,7 +87,7 @@ void checksum_buffer_pool::give(ins_bytes&& buffer)
         return;
     kept.clear();
     std::vector<ins_bytes> freed; // destroyed after the lock is let go
-    std::lock_guard<std::mutex> guard(m_lock);
+    UTL_lock_guard guard(m_lock);
     m_kept_bytes += kept.capacity();
     m_kept.push_back(std::move(kept));
     while (m_kept.size() > s_pool_max_buffers || m_kept_bytes > s_pool_max_bytes)
@@ -104,7 +104,7 @@ void checksum_buffer_pool::give(ins_bytes&& buffer)
 void checksum_buffer_pool::clear()
 {
     std::vector<ins_bytes> freed;
-    std::lock_guard<std::mutex> guard(m_lock);
+    UTL_lock_guard guard(m_lock);
     freed.swap(m_kept);
     m_kept_bytes = 0;
 }

@@ -83,7 +83,7 @@ static void log_local_change(const std::string& full, const file_version_struct&
 {
     const std::string line =
         "File: " + full + "  sig_want=" + row.sig_want + "  sig_have=" + row.sig_have + "\n";
-    StLocker lock(&gDebugLogLock);
+    UTL_log_lock lock;
     xer << line;
     xer.flush();
 }

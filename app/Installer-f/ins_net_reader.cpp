@@ -22,7 +22,6 @@ ins_url_reader::ins_url_reader(ins_run& run, UTL_atomic_fifo<ins_req_file*>* in,
     : UTL_fifo_processor(1, in, out, nullptr, "Net Read", run.settings.penalty_box_ms_per_second), m_run(run),
       base_url(base)
 {
-    UTL_critical_section_create(&m_stats_lock);
 }
 
 ins_url_reader::~ins_url_reader()
@@ -30,7 +29,6 @@ ins_url_reader::~ins_url_reader()
     int32_t expected = 0;
     cancelled.compare_exchange_strong(expected, 1);
     join_workers();
-    UTL_critical_section_destroy(&m_stats_lock);
 }
 
 void ins_url_reader::cancel()
@@ -283,7 +281,7 @@ int ins_url_reader::on_progress()
 
 void ins_url_reader::record_transfer(double seconds, uint64_t bytes)
 {
-    StLocker guard(&m_stats_lock);
+    UTL_lock_guard guard(m_stats_lock);
     total_seconds += static_cast<float>(seconds);
     total_kb += static_cast<float>(static_cast<double>(bytes) / 1000.0);
     const std::pair<float, float>& latest = samples[(sample_count + SAMPLE_COUNT - 1) % SAMPLE_COUNT];
@@ -300,7 +298,7 @@ void ins_url_reader::record_transfer(double seconds, uint64_t bytes)
 
 float ins_url_reader::get_dl_rate_now() const
 {
-    StLocker guard(&m_stats_lock);
+    UTL_lock_guard guard(m_stats_lock);
     if (total_seconds == 0)
         return 0;
     const float overall = total_kb / total_seconds;
@@ -321,7 +319,7 @@ float ins_url_reader::get_dl_rate_now() const
 
 ins_url_reader::rate_stats ins_url_reader::get_rate_stats() const
 {
-    StLocker guard(&m_stats_lock);
+    UTL_lock_guard guard(m_stats_lock);
     rate_stats stats;
     stats.n = rate_n;
     stats.mean = rate_mean;

@@ -3,6 +3,7 @@
 #include "app/Installer-f/ins_run.h"
 #include "core/installer/UTL_fifo_processor.h"
 #include "core/installer/ins_records.h"
+#include "core/thread/UTL_mutex.h"
 #include "core/thread/UTL_runloop.h"
 
 #include <curl/curl.h>
@@ -50,8 +51,9 @@ public:
     // `run` outlives the stage. The worker starts with start() (UTL_fifo_processor.h).
     ins_url_reader(ins_run& run, UTL_atomic_fifo<ins_req_file*>* in_fifo,
                    UTL_atomic_fifo<ins_encoded_file*>* out_fifo, const std::string& base_url);
-    // Cancels, then halts and joins the worker (see UTL_fifo_processor).
-    ~ins_url_reader();
+    // Cancels, then halts and joins the worker (see UTL_fifo_processor). Virtual, unlike the other
+    // stages' destructors, because tests derive from the reader.
+    virtual ~ins_url_reader();
 
     // Main thread. A transfer in progress ends at libcurl's next progress call with 0x4000007D and no
     // penalty; a parked worker wakes at once; every request that reaches the stage afterwards comes back
@@ -96,14 +98,16 @@ private:
     std::string base_url;
     CURL* curl = nullptr;
 
-    mutable pthread_mutex_t m_stats_lock;               // guards the statistics below
-    std::pair<float, float> samples[SAMPLE_COUNT] = {}; // (seconds, kilobytes) totals after each transfer
-    int32_t sample_count = 1;                           // counts the initial (0, 0) in slot 0
-    float rate_n = 0;
-    float rate_mean = 0;
-    float rate_m2 = 0;
-    float total_kb = 0;
-    float total_seconds = 0;
+    // The statistics, written by the worker and read by the main thread.
+    mutable UTL_mutex m_stats_lock;
+    // The (seconds, kilobytes) totals after each transfer.
+    std::pair<float, float> samples[SAMPLE_COUNT] NIM_GUARDED_BY(m_stats_lock) = {};
+    int32_t sample_count NIM_GUARDED_BY(m_stats_lock) = 1; // counts the initial (0, 0) in slot 0
+    float rate_n NIM_GUARDED_BY(m_stats_lock) = 0;
+    float rate_mean NIM_GUARDED_BY(m_stats_lock) = 0;
+    float rate_m2 NIM_GUARDED_BY(m_stats_lock) = 0;
+    float total_kb NIM_GUARDED_BY(m_stats_lock) = 0;
+    float total_seconds NIM_GUARDED_BY(m_stats_lock) = 0;
 
     // Worker thread only.
     std::vector<char>* target = nullptr; // the payload of the transfer in progress

@@ -2,6 +2,7 @@
 
 #include "core/files/UTL_md5.h"
 #include "core/thread/UTL_log.h"
+#include "core/thread/UTL_mutex.h"
 #include "core/thread/UTL_thread.h"
 
 #include <algorithm>
@@ -9,10 +10,9 @@
 #include <climits>
 #include <cmath>
 #include <exception>
-#include <mutex>
 #include <new>
 
-static std::mutex s_row_state_lock;
+static UTL_mutex s_row_state_lock;
 
 const file_version_struct* ins_row(int32_t row)
 {
@@ -26,7 +26,7 @@ void ins_row_set_state(int32_t row, const std::string& sig_have, int32_t install
     if (ins_row(row) == nullptr)
         return;
     file_version_struct& version = sim_info.files[row].row();
-    std::lock_guard<std::mutex> guard(s_row_state_lock);
+    UTL_lock_guard guard(s_row_state_lock);
     version.sig_have = sig_have;
     version.installed = installed;
 }
@@ -34,7 +34,7 @@ void ins_row_set_state(int32_t row, const std::string& sig_have, int32_t install
 void ins_row_get_state(int32_t row, std::string& sig_have, int32_t& installed)
 {
     const file_version_struct* version = ins_row(row);
-    std::lock_guard<std::mutex> guard(s_row_state_lock);
+    UTL_lock_guard guard(s_row_state_lock);
     sig_have = version != nullptr ? version->sig_have : std::string();
     installed = version != nullptr ? version->installed : 0;
 }

@@ -474,7 +474,7 @@ int launch_app(const std::string& app, const std::string& argument, int save_pre
     remove_trailing_slash(full);
     set_path_to_full(full);
     {
-        StLocker hold(&gDebugLogLock);
+        UTL_log_lock hold;
         xer << "Launching: " << full << " with " << argument << "\n";
     }
     std::string path_option = "-path";

@@ -1,6 +1,7 @@
 #include "core/files/FILE_paths.h"
 
 #include "core/files/FILE_ops.h"
+#include "core/thread/UTL_mutex.h"
 #include "core/types/hl_constants.h"
 #include "core/ui/hl_init.h"
 
@@ -10,13 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 
 // The letter-case correction works in a buffer of this many bytes, the terminating zero included.
 static const size_t s_find_path_buffer = 500;
 
-static std::mutex s_temp_lock;
-static std::string s_temp_dir; // guarded by s_temp_lock; empty until made
+static UTL_mutex s_temp_lock;
+static std::string s_temp_dir NIM_GUARDED_BY(s_temp_lock); // empty until made
 
 static bool home_folder(std::string& out)
 {
@@ -29,7 +29,7 @@ static bool home_folder(std::string& out)
 
 static void temp_folder(std::string& out)
 {
-    std::lock_guard<std::mutex> hold(s_temp_lock);
+    UTL_lock_guard hold(s_temp_lock);
     if (s_temp_dir.empty())
     {
         const char* base = getenv("TMPDIR");
@@ -71,7 +71,7 @@ void get_OS_abs_path(os_dir_type which, std::string& out)
 
 void remove_os_temp_dir()
 {
-    std::lock_guard<std::mutex> hold(s_temp_lock);
+    UTL_lock_guard hold(s_temp_lock);
     if (s_temp_dir.empty())
         return;
     std::error_code ignored;

@@ -1,9 +1,9 @@
 #include "core/files/UTL_settings.h"
 
 #include "core/files/UTL_cmdline.h"
+#include "core/thread/UTL_mutex.h"
 
 #include <map>
-#include <mutex>
 
 namespace
 {
@@ -21,8 +21,8 @@ settings_map default_settings()
 
 struct settings_table
 {
-    std::mutex lock;
-    settings_map values = default_settings();
+    UTL_mutex lock;
+    settings_map values NIM_GUARDED_BY(lock) = default_settings();
 };
 
 settings_table& table()
@@ -38,7 +38,7 @@ std::string UTL_setting_text(const std::string& key)
     if (cmdline.has_option(option))
         return cmdline.get_option(option);
     settings_table& t = table();
-    std::lock_guard<std::mutex> guard(t.lock);
+    UTL_lock_guard guard(t.lock);
     const auto found = t.values.find(key);
     return found == t.values.end() ? std::string() : found->second;
 }
@@ -46,14 +46,14 @@ std::string UTL_setting_text(const std::string& key)
 void UTL_set_setting_text(const std::string& key, const std::string& value)
 {
     settings_table& t = table();
-    std::lock_guard<std::mutex> guard(t.lock);
+    UTL_lock_guard guard(t.lock);
     t.values[key] = value;
 }
 
 void UTL_settings_reset()
 {
     settings_table& t = table();
-    std::lock_guard<std::mutex> guard(t.lock);
+    UTL_lock_guard guard(t.lock);
     t.values = default_settings();
 }
 

@@ -1,13 +1,12 @@
 #include "core/files/UTL_translate.h"
 
 #include "core/files/UTL_cmdline.h"
+#include "core/thread/UTL_mutex.h"
 #include "core/ui/hl_init.h"
 
 #include <cassert>
 #include <fstream>
-#include <mutex>
 #include <set>
-#include <shared_mutex>
 #include <unordered_map>
 
 UTL_stat g_debug_trans("translate/debug_hard_coded_strings", STAT_SETTING, 0.0f);
@@ -20,20 +19,20 @@ typedef std::unordered_map<std::string, std::string> translation_map;
 // language, so every access holds `lock` (shared for look-ups, exclusive for changes).
 struct translation_tables
 {
-    std::shared_mutex lock;
-    translation_map dictionary[2];
-    int has_translation = 0;
-    int plural_mode = 1;
+    UTL_shared_mutex lock;
+    translation_map dictionary[2] NIM_GUARDED_BY(lock);
+    int has_translation NIM_GUARDED_BY(lock) = 0;
+    int plural_mode NIM_GUARDED_BY(lock) = 1;
 };
 
 // The record of untranslated texts, shared by every thread that looks texts up.
 struct untranslated_record
 {
-    std::mutex lock;
-    std::set<std::string> logged;
-    bool open_tried = false;
-    std::string err_path;
-    std::ofstream of_missing;
+    UTL_mutex lock;
+    std::set<std::string> logged NIM_GUARDED_BY(lock);
+    bool open_tried NIM_GUARDED_BY(lock) = false;
+    std::string err_path NIM_GUARDED_BY(lock);
+    std::ofstream of_missing NIM_GUARDED_BY(lock);
 };
 
 translation_tables& tables()
@@ -104,7 +103,7 @@ std::string escape_line_breaks(const std::string& text)
 void record_untranslated(const std::string& english)
 {
     untranslated_record& rec = record();
-    std::lock_guard<std::mutex> guard(rec.lock);
+    UTL_lock_guard guard(rec.lock);
     if (!rec.logged.insert(english).second)
         return;
     if (!rec.open_tried)
@@ -128,7 +127,7 @@ void check_row(int row)
 bool genitive_holds(const std::string& english)
 {
     translation_tables& t = tables();
-    std::shared_lock<std::shared_mutex> guard(t.lock);
+    UTL_read_lock_guard guard(t.lock);
     return t.dictionary[TRANSLATE_ROW_GENITIVE].count(english) != 0;
 }
 
@@ -155,7 +154,7 @@ std::string UTL_translate_string(const std::string& english, int row)
         return test_mode_text(english);
     {
         translation_tables& t = tables();
-        std::shared_lock<std::shared_mutex> guard(t.lock);
+        UTL_read_lock_guard guard(t.lock);
         if (!t.has_translation)
             return english;
         const translation_map& map = t.dictionary[row];
@@ -197,14 +196,14 @@ void UTL_translate_begin_load(int plural_rule)
 {
     {
         translation_tables& t = tables();
-        std::unique_lock<std::shared_mutex> guard(t.lock);
+        UTL_write_lock_guard guard(t.lock);
         t.dictionary[TRANSLATE_ROW_NOMINATIVE].clear();
         t.dictionary[TRANSLATE_ROW_GENITIVE].clear();
         t.has_translation = 0;
         t.plural_mode = plural_rule;
     }
     untranslated_record& rec = record();
-    std::lock_guard<std::mutex> guard(rec.lock);
+    UTL_lock_guard guard(rec.lock);
     rec.logged.clear();
 }
 
@@ -213,7 +212,7 @@ bool UTL_translate_add_entry(int row, const std::string& english, const std::str
 {
     check_row(row);
     translation_tables& t = tables();
-    std::unique_lock<std::shared_mutex> guard(t.lock);
+    UTL_write_lock_guard guard(t.lock);
     const auto inserted = t.dictionary[row].emplace(english, translation);
     if (!inserted.second && stored != nullptr)
         *stored = inserted.first->second;
@@ -223,7 +222,7 @@ bool UTL_translate_add_entry(int row, const std::string& english, const std::str
 std::vector<std::pair<std::string, std::string>> UTL_translate_genitive_only_entries()
 {
     translation_tables& t = tables();
-    std::shared_lock<std::shared_mutex> guard(t.lock);
+    UTL_read_lock_guard guard(t.lock);
     std::vector<std::pair<std::string, std::string>> out;
     const translation_map& nominative = t.dictionary[TRANSLATE_ROW_NOMINATIVE];
     for (const auto& entry : t.dictionary[TRANSLATE_ROW_GENITIVE])
@@ -235,20 +234,20 @@ std::vector<std::pair<std::string, std::string>> UTL_translate_genitive_only_ent
 void UTL_translate_finish_load()
 {
     translation_tables& t = tables();
-    std::unique_lock<std::shared_mutex> guard(t.lock);
+    UTL_write_lock_guard guard(t.lock);
     t.has_translation = 1;
 }
 
 bool UTL_translate_has_translation()
 {
     translation_tables& t = tables();
-    std::shared_lock<std::shared_mutex> guard(t.lock);
+    UTL_read_lock_guard guard(t.lock);
     return t.has_translation != 0;
 }
 
 int UTL_translate_plural_mode()
 {
     translation_tables& t = tables();
-    std::shared_lock<std::shared_mutex> guard(t.lock);
+    UTL_read_lock_guard guard(t.lock);
     return t.plural_mode;
 }

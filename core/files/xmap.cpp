@@ -395,7 +395,7 @@ uint32_t jenkins_one_at_a_time_hash(const void* bytes, uint64_t length)
 
 void xmap_xer_write(const std::string& text, bool flush)
 {
-    StLocker lock(&gDebugLogLock);
+    UTL_log_lock lock;
     xer.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (flush)
         xer.flush();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/thread/UTL_mutex.h"
 #include "core/thread/UTL_thread.h"
 
 #include <cassert>
@@ -23,7 +24,7 @@
 template <typename T> class UTL_atomic_fifo
 {
 public:
-    // Builds the ring of `capacity` null slots, then the semaphores and the lock. A negative capacity
+    // Builds the ring of `capacity` null slots, then the semaphores. A negative capacity
     // fails as an allocation failure (std::bad_alloc) before anything is created; the capacity must be
     // at least 1.
     explicit UTL_atomic_fifo(int capacity);
@@ -41,14 +42,14 @@ public:
 
 private:
     static std::vector<T> make_ring(int capacity);
-    int32_t advance(int32_t& index);
+    int32_t advance(int32_t& index) NIM_REQUIRES(lock);
 
-    pthread_mutex_t lock;
+    UTL_mutex lock;
     UTL_semaphore* free_slots = nullptr;
     UTL_semaphore* filled_slots = nullptr;
-    int32_t read_index = 0;  // guarded by lock
-    int32_t write_index = 0; // guarded by lock
-    std::vector<T> slots;    // guarded by lock; its length never changes
+    int32_t read_index NIM_GUARDED_BY(lock) = 0;
+    int32_t write_index NIM_GUARDED_BY(lock) = 0;
+    std::vector<T> slots NIM_GUARDED_BY(lock); // its length never changes
 };
 
 template <typename T> std::vector<T> UTL_atomic_fifo<T>::make_ring(int capacity)
@@ -63,17 +64,15 @@ template <typename T> UTL_atomic_fifo<T>::UTL_atomic_fifo(int capacity) : slots(
 {
     UTL_semaphore_create(&free_slots, capacity);
     UTL_semaphore_create(&filled_slots, 0);
-    UTL_critical_section_create(&lock);
 }
 
 template <typename T> UTL_atomic_fifo<T>::~UTL_atomic_fifo()
 {
     UTL_semaphore_destroy(free_slots);
     UTL_semaphore_destroy(filled_slots);
-    UTL_critical_section_destroy(&lock);
 }
 
-// Returns the slot the index named and moves the index on, wrapping at the capacity. Caller holds lock.
+// Returns the slot the index named and moves the index on, wrapping at the capacity.
 template <typename T> int32_t UTL_atomic_fifo<T>::advance(int32_t& index)
 {
     const int32_t slot = index;
@@ -86,7 +85,7 @@ template <typename T> bool UTL_atomic_fifo<T>::write(const T& item, int timeout_
     if (!UTL_semaphore_dec(free_slots, timeout_ms))
         return false;
     {
-        StLocker guard(&lock);
+        UTL_lock_guard guard(lock);
         slots[static_cast<size_t>(advance(write_index))] = item;
     }
     UTL_semaphore_inc(filled_slots);
@@ -98,7 +97,7 @@ template <typename T> bool UTL_atomic_fifo<T>::read(T& item, int timeout_ms)
     if (!UTL_semaphore_dec(filled_slots, timeout_ms))
         return false;
     {
-        StLocker guard(&lock);
+        UTL_lock_guard guard(lock);
         item = slots[static_cast<size_t>(advance(read_index))];
     }
     UTL_semaphore_inc(free_slots);

@@ -50,7 +50,7 @@ static std::string help_address(const char* page)
 // Text written straight into the log file bypasses the ring; it holds the log's lock for the write only.
 static void write_log_file(const std::string& text)
 {
-    StLocker guard(&gDebugLogLock);
+    UTL_log_lock guard;
     xer << text;
 }
 

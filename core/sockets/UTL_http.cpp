@@ -6,6 +6,7 @@
 #include "core/files/xmap.h"
 #include "core/installer/ins_timing.h"
 #include "core/thread/UTL_log.h"
+#include "core/thread/UTL_mutex.h"
 #include "core/types/hl_constants.h"
 #include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"
@@ -15,8 +16,8 @@
 #include <new>
 #include <unistd.h>
 
-static std::string s_proxy_host;
-static pthread_mutex_t s_proxy_host_lock;
+static UTL_mutex s_proxy_host_lock;
+static std::string s_proxy_host NIM_GUARDED_BY(s_proxy_host_lock);
 
 // The libcurl results that report a network failure.
 static const int s_bad_net_results[] = {
@@ -352,18 +353,18 @@ size_t UTL_http_get_file::on_write(const char* data, size_t bytes)
 
 void UTL_http_init()
 {
-    UTL_critical_section_create(&s_proxy_host_lock);
+    // Nothing to set up: the proxy host's lock is ready from program start.
 }
 
 void UTL_get_proxy_host(std::string& out)
 {
-    StLocker guard(&s_proxy_host_lock);
+    UTL_lock_guard guard(s_proxy_host_lock);
     out = s_proxy_host;
 }
 
 void UTL_set_proxy_host(const std::string& host)
 {
-    StLocker guard(&s_proxy_host_lock);
+    UTL_lock_guard guard(s_proxy_host_lock);
     s_proxy_host = host;
 }
 

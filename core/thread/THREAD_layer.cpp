@@ -3,6 +3,7 @@
 #include "core/files/UTL_cmdline.h"
 #include "core/memory/UTL_memory.h"
 #include "core/thread/UTL_log.h"
+#include "core/thread/UTL_mutex.h"
 #include "core/thread/UTL_runloop.h"
 #include "core/thread/UTL_scope_exit.h"
 #include "core/ui/alrt.h"
@@ -44,7 +45,7 @@ void exce_class::MakeFatal()
     mode = alert_mode_assert;
 }
 
-static void write_record_lines(const exce_class& e)
+static void write_record_lines(const exce_class& e) NIM_REQUIRES(gDebugLogLock)
 {
     xer << e.text1 << "\n" << e.text2 << "\n" << e.text3 << "\n" << e.text4 << "\n";
     xer.flush();
@@ -58,7 +59,7 @@ void exce_class::Report()
         return;
     }
     {
-        StLocker lock(&gDebugLogLock);
+        UTL_log_lock lock;
         xer << "EXCEPTION REPORTED FROM THREAD!!  File: " << file << ", line " << line << ".\n";
         write_record_lines(*this);
     }
@@ -69,7 +70,7 @@ void exce_class::Report()
 
 void exce_class::LogAndContinue()
 {
-    StLocker lock(&gDebugLogLock);
+    UTL_log_lock lock;
     xer << "Logging " << (mode == 0 ? "non-fatal" : "fatal") << " Exception thrown from file: " << file
         << ", line " << line << ".\n";
     write_record_lines(*this);
@@ -82,9 +83,9 @@ void exce_class::LogAndContinue()
 // names are few, so each distinct one is kept once and never freed.
 static const char* lasting_source_name(const std::string& source)
 {
-    static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
-    static std::set<std::string>* names = new std::set<std::string>;
-    StLocker hold(&lock);
+    static UTL_mutex lock;
+    static std::set<std::string>* names NIM_PT_GUARDED_BY(lock) = new std::set<std::string>;
+    UTL_lock_guard hold(lock);
     return names->insert(source).first->c_str();
 }
 
@@ -130,7 +131,7 @@ void THREAD_make_workers()
 {
     const int processors = UTL_count_processors();
     {
-        StLocker lock(&gDebugLogLock);
+        UTL_log_lock lock;
         xer << "CPU count        : " << processors << "\n";
     }
     const std::string option = cmdline.get_option("--num_workers");
@@ -364,6 +365,6 @@ void THREAD_shutdown()
     free_records(quit_exce);
     warn_exce = nullptr;
     quit_exce = nullptr;
-    StLocker lock(&gDebugLogLock);
+    UTL_log_lock lock;
     xer << "Clean exit from threads.\n";
 }

@@ -1,7 +1,6 @@
 #include "core/thread/UTL_log.h"
 
 #include "core/memory/UTL_memory.h"
-#include "core/thread/UTL_thread.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/qtim.h"
 
@@ -10,20 +9,20 @@
 #include <cstdlib>
 #include <cstring>
 
+UTL_log_mutex gDebugLogLock;
 std::list<log_chunk*> gDebugLog;
-pthread_mutex_t gDebugLogLock = PTHREAD_MUTEX_INITIALIZER;
 const char* const nimbrel_log_priority_text[5] = {"D/", "I/", "W/", "E/", nullptr};
 
-// Shared by all threads, used only under gDebugLogLock.
-static char s_line[log_line_size];
+// Shared by all threads.
+static char s_line[log_line_size] NIM_GUARDED_BY(gDebugLogLock);
 
 // The blocks are left to the end of the process while the list that orders them is destroyed at exit;
 // this table keeps them reachable after that, so leak checkers do not report them.
-static log_chunk* s_blocks[log_chunk_count];
+static log_chunk* s_blocks[log_chunk_count] NIM_GUARDED_BY(gDebugLogLock);
 
 void nimbrel_log_start()
 {
-    UTL_critical_section_create(&gDebugLogLock);
+    UTL_log_lock lock;
     for (int i = 0; i < log_chunk_count; ++i)
     {
         log_chunk* chunk = static_cast<log_chunk*>(malloc_retry(sizeof(log_chunk)));
@@ -36,27 +35,23 @@ void nimbrel_log_start()
 
 void nimbrel_log_stop()
 {
-    UTL_critical_section_lock(&gDebugLogLock);
+    UTL_log_lock lock;
     for (log_chunk*& block : s_blocks)
     {
         free(block);
         block = nullptr;
     }
     gDebugLog.clear();
-    UTL_critical_section_unlock(&gDebugLogLock);
-    UTL_critical_section_destroy(&gDebugLogLock);
-    // Direct writers into `xer` may still take the lock after the log has stopped.
-    gDebugLogLock = PTHREAD_MUTEX_INITIALIZER;
 }
 
-static void write_unflushed(log_chunk* chunk)
+static void write_unflushed(log_chunk* chunk) NIM_REQUIRES(gDebugLogLock)
 {
     if (chunk->flushed < chunk->used)
         xer.write(chunk->text + chunk->flushed, chunk->used - chunk->flushed);
     chunk->flushed = chunk->used;
 }
 
-static size_t fill_chunk(log_chunk* chunk, const char* begin, size_t length)
+static size_t fill_chunk(log_chunk* chunk, const char* begin, size_t length) NIM_REQUIRES(gDebugLogLock)
 {
     const size_t room = static_cast<size_t>(log_chunk_size - chunk->used);
     const size_t take = std::min(room, length);
@@ -66,7 +61,7 @@ static size_t fill_chunk(log_chunk* chunk, const char* begin, size_t length)
 }
 
 // A block reaches the file only as the oldest block, so the file always receives text in order.
-static void recycle_and_fill(const char* begin, const char* end)
+static void recycle_and_fill(const char* begin, const char* end) NIM_REQUIRES(gDebugLogLock)
 {
     while (begin < end)
     {
@@ -80,8 +75,8 @@ static void recycle_and_fill(const char* begin, const char* end)
     xer.flush();
 }
 
-// The append step shared by the write functions; the caller holds gDebugLogLock.
-static void nimbrel_log_write_raw_internal(const char* begin, const char* end)
+// The append step shared by the write functions.
+static void nimbrel_log_write_raw_internal(const char* begin, const char* end) NIM_REQUIRES(gDebugLogLock)
 {
     if (begin >= end || gDebugLog.empty())
         return;
@@ -96,12 +91,13 @@ static void nimbrel_log_write_raw_internal(const char* begin, const char* end)
 
 void nimbrel_log_write_raw(const char* begin, const char* end)
 {
-    StLocker lock(&gDebugLogLock);
+    UTL_log_lock lock;
     nimbrel_log_write_raw_internal(begin, end);
 }
 
 // Formats the prefix and message into s_line; returns the line's length including its line end.
 static size_t format_line(int level, const char* tag, const char* format, va_list args)
+    NIM_REQUIRES(gDebugLogLock)
 {
     float hours = 0, minutes = 0, seconds = 0;
     xtim_class::xtim_hrs_min_sec(xtim.elapsed.load(), &hours, &minutes, &seconds);
@@ -118,7 +114,7 @@ static size_t format_line(int level, const char* tag, const char* format, va_lis
 
 void nimbrel_log_write_va(int level, const char* tag, const char* format, va_list args)
 {
-    StLocker lock(&gDebugLogLock);
+    UTL_log_lock lock;
     const size_t length = format_line(level, tag, format, args);
     nimbrel_log_write_raw_internal(s_line, s_line + length);
 }
@@ -133,7 +129,7 @@ void nimbrel_log_write(int level, const char* tag, const char* format, ...)
 
 void nimbrel_log_flush()
 {
-    StLocker lock(&gDebugLogLock);
+    UTL_log_lock lock;
     for (log_chunk* chunk : gDebugLog)
         write_unflushed(chunk);
     xer.flush();
@@ -147,7 +143,7 @@ void nimbrel_dump_log_to_disk()
 // Walks the ring's text as display lines. `on_break` runs when a line ends (CR, LF or wrap) and
 // receives the number of the line that starts; `on_byte` receives every byte that is not CR or LF.
 template <typename Break, typename Byte>
-static void scan_display_lines(int wrap_width, Break on_break, Byte on_byte)
+static void scan_display_lines(int wrap_width, Break on_break, Byte on_byte) NIM_REQUIRES(gDebugLogLock)
 {
     int line = 0;
     int column = 0;
@@ -175,7 +171,7 @@ static void scan_display_lines(int wrap_width, Break on_break, Byte on_byte)
 
 int nimbrel_log_get_line_count(int wrap_width)
 {
-    StLocker lock(&gDebugLogLock);
+    UTL_log_lock lock;
     int lines = 0;
     scan_display_lines(
         wrap_width, [&](int) { ++lines; }, [](int, char) {});
@@ -185,7 +181,7 @@ int nimbrel_log_get_line_count(int wrap_width)
 void nimbrel_log_get_line_range(int first, int count, int wrap_width, std::vector<std::string>& out)
 {
     out.clear();
-    StLocker lock(&gDebugLogLock);
+    UTL_log_lock lock;
     auto wanted = [&](int line) { return first <= line && line < first + count; };
     if (first <= 0 && wanted(0))
         out.emplace_back();

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/thread/UTL_mutex.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <list>
-#include <pthread.h>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,8 @@
 // gDebugLogLock, which is not recursive: none may be called while holding it. Before
 // nimbrel_log_start (and after nimbrel_log_stop) text handed to the log is lost.
 //
-// Other code that writes straight into `xer` holds gDebugLogLock around that write and its flush
-// only; such text reaches the file ahead of older ring text that is not yet written.
+// Other code that writes straight into `xer` holds gDebugLogLock, through a UTL_log_lock, around that
+// write and its flush only; such text reaches the file ahead of older ring text that is not yet written.
 
 constexpr int log_chunk_size = 16384;
 constexpr int log_chunk_count = 4;
@@ -31,43 +32,68 @@ struct log_chunk
     int32_t flushed; // leading bytes already written to the file, 0 to used
 };
 
-// The ring, oldest block first; four blocks while the log runs. Read only under gDebugLogLock.
-extern std::list<log_chunk*> gDebugLog;
+// The log's lock. It guards the ring, the line buffer and every direct write into `xer`, and it is
+// usable from program start to exit, whether or not the log runs. Only UTL_log_lock takes it.
+class NIM_CAPABILITY("mutex") UTL_log_mutex
+{
+private:
+    friend class UTL_log_lock;
+    // The checker follows this object, not the mutex inside it, so it does not look into these two.
+    void lock() NIM_ACQUIRE() NIM_NO_THREAD_SAFETY_ANALYSIS { m_mutex.lock(); }
+    void unlock() NIM_RELEASE() NIM_NO_THREAD_SAFETY_ANALYSIS { m_mutex.unlock(); }
 
-// Guards the ring, the line buffer and every direct write into `xer`. Usable from program start to
-// exit, whether or not the log runs.
-extern pthread_mutex_t gDebugLogLock;
+    UTL_mutex m_mutex;
+};
+
+extern UTL_log_mutex gDebugLogLock;
+
+// Holds gDebugLogLock until the end of the scope: the one way to take the log's lock, for the log's
+// own functions and for code that writes straight into `xer`. No log function may be called while
+// one is alive on the calling thread.
+class NIM_SCOPED_CAPABILITY UTL_log_lock
+{
+public:
+    UTL_log_lock() NIM_ACQUIRE(gDebugLogLock) { gDebugLogLock.lock(); }
+    ~UTL_log_lock() NIM_RELEASE() { gDebugLogLock.unlock(); }
+    UTL_log_lock(const UTL_log_lock&) = delete;
+    UTL_log_lock& operator=(const UTL_log_lock&) = delete;
+};
+
+// The ring, oldest block first; four blocks while the log runs.
+extern std::list<log_chunk*> gDebugLog NIM_GUARDED_BY(gDebugLogLock);
 
 // The level texts "D/", "I/", "W/", "E/" indexed by level 0 to 3, then a null entry.
 extern const char* const nimbrel_log_priority_text[5];
 
 // Allocates the four blocks. Called once, early in start-up, before any other thread exists; a
 // failed allocation is the fatal out-of-memory path.
-void nimbrel_log_start();
+void nimbrel_log_start() NIM_EXCLUDES(gDebugLogLock);
 
-// Frees the blocks and destroys the lock, which is left usable as a plain lock; text handed to the
-// log afterwards is lost until nimbrel_log_start runs again.
-void nimbrel_log_stop();
+// Frees the blocks; the lock stays usable. Text handed to the log afterwards is lost until
+// nimbrel_log_start runs again.
+void nimbrel_log_stop() NIM_EXCLUDES(gDebugLogLock);
 
 // Appends one line "h:mm:ss.sss L/TAG: message\n" stamped with the frame clock's running time.
 // `level` is 0 to 3. A line is cut at 4,095 bytes before its line end; a message that already ends
 // in "\n" gets no second one.
 void nimbrel_log_write(int level, const char* tag, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
-void nimbrel_log_write_va(int level, const char* tag, const char* format, va_list args);
+    __attribute__((format(printf, 3, 4))) NIM_EXCLUDES(gDebugLogLock);
+void nimbrel_log_write_va(int level, const char* tag, const char* format, va_list args)
+    NIM_EXCLUDES(gDebugLogLock);
 
 // Appends the bytes [begin, end) unchanged: no prefix, no line end.
-void nimbrel_log_write_raw(const char* begin, const char* end);
+void nimbrel_log_write_raw(const char* begin, const char* end) NIM_EXCLUDES(gDebugLogLock);
 
 // Writes every block's unwritten text to `xer` and flushes it. The blocks keep their text.
-void nimbrel_log_flush();
-void nimbrel_dump_log_to_disk();
+void nimbrel_log_flush() NIM_EXCLUDES(gDebugLogLock);
+void nimbrel_dump_log_to_disk() NIM_EXCLUDES(gDebugLogLock);
 
 // Display lines of the ring's text when wrapped at `wrap_width` (positive) columns: a line ends at
 // every CR and every LF and when its length reaches the width. A last line without a line end is
 // not counted.
-int nimbrel_log_get_line_count(int wrap_width);
+int nimbrel_log_get_line_count(int wrap_width) NIM_EXCLUDES(gDebugLogLock);
 
 // Replaces `out` with display lines [first, first + count) of the ring's text, split as above; line
 // ends are not copied.
-void nimbrel_log_get_line_range(int first, int count, int wrap_width, std::vector<std::string>& out);
+void nimbrel_log_get_line_range(int first, int count, int wrap_width, std::vector<std::string>& out)
+    NIM_EXCLUDES(gDebugLogLock);

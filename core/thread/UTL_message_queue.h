@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/thread/UTL_mutex.h"
 #include "core/thread/UTL_thread.h"
 
 #include <list>
@@ -16,18 +17,10 @@ template <class T> class UTL_message_queue
     static_assert(std::is_pointer<T>::value, "a message queue carries pointers");
 
 public:
-    UTL_message_queue()
-    {
-        UTL_critical_section_create(&m_lock);
-        UTL_semaphore_create(&m_ready, 0);
-    }
+    UTL_message_queue() { UTL_semaphore_create(&m_ready, 0); }
 
     // No thread may be waiting on the queue. Items still queued are dropped, not deleted.
-    ~UTL_message_queue()
-    {
-        UTL_critical_section_destroy(&m_lock);
-        UTL_semaphore_destroy(m_ready);
-    }
+    ~UTL_message_queue() { UTL_semaphore_destroy(m_ready); }
 
     UTL_message_queue(const UTL_message_queue&) = delete;
     UTL_message_queue& operator=(const UTL_message_queue&) = delete;
@@ -36,7 +29,7 @@ public:
     void write(T item)
     {
         {
-            StLocker lock(&m_lock);
+            UTL_lock_guard lock(m_lock);
             m_items.push_back(item);
         }
         UTL_semaphore_inc(m_ready);
@@ -50,7 +43,7 @@ public:
         {
             if (!UTL_semaphore_dec(m_ready, timeout_ms))
                 return false;
-            StLocker lock(&m_lock);
+            UTL_lock_guard lock(m_lock);
             if (!m_items.empty())
             {
                 out = m_items.front();
@@ -70,7 +63,7 @@ public:
             return;
         std::list<T> batch(items, items + n);
         {
-            StLocker lock(&m_lock);
+            UTL_lock_guard lock(m_lock);
             m_items.splice(at_front ? m_items.begin() : m_items.end(), batch);
         }
         for (int i = 0; i < n; ++i)
@@ -78,9 +71,9 @@ public:
     }
 
 private:
-    pthread_mutex_t m_lock;
+    UTL_mutex m_lock;
     UTL_semaphore* m_ready = nullptr; // one unit per item in m_items
-    std::list<T> m_items;             // guarded by m_lock
+    std::list<T> m_items NIM_GUARDED_BY(m_lock);
 };
 
 // The batch writer under its program-wide name.

@@ -200,7 +200,7 @@ void* UTL_thread_join(unsigned long* thread, unsigned long* /*id*/)
     const int err = pthread_join(static_cast<pthread_t>(*thread), &value);
     if (err == 0)
         return value;
-    StLocker lock(&gDebugLogLock);
+    UTL_log_lock lock;
     xer << "Warning: wait on thread cleanup failed with error " << err << "\n";
     return nullptr;
 }

@@ -50,7 +50,9 @@ timespec UTL_semaphore_deadline(const timespec& now, int timeout_ms);
 
 // Critical sections: a non-recursive mutex whose storage belongs to the record it guards. A thread
 // must never lock a section it already holds. Any OS failure raises a fatal assertion alert (mode 3)
-// naming the failing call; on the main thread that ends the program.
+// naming the failing call; on the main thread that ends the program. The program's own locks are
+// UTL_mutex and its relatives (UTL_mutex.h), which lock through these functions and carry the
+// annotations that clang checks.
 void UTL_critical_section_create(pthread_mutex_t* section);
 void UTL_critical_section_lock(pthread_mutex_t* section);
 void UTL_critical_section_unlock(pthread_mutex_t* section);

@@ -2,18 +2,18 @@
 
 #include "core/files/UTL_cmdline.h"
 #include "core/thread/UTL_log.h"
+#include "core/thread/UTL_mutex.h"
 #include "core/types/UTL_string.h"
 #include "core/ui/hl_init.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <unistd.h>
 
 static std::atomic<bool (*)(const alert_record&)> s_worker_handler{nullptr};
-static std::mutex s_recorder_lock;
-static std::function<void(const alert_record&)> s_recorder;
+static UTL_mutex s_recorder_lock;
+static std::function<void(const alert_record&)> s_recorder NIM_GUARDED_BY(s_recorder_lock);
 
 // Alerts raised while this thread is already inside an alert (from the recorder or the shutdown).
 static thread_local int s_alert_depth = 0;
@@ -25,7 +25,7 @@ void MACIBM_set_worker_alert_handler(bool (*handler)(const alert_record&))
 
 void MACIBM_alert_set_recorder(std::function<void(const alert_record&)> recorder)
 {
-    std::lock_guard<std::mutex> lock(s_recorder_lock);
+    UTL_lock_guard lock(s_recorder_lock);
     s_recorder = std::move(recorder);
 }
 
@@ -56,7 +56,7 @@ static void log_alert_box(const alert_record& record)
 
 static void hand_to_recorder(const alert_record& record)
 {
-    std::lock_guard<std::mutex> lock(s_recorder_lock);
+    UTL_lock_guard lock(s_recorder_lock);
     if (s_recorder)
         s_recorder(record);
 }

@@ -101,7 +101,7 @@ void MACIBM_finishup(int save_prefs)
     PCSBSocket::ShutdownNetworking();
     nimbrel_dump_log_to_disk();
     remove_os_temp_dir();
-    StLocker lock(&gDebugLogLock);
+    UTL_log_lock lock;
     xer.close();
 }
 

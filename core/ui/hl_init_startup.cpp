@@ -49,7 +49,7 @@ static void open_log_file(const std::string& path)
 static void write_log_header()
 {
     const time_t now = time(nullptr);
-    StLocker locker(&gDebugLogLock);
+    UTL_log_lock locker;
     xer << "Installer log.txt for " << installer_title << " compiled on " << __DATE__ " " __TIME__ << "\n";
     xer << "Installer "
         << "started on " << asctime(localtime(&now)) << "\n";
@@ -68,7 +68,7 @@ static void write_option_list()
     if (options.empty())
         return;
     const std::string dashes(67, '-');
-    StLocker locker(&gDebugLogLock);
+    UTL_log_lock locker;
     xer << dashes << "\nApplication was launched with the following command line options...\n";
     for (const auto& option : options)
     {

@@ -1,20 +1,20 @@
 #include "core/ui/win_url.h"
 
 #include "core/thread/UTL_log.h"
+#include "core/thread/UTL_mutex.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
-static std::mutex s_opener_lock;
-static std::function<void(const std::string&)> s_opener;
+static UTL_mutex s_opener_lock;
+static std::function<void(const std::string&)> s_opener NIM_GUARDED_BY(s_opener_lock);
 
 void WIN_set_url_opener(std::function<void(const std::string&)> opener)
 {
-    std::lock_guard<std::mutex> lock(s_opener_lock);
+    UTL_lock_guard lock(s_opener_lock);
     s_opener = std::move(opener);
 }
 
@@ -72,7 +72,7 @@ void WIN_open_url(const char* url)
 {
     std::function<void(const std::string&)> opener;
     {
-        std::lock_guard<std::mutex> lock(s_opener_lock);
+        UTL_lock_guard lock(s_opener_lock);
         opener = s_opener;
     }
     if (opener)

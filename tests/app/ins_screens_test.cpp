@@ -284,7 +284,7 @@ class ScreenClosedElsewhere : public LegacyScreens, public testing::WithParamInt
 TEST_P(ScreenClosedElsewhere, AnswersThreeAndLeavesTheOtherWindowCurrent)
 {
     const int other_window = 998;
-    run_in_next_frame([other_window] { wins.start_win(other_window); });
+    run_in_next_frame([] { wins.start_win(other_window); });
     EXPECT_EQ(GetParam().ask(m_screens), 3);
     EXPECT_EQ(wins.current_id(), other_window);
     EXPECT_EQ(m_frames.size(), 1u);

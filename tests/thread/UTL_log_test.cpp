@@ -112,6 +112,7 @@ TEST_F(LogFileTest, TextCrossingBlocksStaysInOrder)
 
     int64_t held = 0;
     bool seen_partial = false;
+    UTL_log_lock lock;
     for (const log_chunk* chunk : gDebugLog)
     {
         EXPECT_EQ(chunk->flushed, chunk->used);
