@@ -24,12 +24,12 @@ class xmap_class;
 enum
 {
     INS_READ_OK = 0,
-    INS_READ_KNOWN = 1,        // disc: the release folder is already known, or the version file names none
-    INS_READ_CANT_OPEN = 3,    // the file cannot be opened
-    INS_READ_TOO_NEW = 5,      // a well-formed header of the right kind with a newer version
-    INS_READ_NO_DISC = 6,      // disc: no mounted disc carries the version file
-    INS_READ_NO_DISC_FILE = 7, // disc: the version file cannot be opened
-    INS_READ_NOT_VALID = ERR_READER_NOT_VALID_FILE // any other header, or a manifest row refused
+    INS_READ_KNOWN = 1, // disc: the release folder is already known, or the version file names none
+    INS_READ_CANT_OPEN = ERR_READER_CANT_OPEN, // the file cannot be opened
+    INS_READ_TOO_NEW = 5,                      // a well-formed header of the right kind with a newer version
+    INS_READ_NO_DISC = ERR_READER_NO_DISC,     // disc: no mounted disc carries the version file
+    INS_READ_NO_DISC_FILE = ERR_READER_NO_DISC_FILE, // disc: the version file cannot be opened
+    INS_READ_NOT_VALID = ERR_READER_NOT_VALID_FILE   // any other header, or a manifest row refused
 };
 
 // ---- Server list -------------------------------------------------------------------------------------
