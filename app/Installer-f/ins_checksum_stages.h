@@ -4,8 +4,8 @@
 #include "core/installer/ins_records.h"
 
 // The two stages of a checksum run, which finds out which files of an installed copy already match the
-// release. Nothing is written to disk; the files are those of `dest_dir_path` (the installation folder)
-// followed by each row's path.
+// release. Nothing is written to disk; the files are those of `dest_dir_path` (the installation folder,
+// as given) followed by each row's path (letter case corrected below the installation folder only).
 //
 // ins_checksum_reader (one worker, so the disk is read in request order) reads each requested file:
 // - exists_only: only whether a file is there (links followed);
