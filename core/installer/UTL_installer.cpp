@@ -13,7 +13,6 @@
 #include "core/ui/alrt.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <mntent.h>
@@ -166,7 +165,7 @@ static UTL_server_info server_from_option(const std::string& value)
     return server;
 }
 
-// The clone count: a whole decimal integer, else 0.
+// The clone count: a whole decimal integer up to UTL_SERVER_CLONE_MAX, else 0.
 static long clone_count(const std::string& value)
 {
     if (value.empty())
@@ -174,7 +173,7 @@ static long clone_count(const std::string& value)
     errno = 0;
     char* stop = nullptr;
     const long count = strtol(value.c_str(), &stop, 10);
-    if (errno != 0 || *stop != '\0' || count > INT_MAX)
+    if (errno != 0 || *stop != '\0' || count > UTL_SERVER_CLONE_MAX)
         return 0;
     return count;
 }

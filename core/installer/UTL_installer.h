@@ -38,6 +38,9 @@ enum
 // download of the lookup endpoint's list writes there and then hands the path to UTL_read_server_list.
 std::string UTL_server_list_file_path();
 
+// The most copies of the first server that "--server_clone" may add; a larger count is ignored.
+constexpr long UTL_SERVER_CLONE_MAX = 64;
+
 // Reads the server list at `path` into `list` and applies the command-line overrides "--install_name",
 // "--server", "--add_server" and "--server_clone", in that order. Before anything else `version` becomes
 // 0 and the servers are removed; the folder, release-number and installer fields keep their values until
