@@ -77,8 +77,11 @@ void UTL_register_nimbrel(const std::string& path)
     }
     if (registry_holds(registry, path))
         return;
-    FILE* file = fopen(registry.c_str(), "a");
-    const bool written = file != nullptr && fputs((path + "\n").c_str(), file) >= 0;
+    FILE* file = fopen(registry.c_str(), "a+");
+    // A hand-edited file may lack its last line break; the new line must not join the last one.
+    const bool joins = file != nullptr && fseek(file, -1, SEEK_END) == 0 && getc(file) != '\n';
+    const std::string line = (joins ? "\n" : "") + path + "\n";
+    const bool written = file != nullptr && fseek(file, 0, SEEK_END) == 0 && fputs(line.c_str(), file) >= 0;
     const bool closed = file != nullptr && fclose(file) == 0;
     if (!written || !closed)
         xmap_xer_write("WARNING: I could not write to the file " + registry +

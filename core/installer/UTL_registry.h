@@ -12,9 +12,10 @@
 // block only on local file access.
 
 // Adds `path` as a new last line unless a line equal to it byte for byte is already there (no case
-// folding, no trailing "/" normalisation). A path holding a control character (below 0x20, or 0x7f) is
-// never written: it only logs a warning. A registry that cannot be read is appended to without that
-// test; one that cannot be written, or a missing home folder, only logs a warning.
+// folding, no trailing "/" normalisation); a last line without its line break gets one first. A path holding
+// a control character (below 0x20, or 0x7f) is never written: it only logs a warning. A registry that cannot
+// be read is appended to without that test; one that cannot be written, or a missing home folder, only logs a
+// warning.
 void UTL_register_nimbrel(const std::string& path);
 
 // Empties `paths`, then appends, in file order, every registry line that names an existing folder

@@ -126,6 +126,18 @@ TEST_F(registry, LongPathsReadBackWhole)
     EXPECT_EQ(located(), (std::vector<std::string>{deep, other}));
 }
 
+// A hand-edited file whose last line lacks its line break: the new line does not join it.
+TEST_F(registry, AppendsAfterALastLineWithoutLineBreak)
+{
+    const std::string a = test_make_temp_dir("a");
+    const std::string b = test_make_temp_dir("b");
+    ASSERT_TRUE(test_write_file(m_registry, a));
+    UTL_register_nimbrel(b);
+    UTL_register_nimbrel(b);
+    EXPECT_EQ(test_read_file(m_registry), a + "\n" + b + "\n");
+    EXPECT_EQ(located(), (std::vector<std::string>{a, b}));
+}
+
 TEST_F(registry, MissingRegistryFindsNothing)
 {
     EXPECT_TRUE(located().empty());
