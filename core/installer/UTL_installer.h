@@ -123,3 +123,8 @@ void UTL_set_dvd_marker(const std::string& name);
 // reader's result. A manifest archive that cannot be unpacked raises the fatal alert (the program shuts
 // down).
 int UTL_read_dvd_directory(sim_info_struct& info);
+
+// The disc's version file over a reader that is already open (from the header check on): each VERSION
+// line sets `release_dir` to the rest of its line. Returns 0, 5 or 8 as UTL_read_dvd_directory does; the
+// reader's cursor is moved. Used for data in memory.
+int UTL_read_dvd_version_from(xmap_class& reader, sim_info_struct& info);
