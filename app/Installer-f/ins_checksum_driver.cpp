@@ -125,8 +125,7 @@ static int drain()
 static bool install_folder_exists()
 {
     struct stat info;
-    return !dest_dir_path.empty() &&
-           stat(path_to_full_beneath(dest_dir_path, std::string()).c_str(), &info) == 0 &&
+    return stat(path_to_full_beneath(dest_dir_path, std::string()).c_str(), &info) == 0 &&
            S_ISDIR(info.st_mode);
 }
 
