@@ -57,12 +57,12 @@ static err_code_t failure_code()
     return code != 0 ? code : errno_code(EIO);
 }
 
-// The letter-case corrected form of `relative`; correction never changes a path's length, and the root
-// part is corrected alike in both paths, so the tail of the corrected whole is the corrected relative.
+// The letter-case corrected form of `relative`; correction never changes a path's length and leaves the
+// root as given, so the tail of the corrected whole is the corrected relative.
 static std::string corrected_relative(const std::string& root_full, const std::string& root,
                                       const std::string& relative)
 {
-    const std::string whole = path_to_full_helper(root + relative);
+    const std::string whole = path_to_full_beneath(root, relative);
     if (whole.size() == root_full.size() + relative.size() &&
         whole.compare(0, root_full.size(), root_full) == 0)
         return whole.substr(root_full.size());
@@ -95,7 +95,7 @@ static err_code_t open_beneath(const std::string& root, const std::string& relat
 {
     if (root.empty()) // would name the application folder: never an installation
         return errno_code(EINVAL);
-    const std::string root_full = path_to_full_helper(root);
+    const std::string root_full = path_to_full_beneath(root, std::string());
     if (!split_relative(corrected_relative(root_full, root, relative), path))
         return errno_code(EINVAL);
     root_fd.reset(open(root_full.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -8,11 +8,11 @@
 // component below it, so that a link planted inside an installation cannot make the installer create or
 // delete anything outside it.
 //
-// `root` is the installation folder, ending in "/". Like every path of the file operations it is made
-// full (relative to the application folder, letter case corrected); the path up to and including `root`
-// may pass through links, since the user chose it. `relative` is a path below `root`: "/"-separated, not
+// `root` is the installation folder, ending in "/". It is made full (relative to the application folder)
+// but used as given, never corrected for letter case; the path up to and including `root` may pass
+// through links, since the user chose it. `relative` is a path below `root`: "/"-separated, not
 // beginning with "/", every component non-empty and neither "." nor ".."; a final "/" names a folder.
-// Its letter case is corrected as the file operations do.
+// Its letter case is corrected as the file operations do, below `root` only (path_to_full_beneath).
 //
 // Results are category-4 codes, 0 for success: EINVAL for an empty `root` or a `relative` of any other form,
 // ELOOP when a component below `root` that must be walked through is a symbolic link, ENOTDIR when it is

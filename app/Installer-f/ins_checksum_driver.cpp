@@ -5,8 +5,11 @@
 #include "app/Installer-f/ins_filter.h"
 #include "app/Installer-f/ins_run.h"
 #include "core/files/FILE_ops.h"
+#include "core/files/FILE_paths.h"
 #include "core/installer/UTL_fifo.h"
 #include "core/installer/UTL_installer_data.h"
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -150,9 +153,17 @@ static int drain()
     return INS_CHECKSUM_BUSY;
 }
 
+// The installation folder as given: a folder that differs from it only in letter case is another folder.
+static bool install_folder_exists()
+{
+    struct stat info;
+    return stat(path_to_full_beneath(dest_dir_path, std::string()).c_str(), &info) == 0 &&
+           S_ISDIR(info.st_mode);
+}
+
 int checksum_directory(int& next_row, int exists_only, float& progress)
 {
-    if (!dir_exists(dest_dir_path))
+    if (!install_folder_exists())
     {
         mark_all_absent();
         return INS_CHECKSUM_DONE;

@@ -26,8 +26,9 @@ enum
 // One step of the pass, once a frame (or in a loop). `next_row` starts at 0 and is advanced here;
 // `exists_only` non-zero only tests whether each file exists (its signature then counts as the wanted
 // one); `progress` receives the share of rows sent, 0 for an empty file table. When `dest_dir_path` is not
-// an existing folder, every row is marked absent ("NONE"; installed only when the release wants "NONE")
-// and the answer is INS_CHECKSUM_DONE at once, without a pipeline, `next_row` and `progress` untouched.
+// an existing folder as spelled (a folder differing only in letter case does not count), every row is marked
+// absent ("NONE"; installed only when the release wants "NONE") and the answer is INS_CHECKSUM_DONE at once,
+// without a pipeline, `next_row` and `progress` untouched.
 int checksum_directory(int& next_row, int exists_only, float& progress);
 
 // For a loop that calls checksum_directory with nothing else to do in between: blocks until the running

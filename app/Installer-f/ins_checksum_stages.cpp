@@ -2,11 +2,15 @@
 
 #include "app/Installer-f/ins_stage_common.h"
 #include "core/files/FILE_ops.h"
+#include "core/files/FILE_paths.h"
 #include "core/files/UTL_md5.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/thread/UTL_mutex.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 static const err_code_t s_no_such_file = 0x40000002;
@@ -129,8 +133,13 @@ static void give_back(ins_byte_budget& budget, ins_bytes& buffer)
     budget.release(held);
 }
 
+// `path` is already corrected below the installation folder; when nothing is there the file is absent,
+// and no correction from the root may find it in a folder that differs from the installation in case.
 static void read_for_checksum(ins_byte_budget& budget, const std::string& path, ins_checksum_data& data)
 {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return;
     if (data.exists_only != 0)
     {
         data.present = file_exists(path) ? 1 : 0;
@@ -173,7 +182,8 @@ float ins_checksum_reader::process(ins_checksum_req* const& request, ins_checksu
         if (version == nullptr)
             INS_ERR_SET(out->err, err_make(ERR_CAT_ERRNO, EINVAL), path, INS_ERR_WRITER);
         else
-            read_for_checksum(m_run.checksum_budget, path, *out);
+            read_for_checksum(m_run.checksum_budget,
+                              path_to_full_beneath(m_run.settings.dest_dir, version->path), *out);
     }
     catch (...)
     {

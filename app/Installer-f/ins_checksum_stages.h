@@ -6,7 +6,8 @@
 
 // The two stages of a checksum run, which finds out which files of an installed copy already match the
 // release. Nothing is written to disk; the files are those of the run's installation folder (`dest_dir` of
-// app/Installer-f/ins_run.h) followed by each row's path.
+// app/Installer-f/ins_run.h, as given) followed by each row's path (letter case corrected below the
+// installation folder only).
 //
 // ins_checksum_reader (one worker, so the disk is read in request order) reads each requested file:
 // - exists_only: only whether a file is there (links followed);

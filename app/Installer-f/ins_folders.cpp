@@ -11,6 +11,8 @@
 #include "core/types/hl_constants.h"
 #include "core/ui/alrt.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <set>
 #include <vector>
@@ -44,6 +46,16 @@ static bool made_or_reported(const std::string& full, err_code_t code, err_code_
     return false;
 }
 
+// One folder of the installation folder's own path, as spelled: the installation folder is used as
+// given, never corrected for letter case into a folder that differs only in case.
+static err_code_t make_folder_as_given(const std::string& path)
+{
+    if (mkdir(path_to_full_beneath(path, std::string()).c_str(), 0755) == 0)
+        return 0;
+    const err_code_t code = make_errno();
+    return code != 0 ? code : err_make(ERR_CAT_ERRNO, EIO);
+}
+
 // The installation folder: every ancestor below the root, then the folder itself.
 static err_code_t make_install_folder()
 {
@@ -60,7 +72,7 @@ static err_code_t make_install_folder()
         if (slash != std::string::npos)
             slash = folder.find('/', slash + 1);
         const std::string part = slash == std::string::npos ? folder : folder.substr(0, slash);
-        if (!made_or_reported(part, make_folder(part), failure) || slash == std::string::npos)
+        if (!made_or_reported(part, make_folder_as_given(part), failure) || slash == std::string::npos)
             return failure;
     }
 }

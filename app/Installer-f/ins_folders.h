@@ -12,7 +12,8 @@
 //
 // Threads: main thread only. Both block on the file system; make_dirs may show warning alerts.
 
-// Creates the installation folder with every missing ancestor, every folder that a row to fetch (and in
+// Creates the installation folder with every missing ancestor, as spelled (never corrected for letter
+// case), every folder that a row to fetch (and in
 // the release filter) needs, and the simulator's fixed user folders ("Output/" and its "FMS plans",
 // "logbooks", "replays", "situations" and "preferences", and "Resources/"). A folder already there is
 // success. Returns 0, or the code of the first installation or row folder that could not be made, after

@@ -118,13 +118,15 @@ static int open_parent_beneath(const std::string& base, const std::string& rel, 
     return fd;
 }
 
-// The full path with its letter case corrected as every path of the program is (set_path_to_full), but
-// with the folder's correction reused from the last file of the same folder: a new file is missing as
-// spelled, so its correction walks and lists every folder from the root, and files arrive folder by folder.
-static std::string corrected_path(const std::string& full, ins_folder_case& last)
+// The installation folder `base` (absolute, as given) + `row_path` with the letter case of the row's
+// components corrected as every path of the program is (set_path_to_full), but with the folder's correction
+// reused from the last file of the same folder: a new file is missing as spelled, so its correction walks
+// and lists every folder from the installation folder down, and files arrive folder by folder.
+static std::string corrected_path(const std::string& base, const std::string& row_path, ins_folder_case& last)
 {
-    if (case_sensitive == 0 || full.empty() || full[0] != '/' || full.size() >= INS_FIND_PATH_MAX)
-        return path_to_full_helper(full);
+    const std::string full = base + row_path;
+    if (case_sensitive == 0 || full.size() >= INS_FIND_PATH_MAX)
+        return full;
     struct stat info;
     if (stat(full.c_str(), &info) == 0)
         return full;
@@ -137,20 +139,20 @@ static std::string corrected_path(const std::string& full, ins_folder_case& last
         findPath_walk(&path[0], leaf_at);
         return path;
     }
-    const bool folder_matched = findPath_walk(&path[0], 0) >= leaf_at;
+    const bool folder_matched = findPath_walk(&path[0], base.size()) >= leaf_at;
     last.spelled = folder_matched ? full.substr(0, leaf_at) : std::string();
     last.corrected = folder_matched ? path.substr(0, leaf_at) : std::string();
     return path;
 }
 
-// The installation folder `dest` and the row's path below it, with letter case corrected.
+// The installation folder `dest` as given and the row's path below it, with letter case corrected below it.
 static void resolve_target(const std::string& dest, const std::string& row_path, ins_folder_case& last,
                            std::string& base, std::string& rel)
 {
-    base = path_to_full_helper(dest);
+    base = path_to_full_beneath(dest, std::string());
     if (base.empty() || base.back() != '/')
         base += '/';
-    const std::string full = corrected_path(dest + row_path, last);
+    const std::string full = corrected_path(base, row_path, last);
     rel = full.compare(0, base.size(), base) == 0 ? full.substr(base.size()) : row_path;
 }
 
@@ -348,7 +350,8 @@ void ins_hd_writer::cleanup()
     const std::string& dest = m_run.settings.dest_dir;
     if (!m_wrote || dest.empty())
         return;
-    const scoped_fd folder(open(path_to_full_helper(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const scoped_fd folder(
+        open(path_to_full_beneath(dest, std::string()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0 || syncfs(folder.get()) != 0)
         nimbrel_log_write(3, "INS", "Could not sync the installation folder %s: %s\n", dest.c_str(),
                           error_str(failure_code()).c_str());

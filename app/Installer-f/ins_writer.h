@@ -16,6 +16,7 @@
 // - Nothing at a final path is ever truncated: each file is written to a new temporary file in its target
 //   folder, given its permissions and time, and then renamed over the target, so the old copy stays
 //   until the new one is complete. A link is made under a temporary name and renamed the same way.
+// - The installation folder is used as given; the letter case of a row's path is corrected below it only.
 // - The folders are not created here (the driver prepares them); they are walked from the installation
 //   folder one component at a time without following symbolic links, so no write ever lands outside the
 //   installation through a linked folder: a linked folder on the way fails with ELOOP (0x40000028), any

@@ -97,6 +97,19 @@ std::string path_to_full_helper(std::string path)
     return path;
 }
 
+std::string path_to_full_beneath(const std::string& root, const std::string& relative)
+{
+    std::string path = root.empty() || root[0] != '/' ? app_path + root : root;
+    const size_t start = path.size();
+    path += relative;
+    if (case_sensitive == 0 || relative.empty() || path.size() >= s_find_path_buffer)
+        return path;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        findPath_walk(&path[0], start);
+    return path;
+}
+
 std::string data_path_to_full_helper(const std::string& name)
 {
     std::string custom = std::string(custom_data_path) + name;

@@ -36,6 +36,12 @@ void remove_os_temp_dir();
 void set_path_to_full(std::string& path);
 std::string path_to_full_helper(std::string path);
 
+// `root` + `relative` for a path inside a folder that is used exactly as given (an installation folder):
+// `root` (ending in "/") is made absolute like set_path_to_full does but never corrected, and only the
+// components of `relative` are corrected for letter case, as findPath would correct them. A whole path of
+// 500 characters or more is joined only.
+std::string path_to_full_beneath(const std::string& root, const std::string& relative);
+
 // "Custom Data/" + name made full when that file exists, otherwise "Resources/" + name made full.
 std::string data_path_to_full_helper(const std::string& name);
 

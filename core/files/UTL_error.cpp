@@ -94,6 +94,9 @@ const error_text_row k_error_texts[] = {
      "Part of the downloaded zip file is corrupted (the resource fork header is bad)"},
     {ERR_CAT_OWN, ERR_OWN_CORRUPT_DOWNLOAD, "The downloaded file has corrupt contents."},
 
+    {ERR_CAT_READER, ERR_READER_CANT_OPEN, "the file cannot be opened"},
+    {ERR_CAT_READER, ERR_READER_NO_DISC, "no mounted install disc was found"},
+    {ERR_CAT_READER, ERR_READER_NO_DISC_FILE, "the install disc's version file cannot be opened"},
     {ERR_CAT_READER, ERR_READER_NOT_VALID_FILE, "not a valid file"},
 };
 

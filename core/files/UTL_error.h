@@ -41,10 +41,13 @@ enum err_own_value_t
     ERR_OWN_CORRUPT_DOWNLOAD = 20016
 };
 
-// Reader result in category 8 for a header that is garbage, of the wrong kind or of a lower version.
+// Reader results in category 8 that have a text of their own.
 enum
 {
-    ERR_READER_NOT_VALID_FILE = 8
+    ERR_READER_CANT_OPEN = 3,     // the file cannot be opened
+    ERR_READER_NO_DISC = 6,       // no mounted file system carries the install disc's version file
+    ERR_READER_NO_DISC_FILE = 7,  // the install disc's version file cannot be opened
+    ERR_READER_NOT_VALID_FILE = 8 // a header that is garbage, of the wrong kind or of a lower version
 };
 
 // Packs a category (0-15) and a value; only the low 28 bits of the value are kept. Gives category << 28

@@ -13,7 +13,6 @@
 #include "core/ui/alrt.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <mntent.h>
@@ -166,7 +165,7 @@ static UTL_server_info server_from_option(const std::string& value)
     return server;
 }
 
-// The clone count: a whole decimal integer, else 0.
+// The clone count: a whole decimal integer up to UTL_SERVER_CLONE_MAX, else 0.
 static long clone_count(const std::string& value)
 {
     if (value.empty())
@@ -174,7 +173,7 @@ static long clone_count(const std::string& value)
     errno = 0;
     char* stop = nullptr;
     const long count = strtol(value.c_str(), &stop, 10);
-    if (errno != 0 || *stop != '\0' || count > INT_MAX)
+    if (errno != 0 || *stop != '\0' || count > UTL_SERVER_CLONE_MAX)
         return 0;
     return count;
 }
@@ -555,12 +554,8 @@ int dvd_has_file(const std::string& root)
     return reader.start != nullptr ? 1 : 0;
 }
 
-// The disc's version file: VERSION lines set the release folder. 0, or the refusal result.
-static int read_dvd_version_file(const std::string& path, sim_info_struct& info)
+int UTL_read_dvd_version_from(xmap_class& reader, sim_info_struct& info)
 {
-    xmap_class reader(path);
-    if (reader.start == nullptr)
-        return INS_READ_NO_DISC_FILE;
     const header_check_t header = FILE_check_header(reader, HEADER_TYPE_TEXT, s_dvd_versions, "DVD", nullptr);
     if (header.verdict != header_verdict::accepted)
         return refused_header_result(header.verdict);
@@ -572,6 +567,15 @@ static int read_dvd_version_file(const std::string& path, sim_info_struct& info)
             skip_line(reader);
     }
     return INS_READ_OK;
+}
+
+// The disc's version file: VERSION lines set the release folder. 0, or the refusal result.
+static int read_dvd_version_file(const std::string& path, sim_info_struct& info)
+{
+    xmap_class reader(path);
+    if (reader.start == nullptr)
+        return INS_READ_NO_DISC_FILE;
+    return UTL_read_dvd_version_from(reader, info);
 }
 
 static void unpack_failed_alert(err_code_t error, const std::string& archive, const std::string& folder)

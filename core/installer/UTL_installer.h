@@ -24,12 +24,12 @@ class xmap_class;
 enum
 {
     INS_READ_OK = 0,
-    INS_READ_KNOWN = 1,        // disc: the release folder is already known, or the version file names none
-    INS_READ_CANT_OPEN = 3,    // the file cannot be opened
-    INS_READ_TOO_NEW = 5,      // a well-formed header of the right kind with a newer version
-    INS_READ_NO_DISC = 6,      // disc: no mounted disc carries the version file
-    INS_READ_NO_DISC_FILE = 7, // disc: the version file cannot be opened
-    INS_READ_NOT_VALID = ERR_READER_NOT_VALID_FILE // any other header, or a manifest row refused
+    INS_READ_KNOWN = 1, // disc: the release folder is already known, or the version file names none
+    INS_READ_CANT_OPEN = ERR_READER_CANT_OPEN, // the file cannot be opened
+    INS_READ_TOO_NEW = 5,                      // a well-formed header of the right kind with a newer version
+    INS_READ_NO_DISC = ERR_READER_NO_DISC,     // disc: no mounted disc carries the version file
+    INS_READ_NO_DISC_FILE = ERR_READER_NO_DISC_FILE, // disc: the version file cannot be opened
+    INS_READ_NOT_VALID = ERR_READER_NOT_VALID_FILE   // any other header, or a manifest row refused
 };
 
 // ---- Server list -------------------------------------------------------------------------------------
@@ -37,6 +37,9 @@ enum
 // Where the server-list download lands: the private temporary folder + "server_list_10.txt". The HTTP
 // download of the lookup endpoint's list writes there and then hands the path to UTL_read_server_list.
 std::string UTL_server_list_file_path();
+
+// The most copies of the first server that "--server_clone" may add; a larger count is ignored.
+constexpr long UTL_SERVER_CLONE_MAX = 64;
 
 // Reads the server list at `path` into `list` and applies the command-line overrides "--install_name",
 // "--server", "--add_server" and "--server_clone", in that order. Before anything else `version` becomes
@@ -120,3 +123,8 @@ void UTL_set_dvd_marker(const std::string& name);
 // reader's result. A manifest archive that cannot be unpacked raises the fatal alert (the program shuts
 // down).
 int UTL_read_dvd_directory(sim_info_struct& info);
+
+// The disc's version file over a reader that is already open (from the header check on): each VERSION
+// line sets `release_dir` to the rest of its line. Returns 0, 5 or 8 as UTL_read_dvd_directory does; the
+// reader's cursor is moved. Used for data in memory.
+int UTL_read_dvd_version_from(xmap_class& reader, sim_info_struct& info);

@@ -5,12 +5,8 @@
 #include "core/files/xmap.h"
 
 #include <cstdio>
-#include <cstring>
 
 static const char* const s_registry_name = "nim-brel_install_10.txt";
-
-// Bytes of one read: longer lines come in pieces of one byte less.
-static const int s_line_buffer = 2048;
 
 // The registry's path, or "" when there is no home folder.
 static std::string registry_path()
@@ -20,15 +16,32 @@ static std::string registry_path()
     return folder.empty() ? std::string() : folder + s_registry_name;
 }
 
-// The next line (or piece of an overlong line) of `file`, cut at its first "\n", "\r" or NUL; false at
-// the end of the file.
+// The next line of `file`, whatever its length, cut at its first "\r" or NUL; false at the end of the
+// file.
 static bool read_registry_line(FILE* file, std::string& line)
 {
-    char buffer[s_line_buffer];
-    if (fgets(buffer, sizeof buffer, file) == nullptr)
+    line.clear();
+    int c = getc(file);
+    if (c == EOF)
         return false;
-    line.assign(buffer, strcspn(buffer, "\n\r"));
+    bool cut = false;
+    for (; c != EOF && c != '\n'; c = getc(file))
+    {
+        cut = cut || c == '\r' || c == '\0';
+        if (!cut)
+            line += static_cast<char>(c);
+    }
     return true;
+}
+
+// A control character in a line would split it into two entries when read back, or name a folder
+// that no line can hold.
+static bool has_control_character(const std::string& path)
+{
+    for (char c : path)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return true;
+    return false;
 }
 
 static bool registry_holds(const std::string& registry, const std::string& path)
@@ -46,6 +59,13 @@ static bool registry_holds(const std::string& registry, const std::string& path)
 
 void UTL_register_nimbrel(const std::string& path)
 {
+    if (has_control_character(path))
+    {
+        xmap_xer_write("WARNING: I did not register the folder of this copy of Nimbrel for the Nimbrel "
+                       "updater: its path holds a control character.\n",
+                       true);
+        return;
+    }
     const std::string registry = registry_path();
     if (registry.empty())
     {
@@ -57,8 +77,11 @@ void UTL_register_nimbrel(const std::string& path)
     }
     if (registry_holds(registry, path))
         return;
-    FILE* file = fopen(registry.c_str(), "a");
-    const bool written = file != nullptr && fputs((path + "\n").c_str(), file) >= 0;
+    FILE* file = fopen(registry.c_str(), "a+");
+    // A hand-edited file may lack its last line break; the new line must not join the last one.
+    const bool joins = file != nullptr && fseek(file, -1, SEEK_END) == 0 && getc(file) != '\n';
+    const std::string line = (joins ? "\n" : "") + path + "\n";
+    const bool written = file != nullptr && fseek(file, 0, SEEK_END) == 0 && fputs(line.c_str(), file) >= 0;
     const bool closed = file != nullptr && fclose(file) == 0;
     if (!written || !closed)
         xmap_xer_write("WARNING: I could not write to the file " + registry +

@@ -7,13 +7,15 @@
 // folder (os_dir_prefs), one installation folder per line ended by "\n", in the order of registration,
 // no header. It only grows: nothing removes a line, and a hand-edited file may name a folder twice.
 //
-// On reading, a line ends at its first "\n", "\r" or NUL, and lines of 2048 bytes or more are taken in
-// pieces of at most 2047 bytes, each piece as a line. Warnings go straight into the log file stream
-// (`xer`), without the log's line prefix. Main thread; both calls block only on local file access.
+// On reading, a line of any length ends at its "\n"; its text ends at its first "\r" or NUL. Warnings go
+// straight into the log file stream (`xer`), without the log's line prefix. Main thread; both calls
+// block only on local file access.
 
 // Adds `path` as a new last line unless a line equal to it byte for byte is already there (no case
-// folding, no trailing "/" normalisation). A registry that cannot be read is appended to without that
-// test; one that cannot be written, or a missing home folder, only logs a warning.
+// folding, no trailing "/" normalisation); a last line without its line break gets one first. A path holding
+// a control character (below 0x20, or 0x7f) is never written: it only logs a warning. A registry that cannot
+// be read is appended to without that test; one that cannot be written, or a missing home folder, only logs a
+// warning.
 void UTL_register_nimbrel(const std::string& path);
 
 // Empties `paths`, then appends, in file order, every registry line that names an existing folder

@@ -64,7 +64,9 @@ class E2eParkedServer : public E2eFaults, public testing::WithParamInterface<par
 TEST_P(E2eParkedServer, TheOtherServerFinishesTheRun)
 {
     const parked_case& c = GetParam();
-    NginxServer good(m_web);
+    // The good server answers each payload after a short pause, so that it cannot take every ticket
+    // before the failing server's reader has asked for one, however the threads are scheduled.
+    FaultServer good(m_web);
     ASSERT_TRUE(good.start()) << good.error();
     FaultServer bad(m_web);
     RefusedPort refused;
@@ -78,10 +80,13 @@ TEST_P(E2eParkedServer, TheOtherServerFinishesTheRun)
     // The failing server comes second: the manifest is read from the first.
     ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(good.port()), host(bad_port)}));
     const std::vector<std::string> payloads = e2e_payload_paths(m_web, "demo-1");
-    if (*c.reply)
+    for (const std::string& path : payloads)
     {
-        for (const std::string& path : payloads)
+        ASSERT_TRUE(good.set_rule(path, {"/stall/0.15" + path, path}));
+        if (*c.reply)
+        {
             ASSERT_TRUE(bad.set_rule(path, {c.reply + path}));
+        }
     }
 
     const std::string dest = test_make_temp_dir("parked") + "copy/";
@@ -96,8 +101,10 @@ TEST_P(E2eParkedServer, TheOtherServerFinishesTheRun)
     const std::string log = engine_log();
     EXPECT_NE(log.find("Server http://" + host(bad_port) + "/ hit error"), std::string::npos) << log;
     EXPECT_NE(log.find("will time out for"), std::string::npos) << log;
-    const std::vector<std::string> served =
-        e2e_payload_requests(e2e_nginx_paths(good.access_log()), "/demo-1/");
+    std::vector<std::string> asked_good;
+    for (const FaultRequest& request : good.requests())
+        asked_good.push_back(request.target);
+    const std::vector<std::string> served = e2e_payload_requests(asked_good, "/demo-1/");
     EXPECT_EQ(std::set<std::string>(served.begin(), served.end()),
               std::set<std::string>(payloads.begin(), payloads.end()));
     if (*c.reply)

@@ -189,8 +189,10 @@ pid_t e2e_start_engine(const std::vector<std::string>& args, const e2e_engine_en
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     std::vector<std::string> env_text{"HOME=" + env.home};
+    if (!env.tmpdir.empty())
+        env_text.push_back("TMPDIR=" + env.tmpdir);
     for (char** entry = environ; *entry; ++entry)
-        if (strncmp(*entry, "HOME=", 5) != 0)
+        if (strncmp(*entry, "HOME=", 5) != 0 && (env.tmpdir.empty() || strncmp(*entry, "TMPDIR=", 7) != 0))
             env_text.emplace_back(*entry);
     std::vector<char*> envp;
     for (std::string& entry : env_text)
@@ -411,7 +413,7 @@ void E2eTest::make_release(const std::string& release_dir, int number, const std
 
 e2e_run E2eTest::engine(const std::vector<std::string>& args, mode_t umask)
 {
-    return e2e_engine(args, {m_home, umask});
+    return e2e_engine(args, {m_home, umask, std::string()});
 }
 
 std::string E2eTest::engine_log() const

@@ -58,11 +58,12 @@ struct e2e_run
 };
 
 // Where and how the engine runs: HOME (its log "Nimbrel Installer Log.txt" and the registry land
-// there) and the umask of the process.
+// there), the umask of the process and, when not empty, its TMPDIR (else the test's own).
 struct e2e_engine_env
 {
     std::string home;
     mode_t umask = 022;
+    std::string tmpdir;
 };
 
 // Starts the engine with `args`, its output going to `output_path`. The child's id, or -1.

@@ -49,7 +49,7 @@ TEST_F(E2eInterrupt, KilledInstallLeavesNoTruncatedFileAndUpdateFetchesOnlyWhatI
     const std::string dest = test_make_temp_dir("killed") + "copy/";
     const std::string out_path = test_make_temp_dir("killed-run") + "output.txt";
     const pid_t pid = e2e_start_engine({"install", "--lookup=" + host(server.port()), "--dest=" + dest},
-                                       {m_home, 022}, out_path);
+                                       {m_home, 022, std::string()}, out_path);
     ASSERT_GT(pid, 0);
     // Wait until the slow payload is on its way and some of its bytes have gone out.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

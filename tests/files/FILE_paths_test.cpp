@@ -73,6 +73,35 @@ TEST_F(FILE_paths_app, LetterCaseIsCorrectedComponentByComponent)
     EXPECT_EQ(path_to_full_helper("resources/foo.png"), app_path + "resources/foo.png");
 }
 
+// An installation folder is used as given, even where a folder differing only in case exists; below it
+// the components are corrected as everywhere.
+TEST_F(FILE_paths_app, BeneathARootOnlyTheRelativePartIsCorrected)
+{
+    make_dir("casedir");
+    make_dir("casedir/Data");
+    make_file("casedir/Data/File.txt");
+    make_dir("Root");
+    make_dir("Root/Data");
+    make_file("Root/Data/File.txt");
+    struct beneath_case
+    {
+        std::string root, relative, expected;
+    };
+    const beneath_case cases[] = {
+        {app_path + "CaseDir/", "data/file.txt", app_path + "CaseDir/data/file.txt"},
+        {app_path + "CaseDir/", "", app_path + "CaseDir/"},
+        {app_path + "Root/", "data/file.txt", app_path + "Root/Data/File.txt"},
+        {app_path + "Root/", "DATA/new/x", app_path + "Root/Data/new/x"},
+        {"Root/", "data/FILE.TXT", app_path + "Root/Data/File.txt"},
+        {"root/", "data/file.txt", app_path + "root/data/file.txt"},
+    };
+    for (const beneath_case& c : cases)
+        EXPECT_EQ(path_to_full_beneath(c.root, c.relative), c.expected) << c.root << " + " << c.relative;
+
+    case_sensitive = 0;
+    EXPECT_EQ(path_to_full_beneath("Root/", "data/file.txt"), app_path + "Root/data/file.txt");
+}
+
 TEST_F(FILE_paths_app, ExistingSpellingWinsThenTheFirstListedEntry)
 {
     make_dir("dup");

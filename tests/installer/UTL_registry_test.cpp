@@ -88,6 +88,56 @@ TEST_F(registry, ReadsHandEditedFiles)
     EXPECT_EQ(test_read_file(m_registry), a + "\r\n\r\n" + file + "\r\n" + b + "\r\n" + a + "\r\n\n");
 }
 
+// A control character would split the line, or name a folder no line can hold: such a path is refused
+// and the file keeps only the lines it had.
+TEST_F(registry, PathsWithControlCharactersAreNeverWritten)
+{
+    const std::string kept = test_make_temp_dir("kept");
+    UTL_register_nimbrel(kept);
+    const std::string unrelated = test_make_temp_dir("unrelated");
+    for (const std::string& path : {kept + "x\n" + unrelated, kept + "\r", unrelated + "\t", kept + "\x7f"})
+    {
+        SCOPED_TRACE(path);
+        xer_capture log;
+        UTL_register_nimbrel(path);
+        EXPECT_NE(log.text().find("control character"), std::string::npos) << log.text();
+        EXPECT_EQ(test_read_file(m_registry), kept + "\n");
+    }
+    EXPECT_EQ(located(), std::vector<std::string>{kept});
+}
+
+// A folder whose path is longer than any fixed line buffer reads back whole, so registering it again
+// finds it rather than appending it on every run.
+TEST_F(registry, LongPathsReadBackWhole)
+{
+    std::string deep = test_make_temp_dir("deep");
+    while (deep.size() < 3000)
+    {
+        deep += std::string(200, 'd') + "/";
+        ASSERT_EQ(mkdir(deep.c_str(), 0755), 0) << deep.size();
+    }
+    const std::string other = test_make_temp_dir("other");
+    for (int run = 0; run < 3; ++run)
+    {
+        UTL_register_nimbrel(deep);
+        UTL_register_nimbrel(other);
+    }
+    EXPECT_EQ(test_read_file(m_registry), deep + "\n" + other + "\n");
+    EXPECT_EQ(located(), (std::vector<std::string>{deep, other}));
+}
+
+// A hand-edited file whose last line lacks its line break: the new line does not join it.
+TEST_F(registry, AppendsAfterALastLineWithoutLineBreak)
+{
+    const std::string a = test_make_temp_dir("a");
+    const std::string b = test_make_temp_dir("b");
+    ASSERT_TRUE(test_write_file(m_registry, a));
+    UTL_register_nimbrel(b);
+    UTL_register_nimbrel(b);
+    EXPECT_EQ(test_read_file(m_registry), a + "\n" + b + "\n");
+    EXPECT_EQ(located(), (std::vector<std::string>{a, b}));
+}
+
 TEST_F(registry, MissingRegistryFindsNothing)
 {
     EXPECT_TRUE(located().empty());

@@ -233,6 +233,8 @@ static const OverrideCase kOverrideCases[] = {
     {"clone_negative", {"--server_clone=-2"}, "{one.example|/a/|One}{two.example|/b/|Two}"},
     {"clone_not_a_number", {"--server_clone=many"}, "{one.example|/a/|One}{two.example|/b/|Two}"},
     {"clone_trailing_junk", {"--server_clone=2x"}, "{one.example|/a/|One}{two.example|/b/|Two}"},
+    {"clone_above_the_limit", {"--server_clone=65"}, "{one.example|/a/|One}{two.example|/b/|Two}"},
+    {"clone_of_the_largest_int", {"--server_clone=2147483647"}, "{one.example|/a/|One}{two.example|/b/|Two}"},
     {"server_without_slash_is_served_from_its_root",
      {"--server=bare.example"},
      "{bare.example|/|bare.example}"},
@@ -252,6 +254,15 @@ TEST(UTL_server_list, InstallNameSetsAllThreeFolders)
     EXPECT_EQ(list.beta_dir, "my_release");
     EXPECT_EQ(list.final_dir, "my_release");
     EXPECT_EQ(list.demo_dir, "my_release");
+}
+
+TEST(UTL_server_list, CloneCountReachesItsLimit)
+{
+    cmdline_override options({"--server_clone=" + std::to_string(UTL_SERVER_CLONE_MAX)});
+    UTL_server_info_list list;
+    ASSERT_EQ(read_list(std::string(kHeader) + kTwoServers, list), INS_READ_OK);
+    ASSERT_EQ(list.servers.size(), 2 + static_cast<size_t>(UTL_SERVER_CLONE_MAX));
+    EXPECT_EQ(list.servers.back().host, "one.example");
 }
 
 TEST(UTL_server_list, CloneOfAnEmptyListAddsNothing)

@@ -19,6 +19,8 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -47,9 +49,11 @@ static void print_alert(const alert_record& record)
     _exit(1);
 }
 
+// The options hold at most a day, which fits an int of milliseconds with room to spare.
 static int milliseconds(double seconds)
 {
-    return static_cast<int>(std::lround(seconds * 1000.0));
+    static_assert(ENGINE_MAX_WAIT_SECONDS * 1000.0 < INT_MAX, "the longest wait fits the engine's fields");
+    return static_cast<int>(std::lround(std::min(seconds, ENGINE_MAX_WAIT_SECONDS) * 1000.0));
 }
 
 static void apply_options(const engine_options& options)
@@ -95,7 +99,7 @@ static void print_checksum_rows()
 
 static bool run_checksum(const engine_options& options, std::string& error)
 {
-    if (!engine_read_manifest_file(options, error) || !engine_checksum(error))
+    if (!engine_read_manifest_file(options, error) || !engine_checksum(options, error))
         return false;
     print_checksum_rows();
     return true;
@@ -106,7 +110,7 @@ static bool run_install(const engine_options& options, bool& up_to_date, std::st
     const bool from_disc = !options.discs.empty();
     if (!(from_disc ? engine_read_disc_release(options, error) : engine_read_network_release(options, error)))
         return false;
-    if (!engine_checksum(error))
+    if (!engine_checksum(options, error))
         return false;
     engine_count_work(up_to_date);
     if (up_to_date && options.command == engine_command::update)
@@ -154,6 +158,7 @@ int main(int argc, char** argv)
     apply_options(options);
     ins_scripted_screens screens;
     screens.set_abort_fallback(options.continue_on_failure ? ABORT_SECOND : ABORT_FIRST);
+    screens.set_select_fallback(options.local_change_answer);
     ins_set_screens(&screens);
     engine_frame_start();
 

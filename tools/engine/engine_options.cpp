@@ -1,12 +1,15 @@
 #include "tools/engine/engine_options.h"
 
 #include "core/files/UTL_cmdline.h"
+#include "core/installer/UTL_installer.h"
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 static const char* const HELP_TEXT =
     R"(nimbrel-engine: runs the install engine without a window (a development tool).
@@ -20,10 +23,10 @@ Usage:
 install   Does what the installer's wizard does for a run: fetches the server list from the lookup
           endpoint, reads the release's manifest from the first server, checksums DIR, chooses the files,
           makes the folders, registers DIR in the registry of installed copies (in $HOME), deletes the
-          files the release no longer has, then runs the install pipeline until it ends. The whole release
-          for the target system is taken (simulator files and every offered scenery tile). A file in
-          DIR whose contents match no version of the release is a local change: the question about it
-          is answered "cancel", and the run fails without writing anything.
+          files the release no longer has, then runs the install pipeline until it ends. The files of
+          the release for the target system that --filter names are taken. A file in DIR whose contents
+          match no version of the release is a local change: the question about it is answered as
+          --local_changes says (by default "cancel": the run fails without writing anything).
 update    The same on an installed copy: only files whose contents differ are fetched, files the release
           removes are deleted. A copy that is already current prints "Result: up to date".
 checksum  Reads the manifest FILE (a "directory.txt", or a zip archive holding one) and checksums DIR
@@ -38,13 +41,21 @@ Options:
   --disc=FOLDER[,...]    install from folders posing as mounted install discs (disc 1 first) instead of
                          the network; when the run needs the next disc the next folder is used
   --server=HOST/PATH, --add_server=HOST/PATH, --server_clone=N, --install_name=FOLDER
-                         change the server list as it is read, as in the installer
+                         change the server list as it is read, as in the installer (N at most 64)
+  --filter=full|demo     the files to take: full, the whole release (simulator files, scenery, the
+                         regional and global scenery classes and every offered tile; the default), or
+                         demo, the simulator's own files only, as the demo installer takes them
+  --local_changes=cancel|replace|keep
+                         answer to the question about a locally changed file: cancel the run (the
+                         default), replace (or delete) the file, or keep it as it is
   --on_failure=stop|continue
                          answer to the question asked when a file fails (default stop)
   --stall_seconds=S      abort a transfer after S seconds without data (default 60 for payloads, 30
                          for the server list and the manifest)
   --penalty_seconds=S    real seconds that one second of a server's penalty lasts (default 1)
   --connect_seconds=S    give up connecting after S seconds (default 60)
+                         (each S is a number of seconds from 0 to 86400)
+  --pref:KEY=VALUE       an installer setting for this run, as in the installer
 
 Output (standard output):
   The engine's own developer lines ("Start time: ...", "end time: ...", one timing line per pipeline
@@ -58,7 +69,7 @@ Output (standard output):
   The last line is "Result: complete", "Result: up to date" or "Result: failed: <error text>".
 Alerts go to standard error as "Alert: <lines>". On a terminal a progress line is kept on standard error.
 Exit status: 0 when the run completed (checksum: when every file could be read), 1 when it failed,
-2 for a bad command line.
+2 for a bad command line (an unknown option or a value an option does not take).
 )";
 
 bool engine_wants_help(int argc, const char* const* argv)
@@ -108,7 +119,8 @@ static std::string absolute_file(const std::string& path)
     return folder.empty() ? folder : folder.substr(0, folder.size() - 1);
 }
 
-// A seconds option: absent leaves `out` alone; a value that is not a number of 0 or more is an error.
+// A seconds option: absent leaves `out` alone; a value that is not a number from 0 to
+// ENGINE_MAX_WAIT_SECONDS is an error (so infinity and NaN are).
 static bool read_seconds(const UTL_cmdline& options, const char* key, double& out)
 {
     if (!options.has_option(key))
@@ -117,7 +129,8 @@ static bool read_seconds(const UTL_cmdline& options, const char* key, double& ou
     char* end = nullptr;
     errno = 0;
     const double value = strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno != 0 || !(value >= 0))
+    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value) || value < 0 ||
+        value > ENGINE_MAX_WAIT_SECONDS)
         return false;
     out = value;
     return true;
@@ -163,11 +176,11 @@ static std::string read_os(const UTL_cmdline& options, engine_options& out)
 static std::string read_waits(const UTL_cmdline& options, engine_options& out)
 {
     if (!read_seconds(options, "--stall_seconds", out.stall_seconds))
-        return "--stall_seconds must be a number of seconds";
+        return "--stall_seconds must be a number of seconds from 0 to 86400";
     if (!read_seconds(options, "--penalty_seconds", out.penalty_seconds))
-        return "--penalty_seconds must be a number of seconds";
+        return "--penalty_seconds must be a number of seconds from 0 to 86400";
     if (!read_seconds(options, "--connect_seconds", out.connect_seconds))
-        return "--connect_seconds must be a number of seconds";
+        return "--connect_seconds must be a number of seconds from 0 to 86400";
     return "";
 }
 
@@ -203,6 +216,71 @@ static std::string read_failure_answer(const UTL_cmdline& options, engine_option
     return "";
 }
 
+static std::string read_filter(const UTL_cmdline& options, engine_options& out)
+{
+    if (!options.has_option("--filter"))
+        return "";
+    const std::string filter = options.get_option("--filter");
+    if (filter != "full" && filter != "demo")
+        return "--filter must be full or demo";
+    out.filter = filter == "demo" ? engine_filter::demo : engine_filter::full;
+    return "";
+}
+
+static std::string read_local_change_answer(const UTL_cmdline& options, engine_options& out)
+{
+    static const std::map<std::string, int> s_answers = {
+        {"cancel", SELECT_CANCEL}, {"replace", SELECT_REPLACE}, {"keep", SELECT_KEEP}};
+    if (!options.has_option("--local_changes"))
+        return "";
+    const auto found = s_answers.find(options.get_option("--local_changes"));
+    if (found == s_answers.end())
+        return "--local_changes must be cancel, replace or keep";
+    out.local_change_answer = found->second;
+    return "";
+}
+
+// The server list reader takes the clone count itself; a count it would ignore is refused here.
+static std::string check_server_clone(const UTL_cmdline& options, engine_options&)
+{
+    if (!options.has_option("--server_clone"))
+        return "";
+    const std::string text = options.get_option("--server_clone");
+    char* end = nullptr;
+    errno = 0;
+    const long count = strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || count < 0 || count > UTL_SERVER_CLONE_MAX)
+        return "--server_clone must be a whole number from 0 to " + std::to_string(UTL_SERVER_CLONE_MAX);
+    return "";
+}
+
+static const char* const KNOWN_OPTIONS[] = {
+    "--lookup",        "--dest",          "--release",         "--os",
+    "--manifest",      "--disc",          "--on_failure",      "--filter",
+    "--local_changes", "--stall_seconds", "--penalty_seconds", "--connect_seconds",
+    "--server",        "--add_server",    "--server_clone",    "--install_name"};
+
+static bool is_known_option(const std::string& key)
+{
+    if (key.compare(0, 7, "--pref:") == 0 && key.size() > 7)
+        return true;
+    for (const char* known : KNOWN_OPTIONS)
+        if (key == known)
+            return true;
+    return false;
+}
+
+// Every argument after the command word must be an option of the tool.
+static std::string check_known(const UTL_cmdline& options)
+{
+    std::map<std::string, std::string> all;
+    options.get_options(all);
+    for (const auto& option : all)
+        if (!is_known_option(option.first))
+            return "unknown option " + option.first;
+    return "";
+}
+
 std::string engine_parse_options(int argc, const char* const* argv, engine_options& out)
 {
     out = engine_options();
@@ -210,12 +288,17 @@ std::string engine_parse_options(int argc, const char* const* argv, engine_optio
     if (out.command == engine_command::none)
         return "the first argument must be install, update or checksum";
     UTL_cmdline options;
-    options.parse_unix(argc, argv);
+    // The command word stands where the program name would: only the options enter the table.
+    options.parse_unix(argc - 1, argv + 1);
+    const std::string unknown = check_known(options);
+    if (!unknown.empty())
+        return unknown;
     out.dest = options.get_option("--dest");
     if (out.dest.empty())
         return "--dest=DIR is needed";
     out.dest = absolute_folder(out.dest);
-    for (auto read : {read_release, read_os, read_waits, read_source, read_failure_answer})
+    for (auto read : {read_release, read_os, read_waits, read_source, read_failure_answer, read_filter,
+                      read_local_change_answer, check_server_clone})
     {
         const std::string problem = read(options, out);
         if (!problem.empty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Installer-f/ins_screens.h"
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,16 @@ enum class engine_command
     checksum
 };
 
+// Which files of the release a run considers.
+enum class engine_filter
+{
+    full, // simulator files, scenery files, both scenery classes and every offered tile
+    demo  // the simulator's own files only, as the demo wizard installs them
+};
+
+// The longest wait an option may set: one day.
+constexpr double ENGINE_MAX_WAIT_SECONDS = 86400;
+
 struct engine_options
 {
     engine_command command = engine_command::none;
@@ -24,7 +36,10 @@ struct engine_options
     std::string manifest;             // checksum: the manifest file ("directory.txt" or its zip)
     std::vector<std::string> discs;   // absolute disc roots ending in "/", disc 0 first; empty: network
     bool continue_on_failure = false; // answer of the failure question
-    // Waits of the engine, in seconds; negative keeps the engine's own value.
+    engine_filter filter = engine_filter::full;
+    int local_change_answer = SELECT_CANCEL; // answer of the question about a locally changed file
+    // Waits of the engine, in seconds, at most ENGINE_MAX_WAIT_SECONDS; negative keeps the engine's own
+    // value.
     double stall_seconds = -1;
     double penalty_seconds = -1;
     double connect_seconds = -1;
@@ -33,7 +48,8 @@ struct engine_options
 // True when the arguments ask for the help text (no argument at all, "-h" or "--help").
 bool engine_wants_help(int argc, const char* const* argv);
 
-// Reads the command word and the options. Returns "" when they make a valid run, else the problem.
+// Reads the command word and the options. Returns "" when they make a valid run, else the problem: an
+// option the tool does not know (any "--pref:<key>" is known) or a value it does not take is one.
 // Relative folders are taken relative to the current folder.
 std::string engine_parse_options(int argc, const char* const* argv, engine_options& out);
 

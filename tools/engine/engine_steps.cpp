@@ -113,11 +113,23 @@ bool engine_read_manifest_file(const engine_options& options, std::string& error
     return read_manifest(path, INS_SRC_NET, error);
 }
 
-bool engine_checksum(std::string& error)
+static void set_filter(engine_filter filter)
 {
-    init_directory();
+    if (filter == engine_filter::demo)
+    {
+        // The pick step's default tile selection; no tile row passes this filter anyway.
+        set_install_filter(1, 0, 0);
+        scenery_from_install(1);
+        return;
+    }
     set_install_filter(1, 1, 1);
     scenery_take_all();
+}
+
+bool engine_checksum(const engine_options& options, std::string& error)
+{
+    init_directory();
+    set_filter(options.filter);
     int next_row = 0;
     float progress = 0;
     for (;;)

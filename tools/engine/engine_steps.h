@@ -18,9 +18,11 @@ bool engine_read_disc_release(const engine_options& options, std::string& error)
 // Reads the manifest file of a checksum run into `sim_info` (unpacking it first when it is a zip archive).
 bool engine_read_manifest_file(const engine_options& options, std::string& error);
 
-// Sets the release filter to the whole release (simulator files, scenery, both scenery classes) with
-// every offered tile selected, then checksums the installation folder against `sim_info`.
-bool engine_checksum(std::string& error);
+// Sets the release filter as --filter says, then checksums the installation folder against `sim_info`.
+// full: the whole release (simulator files, scenery, both scenery classes) with every offered tile
+// selected; demo: the simulator's own files, with the filter and tile selection that the demo wizard's
+// pick step sets.
+bool engine_checksum(const engine_options& options, std::string& error);
 
 // After the checksum: true in `up_to_date` when there is nothing to fetch or delete.
 void engine_count_work(bool& up_to_date);

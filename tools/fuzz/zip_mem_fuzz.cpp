@@ -1,9 +1,11 @@
 // libFuzzer harness for the zip reader over any bytes: the archive held in memory is walked member by
 // member and every member is read both in place and through minizip's reads (the two must agree), then
-// the whole archive is unpacked into a private folder, which is emptied again after each input.
+// the whole archive is unpacked into a private folder, which is removed again after each input and
+// whose parent goes when the fuzzer exits.
 // Seed it with the malformed archives: build-fuzz/fuzz/zip_mem_fuzz tests/files/fixtures/zip
 #include "core/files/FILE_compress.h"
 #include "core/files/FILE_ops.h"
+#include "tools/fuzz/fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,36 +41,16 @@ static void read_every_member(const std::vector<char>& bytes)
     unzClose(archive);
 }
 
-static std::string s_scratch_parent;
-
-static void remove_scratch_parent()
-{
-    delete_file(s_scratch_parent + "/");
-}
-
-// A private folder, made on the first input and removed when the fuzzer exits.
-static const std::string& scratch_folder()
-{
-    static const std::string folder = []
-    {
-        const char* tmp = getenv("TMPDIR");
-        s_scratch_parent = std::string(tmp && *tmp ? tmp : "/tmp") + "/zip_fuzz_XXXXXX";
-        if (mkdtemp(&s_scratch_parent[0]) == nullptr)
-            abort();
-        atexit(remove_scratch_parent);
-        return s_scratch_parent + "/out/";
-    }();
-    return folder;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::vector<char> bytes(data, data + size);
     read_every_member(bytes);
-    const std::string& out = scratch_folder();
+    // Removed with a walk of its own: member names the file operations refuse to list (a ":" in a name)
+    // must go too.
+    const std::string out = fuzz_scratch_folder() + "out/";
     make_folder(out);
     std::string first;
     mem_to_file(bytes.data(), bytes.size(), out, &first, 0);
-    recursive_delete_folder(out);
+    fuzz_remove_all(out, false);
     return 0;
 }

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Writes seed inputs of the harnesses into seeds/<harness>/.
+
+Each seed is a small input that reaches one path of its reader: well-formed data, and the malformed
+forms that must fail cleanly. The harnesses of readers with a fixture folder under tests/ are seeded with
+it too; their seeds here add what those folders lack. Run from anywhere:
+    python3 tools/fuzz/make_seeds.py
+"""
+
+import io
+import os
+import shutil
+import sys
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "seeds")
+sys.path.insert(0, os.path.join(HERE, "..", "mkrelease"))
+import sevenzip  # noqa: E402
+
+MTIME = 1400000000
+
+
+def zip_bytes(members):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as out:
+        for name, data in members:
+            out.writestr(zipfile.ZipInfo(name, date_time=(2014, 6, 3, 10, 15, 30)), data)
+    return buffer.getvalue()
+
+
+def answer(status, body, headers=()):
+    head = "HTTP/1.1 %s\r\n" % status + "".join("%s\r\n" % h for h in headers) + "\r\n"
+    return head.encode("ascii") + body
+
+
+def sized(status, body):
+    return answer(status, body, ["Content-Length: %d" % len(body)])
+
+
+def http_seeds():
+    # The first byte picks the request: 0 body in memory, 1 body to a file, 2 body unpacked as a zip.
+    archive = zip_bytes([("a.txt", b"hello\n")])
+    colon = zip_bytes([("x:y.txt", b"a name the folder listing skips\n")])
+    return {
+        "memory_sized": b"\x00" + sized("200 OK", b"hello"),
+        "memory_chunked": b"\x00" + answer("200 OK", b"5\r\nhello\r\n0\r\n\r\n", ["Transfer-Encoding: chunked"]),
+        "memory_unsized_over_limit": b"\x00" + answer("200 OK", b"a" * 5000, ["Connection: close"]),
+        "memory_announced_over_limit": b"\x00" + answer("200 OK", b"abc", ["Content-Length: 999999"]),
+        "memory_short_body": b"\x00" + answer("200 OK", b"abc", ["Content-Length: 10"]),
+        "memory_not_found": b"\x00" + sized("404 Not Found", b""),
+        "memory_redirect_elsewhere": b"\x00"
+        + answer("302 Found", b"", ["Location: http://elsewhere.example/x", "Content-Length: 0"]),
+        "memory_redirect_other_scheme": b"\x00"
+        + answer("302 Found", b"", ["Location: ftp://elsewhere.example/x", "Content-Length: 0"]),
+        "memory_no_status": b"\x00garbage\r\n\r\n",
+        "file_sized": b"\x01" + sized("200 OK", b"hello"),
+        "unzip_archive": b"\x02" + sized("200 OK", archive),
+        "unzip_colon_name": b"\x02" + sized("200 OK", colon),
+        "unzip_not_an_archive": b"\x02" + sized("200 OK", b"not a zip"),
+    }
+
+
+def p7z_seeds():
+    one = sevenzip.single_file_archive("a.txt", b"hello\n" * 50, 0o100644, MTIME)
+    empty = sevenzip.single_file_archive("empty.txt", b"", 0o100644, MTIME)
+    return {
+        "one_file.7z": one,
+        "empty_file.7z": empty,
+        "truncated.7z": one[: len(one) // 2],
+        "bad_signature.7z": b"7y" + one[2:],
+        "garbage.7z": b"not an archive at all",
+    }
+
+
+def disc_version_seeds():
+    head = "I\n1000 version\nDVD\n"
+    return {
+        "release_and_languages.txt": (head + "VERSION demo_1040\nLANG en\nLANG de\n").encode(),
+        "crlf.txt": (head + "VERSION demo_1040\r\nLANG fr\r\n").replace("\n", "\r\n").encode(),
+        "no_release.txt": (head + "LANG en\n").encode(),
+        "too_new.txt": b"I\n1001 version\nDVD\nVERSION demo\n",
+        "wrong_keyword.txt": b"I\n1000 version\nSERVERS\nVERSION demo\n",
+        "html_page.txt": b"<html><body>Not Found</body></html>\n",
+    }
+
+
+def registry_seeds():
+    # The input is the registry file; its text up to the first NUL is also registered.
+    return {
+        "two_lines.txt": b"/tmp/\n/nonexistent/copy/\n",
+        "crlf_and_empty_lines.txt": b"/tmp/\r\n\r\n/nonexistent/\r\n",
+        "no_last_line_break.txt": b"/nonexistent/a/\n/nonexistent/b/",
+        "long_line.txt": b"/" + b"d" * 5000 + b"/\n/tmp/\n",
+        "control_character.txt": b"/tmp/x\x01y/\n",
+        "nul_in_line.txt": b"/tmp/\x00/etc/\n",
+    }
+
+
+def cmdline_seeds():
+    # Arguments are separated by NUL; the whole input is also read as one command text.
+    return {
+        "options.txt": b"--lang=fr\x00--pref:_lookup_host=127.0.0.1:8080\x00--no_sound",
+        "help.txt": b"-h",
+        "version.txt": b"--version",
+        "fps_test.txt": b"--fps_test=123\x00--load_smo=Output/replays/a.rep",
+        "quoted.txt": b'"--pref:_support_email=\\"a b\\"" --lang="de"',
+        "empty_key.txt": b"=value\x00--=x\x00--key=",
+    }
+
+
+def pref_seeds():
+    # A key, a NUL and a value.
+    return {
+        "lookup_host.txt": b"_lookup_host\x00127.0.0.1:18080",
+        "blank_and_control.txt": b"_cdn_host\x00a b\x01c/d",
+        "non_ascii.txt": "_support_email\x00\u00e9t\u00e9@example".encode(),
+        "empty.txt": b"\x00",
+        "path_in_host.txt": b"_lookup_host\x00evil.example/x?y#z",
+    }
+
+
+def zip_seeds():
+    # Unpacks well, but the names are ones the folder listing of the file operations skips.
+    return {"colon_names.zip": zip_bytes([("a:b.txt", b"one\n"), ("d/e:f.txt", b"two\n")])}
+
+
+def main():
+    seeds = {
+        "zip_mem_fuzz": zip_seeds(),
+        "http_response_fuzz": http_seeds(),
+        "p7z_fuzz": p7z_seeds(),
+        "disc_version_fuzz": disc_version_seeds(),
+        "registry_fuzz": registry_seeds(),
+        "cmdline_fuzz": cmdline_seeds(),
+        "pref_fuzz": pref_seeds(),
+    }
+    for harness, files in seeds.items():
+        folder = os.path.join(OUT, harness)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        for name, data in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+
+
+if __name__ == "__main__":
+    main()
