@@ -7,6 +7,7 @@
 #include "core/installer/ins_timing.h"
 #include "core/sockets/UTL_http.h"
 #include "core/thread/UTL_log.h"
+#include "core/types/UTL_clock.h"
 #include "core/ui/qtim.h"
 
 #include <algorithm>
@@ -104,7 +105,7 @@ float ins_url_reader::fetch(ins_req_file& request, ins_encoded_file& encoded)
         INS_ERR_SET(encoded.err, INS_ERR_CANCELLED, address, INS_ERR_NET_READER);
         return 0;
     }
-    const int64_t t0 = UTL_fifo_now_us();
+    const int64_t t0 = UTL_monotonic_us();
     encoded.data.clear();
     if (!prepare_handle(address))
     {
@@ -113,7 +114,7 @@ float ins_url_reader::fetch(ins_req_file& request, ins_encoded_file& encoded)
     }
     const CURLcode result = transfer(encoded.data, body_limit_of(encoded.rows));
     // Failed transfers count too: their time and the bytes received before the failure.
-    record_transfer(static_cast<double>(UTL_fifo_now_us() - t0) / 1000000.0, encoded.data.size());
+    record_transfer(static_cast<double>(UTL_monotonic_us() - t0) / 1000000.0, encoded.data.size());
     set_outcome(result, address, encoded);
     return penalty_after(encoded.err.code);
 }
@@ -144,7 +145,7 @@ CURLcode ins_url_reader::transfer(std::vector<char>& payload, uint64_t body_limi
     m_length_read = false;
     m_body_refused = false;
     m_out_of_memory = false;
-    last_data_us = UTL_fifo_now_us();
+    last_data_us = UTL_monotonic_us();
     CURLcode result = curl_easy_perform(curl);
     target = nullptr;
     if (result == CURLE_ABORTED_BY_CALLBACK && stalled != 0)
@@ -260,7 +261,7 @@ size_t ins_url_reader::append_body(const char* data, size_t bytes)
         return 0;
     }
     target->insert(target->end(), data, data + bytes);
-    last_data_us = UTL_fifo_now_us();
+    last_data_us = UTL_monotonic_us();
     return bytes;
 }
 
@@ -272,7 +273,7 @@ int ins_url_reader::progress_cb(void* reader, curl_off_t, curl_off_t, curl_off_t
 int ins_url_reader::on_progress()
 {
     const int64_t stall_us = static_cast<int64_t>(g_ins_timing.stall_timeout_ms.load()) * 1000;
-    if (UTL_fifo_now_us() - last_data_us > stall_us)
+    if (UTL_monotonic_us() - last_data_us > stall_us)
     {
         stalled = 1;
         return 1;

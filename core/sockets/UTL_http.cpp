@@ -6,12 +6,12 @@
 #include "core/files/xmap.h"
 #include "core/installer/ins_timing.h"
 #include "core/thread/UTL_log.h"
+#include "core/types/UTL_clock.h"
 #include "core/types/hl_constants.h"
 #include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"
 
 #include <cerrno>
-#include <chrono>
 #include <new>
 #include <unistd.h>
 
@@ -24,15 +24,6 @@ static const int s_bad_net_results[] = {
     CURLE_OPERATION_TIMEDOUT,    CURLE_GOT_NOTHING,          CURLE_SEND_ERROR,      CURLE_RECV_ERROR};
 
 static const int s_max_redirects = 10;
-
-// Durations are measured on the monotonic clock so that a change of the wall clock can neither abort a
-// transfer nor distort its rate.
-static int64_t now_us()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 std::string UTL_http_user_agent()
 {
@@ -107,7 +98,9 @@ void* UTL_http_get_file::thread_proc(void* arg)
 
 void UTL_http_get_file::run()
 {
-    m_last_progress_us = now_us();
+    // Durations are measured on the monotonic clock so that a change of the wall clock can neither abort
+    // a transfer nor distort its rate.
+    m_last_progress_us = UTL_monotonic_us();
     m_stall_us = static_cast<int64_t>(g_ins_timing.http_stall_timeout_ms.load()) * 1000;
 
     // The certificate is read before anything else, so that a request that cannot run has ended (and
@@ -122,9 +115,9 @@ void UTL_http_get_file::run()
     if (!cert_copy.empty())
         curl_easy_setopt(m_curl, CURLOPT_CAINFO, cert_copy.c_str());
 
-    const int64_t start = now_us();
+    const int64_t start = UTL_monotonic_us();
     const CURLcode result = curl_easy_perform(m_curl);
-    const int64_t elapsed = now_us() - start;
+    const int64_t elapsed = UTL_monotonic_us() - start;
     if (elapsed != 0)
         m_dl_rate.store(1000000.0f * static_cast<float>(m_response.size()) / static_cast<float>(elapsed),
                         std::memory_order_relaxed);
@@ -298,7 +291,7 @@ int UTL_http_get_file::on_progress(curl_off_t total, curl_off_t received)
 {
     if (m_cancel.load() == 1)
         return 1;
-    const int64_t now = now_us();
+    const int64_t now = UTL_monotonic_us();
     if (static_cast<double>(received) > m_last_progress_bytes)
     {
         m_last_progress_bytes = static_cast<double>(received);
@@ -344,7 +337,7 @@ size_t UTL_http_get_file::on_write(const char* data, size_t bytes)
         m_body_refused = err_make(ERR_CAT_ERRNO, ENOMEM);
         return 0;
     }
-    m_last_progress_us = now_us();
+    m_last_progress_us = UTL_monotonic_us();
     return bytes;
 }
 
