@@ -1,6 +1,7 @@
 #include "core/sockets/UTL_http.h"
 
 #include "core/files/FILE_compress.h"
+#include "core/files/FILE_fd.h"
 #include "core/files/FILE_ops.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/xmap.h"
@@ -196,25 +197,19 @@ bool UTL_http_get_file::copy_cert(std::string* temp_path)
     get_OS_abs_path(os_dir_temp, folder);
     std::string pattern = folder + "ca_cert_XXXXXX";
     err_code_t error = 0;
-    const int fd = folder.empty() ? -1 : mkstemp(&pattern[0]);
-    if (fd < 0)
-        error = folder.empty() ? err_make(ERR_CAT_ERRNO, ENOENT) : make_errno();
-    for (const char* at = cert.start; fd >= 0 && error == 0 && at < cert.end;)
-    {
-        const ssize_t written = write(fd, at, static_cast<size_t>(cert.end - at));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            error = written < 0 ? make_errno() : err_make(ERR_CAT_ERRNO, EIO);
-        else
-            at += written;
-    }
-    if (fd >= 0 && close(fd) != 0 && error == 0)
-        error = make_errno();
+    FILE_fd file(folder.empty() ? -1 : mkstemp(&pattern[0]));
+    const bool made = file.get() >= 0;
+    if (!made)
+        error = folder.empty() ? err_make(ERR_CAT_ERRNO, ENOENT) : FILE_errno_or_eio();
+    else
+        error = FILE_write_all(file.get(), cert.start, static_cast<size_t>(cert.end - cert.start));
+    const err_code_t closed = file.close();
+    if (error == 0)
+        error = closed;
     if (error != 0)
         nimbrel_log_write(3, "NET", "Writing auth cert to disk returned: %d/%d for path %s\n",
-                          err_category(error), err_value(error), fd >= 0 ? pattern.c_str() : "<NULL>");
-    if (fd >= 0)
+                          err_category(error), err_value(error), made ? pattern.c_str() : "<NULL>");
+    if (made)
         *temp_path = pattern;
     return true;
 }
