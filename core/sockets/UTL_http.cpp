@@ -13,7 +13,6 @@
 #include "core/ui/hl_init.h"
 
 #include <cerrno>
-#include <new>
 #include <unistd.h>
 
 static std::string s_proxy_host;
@@ -101,8 +100,7 @@ void UTL_http_get_file::run()
 {
     // Durations are measured on the monotonic clock so that a change of the wall clock can neither abort
     // a transfer nor distort its rate.
-    m_last_progress_us = UTL_monotonic_us();
-    m_stall_us = static_cast<int64_t>(g_ins_timing.http_stall_timeout_ms.load()) * 1000;
+    m_stall.start(UTL_monotonic_us(), static_cast<int64_t>(g_ins_timing.http_stall_timeout_ms.load()) * 1000);
 
     // The certificate is read before anything else, so that a request that cannot run has ended (and
     // nobody waits for it in vain) before the alert may end this thread.
@@ -116,9 +114,11 @@ void UTL_http_get_file::run()
     if (!cert_copy.empty())
         curl_easy_setopt(m_curl, CURLOPT_CAINFO, cert_copy.c_str());
 
+    m_body.begin(m_response, m_max_body);
     const int64_t start = UTL_monotonic_us();
     const CURLcode result = curl_easy_perform(m_curl);
     const int64_t elapsed = UTL_monotonic_us() - start;
+    m_body.end();
     if (elapsed != 0)
         m_dl_rate.store(1000000.0f * static_cast<float>(m_response.size()) / static_cast<float>(elapsed),
                         std::memory_order_relaxed);
@@ -222,8 +222,10 @@ err_code_t UTL_http_get_file::classify(CURLcode result)
         // refused body aborts through the write callback, which says why.
         err_code_t error =
             err_make(ERR_CAT_CURL, result == CURLE_ABORTED_BY_CALLBACK ? CURLE_OPERATION_TIMEDOUT : result);
-        if (m_body_refused != 0)
-            error = m_body_refused;
+        if (m_body.refusal() == UTL_HTTP_BODY_TOO_LARGE)
+            error = err_make(ERR_CAT_CURL, CURLE_FILESIZE_EXCEEDED);
+        else if (m_body.refusal() == UTL_HTTP_BODY_NO_MEMORY)
+            error = err_make(ERR_CAT_ERRNO, ENOMEM);
         if (err_category(error) == ERR_CAT_CURL)
             nimbrel_log_write(3, "NET", "Download failed with error: %d for URL %s", err_value(error),
                               m_url.c_str());
@@ -290,9 +292,9 @@ int UTL_http_get_file::on_progress(curl_off_t total, curl_off_t received)
     if (static_cast<double>(received) > m_last_progress_bytes)
     {
         m_last_progress_bytes = static_cast<double>(received);
-        m_last_progress_us = now;
+        m_stall.note_data(now);
     }
-    else if (now - m_last_progress_us > m_stall_us)
+    else if (m_stall.stalled(now))
     {
         return 1;
     }
@@ -306,34 +308,14 @@ size_t UTL_http_get_file::write_cb(void* data, size_t size, size_t count, void* 
     return static_cast<UTL_http_get_file*>(object)->on_write(static_cast<const char*>(data), size * count);
 }
 
-// Keeps the body within the request's limit and within the length the server announced, and reserves
-// that length at once so that a large body is not copied again and again while it arrives. Returning
-// less than `bytes` makes libcurl abort the transfer.
+// The body stays within the request's limit and the length the server announced (UTL_http_body.h).
+// Returning less than `bytes` makes libcurl abort the transfer.
 size_t UTL_http_get_file::on_write(const char* data, size_t bytes)
 {
-    curl_off_t announced = -1;
-    curl_easy_getinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    const size_t limit = announced >= 0 && static_cast<uint64_t>(announced) < m_max_body
-                             ? static_cast<size_t>(announced)
-                             : m_max_body;
-    if (m_response.size() > limit || bytes > limit - m_response.size())
-    {
-        m_body_refused = err_make(ERR_CAT_CURL, CURLE_FILESIZE_EXCEEDED);
-        return 0;
-    }
-    try
-    {
-        if (announced > 0 && m_response.capacity() < static_cast<size_t>(announced))
-            m_response.reserve(static_cast<size_t>(announced));
-        m_response.insert(m_response.end(), data, data + bytes);
-    }
-    catch (const std::bad_alloc&)
-    {
-        m_body_refused = err_make(ERR_CAT_ERRNO, ENOMEM);
-        return 0;
-    }
-    m_last_progress_us = UTL_monotonic_us();
-    return bytes;
+    const size_t taken = m_body.receive_from(m_curl, data, bytes);
+    if (taken == bytes)
+        m_stall.note_data(UTL_monotonic_us());
+    return taken;
 }
 
 // ---- Process-wide services --------------------------------------------------------------------------------
