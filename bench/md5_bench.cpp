@@ -1,22 +1,17 @@
 // Measures the MD5 digest's throughput on one core, the way the pipeline uses it: whole buffers fed
 // through MD5UpdateWide. Prints MB/s (10^6 bytes per second) per buffer size.
 #include "core/files/UTL_md5.h"
+#include "core/types/UTL_clock.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-static double seconds_since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Digests `buffer` repeatedly for at least `min_seconds`; returns MB/s.
 static double measure(const std::vector<char>& buffer, double min_seconds, unsigned* sink)
 {
     long long bytes = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = UTL_monotonic_seconds();
     double elapsed = 0;
     do
     {
@@ -26,7 +21,7 @@ static double measure(const std::vector<char>& buffer, double min_seconds, unsig
         MD5Final(&ctx);
         *sink += ctx.digest[0];
         bytes += static_cast<long long>(buffer.size());
-        elapsed = seconds_since(start);
+        elapsed = UTL_monotonic_seconds() - start;
     } while (elapsed < min_seconds);
     return bytes / elapsed / 1e6;
 }

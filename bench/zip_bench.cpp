@@ -2,23 +2,18 @@
 // streaming inflate (zlib) against zip_read_current_member. Prints MB/s of unpacked bytes (10^6 bytes per
 // second) per kind of content and member size. Usage: zip_bench [seconds per case]
 #include "core/files/FILE_compress.h"
+#include "core/types/UTL_clock.h"
 
 #include <minizip/zip.h>
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-
-static double seconds_since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Words drawn from a small vocabulary, like the text and data files of a release (about 3:1).
 static std::string text_like(size_t size, unsigned seed)
@@ -112,7 +107,7 @@ static uint64_t read_all(const std::vector<char>& bytes, bool fast)
 static double measure(const std::vector<char>& bytes, bool fast, double min_seconds)
 {
     uint64_t unpacked = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = UTL_monotonic_seconds();
     double elapsed = 0;
     do
     {
@@ -120,7 +115,7 @@ static double measure(const std::vector<char>& bytes, bool fast, double min_seco
         if (once == 0)
             return 0;
         unpacked += once;
-        elapsed = seconds_since(start);
+        elapsed = UTL_monotonic_seconds() - start;
     } while (elapsed < min_seconds);
     return unpacked / elapsed / 1e6;
 }

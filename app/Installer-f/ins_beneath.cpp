@@ -7,54 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
-
-namespace
-{
-// Closes the folder descriptor it holds.
-class folder_fd
-{
-public:
-    folder_fd() = default;
-    folder_fd(const folder_fd&) = delete;
-    folder_fd& operator=(const folder_fd&) = delete;
-    ~folder_fd() { reset(-1); }
-
-    int get() const { return m_fd; }
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-    void reset(int fd)
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd = -1;
-};
-
-// `relative` cut into its components.
-struct split_path
-{
-    std::vector<std::string> parts;
-    bool names_folder = false; // ended in "/"
-};
-} // namespace
+#include <utility>
 
 static err_code_t errno_code(int value)
 {
     return err_make(ERR_CAT_ERRNO, value);
-}
-
-static err_code_t failure_code()
-{
-    const err_code_t code = make_errno();
-    return code != 0 ? code : errno_code(EIO);
 }
 
 // The letter-case corrected form of `relative`; correction never changes a path's length and leaves the
@@ -69,7 +26,12 @@ static std::string corrected_relative(const std::string& root_full, const std::s
     return relative;
 }
 
-static bool split_relative(const std::string& relative, split_path& out)
+static bool is_plain_component(const std::string& part)
+{
+    return !part.empty() && part != "." && part != "..";
+}
+
+bool beneath_split(const std::string& relative, beneath_path& out)
 {
     if (relative.empty() || relative[0] == '/')
         return false;
@@ -80,7 +42,7 @@ static bool split_relative(const std::string& relative, split_path& out)
         if (end == std::string::npos)
             end = relative.size();
         const std::string part = relative.substr(begin, end - begin);
-        if (part.empty() || part == "." || part == "..")
+        if (!is_plain_component(part))
             return false;
         out.parts.push_back(part);
         begin = end + 1;
@@ -89,17 +51,16 @@ static bool split_relative(const std::string& relative, split_path& out)
     return true;
 }
 
-// Opens the root and splits the corrected relative path; the root descriptor lands in `root_fd`.
-static err_code_t open_beneath(const std::string& root, const std::string& relative, folder_fd& root_fd,
-                               split_path& path)
+// The full root and the split, corrected relative path.
+static err_code_t resolve_beneath(const std::string& root, const std::string& relative,
+                                  std::string& root_full, beneath_path& path)
 {
     if (root.empty()) // would name the application folder: never an installation
         return errno_code(EINVAL);
-    const std::string root_full = path_to_full_beneath(root, std::string());
-    if (!split_relative(corrected_relative(root_full, root, relative), path))
+    root_full = path_to_full_beneath(root, std::string());
+    if (!beneath_split(corrected_relative(root_full, root, relative), path))
         return errno_code(EINVAL);
-    root_fd.reset(open(root_full.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return root_fd.get() >= 0 ? 0 : failure_code();
+    return 0;
 }
 
 // True when entry `name` of `parent` is a symbolic link (the system reports a link opened as a folder
@@ -111,56 +72,65 @@ static bool is_link(int parent, const std::string& name)
 }
 
 // Opens folder `name` of `parent` without following a link; with `create`, makes it first when missing.
-static err_code_t step_into(int parent, const std::string& name, bool create, folder_fd& out)
+static err_code_t step_into(int parent, const std::string& name, bool create, FILE_fd& out)
 {
+    if (!is_plain_component(name)) // a path that did not come from beneath_split
+        return errno_code(EINVAL);
     const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     int fd = openat(parent, name.c_str(), flags);
     if (fd < 0 && errno == ENOENT && create)
     {
         // Another process may make it between the two calls: that folder serves as well.
         if (mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST)
-            return failure_code();
+            return FILE_errno_or_eio();
         fd = openat(parent, name.c_str(), flags);
     }
     if (fd < 0)
-        return errno == ENOTDIR && is_link(parent, name) ? errno_code(ELOOP) : failure_code();
+        return errno == ENOTDIR && is_link(parent, name) ? errno_code(ELOOP) : FILE_errno_or_eio();
     out.reset(fd);
     return 0;
 }
 
-// Walks the first `count` components from the root; the last folder reached ends in `current`.
-static err_code_t walk(folder_fd& current, const split_path& path, size_t count, bool create)
+err_code_t beneath_walk(const std::string& root_full, const beneath_path& path, size_t count, bool create,
+                        FILE_fd& folder)
 {
-    for (size_t i = 0; i < count; ++i)
+    folder.reset();
+    FILE_fd current(open(root_full.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (current.get() < 0)
+        return FILE_errno_or_eio();
+    for (size_t i = 0; i < count && i < path.parts.size(); ++i)
     {
-        folder_fd next;
+        FILE_fd next;
         const err_code_t result = step_into(current.get(), path.parts[i], create, next);
         if (result != 0)
             return result;
-        current.reset(next.release());
+        current = std::move(next);
     }
+    folder = std::move(current);
     return 0;
 }
 
 err_code_t beneath_make_folder(const std::string& root, const std::string& relative)
 {
-    folder_fd current;
-    split_path path;
-    const err_code_t opened = open_beneath(root, relative, current, path);
-    if (opened != 0)
-        return opened;
-    return walk(current, path, path.parts.size(), true);
+    std::string root_full;
+    beneath_path path;
+    const err_code_t resolved = resolve_beneath(root, relative, root_full, path);
+    if (resolved != 0)
+        return resolved;
+    FILE_fd folder;
+    return beneath_walk(root_full, path, path.parts.size(), true, folder);
 }
 
 err_code_t beneath_delete(const std::string& root, const std::string& relative)
 {
-    folder_fd current;
-    split_path path;
-    err_code_t result = open_beneath(root, relative, current, path);
+    std::string root_full;
+    beneath_path path;
+    FILE_fd folder;
+    err_code_t result = resolve_beneath(root, relative, root_full, path);
     if (result == 0)
-        result = walk(current, path, path.parts.size() - 1, false);
+        result = beneath_walk(root_full, path, path.parts.size() - 1, false, folder);
     if (result != 0)
         return result;
     const int flags = path.names_folder ? AT_REMOVEDIR : 0;
-    return unlinkat(current.get(), path.parts.back().c_str(), flags) == 0 ? 0 : failure_code();
+    return unlinkat(folder.get(), path.parts.back().c_str(), flags) == 0 ? 0 : FILE_errno_or_eio();
 }

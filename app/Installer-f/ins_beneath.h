@@ -1,12 +1,16 @@
 #pragma once
 
+#include "core/files/FILE_fd.h"
 #include "core/files/UTL_error.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // Folder creation and deletion below the installation folder that never follow a symbolic link in a
-// component below it, so that a link planted inside an installation cannot make the installer create or
-// delete anything outside it.
+// component below it, so that a link planted inside an installation cannot make the installer create,
+// write or delete anything outside it. Every such operation goes through the one walk here
+// (beneath_walk): these two calls and the disk writer (ins_writer.h).
 //
 // `root` is the installation folder, ending in "/". It is made full (relative to the application folder)
 // but used as given, never corrected for letter case; the path up to and including `root` may pass
@@ -28,3 +32,28 @@ err_code_t beneath_make_folder(const std::string& root, const std::string& relat
 // ends in "/", that empty folder (a link there gives ENOTDIR). The folders on the way are walked without
 // following links.
 err_code_t beneath_delete(const std::string& root, const std::string& relative);
+
+// `relative` cut into its components.
+struct beneath_path
+{
+    std::vector<std::string> parts; // each non-empty, neither "." nor ".."
+    bool names_folder = false;      // the path ended in "/"
+};
+
+// Cuts `relative` into `out` (which must be empty). False for an empty path, one beginning with "/" and
+// one with an empty, "." or ".." component: such a path could name something outside the root.
+bool beneath_split(const std::string& relative, beneath_path& out);
+
+// The walk: opens the folder `root_full` (a full path; the path up to and including it may pass through
+// links, since the user chose it) and walks down the first `count` components of `path` (at most all of
+// them), opening each inside the folder before it and never following a symbolic link, so the folder
+// reached lies below the root whatever links exist below it. With `create`, a missing folder on the way is
+// made first (mode 0755 less the umask; one that another process makes meanwhile serves as well).
+//
+// On success returns 0 and `folder` owns a descriptor of the last folder reached (the root itself for a
+// `count` of 0). On failure `folder` holds none and the result is ELOOP when a component to walk through
+// is a symbolic link, ENOTDIR when it is neither a folder nor a link, otherwise the failing call's errno
+// (ENOENT for a missing root, and without `create` for a missing component). Any thread; blocks for a
+// few system calls per component.
+err_code_t beneath_walk(const std::string& root_full, const beneath_path& path, size_t count, bool create,
+                        FILE_fd& folder);

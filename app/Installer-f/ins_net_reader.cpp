@@ -5,12 +5,12 @@
 #include "core/installer/UTL_installer_data.h"
 #include "core/sockets/UTL_http.h"
 #include "core/thread/UTL_log.h"
+#include "core/types/UTL_clock.h"
 #include "core/ui/qtim.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <exception>
 #include <memory>
 
 static const char* const s_server_failure_kind = "Download server failure";
@@ -101,7 +101,7 @@ float ins_url_reader::fetch(ins_req_file& request, ins_encoded_file& encoded)
         INS_ERR_SET(encoded.err, INS_ERR_CANCELLED, address, INS_ERR_NET_READER);
         return 0;
     }
-    const int64_t t0 = UTL_fifo_now_us();
+    const int64_t t0 = UTL_monotonic_us();
     encoded.data.clear();
     if (!prepare_handle(address))
     {
@@ -110,7 +110,7 @@ float ins_url_reader::fetch(ins_req_file& request, ins_encoded_file& encoded)
     }
     const CURLcode result = transfer(encoded.data, body_limit_of(encoded.rows));
     // Failed transfers count too: their time and the bytes received before the failure.
-    record_transfer(static_cast<double>(UTL_fifo_now_us() - t0) / 1000000.0, encoded.data.size());
+    record_transfer(static_cast<double>(UTL_monotonic_us() - t0) / 1000000.0, encoded.data.size());
     set_outcome(result, address, encoded);
     return penalty_after(encoded.err.code);
 }
@@ -137,15 +137,10 @@ bool ins_url_reader::prepare_handle(const std::string& address)
 CURLcode ins_url_reader::transfer(std::vector<char>& payload, uint64_t body_limit)
 {
     stalled = 0;
-    target = &payload;
-    m_body_limit = body_limit;
-    m_announced = -1;
-    m_length_read = false;
-    m_body_refused = false;
-    m_out_of_memory = false;
-    last_data_us = UTL_fifo_now_us();
+    m_body.begin(payload, body_limit);
+    m_stall.start(UTL_monotonic_us(), static_cast<int64_t>(m_run.settings.stall_timeout_ms) * 1000);
     CURLcode result = curl_easy_perform(curl);
-    target = nullptr;
+    m_body.end();
     if (result == CURLE_ABORTED_BY_CALLBACK && stalled != 0)
         result = CURLE_OPERATION_TIMEDOUT;
     return result;
@@ -160,9 +155,10 @@ static long response_status(CURL* curl)
 
 void ins_url_reader::set_outcome(CURLcode result, const std::string& address, ins_encoded_file& encoded)
 {
-    const bool answered = result == CURLE_OK || (result == CURLE_WRITE_ERROR && m_body_refused);
+    const bool refused = m_body.refusal() == UTL_HTTP_BODY_TOO_LARGE;
+    const bool answered = result == CURLE_OK || (result == CURLE_WRITE_ERROR && refused);
     const long status = answered ? response_status(curl) : 0;
-    if (answered && status == 200 && !m_body_refused)
+    if (answered && status == 200 && !refused)
     {
         encoded.url = address;
         return;
@@ -182,7 +178,7 @@ void ins_url_reader::set_outcome(CURLcode result, const std::string& address, in
     }
     else if (result == CURLE_ABORTED_BY_CALLBACK)
         INS_ERR_SET(encoded.err, INS_ERR_CANCELLED, address, INS_ERR_NET_READER);
-    else if (result == CURLE_WRITE_ERROR && m_out_of_memory)
+    else if (result == CURLE_WRITE_ERROR && m_body.refusal() == UTL_HTTP_BODY_NO_MEMORY)
         INS_ERR_SET(encoded.err, err_make(ERR_CAT_ERRNO, ENOMEM), address, INS_ERR_NET_READER);
     else if (result == CURLE_PARTIAL_FILE)
     {
@@ -227,40 +223,10 @@ size_t ins_url_reader::write_cb(char* data, size_t size, size_t count, void* rea
 
 size_t ins_url_reader::on_write(const char* data, size_t bytes)
 {
-    if (target == nullptr)
-        return 0;
-    // No exception may cross libcurl's frames: running out of memory refuses the body instead.
-    try
-    {
-        return append_body(data, bytes);
-    }
-    catch (const std::exception&)
-    {
-        m_out_of_memory = true;
-        return 0;
-    }
-}
-
-size_t ins_url_reader::append_body(const char* data, size_t bytes)
-{
-    if (!m_length_read)
-    {
-        m_length_read = true;
-        curl_off_t length = -1;
-        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
-            m_announced = length;
-        if (m_announced > 0 && static_cast<uint64_t>(m_announced) <= m_body_limit)
-            target->reserve(static_cast<size_t>(m_announced));
-    }
-    const uint64_t total = static_cast<uint64_t>(target->size()) + bytes;
-    if (total > m_body_limit || (m_announced >= 0 && total > static_cast<uint64_t>(m_announced)))
-    {
-        m_body_refused = true;
-        return 0;
-    }
-    target->insert(target->end(), data, data + bytes);
-    last_data_us = UTL_fifo_now_us();
-    return bytes;
+    const size_t taken = m_body.receive_from(curl, data, bytes);
+    if (taken == bytes)
+        m_stall.note_data(UTL_monotonic_us());
+    return taken;
 }
 
 int ins_url_reader::progress_cb(void* reader, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -270,8 +236,7 @@ int ins_url_reader::progress_cb(void* reader, curl_off_t, curl_off_t, curl_off_t
 
 int ins_url_reader::on_progress()
 {
-    const int64_t stall_us = static_cast<int64_t>(m_run.settings.stall_timeout_ms) * 1000;
-    if (UTL_fifo_now_us() - last_data_us > stall_us)
+    if (m_stall.stalled(UTL_monotonic_us()))
     {
         stalled = 1;
         return 1;

@@ -3,6 +3,7 @@
 #include "app/Installer-f/ins_run.h"
 #include "core/installer/UTL_fifo_processor.h"
 #include "core/installer/ins_records.h"
+#include "core/sockets/UTL_http_body.h"
 #include "core/thread/UTL_mutex.h"
 #include "core/thread/UTL_runloop.h"
 
@@ -90,7 +91,6 @@ private:
     void set_outcome(CURLcode result, const std::string& address, ins_encoded_file& encoded);
     float penalty_after(err_code_t code);
     size_t on_write(const char* data, size_t bytes);
-    size_t append_body(const char* data, size_t bytes);
     int on_progress();
 
     ins_run& m_run;
@@ -110,16 +110,11 @@ private:
     float total_seconds NIM_GUARDED_BY(m_stats_lock) = 0;
 
     // Worker thread only.
-    std::vector<char>* target = nullptr; // the payload of the transfer in progress
-    int64_t last_data_us = 0;            // monotonic time of the transfer's start or its last data
+    UTL_http_body_sink m_body;    // takes the payload of the transfer in progress
+    UTL_http_stall_check m_stall; // a sign of life: the transfer's start or its last data
     int32_t stalled = 0;
     int32_t error_count = 0;
     float penalty_end = -1;
-    uint64_t m_body_limit = 0;    // the most bytes this transfer may deliver
-    int64_t m_announced = -1;     // the length the server announced; -1 when unknown
-    bool m_length_read = false;   // m_announced has been read for this transfer
-    bool m_body_refused = false;  // on_write refused the body
-    bool m_out_of_memory = false; // on_write could not hold the body
 };
 
 // Reports a server failure to usage analytics from any thread: the report is queued on the main-thread

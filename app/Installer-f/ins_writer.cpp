@@ -1,6 +1,9 @@
 #include "app/Installer-f/ins_writer.h"
 
+#include "app/Installer-f/ins_beneath.h"
 #include "app/Installer-f/ins_stage_common.h"
+#include "core/files/FILE_compress.h"
+#include "core/files/FILE_fd.h"
 #include "core/files/FILE_paths.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/thread/UTL_log.h"
@@ -10,41 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <memory>
-
-namespace
-{
-// Closes a descriptor on every way out.
-class scoped_fd
-{
-public:
-    explicit scoped_fd(int fd) : m_fd(fd) {}
-    ~scoped_fd()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    scoped_fd(const scoped_fd&) = delete;
-    scoped_fd& operator=(const scoped_fd&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-} // namespace
-
-static const size_t s_temp_stem_max = 200; // keeps temporary names below the file-name limit
-
-// The errno of the failure just reported, EIO when the system left errno at 0: a failure never reads as
-// success.
-static err_code_t failure_code()
-{
-    const err_code_t code = make_errno();
-    return code != 0 ? code : err_make(ERR_CAT_ERRNO, EIO);
-}
 
 bool ins_link_target_is_inside(const std::string& link_path, const std::string& target)
 {
@@ -69,53 +40,6 @@ bool ins_link_target_is_inside(const std::string& link_path, const std::string& 
         start = end + 1;
     }
     return true;
-}
-
-static bool is_plain_component(const std::string& part)
-{
-    return !part.empty() && part != "." && part != "..";
-}
-
-// Opens the folder `part` inside the folder `fd` without following a link; -1 with errno set on failure,
-// ELOOP when `part` is a symbolic link.
-static int open_folder_no_link(int fd, const std::string& part)
-{
-    if (!is_plain_component(part))
-    {
-        errno = EINVAL;
-        return -1;
-    }
-    const int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat info;
-    if (next < 0 && errno == ENOTDIR && fstatat(fd, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISLNK(info.st_mode))
-        errno = ELOOP;
-    return next;
-}
-
-// Opens the folder that holds `rel` below the installation folder `base`, walking one component at a time
-// and following no symbolic link; `leaf` receives the last component. -1 with errno set on failure.
-static int open_parent_beneath(const std::string& base, const std::string& rel, std::string& leaf)
-{
-    int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    size_t start = 0;
-    for (size_t slash = rel.find('/'); fd >= 0 && slash != std::string::npos; slash = rel.find('/', start))
-    {
-        const int next = open_folder_no_link(fd, rel.substr(start, slash - start));
-        const int saved = errno;
-        close(fd);
-        errno = saved;
-        fd = next;
-        start = slash + 1;
-    }
-    leaf = rel.substr(std::min(start, rel.size()));
-    if (fd >= 0 && !is_plain_component(leaf))
-    {
-        close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
 }
 
 // The installation folder `base` (absolute, as given) + `row_path` with the letter case of the row's
@@ -156,70 +80,6 @@ static void resolve_target(const std::string& dest, const std::string& row_path,
     rel = full.compare(0, base.size(), base) == 0 ? full.substr(base.size()) : row_path;
 }
 
-static std::string temp_name(const std::string& leaf)
-{
-    static std::atomic<unsigned> s_serial{0};
-    return "." + leaf.substr(0, s_temp_stem_max) + ".part-" + std::to_string(getpid()) + "-" +
-           std::to_string(s_serial++);
-}
-
-static err_code_t write_all(int fd, const std::vector<char>& bytes)
-{
-    const char* next = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0)
-    {
-        const ssize_t written = write(fd, next, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return written == 0 ? err_make(ERR_CAT_ERRNO, EIO) : failure_code();
-        next += written;
-        left -= static_cast<size_t>(written);
-    }
-    return 0;
-}
-
-// The entry's date as an instant: today's local time with every field replaced by the date's, the
-// daylight-saving flag left to the system.
-static time_t entry_time(const tm_unz& date)
-{
-    const time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
-    local.tm_sec = static_cast<int>(date.tm_sec);
-    local.tm_min = static_cast<int>(date.tm_min);
-    local.tm_hour = static_cast<int>(date.tm_hour);
-    local.tm_mday = static_cast<int>(date.tm_mday);
-    local.tm_mon = static_cast<int>(date.tm_mon);
-    local.tm_year = static_cast<int>(date.tm_year) - 1900;
-    local.tm_isdst = -1;
-    return mktime(&local);
-}
-
-static int create_temp(int parent, const std::string& leaf, mode_t mode, std::string& temp)
-{
-    for (;;)
-    {
-        temp = temp_name(leaf);
-        const int fd =
-            openat(parent, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-}
-
-// Renames the finished temporary entry over the leaf; removes it on any failure.
-static err_code_t commit_temp(int parent, const std::string& temp, const std::string& leaf, err_code_t code,
-                              int remove_flags)
-{
-    if (code == 0 && renameat(parent, temp.c_str(), parent, leaf.c_str()) != 0)
-        code = failure_code();
-    if (code != 0)
-        unlinkat(parent, temp.c_str(), remove_flags);
-    return code;
-}
-
 static err_code_t write_regular(int parent, const std::string& leaf, const one_decoded_file& entry)
 {
     struct stat old;
@@ -227,22 +87,20 @@ static err_code_t write_regular(int parent, const std::string& leaf, const one_d
         fstatat(parent, leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
     // The creation mode passes through the umask, which is how an archive's bits reach the disk.
     const mode_t mode = entry.mode != 0 ? (entry.mode & 0777) : 0666;
-    std::string temp;
-    const int fd = create_temp(parent, leaf, mode, temp);
-    if (fd < 0)
-        return failure_code();
+    FILE_replacement file(parent, leaf);
+    const err_code_t created = file.create_file(mode);
+    if (created != 0)
+        return created;
     if (entry.mode == 0 && replacing)
-        fchmod(fd, old.st_mode & 0777);
-    err_code_t code = write_all(fd, entry.data);
+        fchmod(file.fd(), old.st_mode & 0777);
+    const err_code_t code = FILE_write_all(file.fd(), entry.data.data(), entry.data.size());
     if (code == 0)
     {
-        const time_t at = entry_time(entry.date);
+        const time_t at = zip_date_to_time(entry.date);
         const timespec when[2] = {{at, 0}, {at, 0}};
-        futimens(fd, when);
+        futimens(file.fd(), when);
     }
-    if (close(fd) != 0 && code == 0)
-        code = failure_code();
-    return commit_temp(parent, temp, leaf, code, 0);
+    return file.commit(code);
 }
 
 static err_code_t write_link(int parent, const std::string& leaf, const std::string& target)
@@ -250,16 +108,9 @@ static err_code_t write_link(int parent, const std::string& leaf, const std::str
     struct stat old;
     if (fstatat(parent, leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(old.st_mode))
         return err_make(ERR_CAT_ERRNO, EEXIST);
-    std::string temp;
-    for (;;)
-    {
-        temp = temp_name(leaf);
-        if (symlinkat(target.c_str(), parent, temp.c_str()) == 0)
-            break;
-        if (errno != EEXIST)
-            return failure_code();
-    }
-    return commit_temp(parent, temp, leaf, 0, 0);
+    FILE_replacement link(parent, leaf);
+    const err_code_t created = link.create_link(target);
+    return created != 0 ? created : link.commit(0);
 }
 
 static bool is_link_mode(uint16_t mode)
@@ -281,10 +132,14 @@ static err_code_t write_one(const std::string& dest, const std::string& row_path
     std::string base;
     std::string rel;
     resolve_target(dest, row_path, last, base, rel);
-    std::string leaf;
-    const scoped_fd parent(open_parent_beneath(base, rel, leaf));
-    if (parent.get() < 0)
-        return failure_code();
+    beneath_path path;
+    if (!beneath_split(rel, path) || path.names_folder)
+        return err_make(ERR_CAT_ERRNO, EINVAL);
+    FILE_fd parent;
+    const err_code_t walked = beneath_walk(base, path, path.parts.size() - 1, false, parent);
+    if (walked != 0)
+        return walked;
+    const std::string& leaf = path.parts.back();
     return link ? write_link(parent.get(), leaf, target) : write_regular(parent.get(), leaf, entry);
 }
 
@@ -350,9 +205,9 @@ void ins_hd_writer::cleanup()
     const std::string& dest = m_run.settings.dest_dir;
     if (!m_wrote || dest.empty())
         return;
-    const scoped_fd folder(
+    const FILE_fd folder(
         open(path_to_full_beneath(dest, std::string()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0 || syncfs(folder.get()) != 0)
         nimbrel_log_write(3, "INS", "Could not sync the installation folder %s: %s\n", dest.c_str(),
-                          error_str(failure_code()).c_str());
+                          error_str(FILE_errno_or_eio()).c_str());
 }

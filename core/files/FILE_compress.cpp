@@ -1,5 +1,6 @@
 #include "core/files/FILE_compress.h"
 
+#include "core/files/FILE_fd.h"
 #include "core/files/FILE_ops.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/UTL_md5.h"
@@ -63,12 +64,6 @@ static void log_line(const std::string& text)
 static err_code_t zip_code(int result)
 {
     return err_make(ERR_CAT_ZIP, result);
-}
-
-static err_code_t errno_or_eio()
-{
-    const err_code_t err = make_errno();
-    return err != 0 ? err : err_make(ERR_CAT_ERRNO, EIO);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -321,8 +316,7 @@ static bool is_macosx_entry(const std::string& name)
     return name.compare(0, 8, "__MACOSX") == 0;
 }
 
-// Stamps both times with the member's date, read as local time.
-static void set_member_time(int fd, const tm_unz& date)
+time_t zip_date_to_time(const tm_unz& date)
 {
     const time_t now = time(nullptr);
     struct tm when;
@@ -334,26 +328,17 @@ static void set_member_time(int fd, const tm_unz& date)
     when.tm_mon = static_cast<int>(date.tm_mon);
     when.tm_year = static_cast<int>(date.tm_year) - 1900;
     when.tm_isdst = -1;
-    const time_t stamp = mktime(&when);
+    return mktime(&when);
+}
+
+// Stamps both times with the member's date, read as local time.
+static void set_member_time(int fd, const tm_unz& date)
+{
+    const time_t stamp = zip_date_to_time(date);
     if (stamp == static_cast<time_t>(-1))
         return;
     const struct timespec times[2] = {{stamp, 0}, {stamp, 0}};
     futimens(fd, times);
-}
-
-static err_code_t write_all(int fd, const std::vector<char>& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return errno_or_eio();
-        done += static_cast<size_t>(wrote);
-    }
-    return 0;
 }
 
 // The file is created fresh, so the creation mode (which the kernel passes through the umask) is the
@@ -366,21 +351,22 @@ static err_code_t write_member_file(std::string path, const unz_file_info& info,
     set_path_to_full(path);
     const mode_t member_mode = static_cast<mode_t>((info.external_fa >> 16) & 0777);
     const mode_t create_mode = member_mode != 0 ? member_mode : 0666;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, create_mode);
-    if (fd < 0)
+    FILE_fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, create_mode));
+    if (file.get() < 0)
     {
         note_failure(__LINE__);
-        return errno_or_eio();
+        return FILE_errno_or_eio();
     }
-    err_code_t err = write_all(fd, bytes);
+    err_code_t err = FILE_write_all(file.get(), bytes.data(), bytes.size());
     if (err != 0)
         note_failure(__LINE__);
     else if (info.external_fa != 0)
-        set_member_time(fd, info.tmu_date);
-    if (::close(fd) != 0 && err == 0)
+        set_member_time(file.get(), info.tmu_date);
+    const err_code_t closed = file.close();
+    if (closed != 0 && err == 0)
     {
         note_failure(__LINE__);
-        err = errno_or_eio();
+        err = closed;
     }
     return err;
 }
@@ -761,7 +747,7 @@ static err_code_t p7z_open(const std::string& full, p7z_session& session)
 {
     session.source.stream.file = fopen(full.c_str(), "rb");
     if (session.source.stream.file == nullptr)
-        return errno_or_eio();
+        return FILE_errno_or_eio();
     struct stat status;
     if (fstat(fileno(session.source.stream.file), &status) == 0)
         session.source.size = status.st_size;
@@ -891,10 +877,10 @@ static err_code_t p7z_write_entry(archive* reader, const std::string& out_path)
 {
     FILE* out = fopen(out_path.c_str(), "wb+");
     if (out == nullptr)
-        return errno_or_eio();
+        return FILE_errno_or_eio();
     err_code_t err = p7z_copy_entry(reader, out);
     if (fclose(out) != 0 && err == 0)
-        err = errno_or_eio();
+        err = FILE_errno_or_eio();
     return err;
 }
 

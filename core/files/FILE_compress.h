@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,10 @@ err_code_t zip_read_current_member(unzFile archive, const unz_file_info& info, u
 // in memory, without a copy.
 err_code_t zip_read_current_member(unzFile archive, const unz_file_info& info, const zip_mem_file& source,
                                    std::vector<char>& out);
+
+// The instant of a member's date, read as local time: today's local time with every field replaced by the
+// date's, the daylight-saving flag left to the system. -1 when the date cannot be represented.
+time_t zip_date_to_time(const tm_unz& date);
 
 // Unpacks the archive held in [data, data + size) into out_dir (ending in "/"), in archive order.
 // Folder entries are created one level each (entries named "__MACOSX" are skipped); each file is

@@ -1,5 +1,6 @@
 #include "core/files/FILE_ops.h"
 
+#include "core/files/FILE_fd.h"
 #include "core/files/FILE_list.h"
 #include "core/files/FILE_paths.h"
 #include "core/thread/UTL_log.h"
@@ -11,7 +12,6 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,18 +20,10 @@
 
 static const size_t s_copy_buffer_size = 1048576;
 static const size_t s_link_target_max = 499;
-static const size_t s_temp_name_stem_max = 200; // keeps temporary names below the file-name limit
 
 static err_code_t errno_code(int value)
 {
     return err_make(ERR_CAT_ERRNO, value);
-}
-
-// The code of a failure just reported by the system: its errno, or EIO when it left errno at 0.
-static err_code_t failure_code()
-{
-    const err_code_t code = make_errno();
-    return code != 0 ? code : errno_code(EIO);
 }
 
 static std::string full_path(const std::string& path)
@@ -70,63 +62,18 @@ bool is_sim_link(const std::string& path, std::string* target)
     return true;
 }
 
-// Creates a new, uniquely named hidden file beside `target` for writing; -1 with errno set on failure.
-static int create_temp_beside(const std::string& target, mode_t mode, std::string& temp)
-{
-    static std::atomic<unsigned> s_serial{0};
-    std::string folder;
-    get_path_with_path(folder, target);
-    const std::string stem = target.substr(folder.size(), s_temp_name_stem_max);
-    for (;;)
-    {
-        temp = folder + "." + stem + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(s_serial++);
-        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-}
-
-// Writes all bytes, looping over short writes.
-static err_code_t write_all(int fd, const char* bytes, size_t length)
-{
-    while (length > 0)
-    {
-        const ssize_t written = write(fd, bytes, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return written == 0 ? errno_code(EIO) : failure_code();
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-    return 0;
-}
-
-// Closes the finished temporary file and renames it over `target`; removes it on any failure.
-static err_code_t commit_temp(int fd, const std::string& temp, const std::string& target, err_code_t result)
-{
-    if (close(fd) != 0 && result == 0)
-        result = failure_code();
-    if (result == 0 && rename(temp.c_str(), target.c_str()) != 0)
-        result = failure_code();
-    if (result != 0)
-        unlink(temp.c_str());
-    return result;
-}
-
 err_code_t FILE_buffer_to_disk_uncached(const std::string& path, const std::vector<char>& bytes)
 {
     const std::string full = full_path(path);
-    std::string temp;
-    const int fd = create_temp_beside(full, 0660, temp);
-    if (fd < 0)
-        return failure_code();
+    FILE_replacement file(AT_FDCWD, full);
+    const err_code_t created = file.create_file(0660);
+    if (created != 0)
+        return created;
     // A file that is replaced keeps its permission bits, as it would when truncated and rewritten.
     struct stat old;
     if (stat(full.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        fchmod(fd, old.st_mode & 0777);
-    const err_code_t result = write_all(fd, bytes.data(), bytes.size());
-    return commit_temp(fd, temp, full, result);
+        fchmod(file.fd(), old.st_mode & 0777);
+    return file.commit(FILE_write_all(file.fd(), bytes.data(), bytes.size()));
 }
 
 static void release(std::vector<char>& bytes)
@@ -143,7 +90,7 @@ static err_code_t read_all(int fd, char* bytes, size_t length)
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return got == 0 ? errno_code(EIO) : failure_code();
+            return got == 0 ? errno_code(EIO) : FILE_errno_or_eio();
         bytes += got;
         length -= static_cast<size_t>(got);
     }
@@ -158,7 +105,7 @@ static err_code_t file_length(int fd, size_t max, size_t& length)
         return errno_code(EISDIR);
     const off_t end = lseek(fd, 0, SEEK_END);
     if (end < 0 || lseek(fd, 0, SEEK_SET) < 0)
-        return failure_code();
+        return FILE_errno_or_eio();
     if (static_cast<uint64_t>(end) > max)
         return errno_code(ENOMEM);
     length = static_cast<size_t>(end);
@@ -185,12 +132,13 @@ static err_code_t read_open_file(int fd, std::vector<char>& bytes)
 err_code_t FILE_disk_to_buffer_uncached(const std::string& path, std::vector<char>& bytes)
 {
     bytes.clear();
-    const int fd = open(full_path(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return failure_code();
-    err_code_t result = read_open_file(fd, bytes);
-    if (close(fd) != 0 && result == 0)
-        result = failure_code();
+    FILE_fd file(open(full_path(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        return FILE_errno_or_eio();
+    err_code_t result = read_open_file(file.get(), bytes);
+    const err_code_t closed = file.close();
+    if (result == 0)
+        result = closed;
     if (result != 0)
         release(bytes);
     return result;
@@ -239,7 +187,7 @@ static err_code_t read_link_to_memory(const std::string& path, const FILE_reserv
     char target[s_link_target_max];
     const ssize_t length = readlink(path.c_str(), target, sizeof(target));
     if (length < 0)
-        return failure_code();
+        return FILE_errno_or_eio();
     char* memory = reserve(static_cast<size_t>(length));
     if (memory == nullptr && length > 0)
         return errno_code(ENOMEM);
@@ -265,32 +213,23 @@ err_code_t FILE_disk_to_memory_uncached(const std::string& path, const FILE_rese
 {
     is_link = false;
     std::string opened;
-    const int fd = open_no_follow(path, opened);
-    if (fd < 0)
+    FILE_fd file(open_no_follow(path, opened));
+    if (file.get() < 0)
     {
         // O_NOFOLLOW refuses a final link with ELOOP; too many links on the way give it too, and then
         // reading the link fails the same way.
         if (errno != ELOOP)
-            return failure_code();
+            return FILE_errno_or_eio();
         is_link = true;
         const err_code_t result = read_link_to_memory(opened, reserve);
         if (result != 0)
             is_link = false;
         return result;
     }
-    err_code_t result = 0;
-    try
-    {
-        result = read_open_file_to_memory(fd, reserve);
-    }
-    catch (...)
-    {
-        close(fd);
-        throw;
-    }
-    if (close(fd) != 0 && result == 0)
-        result = failure_code();
-    return result;
+    // A throwing `reserve` leaves through the guard, which closes the file.
+    const err_code_t result = read_open_file_to_memory(file.get(), reserve);
+    const err_code_t closed = file.close();
+    return result != 0 ? result : closed;
 }
 
 // Copies everything from `in` to `out` through one buffer.
@@ -305,8 +244,8 @@ static err_code_t copy_bytes(int in, int out)
         if (got == 0)
             return 0;
         if (got < 0)
-            return failure_code();
-        const err_code_t result = write_all(out, buffer.data(), static_cast<size_t>(got));
+            return FILE_errno_or_eio();
+        const err_code_t result = FILE_write_all(out, buffer.data(), static_cast<size_t>(got));
         if (result != 0)
             return result;
     }
@@ -316,26 +255,15 @@ err_code_t copy_file(const std::string& source, const std::string& destination)
 {
     const std::string from = full_path(source);
     const std::string to = full_path(destination);
-    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    std::string temp;
-    const int out = create_temp_beside(to, 0660, temp);
-    if (in < 0 || out < 0)
-    {
-        if (in >= 0)
-            close(in);
-        if (out >= 0)
-        {
-            close(out);
-            unlink(temp.c_str());
-        }
+    const FILE_fd in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    FILE_replacement out(AT_FDCWD, to);
+    if (in.get() < 0 || out.create_file(0660) != 0)
         return errno_code(ENOENT);
-    }
-    err_code_t result = copy_bytes(in, out);
+    const err_code_t result = copy_bytes(in.get(), out.fd());
     struct stat info;
-    if (fstat(in, &info) == 0)
-        fchmod(out, info.st_mode & 0777);
-    close(in);
-    return commit_temp(out, temp, to, result);
+    if (fstat(in.get(), &info) == 0)
+        fchmod(out.fd(), info.st_mode & 0777);
+    return out.commit(result);
 }
 
 err_code_t copy_file_recursive(const std::string& source, const std::string& destination)
@@ -365,9 +293,9 @@ err_code_t delete_file(const std::string& path)
     if (!full.empty() && full.back() == '/')
     {
         full.pop_back();
-        return rmdir(full.c_str()) == 0 ? 0 : failure_code();
+        return rmdir(full.c_str()) == 0 ? 0 : FILE_errno_or_eio();
     }
-    return unlink(full.c_str()) == 0 ? 0 : failure_code();
+    return unlink(full.c_str()) == 0 ? 0 : FILE_errno_or_eio();
 }
 
 err_code_t recursive_delete_folder(const std::string& folder)
@@ -391,19 +319,19 @@ err_code_t make_folder(const std::string& path)
 {
     std::string folder = path;
     remove_trailing_slash(folder);
-    return mkdir(full_path(folder).c_str(), 0755) == 0 ? 0 : failure_code();
+    return mkdir(full_path(folder).c_str(), 0755) == 0 ? 0 : FILE_errno_or_eio();
 }
 
 err_code_t rename_file(const std::string& folder, const std::string& old_name, const std::string& new_name)
 {
     const std::string from = full_path(folder + old_name);
     const std::string to = full_path(folder + new_name);
-    return rename(from.c_str(), to.c_str()) == 0 ? 0 : failure_code();
+    return rename(from.c_str(), to.c_str()) == 0 ? 0 : FILE_errno_or_eio();
 }
 
 err_code_t make_file_executable(const std::string& path)
 {
-    return chmod(full_path(path).c_str(), 0755) == 0 ? 0 : failure_code();
+    return chmod(full_path(path).c_str(), 0755) == 0 ? 0 : FILE_errno_or_eio();
 }
 
 static uint32_t little_endian(const unsigned char* bytes, int count)
@@ -425,7 +353,7 @@ static err_code_t patch_pe_header(FILE* file)
         return err_make(ERR_CAT_OWN, ERR_OWN_EXE_NOT_MZ);
     const long pe_offset = static_cast<long>(little_endian(dos + 60, 4));
     if (fseek(file, pe_offset, SEEK_SET) != 0)
-        return failure_code();
+        return FILE_errno_or_eio();
     unsigned char pe[24];
     if (fread(pe, 1, sizeof(pe), file) != sizeof(pe))
         return errno_code(EIO);
@@ -435,7 +363,7 @@ static err_code_t patch_pe_header(FILE* file)
     pe[22] = static_cast<unsigned char>(flags & 0xFF);
     pe[23] = static_cast<unsigned char>(flags >> 8 & 0xFF);
     if (fseek(file, pe_offset, SEEK_SET) != 0)
-        return failure_code();
+        return FILE_errno_or_eio();
     if (fwrite(pe, 1, sizeof(pe), file) != sizeof(pe))
         return errno_code(EIO);
     return 0;
@@ -445,10 +373,10 @@ err_code_t make_file_large_address_aware(const std::string& path)
 {
     FILE* file = fopen(full_path(path).c_str(), "r+be");
     if (file == nullptr)
-        return failure_code();
+        return FILE_errno_or_eio();
     const err_code_t result = patch_pe_header(file);
     if (fclose(file) != 0 && result == 0)
-        return failure_code();
+        return FILE_errno_or_eio();
     return result;
 }
 
@@ -458,7 +386,7 @@ err_code_t get_free_space(const std::string& path, uint64_t* total, uint64_t* fr
     get_path_with_path(folder, path);
     struct statfs info;
     if (statfs(full_path(folder).c_str(), &info) != 0)
-        return failure_code();
+        return FILE_errno_or_eio();
     if (total != nullptr)
         *total = static_cast<uint64_t>(info.f_bsize) * info.f_blocks;
     if (free_bytes != nullptr)

@@ -1,5 +1,6 @@
 #include "core/files/xmap.h"
 
+#include "core/files/FILE_fd.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/FILE_resource.h"
 #include "core/memory/UTL_memory.h"
@@ -108,17 +109,14 @@ static void log_mapping_failure(int err, const std::string& file)
 // would block, so both count as unreadable.
 static int open_regular_file(const std::string& full, int64_t& size)
 {
-    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    FILE_fd file(::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (file.get() < 0)
         return -1;
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        ::close(fd);
+    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return -1;
-    }
     size = info.st_size;
-    return fd;
+    return file.release();
 }
 
 const char* xmap_class::open_disk(int64_t offset, int64_t rem, int64_t length)

@@ -3,7 +3,6 @@
 #include "core/types/UTL_string.h"
 
 #include <climits>
-#include <ctime>
 #include <thread>
 #include <type_traits>
 
@@ -14,13 +13,6 @@ static_assert(!std::is_destructible<UTL_fifo_processor<int*, int*>>::value,
 static const int32_t BOX_FREE = 0;
 static const int32_t BOX_PARKED = 1;
 static const int32_t BOX_CLAIMED = 2;
-
-int64_t UTL_fifo_now_us()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
 
 std::string UTL_fifo_timing_line(const std::string& name, int32_t ms_wait_input, int32_t ms_work,
                                  int32_t ms_wait_output)

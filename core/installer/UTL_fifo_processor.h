@@ -2,6 +2,7 @@
 
 #include "core/installer/UTL_fifo.h"
 #include "core/thread/UTL_thread.h"
+#include "core/types/UTL_clock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -12,9 +13,6 @@
 #include <vector>
 
 // Helpers of every UTL_fifo_processor, whatever its item types (UTL_fifo_processor.cpp).
-
-// Microseconds on the monotonic clock.
-int64_t UTL_fifo_now_us();
 
 // The line a stage prints when it is destroyed:
 // "<name>: <a>% wait input, <b>% work, <c>% wait output.\n", each share of the three totals' sum, in
@@ -197,21 +195,21 @@ template <typename In, typename Out> void UTL_fifo_processor<In, Out>::fifo_proc
     int64_t wait_in = 0;
     int64_t work = 0;
     int64_t wait_out = 0;
-    int64_t t_prev = UTL_fifo_now_us();
+    int64_t t_prev = UTL_monotonic_us();
     for (;;)
     {
         In item{};
         in_fifo->read(item, -1);
-        const int64_t t_read = UTL_fifo_now_us();
+        const int64_t t_read = UTL_monotonic_us();
         wait_in += t_read - t_prev;
         if (item == halt_item)
             break;
         Out out{};
         const float delay = process(item, out);
-        const int64_t t_done = UTL_fifo_now_us();
+        const int64_t t_done = UTL_monotonic_us();
         // The result goes on before any pause, so a parked worker never holds one back.
         out_fifo->write(out, -1);
-        t_prev = UTL_fifo_now_us();
+        t_prev = UTL_monotonic_us();
         if (delay > 0)
             UTL_fifo_penalty_park(penalty_sem, in_penalty_box, m_stopping, delay, m_penalty_ms_per_second);
         work += t_done - t_read;

@@ -1,8 +1,8 @@
 #include "core/memory/UTL_stat.h"
 
 #include "core/files/UTL_cmdline.h"
+#include "core/types/UTL_clock.h"
 
-#include <ctime>
 #include <map>
 
 // Statistics are built by static initialisers in other files, so the registry is created on first use
@@ -70,19 +70,11 @@ std::set<UTL_stat*> UTL_stat::registered(UTL_stat_type stat_type)
     return found == all_stats().end() ? std::set<UTL_stat*>() : found->second;
 }
 
-int64_t UTL_stat_now_us()
-{
-    timespec now;
-    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
-        return 0;
-    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
-
-static int64_t (*s_clock)() = UTL_stat_now_us;
+static int64_t (*s_clock)() = UTL_monotonic_us;
 
 void UTL_stat_set_clock(int64_t (*now_us)())
 {
-    s_clock = now_us ? now_us : UTL_stat_now_us;
+    s_clock = now_us ? now_us : UTL_monotonic_us;
 }
 
 void UTL_timer_stat::start()

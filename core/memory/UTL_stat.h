@@ -73,10 +73,8 @@ public:
     int64_t start_us = 0;
 };
 
-// The monotonic clock in microseconds; 0 when it cannot be read.
-int64_t UTL_stat_now_us();
-
-// Test seam: replaces the clock that timer statistics read; null restores the monotonic clock.
+// Test seam: replaces the clock that timer statistics read; null restores the monotonic clock
+// (UTL_monotonic_us, core/types/UTL_clock.h).
 void UTL_stat_set_clock(int64_t (*now_us)());
 
 // A named debug command, registered by a static initialiser. Ids are handed out from 1 in construction

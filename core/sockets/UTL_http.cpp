@@ -1,19 +1,19 @@
 #include "core/sockets/UTL_http.h"
 
 #include "core/files/FILE_compress.h"
+#include "core/files/FILE_fd.h"
 #include "core/files/FILE_ops.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/xmap.h"
 #include "core/installer/ins_timing.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_mutex.h"
+#include "core/types/UTL_clock.h"
 #include "core/types/hl_constants.h"
 #include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"
 
 #include <cerrno>
-#include <chrono>
-#include <new>
 #include <unistd.h>
 
 static UTL_mutex s_proxy_host_lock;
@@ -25,15 +25,6 @@ static const int s_bad_net_results[] = {
     CURLE_OPERATION_TIMEDOUT,    CURLE_GOT_NOTHING,          CURLE_SEND_ERROR,      CURLE_RECV_ERROR};
 
 static const int s_max_redirects = 10;
-
-// Durations are measured on the monotonic clock so that a change of the wall clock can neither abort a
-// transfer nor distort its rate.
-static int64_t now_us()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 std::string UTL_http_user_agent()
 {
@@ -108,8 +99,9 @@ void* UTL_http_get_file::thread_proc(void* arg)
 
 void UTL_http_get_file::run()
 {
-    m_last_progress_us = now_us();
-    m_stall_us = static_cast<int64_t>(g_ins_timing.http_stall_timeout_ms.load()) * 1000;
+    // Durations are measured on the monotonic clock so that a change of the wall clock can neither abort
+    // a transfer nor distort its rate.
+    m_stall.start(UTL_monotonic_us(), static_cast<int64_t>(g_ins_timing.http_stall_timeout_ms.load()) * 1000);
 
     // The certificate is read before anything else, so that a request that cannot run has ended (and
     // nobody waits for it in vain) before the alert may end this thread.
@@ -123,9 +115,11 @@ void UTL_http_get_file::run()
     if (!cert_copy.empty())
         curl_easy_setopt(m_curl, CURLOPT_CAINFO, cert_copy.c_str());
 
-    const int64_t start = now_us();
+    m_body.begin(m_response, m_max_body);
+    const int64_t start = UTL_monotonic_us();
     const CURLcode result = curl_easy_perform(m_curl);
-    const int64_t elapsed = now_us() - start;
+    const int64_t elapsed = UTL_monotonic_us() - start;
+    m_body.end();
     if (elapsed != 0)
         m_dl_rate.store(1000000.0f * static_cast<float>(m_response.size()) / static_cast<float>(elapsed),
                         std::memory_order_relaxed);
@@ -204,25 +198,19 @@ bool UTL_http_get_file::copy_cert(std::string* temp_path)
     get_OS_abs_path(os_dir_temp, folder);
     std::string pattern = folder + "ca_cert_XXXXXX";
     err_code_t error = 0;
-    const int fd = folder.empty() ? -1 : mkstemp(&pattern[0]);
-    if (fd < 0)
-        error = folder.empty() ? err_make(ERR_CAT_ERRNO, ENOENT) : make_errno();
-    for (const char* at = cert.start; fd >= 0 && error == 0 && at < cert.end;)
-    {
-        const ssize_t written = write(fd, at, static_cast<size_t>(cert.end - at));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            error = written < 0 ? make_errno() : err_make(ERR_CAT_ERRNO, EIO);
-        else
-            at += written;
-    }
-    if (fd >= 0 && close(fd) != 0 && error == 0)
-        error = make_errno();
+    FILE_fd file(folder.empty() ? -1 : mkstemp(&pattern[0]));
+    const bool made = file.get() >= 0;
+    if (!made)
+        error = folder.empty() ? err_make(ERR_CAT_ERRNO, ENOENT) : FILE_errno_or_eio();
+    else
+        error = FILE_write_all(file.get(), cert.start, static_cast<size_t>(cert.end - cert.start));
+    const err_code_t closed = file.close();
+    if (error == 0)
+        error = closed;
     if (error != 0)
         nimbrel_log_write(3, "NET", "Writing auth cert to disk returned: %d/%d for path %s\n",
-                          err_category(error), err_value(error), fd >= 0 ? pattern.c_str() : "<NULL>");
-    if (fd >= 0)
+                          err_category(error), err_value(error), made ? pattern.c_str() : "<NULL>");
+    if (made)
         *temp_path = pattern;
     return true;
 }
@@ -235,8 +223,10 @@ err_code_t UTL_http_get_file::classify(CURLcode result)
         // refused body aborts through the write callback, which says why.
         err_code_t error =
             err_make(ERR_CAT_CURL, result == CURLE_ABORTED_BY_CALLBACK ? CURLE_OPERATION_TIMEDOUT : result);
-        if (m_body_refused != 0)
-            error = m_body_refused;
+        if (m_body.refusal() == UTL_HTTP_BODY_TOO_LARGE)
+            error = err_make(ERR_CAT_CURL, CURLE_FILESIZE_EXCEEDED);
+        else if (m_body.refusal() == UTL_HTTP_BODY_NO_MEMORY)
+            error = err_make(ERR_CAT_ERRNO, ENOMEM);
         if (err_category(error) == ERR_CAT_CURL)
             nimbrel_log_write(3, "NET", "Download failed with error: %d for URL %s", err_value(error),
                               m_url.c_str());
@@ -299,13 +289,13 @@ int UTL_http_get_file::on_progress(curl_off_t total, curl_off_t received)
 {
     if (m_cancel.load() == 1)
         return 1;
-    const int64_t now = now_us();
+    const int64_t now = UTL_monotonic_us();
     if (static_cast<double>(received) > m_last_progress_bytes)
     {
         m_last_progress_bytes = static_cast<double>(received);
-        m_last_progress_us = now;
+        m_stall.note_data(now);
     }
-    else if (now - m_last_progress_us > m_stall_us)
+    else if (m_stall.stalled(now))
     {
         return 1;
     }
@@ -319,34 +309,14 @@ size_t UTL_http_get_file::write_cb(void* data, size_t size, size_t count, void* 
     return static_cast<UTL_http_get_file*>(object)->on_write(static_cast<const char*>(data), size * count);
 }
 
-// Keeps the body within the request's limit and within the length the server announced, and reserves
-// that length at once so that a large body is not copied again and again while it arrives. Returning
-// less than `bytes` makes libcurl abort the transfer.
+// The body stays within the request's limit and the length the server announced (UTL_http_body.h).
+// Returning less than `bytes` makes libcurl abort the transfer.
 size_t UTL_http_get_file::on_write(const char* data, size_t bytes)
 {
-    curl_off_t announced = -1;
-    curl_easy_getinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    const size_t limit = announced >= 0 && static_cast<uint64_t>(announced) < m_max_body
-                             ? static_cast<size_t>(announced)
-                             : m_max_body;
-    if (m_response.size() > limit || bytes > limit - m_response.size())
-    {
-        m_body_refused = err_make(ERR_CAT_CURL, CURLE_FILESIZE_EXCEEDED);
-        return 0;
-    }
-    try
-    {
-        if (announced > 0 && m_response.capacity() < static_cast<size_t>(announced))
-            m_response.reserve(static_cast<size_t>(announced));
-        m_response.insert(m_response.end(), data, data + bytes);
-    }
-    catch (const std::bad_alloc&)
-    {
-        m_body_refused = err_make(ERR_CAT_ERRNO, ENOMEM);
-        return 0;
-    }
-    m_last_progress_us = now_us();
-    return bytes;
+    const size_t taken = m_body.receive_from(m_curl, data, bytes);
+    if (taken == bytes)
+        m_stall.note_data(UTL_monotonic_us());
+    return taken;
 }
 
 // ---- Process-wide services --------------------------------------------------------------------------------

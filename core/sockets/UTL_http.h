@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/UTL_error.h"
+#include "core/sockets/UTL_http_body.h"
 #include "core/thread/UTL_thread.h"
 
 #include <curl/curl.h>
@@ -140,10 +141,9 @@ private:
     size_t m_max_body;
     // Request thread only from here on.
     CURL* m_curl = nullptr;
-    err_code_t m_body_refused = 0; // why on_write refused the body, 0 while it has not
+    UTL_http_body_sink m_body; // fills m_response
     double m_last_progress_bytes = 0;
-    int64_t m_last_progress_us = 0; // monotonic clock; the last sign of life of the transfer
-    int64_t m_stall_us = 0;
+    UTL_http_stall_check m_stall; // a sign of life: bytes received or taken
     std::atomic<float> m_dl_rate{0};
     UTL_http_subscriber* m_subscriber;
 };

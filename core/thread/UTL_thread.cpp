@@ -1,6 +1,7 @@
 #include "core/thread/UTL_thread.h"
 
 #include "core/thread/UTL_log.h"
+#include "core/types/UTL_clock.h"
 #include "core/types/UTL_string.h"
 #include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"
@@ -116,9 +117,7 @@ static void wait_without_limit(UTL_semaphore* s)
 // cuts a wait; an interrupted wait resumes towards the same absolute deadline.
 static int wait_until_deadline(UTL_semaphore* s, int timeout_ms)
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const timespec deadline = UTL_semaphore_deadline(now, timeout_ms);
+    const timespec deadline = UTL_semaphore_deadline(UTL_monotonic_timespec(), timeout_ms);
     while (sem_clockwait(&s->sem, CLOCK_MONOTONIC, &deadline) != 0)
     {
         if (errno == EINTR)

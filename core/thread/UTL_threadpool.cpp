@@ -3,6 +3,7 @@
 #include "core/memory/UTL_stat.h"
 #include "core/thread/THREAD_layer.h"
 #include "core/thread/UTL_scope_exit.h"
+#include "core/types/UTL_clock.h"
 
 #include <cstdint>
 
@@ -279,7 +280,7 @@ void UTL_threadpool_swarm::wait_units(UTL_semaphore* done, int count)
 void UTL_threadpool_swarm::help_and_wait()
 {
     work_off(-1);
-    const int64_t start_us = UTL_stat_now_us();
+    const int64_t start_us = UTL_monotonic_us();
     wait_units(tasks_done, tasks_pending);
     tasks_pending = 0;
     // Not a number counts as set.
@@ -288,6 +289,6 @@ void UTL_threadpool_swarm::help_and_wait()
         wait_units(workers_done, workers_pending);
         workers_pending = 0;
     }
-    const int64_t end_us = UTL_stat_now_us();
+    const int64_t end_us = UTL_monotonic_us();
     s_thread_sync_wait.value += static_cast<float>(static_cast<int32_t>(end_us - start_us)) / 1000000.0f;
 }

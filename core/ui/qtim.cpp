@@ -1,27 +1,21 @@
 #include "core/ui/qtim.h"
 
+#include "core/types/UTL_clock.h"
+
 #include <cmath>
-#include <time.h>
 
 xtim_class xtim;
-
-static double monotonic_seconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 void xtim_class::frame_update()
 {
     if (m_start < 0)
-        m_start = monotonic_seconds();
-    elapsed.store(static_cast<float>(monotonic_seconds() - m_start));
+        m_start = UTL_monotonic_seconds();
+    elapsed.store(static_cast<float>(UTL_monotonic_seconds() - m_start));
 }
 
 void xtim_class::restart()
 {
-    m_start = monotonic_seconds();
+    m_start = UTL_monotonic_seconds();
     elapsed.store(0.0f);
 }
 

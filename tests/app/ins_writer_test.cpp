@@ -9,14 +9,12 @@
 #include "core/ui/hl_init.h"
 #include "tests/app/stage_test_support.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <memory>
@@ -40,22 +38,11 @@ one_decoded_file entry_for(int32_t row, const std::string& data, uint16_t mode,
     return entry;
 }
 
+// Every name in the folder, hidden ones (a temporary file) included.
 std::vector<std::string> folder_names(const std::string& folder)
 {
     std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    while (dir != nullptr)
-    {
-        const dirent* item = readdir(dir);
-        if (item == nullptr)
-            break;
-        const std::string name = item->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    if (dir != nullptr)
-        closedir(dir);
-    std::sort(names.begin(), names.end());
+    test_folder_names(folder, names, true);
     return names;
 }
 

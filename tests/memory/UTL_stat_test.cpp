@@ -85,14 +85,6 @@ TEST(TimerStatistic, StopAccumulatesIntervalsAndStartsTheNext)
     UTL_stat_set_clock(nullptr);
 }
 
-TEST(TimerStatistic, MonotonicClockAdvances)
-{
-    const int64_t first = UTL_stat_now_us();
-    const int64_t second = UTL_stat_now_us();
-    EXPECT_GT(first, 0);
-    EXPECT_GE(second, first);
-}
-
 static int s_calls_a = 0;
 static int s_calls_b = 0;
 static UTL_remote_cmd g_cmd_a("Test Command A", [] { ++s_calls_a; });

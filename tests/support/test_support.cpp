@@ -57,15 +57,18 @@ bool test_write_file(const std::string& path, const std::string& bytes)
     return static_cast<bool>(out);
 }
 
-bool test_folder_names(const std::string& dir, std::vector<std::string>& names)
+bool test_folder_names(const std::string& dir, std::vector<std::string>& names, bool hidden)
 {
     names.clear();
     DIR* folder = opendir(dir.c_str());
     if (folder == nullptr)
         return false;
     while (const dirent* entry = readdir(folder))
-        if (entry->d_name[0] != '.')
-            names.push_back(entry->d_name);
+    {
+        const std::string name = entry->d_name;
+        if (hidden ? name != "." && name != ".." : name[0] != '.')
+            names.push_back(name);
+    }
     closedir(folder);
     std::sort(names.begin(), names.end());
     return true;

@@ -1,22 +1,15 @@
 #include "tools/engine/engine_frame.h"
 
+#include "core/types/UTL_clock.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/qtim.h"
 
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 static double s_last_progress = -1;
 static bool s_progress_shown = false;
-
-static double monotonic_seconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 void engine_frame_start()
 {
@@ -32,7 +25,7 @@ void engine_progress(const std::string& text)
 {
     if (!isatty(STDERR_FILENO))
         return;
-    const double now = monotonic_seconds();
+    const double now = UTL_monotonic_seconds();
     if (s_last_progress >= 0 && now - s_last_progress < 0.2)
         return;
     s_last_progress = now;

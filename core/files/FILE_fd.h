@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/files/UTL_error.h"
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+// The descriptor-level helpers of every part of the program that writes files: the file operations, the
+// zip code, the disk writer and the HTTP client. Failures are category-4 codes (core/files/UTL_error.h),
+// 0 for success. No global state: any thread may call them, and each object belongs to one thread at a
+// time. Calls block on the disk as the system calls they make do.
+
+// The code of a failure that a system call has just reported: its errno as a category-4 code, or EIO when
+// the call left errno at 0, so that a failure never reads as success. Call it right after the failing call.
+err_code_t FILE_errno_or_eio();
+
+// Owns one open descriptor, or none (-1), and closes it when it goes out of scope. Movable, not copyable:
+// a move hands the descriptor on and leaves the source holding none.
+class FILE_fd
+{
+public:
+    FILE_fd() = default;
+    explicit FILE_fd(int fd) : m_fd(fd) {}
+    FILE_fd(FILE_fd&& other) noexcept : m_fd(other.release()) {}
+    FILE_fd& operator=(FILE_fd&& other) noexcept;
+    ~FILE_fd() { reset(); }
+
+    FILE_fd(const FILE_fd&) = delete;
+    FILE_fd& operator=(const FILE_fd&) = delete;
+
+    int get() const { return m_fd; }
+
+    // Gives the descriptor up without closing it; the object then holds none.
+    int release();
+
+    // Closes the descriptor held, if any (a failing close is not reported), and takes `fd`.
+    void reset(int fd = -1);
+
+    // Closes the descriptor held and says how that went: 0, or FILE_errno_or_eio() of a failing close; 0
+    // when none was held. The object then holds none. For files whose last write the close may still fail.
+    err_code_t close();
+
+private:
+    int m_fd = -1;
+};
+
+// Writes all `length` bytes at the descriptor's position, calling write again after a short write and
+// after EINTR. 0 once every byte is written; otherwise FILE_errno_or_eio() of the failing call, or EIO
+// when write wrote nothing without reporting an error. Bytes written before a failure stay written.
+err_code_t FILE_write_all(int fd, const void* bytes, size_t length);
+
+// Write-temp-then-rename: the new contents of a target are made under a temporary name in the target's
+// own folder and renamed over the target only once complete, so the target is replaced whole or not at
+// all. Until commit() succeeds an existing target stays as it was; a replacement that fails, or that is
+// destroyed uncommitted, removes its temporary. Nothing is synced to the disk here.
+//
+// The temporary's name is "." + the target's name (its first 200 bytes, so the name stays below the
+// file-name limit) + ".tmp-" + process id + "-" + a serial number of the process; it is created
+// exclusively, never through a link, and another name is tried while one is taken.
+class FILE_replacement
+{
+public:
+    // `folder` is an open folder descriptor and `target` a name in it, or AT_FDCWD and a path (the
+    // temporary then goes in the path's folder). Touches nothing until create_file or create_link.
+    FILE_replacement(int folder, const std::string& target);
+    // Removes a temporary that was made and not committed, closing its descriptor first.
+    ~FILE_replacement();
+
+    FILE_replacement(const FILE_replacement&) = delete;
+    FILE_replacement& operator=(const FILE_replacement&) = delete;
+
+    // Makes the temporary as a new regular file, open for writing through fd(), with `mode`, which
+    // passes through the process umask. 0, or FILE_errno_or_eio() of the failing call (nothing made).
+    err_code_t create_file(mode_t mode);
+
+    // Makes the temporary as a symbolic link whose stored text is `link_text`. 0, or FILE_errno_or_eio()
+    // of the failing call (nothing made).
+    err_code_t create_link(const std::string& link_text);
+
+    // The temporary file's descriptor after create_file, until commit; -1 otherwise.
+    int fd() const { return m_file.get(); }
+
+    // Ends the replacement once, after a create call succeeded: closes the temporary file and, when
+    // `result` is 0 and the close succeeded, renames the temporary over the target. On any failure (a
+    // non-zero `result`, a failed close or rename) the temporary is removed and the target left as it
+    // was. Returns `result` when it is not 0, otherwise the close's or the rename's failure code, else 0.
+    // Without a temporary it returns `result`, or EINVAL for a `result` of 0.
+    err_code_t commit(err_code_t result);
+
+private:
+    void make_temp_name();
+
+    int m_folder;
+    std::string m_target;
+    std::string m_temp; // empty while no temporary exists
+    FILE_fd m_file;
+};

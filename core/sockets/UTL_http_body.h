@@ -1,0 +1,75 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The receiving side that every HTTP transfer of the program shares: a sink that takes a response body
+// into memory within its limits, and a stall check that ends a transfer which receives nothing for too
+// long. The HTTP client (UTL_http.h) and the install engine's network reader use both from libcurl's write
+// and progress callbacks. An object serves one transfer at a time and belongs to the thread that runs it.
+
+// Why a sink refused a body.
+enum UTL_http_body_refusal
+{
+    UTL_HTTP_BODY_TAKEN = 0, // nothing refused
+    UTL_HTTP_BODY_TOO_LARGE, // the body grew past the sink's limit or the length the server announced
+    UTL_HTTP_BODY_NO_MEMORY  // memory could not hold the body
+};
+
+// Takes a body into a vector that the caller owns. The limit holds whatever the server says; a length
+// that the server announces lowers it for that body, so a body is refused as soon as it grows past either,
+// before its bytes are stored. Memory for an announced length is reserved at once, and only when the
+// length is within the limit, so a large body is not copied again and again as it arrives and a hostile
+// announcement reserves nothing.
+class UTL_http_body_sink
+{
+public:
+    // Starts a body: empties `target` (keeping its memory) and takes bytes into it until end(), at most
+    // `limit` of them. `target` is not owned and must outlive the body. Clears an earlier refusal.
+    void begin(std::vector<char>& target, uint64_t limit);
+
+    // The write callback's work: appends the `bytes` bytes at `data`. `announced` is the body's length as
+    // the server announced it, -1 when unknown. Returns `bytes` when they were taken; 0 when they were not
+    // (libcurl then aborts the transfer): outside begin() and end(), and when refused, refusal() then
+    // saying why. The target keeps what was taken before a refusal. Never throws.
+    size_t receive(const char* data, size_t bytes, int64_t announced);
+
+    // receive() with the length that libcurl reports for the transfer in progress on `curl`.
+    size_t receive_from(CURL* curl, const char* data, size_t bytes);
+
+    // Ends the body: the target is let go, and receive() takes nothing more.
+    void end() { m_target = nullptr; }
+
+    UTL_http_body_refusal refusal() const { return m_refusal; }
+
+private:
+    size_t append(const char* data, size_t bytes, int64_t announced);
+
+    std::vector<char>* m_target = nullptr;
+    uint64_t m_limit = 0;
+    UTL_http_body_refusal m_refusal = UTL_HTTP_BODY_TAKEN;
+};
+
+// Watches a transfer for signs of life. Times are microseconds on the monotonic clock
+// (UTL_monotonic_us, core/types/UTL_clock.h), passed in by the caller.
+class UTL_http_stall_check
+{
+public:
+    // Starts watching at `now_us`, which counts as a sign of life; `timeout_us` is the longest silence
+    // allowed.
+    void start(int64_t now_us, int64_t timeout_us);
+
+    // A sign of life (data arrived) at `now_us`.
+    void note_data(int64_t now_us) { m_last_data_us = now_us; }
+
+    // True when more than the time-out has passed at `now_us` since the last sign of life: the transfer
+    // should be aborted.
+    bool stalled(int64_t now_us) const { return now_us - m_last_data_us > m_timeout_us; }
+
+private:
+    int64_t m_last_data_us = 0;
+    int64_t m_timeout_us = 0;
+};
