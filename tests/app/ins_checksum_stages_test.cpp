@@ -38,7 +38,6 @@ protected:
     void SetUp() override
     {
         sim_info.clear();
-        dest = test_make_temp_dir("installed");
         dest_dir_path = dest;
     }
     void TearDown() override
@@ -79,7 +78,7 @@ protected:
         return results;
     }
 
-    std::string dest;
+    const test_temp_dir dest{"installed"};
 };
 
 TEST_F(checksum, WhatIsOnDiskIsRecordedInTheRow)

@@ -91,7 +91,8 @@ TEST_F(FileChoice, RowsOutsideTheFilterAreNeitherFetchedNorRemoved)
 
 TEST_F(FileChoice, LocalChangeIsAskedAboutOnceAndLogged)
 {
-    const std::string log = test_make_temp_dir("log") + "log.txt";
+    const test_temp_dir folder("log");
+    const std::string log = folder + "log.txt";
     xer.open(log);
     sim_info.files.push_back(ins_make_file("A/one.txt", {"a", "b"}, "local"));
     sim_info.files.push_back(ins_make_file("A/two.txt", {"a", "GONE"}, "local"));

@@ -23,13 +23,9 @@ ins_req_file* request_for(const std::string& path, std::vector<int32_t> rows)
 class disc_reader : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        disc = test_make_temp_dir("disc");
-        g_ins_payload_budget.reset();
-    }
+    void SetUp() override { g_ins_payload_budget.reset(); }
 
-    std::string disc;
+    const test_temp_dir disc{"disc"};
     UTL_atomic_fifo<ins_req_file*> in{8};
     UTL_atomic_fifo<ins_encoded_file*> out{8};
 };

@@ -75,7 +75,6 @@ protected:
     void SetUp() override
     {
         ins_engine_test::SetUp();
-        m_base = test_make_temp_dir("prep");
         m_outside = m_base + "outside/";
         fs::create_directories(m_outside);
         dest_dir_path = m_base + "deep/Nimbrel Demo/";
@@ -99,7 +98,7 @@ protected:
         return entries;
     }
 
-    std::string m_base;
+    const test_temp_dir m_base{"prep"};
     std::string m_outside;
 };
 
@@ -289,7 +288,7 @@ TEST_F(FolderPreparation, HostileLinksNeverLeadDeletionOutside)
 
 TEST(Beneath, RefusesPathsThatCouldLeaveTheRoot)
 {
-    const std::string root = test_make_temp_dir("beneath");
+    const test_temp_dir root("beneath");
     make_file(root + "inner/x.txt");
     for (const char* relative :
          {"", "/etc", "a//b", "..", "../x", "inner/../../x", "./inner", "inner/.", "//"})

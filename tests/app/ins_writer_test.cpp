@@ -65,7 +65,6 @@ protected:
     {
         sim_info.clear();
         m_old_umask = umask(022);
-        dest = test_make_temp_dir("install");
         dest_dir_path = dest;
     }
     void TearDown() override
@@ -101,7 +100,7 @@ protected:
         return flag;
     }
 
-    std::string dest;
+    const test_temp_dir dest{"install"};
 
 private:
     mode_t m_old_umask = 0;
@@ -234,8 +233,8 @@ TEST_F(writer, LinkCannotReplaceAFolder)
 
 TEST_F(writer, NoWriteFollowsALinkedFolderOrALinkAtThePath)
 {
-    const std::string outside = test_make_temp_dir("outside");
-    ASSERT_EQ(symlink(outside.c_str(), (dest + "linked").c_str()), 0);
+    const test_temp_dir outside("outside");
+    ASSERT_EQ(symlink(outside.path().c_str(), (dest + "linked").c_str()), 0);
     const int32_t through_folder = add_row("linked/file.txt", INS_PAYLOAD_ZIP, "payload");
     const std::unique_ptr<ins_file_result> refused = write({entry_for(through_folder, "payload", 0100644)});
     EXPECT_EQ(refused->results[0].err.code, 0x40000028); // ELOOP

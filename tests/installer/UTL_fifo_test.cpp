@@ -1,5 +1,6 @@
 // labels: unit tsan
 #include "core/installer/UTL_fifo.h"
+#include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -102,9 +103,7 @@ TEST(UTL_atomic_fifo, CapacityOneAlternatesWriterAndReader)
                 ++written;
             }
         });
-    const Clock::time_point start = Clock::now();
-    while (written.load() < 1 && ms_since(start) < 5000)
-        std::this_thread::yield();
+    test_eventually([&] { return written.load() >= 1; });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(written.load(), 1) << "the second write waits for a free slot";
 
@@ -158,9 +157,7 @@ TEST(UTL_atomic_fifo, OneItemWakesExactlyOneOfTwoWaitingReaders)
     EXPECT_EQ(woken.load(), 0);
 
     ASSERT_TRUE(fifo.write(pool.at(0), 0));
-    const Clock::time_point start = Clock::now();
-    while (woken.load() < 1 && ms_since(start) < 5000)
-        std::this_thread::yield();
+    test_eventually([&] { return woken.load() >= 1; });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(woken.load(), 1);
 

@@ -7,6 +7,7 @@
 #include "core/ui/hl_init.h"
 #include "core/OGL/OGL_context.h"
 #include "tests/support/test_support.h"
+#include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +186,8 @@ static void* report_from_worker(void*)
 
 TEST_F(ThreadLayer, RecordsAreReportedOnTheMainThreadOnly)
 {
-    const std::string path = test_make_temp_dir("report") + "log.txt";
+    const test_temp_dir folder("report");
+    const std::string path = folder + "log.txt";
     xer.open(path);
     s_went_on.store(false);
     run_on_launched_thread(report_from_worker, nullptr);
@@ -268,10 +270,10 @@ private:
     std::function<void(int)> m_fn;
 };
 
-static void wait_until_empty(UTL_threadpool& pool)
+// True once every task queued on the pool has finished; false after TEST_WAIT_MS.
+static bool drains(UTL_threadpool& pool)
 {
-    while (!pool.empty())
-        std::this_thread::yield();
+    return test_eventually([&pool] { return pool.empty() == 1; });
 }
 
 TEST_F(ThreadLayer, PoolWorkerEndedInATaskStillFinishesItAndTheRestRuns)
@@ -283,7 +285,7 @@ TEST_F(ThreadLayer, PoolWorkerEndedInATaskStillFinishesItAndTheRestRuns)
     pool->queue_task(&failing, 0);
     for (int i = 0; i < 20; ++i)
         pool->queue_task(&normal, 0);
-    wait_until_empty(*pool);
+    ASSERT_TRUE(drains(*pool));
     EXPECT_EQ(runs.load(), 20);
     delete pool;
     // The record waits for the main thread; shutdown frees it unreported.
@@ -297,7 +299,7 @@ TEST_F(ThreadLayer, RendezvousWhoseFunctionEndsItsWorkerReleasesTheOthers)
         UTL_threadpool_sync sync(&pool, "sync");
         sync.queue_me([](void*) { raise_fatal_here(); }, nullptr, 0, 0);
     }
-    wait_until_empty(pool);
+    drains(pool);
 }
 
 TEST_F(ThreadLayer, BarrierTaskThatEndsItsWorkerStillLetsThePoolRestart)
@@ -402,8 +404,7 @@ TEST_F(ThreadLayer, AsyncCallRunsOnAWorkerOrAtOnceWithoutOne)
         {
             EXPECT_EQ(ran_on, std::this_thread::get_id());
         }
-        while (!THREAD_is_done(call, 0))
-            std::this_thread::yield();
+        ASSERT_TRUE(test_eventually([call] { return THREAD_is_done(call, 0) == 1; }));
         EXPECT_EQ(THREAD_cleanup(call), &ran_on);
         EXPECT_EQ(ran_on != std::this_thread::get_id(), workers > 0);
         delete g_threadpool;
@@ -443,7 +444,8 @@ TEST(ThreadPoolSize, FollowsProcessorsOptionAndThreadedGL)
 
 TEST_F(ThreadLayer, MakeWorkersLogsTheProcessorsAndSizesThePool)
 {
-    const std::string path = test_make_temp_dir("workers") + "log.txt";
+    const test_temp_dir folder("workers");
+    const std::string path = folder + "log.txt";
     const char* argv[] = {"installer", "--num_workers=2"};
     cmdline.parse_unix(2, argv);
     xer.open(path);
@@ -497,7 +499,8 @@ TEST(ExceptionRecord, DefaultAndLoggedForms)
     EXPECT_EQ(empty.line, 0);
     EXPECT_EQ(empty.mode, alert_mode_assert);
 
-    const std::string path = test_make_temp_dir("records") + "log.txt";
+    const test_temp_dir folder("records");
+    const std::string path = folder + "log.txt";
     xer.open(path);
     exce_class warning("first", "second", "", "fourth", "src/file.cpp", 12, alert_mode_language);
     warning.LogAndContinue();

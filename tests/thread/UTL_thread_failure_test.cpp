@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Thread, FailedJoinWritesAWarningToTheLogFile)
 {
-    const std::string path = test_make_temp_dir("join") + "log.txt";
+    const test_temp_dir folder("join");
+    const std::string path = folder + "log.txt";
     xer.open(path);
     unsigned long self = static_cast<unsigned long>(UTL_get_current_thread());
     EXPECT_EQ(UTL_thread_join(&self, &self), nullptr);
