@@ -114,7 +114,7 @@ std::string parent_inside_path(const std::string&)
 {
     return "Resources/../../outside/victim.txt";
 }
-std::string absolute_path(const std::string& outside)
+std::string absolute_victim_path(const std::string& outside)
 {
     return outside + "victim.txt";
 }
@@ -122,7 +122,7 @@ std::string absolute_path(const std::string& outside)
 INSTANTIATE_TEST_SUITE_P(Paths, E2eHostilePath,
                          testing::Values(path_case{"Parent", parent_path},
                                          path_case{"ParentAfterAName", parent_inside_path},
-                                         path_case{"Absolute", absolute_path}),
+                                         path_case{"Absolute", absolute_victim_path}),
                          [](const testing::TestParamInfo<path_case>& p) { return p.param.name; });
 
 // ---- Payload links that point outside ---------------------------------------------------------------

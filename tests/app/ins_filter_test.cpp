@@ -197,7 +197,7 @@ TEST_F(WorldMap, HighestKnownVersionOfTheInstalledCopy)
     EXPECT_EQ(highest_known_version("changed.txt"), 0);
     EXPECT_EQ(highest_known_version("missing.txt"), 0);
     EXPECT_EQ(highest_known_version("A.TXT"), 0);
-    ins_row(0).sig_have = "s6";
+    newest_row(0).sig_have = "s6";
     EXPECT_EQ(highest_known_version("a.txt"), 6);
 }
 

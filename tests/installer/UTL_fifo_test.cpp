@@ -175,19 +175,19 @@ TEST(UTL_atomic_fifo, NegativeCapacityFailsAsAnAllocationFailure)
 
 TEST(UTL_atomic_fifo, DestroyingAQueueLeavesItsRecordsToTheirOwner)
 {
-    struct record
+    struct tracked_item
     {
-        explicit record(int* deaths) : m_deaths(deaths) {}
-        ~record() { ++*m_deaths; }
+        explicit tracked_item(int* deaths) : m_deaths(deaths) {}
+        ~tracked_item() { ++*m_deaths; }
         int* m_deaths;
     };
     int deaths = 0;
-    std::vector<std::unique_ptr<record>> owned;
+    std::vector<std::unique_ptr<tracked_item>> owned;
     {
-        UTL_atomic_fifo<record*> fifo(4);
+        UTL_atomic_fifo<tracked_item*> fifo(4);
         for (int i = 0; i < 3; ++i)
         {
-            owned.push_back(std::make_unique<record>(&deaths));
+            owned.push_back(std::make_unique<tracked_item>(&deaths));
             ASSERT_TRUE(fifo.write(owned.back().get(), 0));
         }
     }

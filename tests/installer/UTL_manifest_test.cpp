@@ -68,7 +68,7 @@ static void expect_run_state_cleared(const sim_info_struct& info)
         }
 }
 
-static int read_manifest(const std::string& bytes, sim_info_struct& info, ins_data_src src = INS_SRC_NET)
+static int read_manifest_text(const std::string& bytes, sim_info_struct& info, ins_data_src src = INS_SRC_NET)
 {
     const test_temp_dir folder("manifest");
     const std::string path = folder + "directory.txt";
@@ -99,7 +99,7 @@ TEST_P(manifest_lines, ReadsTheFileTable)
     const ManifestCase& c = GetParam();
     const std::string header = "I\n" + std::to_string(c.form) + " version\nINSTALLER\n";
     sim_info_struct info;
-    ASSERT_EQ(read_manifest(header + c.body, info, c.src), INS_READ_OK);
+    ASSERT_EQ(read_manifest_text(header + c.body, info, c.src), INS_READ_OK);
     EXPECT_EQ(info.version, c.form);
     EXPECT_EQ(info.data_src, c.src);
     EXPECT_EQ(describe(info), c.files);
@@ -237,12 +237,12 @@ TEST_P(manifest_headers, RefusesOtherFiles)
 {
     sim_info_struct info;
     ASSERT_EQ(
-        read_manifest(std::string("I\n1004 version\nINSTALLER\nFILE 0 1 0 0 0 0 1 1 GONE a\n"), info),
+        read_manifest_text(std::string("I\n1004 version\nINSTALLER\nFILE 0 1 0 0 0 0 1 1 GONE a\n"), info),
         INS_READ_OK);
     info.disc_path = "/media/cdrom/";
     info.release_dir = "demo_1040";
     info.product = 1;
-    EXPECT_EQ(read_manifest(GetParam().bytes, info, INS_SRC_CDN), GetParam().result);
+    EXPECT_EQ(read_manifest_text(GetParam().bytes, info, INS_SRC_CDN), GetParam().result);
     EXPECT_EQ(info.version, 0);
     EXPECT_TRUE(info.files.empty());
     EXPECT_EQ(info.data_src, INS_SRC_CDN);

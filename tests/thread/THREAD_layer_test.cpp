@@ -39,7 +39,7 @@ static std::vector<alert_record> take_alerts()
 }
 
 // The child of a death test reports the alert that ends it on standard error, where the parent reads it.
-static void print_alert(const alert_record& record)
+static void print_alert_record(const alert_record& record)
 {
     fprintf(stderr, "alert [%s][%s] mode %d at %s:%d\n", record.line1.c_str(), record.line2.c_str(),
             static_cast<int>(record.mode), record.source.c_str(), record.line);
@@ -145,7 +145,7 @@ TEST_F(ThreadLayerDeathTest, FatalAlertEndsTheWorkerAndEndsTheProgramWhenReporte
                                      " at .*" + "THREAD_layer_test.cpp:" + std::to_string(fatal_line);
         EXPECT_EXIT(
             {
-                MACIBM_alert_set_recorder(print_alert);
+                MACIBM_alert_set_recorder(print_alert_record);
                 run_on_launched_thread(raise_fatal, reinterpret_cast<void*>(static_cast<intptr_t>(c.mode)));
                 if (s_went_on.load())
                     exit(7);
@@ -223,7 +223,7 @@ TEST_P(LaunchGuardDeathTest, WhatALaunchedThreadThrowsBecomesAFatalRecord)
 {
     EXPECT_EXIT(
         {
-            MACIBM_alert_set_recorder(print_alert);
+            MACIBM_alert_set_recorder(print_alert_record);
             run_on_launched_thread(GetParam().fn, nullptr);
             THREAD_check_exception(0);
             exit(8);
@@ -373,7 +373,7 @@ TEST_F(ThreadLayerDeathTest, AsyncCallEndedByAFatalAlertReleasesItsWaiterWithThe
                 {
                     delete g_threadpool;
                     g_threadpool = nullptr;
-                    print_alert(record);
+                    print_alert_record(record);
                 });
             g_threadpool = new UTL_threadpool(2);
             THREAD_call* call = THREAD_run_async(fail_async, nullptr);
