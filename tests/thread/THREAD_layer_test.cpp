@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -292,25 +293,90 @@ TEST_F(ThreadLayer, PoolWorkerEndedInATaskStillFinishesItAndTheRestRuns)
     EXPECT_TRUE(take_alerts().empty());
 }
 
+// What the rendezvous function saw of its one call.
+struct rendezvous_call
+{
+    std::atomic<int> calls{0};
+    std::thread::id ended_on; // the worker that the call ended
+};
+
+static void note_and_fail(void* call)
+{
+    auto* seen = static_cast<rendezvous_call*>(call);
+    seen->ended_on = std::this_thread::get_id();
+    seen->calls.fetch_add(1);
+    raise_fatal_here();
+}
+
 TEST_F(ThreadLayer, RendezvousWhoseFunctionEndsItsWorkerReleasesTheOthers)
 {
     UTL_threadpool pool(3);
+    rendezvous_call seen;
     {
         UTL_threadpool_sync sync(&pool, "sync");
-        sync.queue_me([](void*) { raise_fatal_here(); }, nullptr, 0, 0);
-    }
-    drains(pool);
+        sync.queue_me(note_and_fail, &seen, 0, 0);
+    } // returns once every worker has left the rendezvous
+    EXPECT_EQ(seen.calls.load(), 1);
+
+    // The two workers parked at the rendezvous are free again: both take part in work that needs two
+    // workers at once, and neither is the one the call ended.
+    std::mutex lock;
+    std::set<std::thread::id> met_on;
+    std::atomic<int> arrived{0}, paired{0};
+    lambda_pool_task meet(
+        [&](int)
+        {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                met_on.insert(std::this_thread::get_id());
+            }
+            arrived.fetch_add(1);
+            if (test_eventually([&] { return arrived.load() == 2; }, 5000))
+                paired.fetch_add(1);
+        });
+    pool.queue_task(&meet, 0);
+    pool.queue_task(&meet, 0);
+    ASSERT_TRUE(drains(pool));
+    EXPECT_EQ(paired.load(), 2);
+    EXPECT_EQ(met_on.size(), 2u);
+    EXPECT_EQ(met_on.count(seen.ended_on), 0u);
+    // The record of the ended worker waits for the main thread.
+    EXPECT_TRUE(take_alerts().empty());
 }
 
 TEST_F(ThreadLayer, BarrierTaskThatEndsItsWorkerStillLetsThePoolRestart)
 {
     UTL_threadpool pool(2);
-    UTL_threadpool_barrier barrier(&pool, "barrier");
-    barrier.halt_pool_start(0);
-    barrier.halt_pool_finish();
-    lambda_pool_task failing([](int) { raise_fatal_here(); });
-    barrier.queue_task(&failing);
-    barrier.restart_pool();
+    std::thread::id ended_on;
+    {
+        UTL_threadpool_barrier barrier(&pool, "barrier");
+        barrier.halt_pool_start(0);
+        barrier.halt_pool_finish();
+        lambda_pool_task failing(
+            [&](int)
+            {
+                ended_on = std::this_thread::get_id();
+                raise_fatal_here();
+            });
+        barrier.queue_task(&failing);
+        barrier.restart_pool(); // returns once both workers have left the barrier
+    }
+    EXPECT_NE(ended_on, std::thread::id()) << "the fed task never ran";
+
+    // The pool takes work again, and the worker that is left runs it.
+    std::atomic<int> runs{0};
+    std::thread::id ran_on;
+    lambda_pool_task after(
+        [&](int)
+        {
+            ran_on = std::this_thread::get_id();
+            runs.fetch_add(1);
+        });
+    pool.queue_task(&after, 0);
+    ASSERT_TRUE(drains(pool));
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_NE(ran_on, ended_on);
+    EXPECT_TRUE(take_alerts().empty());
 }
 
 TEST_F(ThreadLayer, SwarmTaskThatEndsItsWorkerStillCountsAsDone)
