@@ -5,6 +5,8 @@
 #include "tests/app/e2e_fixture.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/test_archive.h"
+#include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -35,12 +37,12 @@ protected:
         E2eTest::SetUp();
         if (HasFatalFailure())
             return;
-        e2e_put_file(m_tree, "README.txt", "Nimbrel demo\n");
-        e2e_put_file(m_tree, "Resources/data/big.bin", e2e_random_bytes(200000, 1));
+        test_put_file(m_tree, "README.txt", "Nimbrel demo\n");
+        test_put_file(m_tree, "Resources/data/big.bin", e2e_random_bytes(200000, 1));
         for (int i = 0; i < 12; ++i)
-            e2e_put_file(m_tree, "Resources/text/" + std::to_string(i) + ".txt", e2e_text_bytes(3000, i),
-                         0644);
-        e2e_put_link(m_tree, "Resources/latest.txt", "text/0.txt");
+            test_put_file(m_tree, "Resources/text/" + std::to_string(i) + ".txt", e2e_text_bytes(3000, i),
+                          0644);
+        test_put_link(m_tree, "Resources/latest.txt", "text/0.txt");
     }
 };
 
@@ -89,7 +91,8 @@ TEST_P(E2eParkedServer, TheOtherServerFinishesTheRun)
         }
     }
 
-    const std::string dest = test_make_temp_dir("parked") + "copy/";
+    const test_temp_dir parked("parked");
+    const std::string dest = parked + "copy/";
     const e2e_run run = engine({"install", "--lookup=" + host(good.port()), "--dest=" + dest,
                                 "--stall_seconds=1", "--penalty_seconds=0.05"});
     ASSERT_EQ(run.status, 0) << run.output << engine_log();
@@ -169,8 +172,8 @@ protected:
                                     "<body><p>We will be back soon.</p></body></html>\n"));
         // An archive of the right name that lacks the requested member.
         fs::create_directories(m_web + "other/demo-1/Resources/data");
-        ASSERT_TRUE(e2e_write_zip(m_web + "other" + TARGET, {{"other.bin", "not the file asked for"}}));
-        m_dest = test_make_temp_dir("bad") + "copy/";
+        ASSERT_TRUE(test_write_zip(m_web + "other" + TARGET, {{"other.bin", "not the file asked for"}}));
+        m_dest = m_bad + "copy/";
     }
 
     e2e_run install()
@@ -180,6 +183,7 @@ protected:
     }
 
     std::unique_ptr<FaultServer> m_server;
+    test_temp_dir m_bad{"bad"};
     std::string m_dest;
 };
 
@@ -224,7 +228,8 @@ TEST_F(E2eFaults, ALookupHostWithoutAServerListFailsBeforeMakingAnything)
 {
     NginxServer server(m_web); // an empty web root: the server list is not found
     ASSERT_TRUE(server.start()) << server.error();
-    const std::string dest = test_make_temp_dir("nolist") + "copy/";
+    const test_temp_dir nolist("nolist");
+    const std::string dest = nolist + "copy/";
     const e2e_run run = engine({"install", "--lookup=" + host(server.port()), "--dest=" + dest});
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_EQ(e2e_result_line(run.output).rfind("Result: failed: ", 0), 0u) << run.output;
@@ -242,17 +247,18 @@ protected:
             umount2(m_mount.c_str(), MNT_DETACH);
     }
 
+    test_temp_dir m_disk{"disk"}; // removed after TearDown has unmounted it
     std::string m_mount;
 };
 
 TEST_F(E2eFullDisk, FailsWithAnErrorNamingTheFile)
 {
-    const std::string disk = test_make_temp_dir("disk");
+    const std::string& disk = m_disk;
     if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") != 0)
         GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << strerror(errno)
                      << "): mounting needs root or CAP_SYS_ADMIN";
     m_mount = disk;
-    e2e_put_file(m_tree, "Resources/data/big.bin", e2e_random_bytes(2000000, 9));
+    test_put_file(m_tree, "Resources/data/big.bin", e2e_random_bytes(2000000, 9));
     NginxServer server(m_web);
     ASSERT_TRUE(server.start()) << server.error();
     ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(server.port())}));

@@ -1,24 +1,22 @@
 #include "tests/app/e2e_fixture.h"
 
 #include "tests/support/server_process.h"
+#include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
+#include "tests/support/test_wait.h"
 
 #include <fcntl.h>
-#include <minizip/zip.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
-#include <thread>
 
 extern char** environ;
 
@@ -53,24 +51,6 @@ std::string e2e_text_bytes(size_t size, unsigned seed)
     }
     text.resize(size);
     return text;
-}
-
-void e2e_put_file(const std::string& root, const std::string& rel, const std::string& bytes, mode_t mode)
-{
-    const std::string path = root + rel;
-    fs::create_directories(fs::path(path).parent_path());
-    ASSERT_TRUE(test_write_file(path, bytes)) << path;
-    ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
-    const timeval times[2] = {{E2E_FILE_TIME, 0}, {E2E_FILE_TIME, 0}};
-    ASSERT_EQ(utimes(path.c_str(), times), 0) << path;
-}
-
-void e2e_put_link(const std::string& root, const std::string& rel, const std::string& target)
-{
-    const std::string path = root + rel;
-    fs::create_directories(fs::path(path).parent_path());
-    fs::remove(path);
-    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
 }
 
 std::map<std::string, e2e_entry> e2e_read_tree(const std::string& root)
@@ -138,40 +118,6 @@ void e2e_expect_same_tree(const std::string& source, const std::string& copy, mo
             ADD_FAILURE() << "the copy holds " << rel << ", which the source lacks";
 }
 
-// Runs argv to its end with its output in *output; the exit status or -1.
-static int run_program(const std::vector<std::string>& argv, std::string* output)
-{
-    const std::string out_path = test_make_temp_dir("run") + "output.txt";
-    std::string error;
-    const int fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return -1;
-    const pid_t pid = test_spawn(argv, fd, out_path, &error);
-    close(fd);
-    if (pid < 0)
-    {
-        if (output)
-            *output = error;
-        return -1;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    if (output)
-        *output = test_read_file(out_path);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int e2e_mkrelease(const std::vector<std::string>& args, std::string* output)
-{
-    const char* python = std::getenv("NIM_PYTHON");
-    std::vector<std::string> argv{python && *python ? python : "python3",
-                                  test_source_dir() + "/tools/mkrelease/mkrelease.py"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return run_program(argv, output);
-}
-
 static std::string engine_path()
 {
     const char* dir = std::getenv("NIM_BINARY_DIR");
@@ -217,30 +163,28 @@ pid_t e2e_start_engine(const std::vector<std::string>& args, const e2e_engine_en
 
 int e2e_wait_engine(pid_t pid, int timeout_s)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
     int status = 0;
-    for (;;)
-    {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (done < 0 && errno != EINTR)
-            return -1;
-        if (std::chrono::steady_clock::now() > deadline)
+    pid_t done = 0;
+    const bool ended = test_eventually(
+        [&]
         {
-            ADD_FAILURE() << "the engine did not end within " << timeout_s << " s";
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+            done = waitpid(pid, &status, WNOHANG);
+            return done == pid || (done < 0 && errno != EINTR);
+        },
+        timeout_s * 1000);
+    if (ended)
+        return done == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ADD_FAILURE() << "the engine did not end within " << timeout_s << " s";
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
 }
 
 e2e_run e2e_engine(const std::vector<std::string>& args, const e2e_engine_env& env, int timeout_s)
 {
     e2e_run run;
-    const std::string out_path = test_make_temp_dir("engine") + "output.txt";
+    const test_temp_dir folder("engine");
+    const std::string out_path = folder + "output.txt";
     const pid_t pid = e2e_start_engine(args, env, out_path);
     if (pid < 0)
     {
@@ -337,66 +281,9 @@ std::vector<std::string> e2e_sorted(std::vector<std::string> items)
     return items;
 }
 
-bool e2e_write_zip(const std::string& path, const std::vector<e2e_zip_member>& members)
-{
-    zipFile archive = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    if (archive == nullptr)
-        return false;
-    bool ok = true;
-    for (const e2e_zip_member& member : members)
-    {
-        zip_fileinfo info = {};
-        const time_t when = E2E_FILE_TIME;
-        struct tm local;
-        localtime_r(&when, &local);
-        info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
-        info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
-        info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
-        info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
-        info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
-        info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
-        info.external_fa = static_cast<uLong>(member.mode) << 16;
-        const uLong made_by_unix = 3u << 8 | 20;
-        ok = ok && zipOpenNewFileInZip4(archive, member.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                        Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                        Z_DEFAULT_STRATEGY, nullptr, 0, made_by_unix, 0) == ZIP_OK;
-        ok = ok && zipWriteInFileInZip(archive, member.data.data(),
-                                       static_cast<unsigned>(member.data.size())) == ZIP_OK;
-        ok = ok && zipCloseFileInZip(archive) == ZIP_OK;
-    }
-    return zipClose(archive, nullptr) == ZIP_OK && ok;
-}
-
-static std::string folder_of(const std::string& path)
-{
-    return path.substr(0, path.rfind('/') + 1);
-}
-
-bool e2e_write_manifest(const std::string& release_folder, const std::vector<e2e_manifest_row>& rows)
-{
-    std::string text = "I\n1004 version\nINSTALLER\n";
-    std::string prefix;
-    for (const e2e_manifest_row& row : rows)
-    {
-        const std::string folder = folder_of(row.path);
-        if (folder != prefix)
-            text += "DIR " + folder + "\n";
-        prefix = folder;
-        char sizes[64];
-        snprintf(sizes, sizeof(sizes), "%.3f %.3f", row.size_kb, row.size_kb);
-        text += "FILE " + std::to_string(row.kind) + " 1 0 0 0 0 " + sizes + " " + row.sig + " " +
-                row.path.substr(folder.size()) + "\n";
-    }
-    fs::create_directories(release_folder);
-    return e2e_write_zip(release_folder + MANIFEST_NAME + ".zip", {{MANIFEST_NAME, text, 0100644}});
-}
-
 void E2eTest::SetUp()
 {
     ASSERT_EQ(access(engine_path().c_str(), X_OK), 0) << engine_path() << " is not built";
-    m_tree = test_make_temp_dir("tree");
-    m_web = test_make_temp_dir("web");
-    m_home = test_make_temp_dir("home");
 }
 
 void E2eTest::make_release(const std::string& release_dir, int number, const std::vector<std::string>& hosts,
@@ -408,7 +295,7 @@ void E2eTest::make_release(const std::string& release_dir, int number, const std
         args.insert(args.end(), {"--server", hosts[i], "/", "Server " + std::to_string(i + 1)});
     args.insert(args.end(), extra.begin(), extra.end());
     std::string output;
-    ASSERT_EQ(e2e_mkrelease(args, &output), 0) << output;
+    ASSERT_EQ(test_mkrelease(args, &output), 0) << output;
 }
 
 e2e_run E2eTest::engine(const std::vector<std::string>& args, mode_t umask)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/fault_server.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 #include <sys/types.h>
@@ -9,24 +10,16 @@
 #include <string>
 #include <vector>
 
-// Shared pieces of the end-to-end tests: a source tree, releases made from it by tools/mkrelease, the
-// headless engine (build/bin/nimbrel-engine) run as a child process, and comparisons of installed trees
-// and of the servers' request logs. Everything lives under the test home; servers are started by the
-// tests themselves on 127.0.0.1. Test thread only; failures are reported through GoogleTest.
-
-// Modification time given to every file of a source tree: even, since zip dates step by two seconds.
-constexpr time_t E2E_FILE_TIME = 1400000000;
+// Shared pieces of the end-to-end tests: a source tree, releases made from it by tools/mkrelease (see
+// tests/support/test_release.h), the headless engine (build/bin/nimbrel-engine) run as a child process,
+// and comparisons of installed trees and of the servers' request logs. Everything lives under the test
+// home; servers are started by the tests themselves on 127.0.0.1. Test thread only; failures are
+// reported through GoogleTest.
 
 // `size` bytes that do not compress (a seeded generator).
 std::string e2e_random_bytes(size_t size, unsigned seed);
 // `size` bytes of text that compresses well.
 std::string e2e_text_bytes(size_t size, unsigned seed);
-
-// Writes root + rel (making its folders) with the given mode and E2E_FILE_TIME.
-void e2e_put_file(const std::string& root, const std::string& rel, const std::string& bytes,
-                  mode_t mode = 0644);
-// Makes root + rel a symbolic link to `target`.
-void e2e_put_link(const std::string& root, const std::string& rel, const std::string& target);
 
 // One entry of a tree as the comparisons see it.
 struct e2e_entry
@@ -46,9 +39,6 @@ std::map<std::string, e2e_entry> e2e_read_tree(const std::string& root);
 // written. The copy holds no file or link the source lacks.
 void e2e_expect_same_tree(const std::string& source, const std::string& copy, mode_t umask,
                           const std::vector<std::string>& plain = {});
-
-// Runs tools/mkrelease/mkrelease.py with `args`; its exit status, with its output in *output.
-int e2e_mkrelease(const std::vector<std::string>& args, std::string* output = nullptr);
 
 // The result of one engine run.
 struct e2e_run
@@ -98,31 +88,8 @@ size_t e2e_fault_hits(const FaultServer& server, const std::string& path);
 // Sorted copy.
 std::vector<std::string> e2e_sorted(std::vector<std::string> items);
 
-// One member of a zip archive written by e2e_write_zip.
-struct e2e_zip_member
-{
-    std::string name;
-    std::string data;
-    unsigned mode = 0100644; // full st_mode: 0120777 makes a symbolic link whose target is `data`
-};
-
-// Writes a zip archive with Unix attributes, as the release maker does. False on failure.
-bool e2e_write_zip(const std::string& path, const std::vector<e2e_zip_member>& members);
-
-// One row of a hand-made manifest (new form): a file of `kind` (0x00 plain, 0x40 zip) whose contents
-// have signature `sig`.
-struct e2e_manifest_row
-{
-    std::string path;
-    std::string sig;
-    int kind = 0x40;
-    double size_kb = 1.0;
-};
-
-// Writes release_folder + "directory.txt.zip" holding a manifest of `rows` in release 1. False on failure.
-bool e2e_write_manifest(const std::string& release_folder, const std::vector<e2e_manifest_row>& rows);
-
-// Base of the end-to-end tests: a fresh source tree folder, web root and engine home per test.
+// Base of the end-to-end tests: a fresh source tree folder, web root and engine home per test, removed
+// after it.
 class E2eTest : public testing::Test
 {
 protected:
@@ -141,7 +108,7 @@ protected:
 
     static std::string host(int port) { return "127.0.0.1:" + std::to_string(port); }
 
-    std::string m_tree; // source tree, ending in "/"
-    std::string m_web;  // web root of the servers, ending in "/"
-    std::string m_home; // HOME of the engine runs, ending in "/"
+    test_temp_dir m_tree{"tree"}; // source tree
+    test_temp_dir m_web{"web"};   // web root of the servers
+    test_temp_dir m_home{"home"}; // HOME of the engine runs
 };

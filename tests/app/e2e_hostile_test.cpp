@@ -4,6 +4,8 @@
 // elsewhere. Whatever the run answers, nothing outside the installation folder is written or deleted.
 #include "tests/app/e2e_fixture.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/test_archive.h"
+#include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
 
 #include "core/files/UTL_md5.h"
@@ -32,14 +34,13 @@ protected:
         E2eTest::SetUp();
         if (HasFatalFailure())
             return;
-        const std::string base = test_make_temp_dir("hostile");
-        m_dest = base + "inst/";
-        m_outside = base + "outside/";
-        e2e_put_file(m_outside, "victim.txt", "must survive\n");
+        m_dest = m_base + "inst/";
+        m_outside = m_base + "outside/";
+        test_put_file(m_outside, "victim.txt", "must survive\n");
         m_outside_before = e2e_read_tree(m_outside);
         m_server = std::make_unique<NginxServer>(m_web);
         ASSERT_TRUE(m_server->start()) << m_server->error();
-        e2e_put_file(m_tree, "README.txt", README);
+        test_put_file(m_tree, "README.txt", README);
     }
 
     // The folder beside the installation folder is exactly as it was.
@@ -64,6 +65,7 @@ protected:
     }
 
     std::unique_ptr<NginxServer> m_server;
+    test_temp_dir m_base{"hostile"};
     std::string m_dest, m_outside;
     std::map<std::string, e2e_entry> m_outside_before;
 };
@@ -91,11 +93,11 @@ TEST_P(E2eHostilePath, RefusesTheManifestAndWritesNothing)
     const std::string evil_path = GetParam().path(m_outside);
     const std::string evil = "overwritten by a hostile release\n";
     ASSERT_TRUE(
-        e2e_write_manifest(m_web + "demo-1/", {{"README.txt", md5_it(README)}, {evil_path, md5_it(evil)}}));
+        test_write_manifest(m_web + "demo-1/", {{"README.txt", md5_it(README)}, {evil_path, md5_it(evil)}}));
     // The payload lies where a naive join of the path would look for it.
     fs::create_directories(fs::path(m_web + "demo-1/payloads/" + evil_path + ".zip").parent_path());
-    ASSERT_TRUE(e2e_write_zip(m_web + "demo-1/payloads/" + evil_path + ".zip",
-                              {{fs::path(evil_path).filename().string(), evil}}));
+    ASSERT_TRUE(test_write_zip(m_web + "demo-1/payloads/" + evil_path + ".zip",
+                               {{fs::path(evil_path).filename().string(), evil}}));
 
     const e2e_run run = install();
     EXPECT_EQ(run.status, 1) << run.output;
@@ -112,7 +114,7 @@ std::string parent_inside_path(const std::string&)
 {
     return "Resources/../../outside/victim.txt";
 }
-std::string absolute_path(const std::string& outside)
+std::string absolute_victim_path(const std::string& outside)
 {
     return outside + "victim.txt";
 }
@@ -120,7 +122,7 @@ std::string absolute_path(const std::string& outside)
 INSTANTIATE_TEST_SUITE_P(Paths, E2eHostilePath,
                          testing::Values(path_case{"Parent", parent_path},
                                          path_case{"ParentAfterAName", parent_inside_path},
-                                         path_case{"Absolute", absolute_path}),
+                                         path_case{"Absolute", absolute_victim_path}),
                          [](const testing::TestParamInfo<path_case>& p) { return p.param.name; });
 
 // ---- Payload links that point outside ---------------------------------------------------------------
@@ -144,10 +146,10 @@ TEST_P(E2eHostileLink, IsABadDownloadAndNoLinkIsMade)
 {
     ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(m_server->port())}));
     const std::string target = GetParam().target(m_outside);
-    ASSERT_TRUE(e2e_write_manifest(m_web + "demo-1/",
-                                   {{"README.txt", md5_it(README)}, {"Resources/evil", md5_it(target)}}));
+    ASSERT_TRUE(test_write_manifest(m_web + "demo-1/",
+                                    {{"README.txt", md5_it(README)}, {"Resources/evil", md5_it(target)}}));
     fs::create_directories(m_web + "demo-1/Resources");
-    ASSERT_TRUE(e2e_write_zip(m_web + "demo-1/Resources/evil.zip", {{"evil", target, 0120777}}));
+    ASSERT_TRUE(test_write_zip(m_web + "demo-1/Resources/evil.zip", {{"evil", target, 0120777}}));
 
     const e2e_run run = install();
     EXPECT_EQ(run.status, 1) << run.output;
@@ -181,21 +183,21 @@ INSTANTIATE_TEST_SUITE_P(Targets, E2eHostileLink,
 
 TEST_F(E2eHostile, UpdateNeitherWritesNorDeletesThroughALinkedFolder)
 {
-    e2e_put_file(m_tree, "d/victim.txt", "must survive\n");
-    e2e_put_file(m_tree, "d/keep.txt", "kept\n");
+    test_put_file(m_tree, "d/victim.txt", "must survive\n");
+    test_put_file(m_tree, "d/keep.txt", "kept\n");
     ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(m_server->port())}));
     const e2e_run first = install();
     ASSERT_EQ(first.status, 0) << first.output;
 
     // Someone replaced the installed folder by a link to a folder elsewhere with the same files.
-    e2e_put_file(m_outside, "keep.txt", "kept\n");
+    test_put_file(m_outside, "keep.txt", "kept\n");
     m_outside_before = e2e_read_tree(m_outside);
     fs::remove_all(m_dest + "d");
     ASSERT_EQ(symlink(m_outside.c_str(), (m_dest + "d").c_str()), 0);
 
     // The next release removes one file of that folder and adds another.
     fs::remove(m_tree + "d/victim.txt");
-    e2e_put_file(m_tree, "d/added.txt", "new\n");
+    test_put_file(m_tree, "d/added.txt", "new\n");
     ASSERT_NO_FATAL_FAILURE(
         make_release("demo-2", 2, {host(m_server->port())}, {"--previous", m_web + "demo-1"}));
     const e2e_run run = engine({"update", "--lookup=" + host(m_server->port()), "--dest=" + m_dest,

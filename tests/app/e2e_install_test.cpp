@@ -5,6 +5,7 @@
 // fetched) and deletes what the release removed.
 #include "tests/app/e2e_fixture.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -35,20 +36,20 @@ protected:
         E2eTest::SetUp();
         if (HasFatalFailure())
             return;
-        e2e_put_file(m_tree, "README.txt", "Nimbrel demo\n");
-        e2e_put_file(m_tree, "Nimbrel-x86_64", e2e_random_bytes(300000, 1), 0755);
-        e2e_put_file(m_tree, "Resources/data/big.bin", e2e_random_bytes(2500000, 2));
-        e2e_put_file(m_tree, "Resources/data/text.txt", e2e_text_bytes(400000, 3), 0664);
-        e2e_put_file(m_tree, "Resources/empty.txt", "");
-        e2e_put_file(m_tree, "Resources/private.key", "secret\n", 0600);
-        e2e_put_file(m_tree, "Resources/folder/one.txt", "one\n", 0666);
-        e2e_put_file(m_tree, "Resources/folder/two.txt", "two\n", 0640);
-        e2e_put_file(m_tree, "lib/libfoo.so.1", e2e_random_bytes(5000, 4), 0775);
-        e2e_put_link(m_tree, "lib/libfoo.so", "libfoo.so.1");
-        e2e_put_link(m_tree, "Resources/data/current", "../folder");
-        e2e_put_file(m_tree, "plain/p.dat", e2e_random_bytes(1000, 5));
-        e2e_put_file(m_tree, "packed/notes.txt", e2e_text_bytes(20000, 6), 0755);
-        e2e_put_file(m_tree, "with space/a name.txt", "blanks in the path\n");
+        test_put_file(m_tree, "README.txt", "Nimbrel demo\n");
+        test_put_file(m_tree, "Nimbrel-x86_64", e2e_random_bytes(300000, 1), 0755);
+        test_put_file(m_tree, "Resources/data/big.bin", e2e_random_bytes(2500000, 2));
+        test_put_file(m_tree, "Resources/data/text.txt", e2e_text_bytes(400000, 3), 0664);
+        test_put_file(m_tree, "Resources/empty.txt", "");
+        test_put_file(m_tree, "Resources/private.key", "secret\n", 0600);
+        test_put_file(m_tree, "Resources/folder/one.txt", "one\n", 0666);
+        test_put_file(m_tree, "Resources/folder/two.txt", "two\n", 0640);
+        test_put_file(m_tree, "lib/libfoo.so.1", e2e_random_bytes(5000, 4), 0775);
+        test_put_link(m_tree, "lib/libfoo.so", "libfoo.so.1");
+        test_put_link(m_tree, "Resources/data/current", "../folder");
+        test_put_file(m_tree, "plain/p.dat", e2e_random_bytes(1000, 5));
+        test_put_file(m_tree, "packed/notes.txt", e2e_text_bytes(20000, 6), 0755);
+        test_put_file(m_tree, "with space/a name.txt", "blanks in the path\n");
     }
 
     // Two nginx instances serving m_web, the first one also the lookup endpoint.
@@ -95,17 +96,18 @@ class E2eFreshInstall : public E2eInstall, public testing::WithParamInterface<so
 TEST_P(E2eFreshInstall, CopyEqualsTheSourceTree)
 {
     const source_case& c = GetParam();
-    const std::string dest = test_make_temp_dir("install") + "Nimbrel Demo/";
+    const test_temp_dir install("install");
+    const std::string dest = install + "Nimbrel Demo/";
+    const test_temp_dir discs("discs");
     std::vector<std::string> args{"install", "--dest=" + dest};
     if (c.disc)
     {
         // Small discs, so that the run has to change discs.
-        const std::string discs = test_make_temp_dir("discs");
         std::vector<std::string> make{m_tree,   "--release-dir", "demo-1",      "--release", "1",
                                       "--disc", discs,           "--disc-size", "1000000"};
         make.insert(make.end(), KINDS.begin(), KINDS.end());
         std::string output;
-        ASSERT_EQ(e2e_mkrelease(make, &output), 0) << output;
+        ASSERT_EQ(test_mkrelease(make, &output), 0) << output;
         ASSERT_TRUE(fs::exists(discs + "disc3/dvd_version.txt"));
         std::string list;
         for (int disc = 1; fs::exists(discs + "disc" + std::to_string(disc)); ++disc)
@@ -153,14 +155,15 @@ TEST_F(E2eInstall, UpdateFetchesOnlyWhatChangedAndDeletesWhatTheReleaseDropped)
 {
     start_servers();
     ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, hosts(), KINDS));
-    const std::string dest = test_make_temp_dir("update") + "copy/";
+    const test_temp_dir folder("update");
+    const std::string dest = folder + "copy/";
     const e2e_run first = engine({"install", "--lookup=" + hosts()[0], "--dest=" + dest});
     ASSERT_EQ(first.status, 0) << first.output;
 
-    e2e_put_file(m_tree, "README.txt", "Nimbrel demo, second release\n");
-    e2e_put_file(m_tree, "Resources/new.txt", "added\n", 0755);
-    e2e_put_file(m_tree, "Resources/folder/two.txt", "two, changed\n", 0640);
-    e2e_put_link(m_tree, "lib/libfoo.so", "./libfoo.so.1");
+    test_put_file(m_tree, "README.txt", "Nimbrel demo, second release\n");
+    test_put_file(m_tree, "Resources/new.txt", "added\n", 0755);
+    test_put_file(m_tree, "Resources/folder/two.txt", "two, changed\n", 0640);
+    test_put_link(m_tree, "lib/libfoo.so", "./libfoo.so.1");
     fs::remove_all(m_tree + "plain");
     std::vector<std::string> second{"--previous", m_web + "demo-1"};
     second.insert(second.end(), KINDS.begin(), KINDS.end());

@@ -4,7 +4,9 @@
 // the payloads of the files that are missing.
 #include "tests/app/e2e_fixture.h"
 #include "tests/support/fault_server.h"
+#include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
+#include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -31,11 +33,11 @@ protected:
         if (HasFatalFailure())
             return;
         // Manifest order puts the top-level files before the slow one and the text files after it.
-        e2e_put_file(m_tree, "README.txt", "Nimbrel demo\n");
-        e2e_put_file(m_tree, "Nimbrel-x86_64", e2e_random_bytes(100000, 1), 0755);
-        e2e_put_file(m_tree, "Resources/data/big.bin", e2e_random_bytes(1000000, 2));
+        test_put_file(m_tree, "README.txt", "Nimbrel demo\n");
+        test_put_file(m_tree, "Nimbrel-x86_64", e2e_random_bytes(100000, 1), 0755);
+        test_put_file(m_tree, "Resources/data/big.bin", e2e_random_bytes(1000000, 2));
         for (int i = 0; i < 8; ++i)
-            e2e_put_file(m_tree, "Resources/text/" + std::to_string(i) + ".txt", e2e_text_bytes(5000, i));
+            test_put_file(m_tree, "Resources/text/" + std::to_string(i) + ".txt", e2e_text_bytes(5000, i));
     }
 };
 
@@ -46,15 +48,14 @@ TEST_F(E2eInterrupt, KilledInstallLeavesNoTruncatedFileAndUpdateFetchesOnlyWhatI
     ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(server.port())}));
     ASSERT_TRUE(server.set_rule(SLOW, {"/drip/20" + SLOW}));
 
-    const std::string dest = test_make_temp_dir("killed") + "copy/";
-    const std::string out_path = test_make_temp_dir("killed-run") + "output.txt";
+    const test_temp_dir killed("killed");
+    const std::string dest = killed + "copy/";
+    const std::string out_path = killed + "output.txt";
     const pid_t pid = e2e_start_engine({"install", "--lookup=" + host(server.port()), "--dest=" + dest},
                                        {m_home, 022, std::string()}, out_path);
     ASSERT_GT(pid, 0);
-    // Wait until the slow payload is on its way and some of its bytes have gone out.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (e2e_fault_hits(server, SLOW) == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Wait until the slow payload is on its way, then let some of its bytes go out.
+    test_eventually([&] { return e2e_fault_hits(server, SLOW) > 0; }, 30000);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(e2e_fault_hits(server, SLOW), 1u) << test_read_file(out_path);
     ASSERT_EQ(kill(pid, SIGKILL), 0);

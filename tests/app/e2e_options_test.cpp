@@ -4,6 +4,7 @@
 // case, the texts of reader failures, and command lines it must refuse before doing anything.
 #include "tests/app/e2e_fixture.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
 
 #include "core/files/UTL_error.h"
@@ -34,9 +35,9 @@ protected:
         E2eTest::SetUp();
         if (HasFatalFailure())
             return;
-        e2e_put_file(m_tree, "README.txt", README_1);
-        e2e_put_file(m_tree, "Nimbrel-x86_64", e2e_random_bytes(20000, 1), 0755);
-        e2e_put_file(m_tree, "plain/p.dat", e2e_random_bytes(1000, 2));
+        test_put_file(m_tree, "README.txt", README_1);
+        test_put_file(m_tree, "Nimbrel-x86_64", e2e_random_bytes(20000, 1), 0755);
+        test_put_file(m_tree, "plain/p.dat", e2e_random_bytes(1000, 2));
         m_server = std::make_unique<NginxServer>(m_web);
         ASSERT_TRUE(m_server->start()) << m_server->error();
     }
@@ -94,14 +95,15 @@ TEST_P(E2eLocalChanges, TheAnswerDecidesForEveryChangedFile)
 {
     const local_change_case& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(m_server->port())}));
-    const std::string dest = test_make_temp_dir("local") + "copy/";
+    const test_temp_dir dest_folder{"local"};
+    const std::string dest = dest_folder + "copy/";
     const e2e_run first = engine({"install", lookup(), "--dest=" + dest});
     ASSERT_EQ(first.status, 0) << first.output;
 
-    e2e_put_file(dest, "README.txt", "edited here\n");
-    e2e_put_file(dest, "plain/p.dat", "mine\n");
-    e2e_put_file(m_tree, "README.txt", README_2);
-    e2e_put_file(m_tree, "Resources/new.txt", "added\n");
+    test_put_file(dest, "README.txt", "edited here\n");
+    test_put_file(dest, "plain/p.dat", "mine\n");
+    test_put_file(m_tree, "README.txt", README_2);
+    test_put_file(m_tree, "Resources/new.txt", "added\n");
     fs::remove_all(m_tree + "plain");
     ASSERT_NO_FATAL_FAILURE(
         make_release("demo-2", 2, {host(m_server->port())}, {"--previous", m_web + "demo-1"}));
@@ -150,14 +152,15 @@ class E2eFilter : public E2eOptions, public testing::WithParamInterface<filter_c
 TEST_P(E2eFilter, InstallsTheFilesOfTheFilter)
 {
     const filter_case& c = GetParam();
-    e2e_put_file(m_tree, "Custom Scenery/Tiles/+40-010.dsf", "tile\n");
-    e2e_put_file(m_tree, "Regional/r.txt", "regional\n");
-    e2e_put_file(m_tree, "Global Scenery/g.txt", "global\n");
+    test_put_file(m_tree, "Custom Scenery/Tiles/+40-010.dsf", "tile\n");
+    test_put_file(m_tree, "Regional/r.txt", "regional\n");
+    test_put_file(m_tree, "Global Scenery/g.txt", "global\n");
     ASSERT_NO_FATAL_FAILURE(
         make_release("demo-1", 1, {host(m_server->port())},
                      {"--set", "Custom Scenery/*", "tiles=17,13,17,13", "--set", "Regional/*",
                       "class=regional", "--set", "Global Scenery/*", "class=global"}));
-    const std::string dest = test_make_temp_dir("filter") + "copy/";
+    const test_temp_dir dest_folder{"filter"};
+    const std::string dest = dest_folder + "copy/";
     std::vector<std::string> args{"install", lookup(), "--dest=" + dest};
     if (c.option != nullptr)
         args.push_back(c.option);
@@ -193,7 +196,8 @@ TEST_P(E2eFolderCase, InstallsIntoTheFolderAsSpelled)
 {
     const bool other_holds_a_copy = GetParam();
     ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(m_server->port())}));
-    const std::string base = test_make_temp_dir("case");
+    const test_temp_dir base_folder{"case"};
+    const std::string base = base_folder;
     const std::string other = base + "casedir/";
     if (other_holds_a_copy)
         ASSERT_EQ(engine({"install", lookup(), "--dest=" + other}).status, 0);
@@ -220,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Others, E2eFolderCase, testing::Bool(),
 TEST_F(E2eOptions, TheLongestWaitsAreTaken)
 {
     ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(m_server->port())}));
-    const std::string dest = test_make_temp_dir("waits") + "copy/";
+    const test_temp_dir dest_folder{"waits"};
+    const std::string dest = dest_folder + "copy/";
     const e2e_run run = engine({"install", lookup(), "--dest=" + dest, "--stall_seconds=86400",
                                 "--connect_seconds=86400", "--penalty_seconds=86400"});
     ASSERT_EQ(run.status, 0) << run.output;
@@ -248,7 +253,8 @@ class E2eReaderFailure : public E2eOptions, public testing::WithParamInterface<r
 TEST_P(E2eReaderFailure, SaysWhatWentWrong)
 {
     const reader_failure_case& c = GetParam();
-    const std::string folder = test_make_temp_dir("reader");
+    const test_temp_dir folder_folder{"reader"};
+    const std::string folder = folder_folder;
     const e2e_run run = engine(c.args(folder));
     EXPECT_EQ(run.status, 1) << run.output;
     const std::string result = e2e_result_line(run.output);
@@ -297,7 +303,8 @@ class E2eUsage : public E2eOptions, public testing::WithParamInterface<usage_cas
 TEST_P(E2eUsage, IsRefusedBeforeTheRun)
 {
     ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(m_server->port())}));
-    const std::string base = test_make_temp_dir("usage");
+    const test_temp_dir base_folder{"usage"};
+    const std::string base = base_folder;
     const std::string dest = base + "copy/";
     const std::string tmp = base + "tmp/";
     fs::create_directories(tmp);

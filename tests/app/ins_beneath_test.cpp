@@ -66,7 +66,7 @@ class beneath_walk_test : public testing::Test
 protected:
     void SetUp() override
     {
-        const std::string base = test_make_temp_dir("walk");
+        const std::string base = m_base;
         m_outside = base + "outside/";
         m_real_root = base + "install/";
         m_root = base + "chosen";
@@ -99,6 +99,7 @@ protected:
 
     bool outside_is_empty() const { return fs::is_empty(m_outside); }
 
+    const test_temp_dir m_base{"walk"};
     std::string m_outside;
     std::string m_real_root;
     std::string m_root;

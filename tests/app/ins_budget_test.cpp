@@ -2,6 +2,7 @@
 // The byte budget between two pipeline stages: producers wait while it is spent, consumers free it.
 
 #include "app/Installer-f/ins_budget.h"
+#include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +31,7 @@ public:
     // True once it has returned, within five seconds.
     bool finishes() const
     {
-        for (int i = 0; i < 500 && !done(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return done();
+        return test_eventually([this] { return done(); }, 5000);
     }
 
 private:

@@ -28,7 +28,7 @@ protected:
         sim_info.clear();
         stg[0] = 3;
         set_install_filter(1, 1, 1);
-        dest_dir_path = test_make_temp_dir("copy");
+        dest_dir_path = m_copy;
     }
     void TearDown() override
     {
@@ -73,6 +73,8 @@ protected:
             add_row(path, md5_it(path));
         }
     }
+
+    const test_temp_dir m_copy{"copy"};
 };
 
 TEST_F(ChecksumDriver, AMissingInstallationFolderMarksEveryRowAbsentAtOnce)

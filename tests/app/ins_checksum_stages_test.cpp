@@ -19,15 +19,15 @@ testing::Environment* const s_environment = testing::AddGlobalTestEnvironment(ne
 
 const char* const k_empty_md5 = "d41d8cd98f00b204e9800998ecf8427e";
 
-struct row_state
+struct stored_state
 {
     std::string sig_have;
     int32_t installed = 0;
 };
 
-row_state state_of(int32_t row)
+stored_state stored_state_of(int32_t row)
 {
-    row_state state;
+    stored_state state;
     ins_row_get_state(row, state.sig_have, state.installed);
     return state;
 }
@@ -38,7 +38,6 @@ protected:
     void SetUp() override
     {
         sim_info.clear();
-        dest = test_make_temp_dir("installed");
         dest_dir_path = dest;
     }
     void TearDown() override
@@ -85,7 +84,7 @@ protected:
         return results;
     }
 
-    std::string dest;
+    const test_temp_dir dest{"installed"};
 };
 
 TEST_F(checksum, WhatIsOnDiskIsRecordedInTheRow)
@@ -146,7 +145,7 @@ TEST_F(checksum, WhatIsOnDiskIsRecordedInTheRow)
     };
     for (const expectation& one : expected)
     {
-        const row_state state = state_of(one.row);
+        const stored_state state = stored_state_of(one.row);
         EXPECT_EQ(state.sig_have, one.sig_have) << sim_info.files[one.row].row().path;
         EXPECT_EQ(state.installed, one.installed) << sim_info.files[one.row].row().path;
     }
@@ -164,8 +163,8 @@ TEST_F(checksum, UnreadableFileIsAnErrorAndLeavesTheRow)
     EXPECT_EQ(err.code, 0x40000015); // EISDIR
     EXPECT_EQ(err.kind, INS_ERR_WRITER);
     EXPECT_EQ(err.subject, dest + "Resources/folder.txt");
-    EXPECT_EQ(state_of(row).sig_have, "before");
-    EXPECT_EQ(state_of(row).installed, 1);
+    EXPECT_EQ(stored_state_of(row).sig_have, "before");
+    EXPECT_EQ(stored_state_of(row).installed, 1);
 }
 
 TEST_F(checksum, ManyFilesOnAllCalculators)
@@ -182,7 +181,7 @@ TEST_F(checksum, ManyFilesOnAllCalculators)
     const std::map<int32_t, ins_err> results = run(requests, 64 * 1024);
     EXPECT_EQ(results.size(), 300u);
     for (int32_t row = 0; row < 300; ++row)
-        EXPECT_EQ(state_of(row).installed, row % 3 == 0 ? 0 : 1) << row;
+        EXPECT_EQ(stored_state_of(row).installed, row % 3 == 0 ? 0 : 1) << row;
 }
 
 TEST_F(checksum, FilesOfEverySizeShareRecycledBuffers)
@@ -209,7 +208,7 @@ TEST_F(checksum, FilesOfEverySizeShareRecycledBuffers)
     for (const ins_checksum_req& request : requests)
     {
         EXPECT_EQ(results.at(request.row).code, 0) << request.row;
-        EXPECT_EQ(state_of(request.row).installed, 1) << sim_info.files[request.row].row().path;
+        EXPECT_EQ(stored_state_of(request.row).installed, 1) << sim_info.files[request.row].row().path;
     }
 }
 

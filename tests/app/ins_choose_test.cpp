@@ -66,8 +66,8 @@ TEST_F(FileChoice, DecidesEachRowByItsStateWithoutAsking)
         file.row().remove = 1 - c.expect_remove;
         sim_info.files.push_back(file);
         EXPECT_EQ(choose_files(1), 1) << c.name;
-        EXPECT_EQ(ins_row(0).fetch, c.expect_fetch) << c.name;
-        EXPECT_EQ(ins_row(0).remove, c.expect_remove) << c.name;
+        EXPECT_EQ(newest_row(0).fetch, c.expect_fetch) << c.name;
+        EXPECT_EQ(newest_row(0).remove, c.expect_remove) << c.name;
     }
     EXPECT_TRUE(m_screens.select_questions().empty());
 }
@@ -75,23 +75,24 @@ TEST_F(FileChoice, DecidesEachRowByItsStateWithoutAsking)
 TEST_F(FileChoice, RowsOutsideTheFilterAreNeitherFetchedNorRemoved)
 {
     sim_info.files.push_back(ins_make_file("win.dll", {"a"}, "NONE"));
-    ins_row(0).os = INS_OS_WIN;
-    ins_row(0).fetch = 1;
+    newest_row(0).os = INS_OS_WIN;
+    newest_row(0).fetch = 1;
     sim_info.files.push_back(ins_make_file("regional.dsf", {"a", "GONE"}, "a"));
-    ins_row(1).scenery_class = INS_SCENERY_REGIONAL;
-    ins_row(1).remove = 1;
+    newest_row(1).scenery_class = INS_SCENERY_REGIONAL;
+    newest_row(1).remove = 1;
     stg[STG_TARGET_OS] = INS_OS_LIN;
     EXPECT_EQ(choose_files(1), 1);
     for (size_t i = 0; i < 2; ++i)
     {
-        EXPECT_EQ(ins_row(i).fetch, 0);
-        EXPECT_EQ(ins_row(i).remove, 0);
+        EXPECT_EQ(newest_row(i).fetch, 0);
+        EXPECT_EQ(newest_row(i).remove, 0);
     }
 }
 
 TEST_F(FileChoice, LocalChangeIsAskedAboutOnceAndLogged)
 {
-    const std::string log = test_make_temp_dir("log") + "log.txt";
+    const test_temp_dir folder("log");
+    const std::string log = folder + "log.txt";
     xer.open(log);
     sim_info.files.push_back(ins_make_file("A/one.txt", {"a", "b"}, "local"));
     sim_info.files.push_back(ins_make_file("A/two.txt", {"a", "GONE"}, "local"));
@@ -105,10 +106,10 @@ TEST_F(FileChoice, LocalChangeIsAskedAboutOnceAndLogged)
     EXPECT_EQ(m_screens.select_questions()[0].removing, 0);
     EXPECT_EQ(m_screens.select_questions()[1].path, "/opt/sim/A/two.txt");
     EXPECT_EQ(m_screens.select_questions()[1].removing, 1);
-    EXPECT_EQ(ins_row(0).fetch, 1);
-    EXPECT_EQ(ins_row(0).remove, 0);
-    EXPECT_EQ(ins_row(1).fetch, 0);
-    EXPECT_EQ(ins_row(1).remove, 1);
+    EXPECT_EQ(newest_row(0).fetch, 1);
+    EXPECT_EQ(newest_row(0).remove, 0);
+    EXPECT_EQ(newest_row(1).fetch, 0);
+    EXPECT_EQ(newest_row(1).remove, 1);
     EXPECT_EQ(test_read_file(log), "File: /opt/sim/A/one.txt  sig_want=b  sig_have=local\n"
                                    "File: /opt/sim/A/two.txt  sig_want=GONE  sig_have=local\n");
 }
@@ -119,8 +120,8 @@ TEST_F(FileChoice, WithoutAskingALocalChangeIsReplaced)
     sim_info.files.push_back(ins_make_file("A/two.txt", {"a", "GONE"}, "local"));
     EXPECT_EQ(choose_files(0), 1);
     EXPECT_TRUE(m_screens.select_questions().empty());
-    EXPECT_EQ(ins_row(0).fetch, 1);
-    EXPECT_EQ(ins_row(1).remove, 1);
+    EXPECT_EQ(newest_row(0).fetch, 1);
+    EXPECT_EQ(newest_row(1).remove, 1);
 }
 
 TEST_F(FileChoice, KeepingAFileLeavesItAlone)
@@ -133,8 +134,8 @@ TEST_F(FileChoice, KeepingAFileLeavesItAlone)
     EXPECT_EQ(m_screens.select_questions().size(), 2u);
     for (size_t i = 0; i < 2; ++i)
     {
-        EXPECT_EQ(ins_row(i).fetch, 0);
-        EXPECT_EQ(ins_row(i).remove, 0);
+        EXPECT_EQ(newest_row(i).fetch, 0);
+        EXPECT_EQ(newest_row(i).remove, 0);
     }
 }
 
@@ -160,10 +161,10 @@ TEST_F(FileChoice, FolderAnswersCoverTheSameFolderOnly)
         EXPECT_EQ(choose_files(1), 1);
         ASSERT_EQ(screens.select_questions().size(), 2u);
         EXPECT_EQ(screens.select_questions()[1].path, "/opt/sim/A/B/C/deeper.txt");
-        EXPECT_EQ(ins_row(0).fetch, c.fetch_in_folder);
-        EXPECT_EQ(ins_row(1).fetch, 0);
-        EXPECT_EQ(ins_row(2).fetch, c.fetch_in_folder);
-        EXPECT_EQ(ins_row(3).fetch, 1); // recognised: never asked, whatever the folder's answer
+        EXPECT_EQ(newest_row(0).fetch, c.fetch_in_folder);
+        EXPECT_EQ(newest_row(1).fetch, 0);
+        EXPECT_EQ(newest_row(2).fetch, c.fetch_in_folder);
+        EXPECT_EQ(newest_row(3).fetch, 1); // recognised: never asked, whatever the folder's answer
     }
     // The lists live for one call only.
     ins_scripted_screens again;
@@ -178,16 +179,16 @@ TEST_F(FileChoice, CancelStopsAtOnceAndKeepsLaterMarks)
     sim_info.files.push_back(ins_make_file("a.txt", {"a"}, "NONE"));
     sim_info.files.push_back(ins_make_file("b.txt", {"a"}, "local"));
     sim_info.files.push_back(ins_make_file("c.txt", {"a"}, "NONE"));
-    ins_row(2).remove = 1;
+    newest_row(2).remove = 1;
     for (file_history_struct& file : sim_info.files)
         file.row().progress_start = 0.25f;
     m_screens.push_select_answer(SELECT_CANCEL);
     EXPECT_EQ(choose_files(1), 0);
-    EXPECT_EQ(ins_row(0).fetch, 1);
-    EXPECT_EQ(ins_row(2).fetch, 0);
-    EXPECT_EQ(ins_row(2).remove, 1);
+    EXPECT_EQ(newest_row(0).fetch, 1);
+    EXPECT_EQ(newest_row(2).fetch, 0);
+    EXPECT_EQ(newest_row(2).remove, 1);
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(ins_row(i).progress_start, 0.25f);
+        EXPECT_EQ(newest_row(i).progress_start, 0.25f);
 }
 
 TEST_F(FileChoice, UnscriptedQuestionCancelsRatherThanOverwrites)
@@ -195,8 +196,8 @@ TEST_F(FileChoice, UnscriptedQuestionCancelsRatherThanOverwrites)
     ins_set_screens(nullptr);
     sim_info.files.push_back(ins_make_file("b.txt", {"a"}, "local"));
     EXPECT_EQ(choose_files(1), 0);
-    EXPECT_EQ(ins_row(0).fetch, 0);
-    EXPECT_EQ(ins_row(0).remove, 0);
+    EXPECT_EQ(newest_row(0).fetch, 0);
+    EXPECT_EQ(newest_row(0).remove, 0);
 }
 
 TEST_F(FileChoice, ProgressStartIsTheShareOfWorkBeforeEachRow)
@@ -206,12 +207,12 @@ TEST_F(FileChoice, ProgressStartIsTheShareOfWorkBeforeEachRow)
     for (size_t i = 0; i < 5; ++i)
     {
         sim_info.files.push_back(ins_make_file("f" + std::to_string(i), {"a"}, have[i]));
-        ins_row(i).installed_size = sizes[i];
+        newest_row(i).installed_size = sizes[i];
     }
     EXPECT_EQ(choose_files(1), 1);
     const float expected[] = {0.0f, 0.1f, 0.1f, 0.4f, 1.0f};
     for (size_t i = 0; i < 5; ++i)
-        EXPECT_FLOAT_EQ(ins_row(i).progress_start, expected[i]) << i;
+        EXPECT_FLOAT_EQ(newest_row(i).progress_start, expected[i]) << i;
 }
 
 static float float_of(int bits)
@@ -231,8 +232,8 @@ TEST_F(FileChoice, SizesAndCountsOfTheRun)
     const float installed[] = {3, 4.5f, 100, 100};
     for (size_t i = 0; i < 4; ++i)
     {
-        ins_row(i).download_size = download[i];
-        ins_row(i).installed_size = installed[i];
+        newest_row(i).download_size = download[i];
+        newest_row(i).installed_size = installed[i];
     }
     recalc_disk_sizes();
     EXPECT_TRUE(m_screens.select_questions().empty());
@@ -240,7 +241,7 @@ TEST_F(FileChoice, SizesAndCountsOfTheRun)
     EXPECT_EQ(float_of(stg[STG_KB_TO_INSTALL]), 7.5f);
     EXPECT_EQ(stg[STG_FILES_TO_FETCH], 2);
     EXPECT_EQ(stg[STG_FILES_TO_REMOVE], 1);
-    EXPECT_FLOAT_EQ(ins_row(1).progress_start, 3.0f / 7.5f);
+    EXPECT_FLOAT_EQ(newest_row(1).progress_start, 3.0f / 7.5f);
 }
 
 TEST_F(FileChoice, NothingToFetchGivesHalfwayAndZeroTotals)
@@ -251,7 +252,7 @@ TEST_F(FileChoice, NothingToFetchGivesHalfwayAndZeroTotals)
     sim_info.files.push_back(ins_make_file("b", {"a", "GONE"}, "NONE"));
     recalc_disk_sizes();
     for (size_t i = 0; i < 2; ++i)
-        EXPECT_EQ(ins_row(i).progress_start, 0.5f);
+        EXPECT_EQ(newest_row(i).progress_start, 0.5f);
     EXPECT_EQ(float_of(stg[STG_KB_TO_DOWNLOAD]), 0.0f);
     EXPECT_EQ(float_of(stg[STG_KB_TO_INSTALL]), 0.0f);
     EXPECT_EQ(stg[STG_FILES_TO_FETCH], 0);
@@ -283,7 +284,7 @@ TEST_F(FileChoice, PayloadSourceNames)
     sim_info.files.push_back(ins_make_file("x", {"a"}, "NONE"));
     for (const auto& c : cases)
     {
-        ins_row(0).payload_kind = c.kind;
+        newest_row(0).payload_kind = c.kind;
         EXPECT_EQ(suffix_for_file(c.path, 0), c.source) << c.kind << " " << c.path;
     }
 }

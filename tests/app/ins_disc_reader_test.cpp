@@ -23,9 +23,7 @@ ins_req_file* request_for(const std::string& path, std::vector<int32_t> rows)
 class disc_reader : public testing::Test
 {
 protected:
-    void SetUp() override { disc = test_make_temp_dir("disc"); }
-
-    std::string disc;
+    const test_temp_dir disc{"disc"};
     ins_run run{ins_run_settings_from_globals()};
     UTL_atomic_fifo<ins_req_file*> in{8};
     UTL_atomic_fifo<ins_encoded_file*> out{8};

@@ -85,7 +85,7 @@ TEST_F(InstallDriverNet, ServersThatRefuseEveryConnectionAreParkedUntilTheRunIsK
     RefusedPort first, second;
     ASSERT_NE(first.port(), 0);
     ASSERT_NE(second.port(), 0);
-    make_release();
+    const drv_release release = make_release();
     as_network_release(INS_SRC_NET);
     add_server("127.0.0.1:" + std::to_string(first.port()), "first");
     add_server("127.0.0.1:" + std::to_string(second.port()), "second");

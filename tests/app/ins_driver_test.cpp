@@ -76,7 +76,7 @@ TEST_F(InstallDriver, InstallsEveryPayloadKindWithOneTicketPerFolderArchive)
     int feed = 0, done = 0;
     ASSERT_EQ(drv_run(feed, 0, done), INS_RUN_DONE);
     EXPECT_EQ(done, 6);
-    for (const drv_file& file : release.files())
+    for (const test_release_file& file : release.files())
         EXPECT_EQ(test_read_file(dest + file.path), file.contents) << file.path;
     for (const file_history_struct& file : sim_info.files)
     {

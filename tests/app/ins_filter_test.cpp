@@ -168,7 +168,8 @@ static void make_file(const std::string& path)
 
 TEST_F(WorldMap, SelectionFromTheInstalledSceneryFolders)
 {
-    dest_dir_path = test_make_temp_dir("install");
+    const test_temp_dir install("install");
+    dest_dir_path = install;
     ins_select_tile(1, 1);
     scenery_from_install(0); // no "Global Scenery/" yet
     EXPECT_EQ(count_cells(STG_TILE_SELECTED, 1), 0);
@@ -196,7 +197,7 @@ TEST_F(WorldMap, HighestKnownVersionOfTheInstalledCopy)
     EXPECT_EQ(highest_known_version("changed.txt"), 0);
     EXPECT_EQ(highest_known_version("missing.txt"), 0);
     EXPECT_EQ(highest_known_version("A.TXT"), 0);
-    ins_row(0).sig_have = "s6";
+    newest_row(0).sig_have = "s6";
     EXPECT_EQ(highest_known_version("a.txt"), 6);
 }
 

@@ -39,7 +39,7 @@ void ins_select_tile(int lon, int lat, int value)
     stg[stg_tile_cell(STG_TILE_SELECTED, lon, lat)] = value;
 }
 
-file_version_struct& ins_row(size_t index)
+file_version_struct& newest_row(size_t index)
 {
     return sim_info.files.at(index).row();
 }

@@ -25,7 +25,7 @@ file_history_struct ins_make_tile_file(const std::string& path, const std::strin
 void ins_select_tile(int lon, int lat, int value = 1);
 
 // The row (newest version) of file `index` of `sim_info`.
-file_version_struct& ins_row(size_t index);
+file_version_struct& newest_row(size_t index);
 
 // Resets the engine's globals and records every alert; restores the recorder afterwards.
 class ins_engine_test : public testing::Test

@@ -24,7 +24,7 @@ public:
 };
 static testing::Environment* const s_log_environment = testing::AddGlobalTestEnvironment(new log_environment);
 
-static err_code_t errno_code(int value)
+static err_code_t errno_error(int value)
 {
     return err_make(ERR_CAT_ERRNO, value);
 }
@@ -75,7 +75,6 @@ protected:
     void SetUp() override
     {
         ins_engine_test::SetUp();
-        m_base = test_make_temp_dir("prep");
         m_outside = m_base + "outside/";
         fs::create_directories(m_outside);
         dest_dir_path = m_base + "deep/Nimbrel Demo/";
@@ -99,7 +98,7 @@ protected:
         return entries;
     }
 
-    std::string m_base;
+    const test_temp_dir m_base{"prep"};
     std::string m_outside;
 };
 
@@ -140,12 +139,12 @@ TEST_F(FolderPreparation, InstallationFolderThatCannotBeMadeStopsTheRun)
     make_file(m_base + "plain");
     dest_dir_path = m_base + "plain/Nimbrel/";
     add_row("A/c.txt", 1, 0);
-    EXPECT_EQ(make_dirs(), errno_code(ENOTDIR));
+    EXPECT_EQ(make_dirs(), errno_error(ENOTDIR));
     ASSERT_EQ(m_alerts.size(), 1u);
     const alert_record& alert = m_alerts[0];
     EXPECT_EQ(alert.line1, "I am unable to install or update Nimbrel. An error occurred while creating new "
                            "folders. Make sure you are installing to a directory that you have access to!");
-    EXPECT_EQ(alert.line2, "Error: " + error_str(errno_code(ENOTDIR)));
+    EXPECT_EQ(alert.line2, "Error: " + error_str(errno_error(ENOTDIR)));
     EXPECT_EQ(alert.line3, "Install Location: " + dest_dir_path);
     EXPECT_EQ(alert.line4, "Install Path:" + m_base + "plain/Nimbrel");
     EXPECT_EQ(alert.mode, alert_mode_warning);
@@ -157,7 +156,7 @@ TEST_F(FolderPreparation, RowFolderThatCannotBeMadeStopsBeforeTheFixedFolders)
 {
     make_file(dest_dir_path + "A");
     add_row("A/B/c.txt", 1, 0);
-    EXPECT_EQ(make_dirs(), errno_code(ENOTDIR));
+    EXPECT_EQ(make_dirs(), errno_error(ENOTDIR));
     ASSERT_EQ(m_alerts.size(), 1u);
     EXPECT_EQ(m_alerts[0].line4, "Install Path:" + dest_dir_path + "A");
     EXPECT_FALSE(exists(dest_dir_path + "Output"));
@@ -174,7 +173,7 @@ TEST_F(FolderPreparation, FixedFolderFailuresAreReportedButDoNotStopTheRun)
 TEST_F(FolderPreparation, EmptyInstallationFolderIsRefused)
 {
     dest_dir_path.clear();
-    EXPECT_EQ(make_dirs(), errno_code(ENOENT));
+    EXPECT_EQ(make_dirs(), errno_error(ENOENT));
     EXPECT_EQ(m_alerts.size(), 1u);
 }
 
@@ -185,7 +184,7 @@ TEST_F(FolderPreparation, HostileLinksNeverLeadOutside)
     fs::create_directory_symlink(m_outside, dest_dir_path + "A");
     fs::create_directory_symlink(m_outside, dest_dir_path + "Output");
     add_row("A/B/c.txt", 1, 0);
-    EXPECT_EQ(make_dirs(), errno_code(ELOOP));
+    EXPECT_EQ(make_dirs(), errno_error(ELOOP));
     ASSERT_EQ(m_alerts.size(), 1u);
     EXPECT_EQ(m_alerts[0].line4, "Install Path:" + dest_dir_path + "A");
 
@@ -219,10 +218,10 @@ TEST_F(FolderPreparation, DeletionRemovesTheFileAndFoldersLeftEmpty)
         EXPECT_EQ(exists(dest_dir_path + "A"), c.a_remains);
         EXPECT_TRUE(exists(dest_dir_path + "Z/keep.txt"));
         EXPECT_TRUE(is_folder(dest_dir_path));
-        EXPECT_EQ(ins_row(0).sig_have, "NONE");
-        EXPECT_EQ(ins_row(0).installed, 0);
-        EXPECT_EQ(ins_row(1).sig_have, "a");
-        EXPECT_EQ(ins_row(1).installed, 1);
+        EXPECT_EQ(newest_row(0).sig_have, "NONE");
+        EXPECT_EQ(newest_row(0).installed, 0);
+        EXPECT_EQ(newest_row(1).sig_have, "a");
+        EXPECT_EQ(newest_row(1).installed, 1);
     }
     const std::vector<std::string> messages = logged_messages("I/INS");
     ASSERT_GE(messages.size(), 5u);
@@ -238,12 +237,12 @@ TEST_F(FolderPreparation, MissingFileIsLoggedAndCountsAsGone)
     make_file(dest_dir_path + "A/other.txt");
     add_row("A/missing.txt", 0, 1);
     EXPECT_EQ(delete_files(), 0);
-    EXPECT_EQ(ins_row(0).sig_have, "NONE");
-    EXPECT_EQ(ins_row(0).installed, 0);
+    EXPECT_EQ(newest_row(0).sig_have, "NONE");
+    EXPECT_EQ(newest_row(0).installed, 0);
     const std::vector<std::string> messages = logged_messages("I/INS");
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(),
-              "Deleting file " + dest_dir_path + "A/missing.txt: " + error_str(errno_code(ENOENT)));
+              "Deleting file " + dest_dir_path + "A/missing.txt: " + error_str(errno_error(ENOENT)));
     EXPECT_TRUE(is_folder(dest_dir_path + "A"));
 }
 
@@ -253,10 +252,10 @@ TEST_F(FolderPreparation, FailedDeletionIsReturnedAndTheRunContinues)
     make_file(dest_dir_path + "b.txt");
     add_row("folder", 0, 1); // a folder where the release had a file
     add_row("b.txt", 0, 1);
-    EXPECT_EQ(delete_files(), errno_code(EISDIR));
+    EXPECT_EQ(delete_files(), errno_error(EISDIR));
     EXPECT_TRUE(is_folder(dest_dir_path + "folder"));
     EXPECT_FALSE(exists(dest_dir_path + "b.txt"));
-    EXPECT_EQ(ins_row(0).sig_have, "NONE"); // as the release intends, whatever the outcome
+    EXPECT_EQ(newest_row(0).sig_have, "NONE"); // as the release intends, whatever the outcome
     EXPECT_TRUE(m_alerts.empty());
 }
 
@@ -275,7 +274,7 @@ TEST_F(FolderPreparation, HostileLinksNeverLeadDeletionOutside)
     add_row("A/B/c.txt", 0, 1);         // through a linked parent
     add_row("Real/Linked/x.txt", 0, 1); // through a linked parent that leads to an empty folder
     add_row("link.txt", 0, 1);          // a link itself is the file: the link goes, not its target
-    EXPECT_EQ(delete_files(), errno_code(ELOOP));
+    EXPECT_EQ(delete_files(), errno_error(ELOOP));
 
     EXPECT_EQ(outside_tree(), before);
     EXPECT_TRUE(exists(dest_dir_path + "A"));
@@ -283,26 +282,26 @@ TEST_F(FolderPreparation, HostileLinksNeverLeadDeletionOutside)
     EXPECT_FALSE(exists(dest_dir_path + "link.txt"));
     const std::vector<std::string> messages = logged_messages("I/INS");
     EXPECT_NE(std::find(messages.begin(), messages.end(),
-                        "Deleting file " + dest_dir_path + "A/B/c.txt: " + error_str(errno_code(ELOOP))),
+                        "Deleting file " + dest_dir_path + "A/B/c.txt: " + error_str(errno_error(ELOOP))),
               messages.end());
 }
 
 TEST(Beneath, RefusesPathsThatCouldLeaveTheRoot)
 {
-    const std::string root = test_make_temp_dir("beneath");
+    const test_temp_dir root("beneath");
     make_file(root + "inner/x.txt");
     for (const char* relative :
          {"", "/etc", "a//b", "..", "../x", "inner/../../x", "./inner", "inner/.", "//"})
     {
-        EXPECT_EQ(beneath_make_folder(root, relative), errno_code(EINVAL)) << relative;
-        EXPECT_EQ(beneath_delete(root, relative), errno_code(EINVAL)) << relative;
+        EXPECT_EQ(beneath_make_folder(root, relative), errno_error(EINVAL)) << relative;
+        EXPECT_EQ(beneath_delete(root, relative), errno_error(EINVAL)) << relative;
     }
     EXPECT_TRUE(exists(root + "inner/x.txt"));
-    EXPECT_EQ(beneath_make_folder(root + "missing/", "a"), errno_code(ENOENT));
-    EXPECT_EQ(beneath_delete("", "inner/x.txt"), errno_code(EINVAL));
+    EXPECT_EQ(beneath_make_folder(root + "missing/", "a"), errno_error(ENOENT));
+    EXPECT_EQ(beneath_delete("", "inner/x.txt"), errno_error(EINVAL));
     EXPECT_EQ(beneath_make_folder(root, "inner/new/deeper/"), 0);
     EXPECT_TRUE(is_folder(root + "inner/new/deeper"));
-    EXPECT_EQ(beneath_delete(root, "inner/new/"), errno_code(ENOTEMPTY));
+    EXPECT_EQ(beneath_delete(root, "inner/new/"), errno_error(ENOTEMPTY));
     EXPECT_EQ(beneath_delete(root, "inner/new/deeper/"), 0);
-    EXPECT_EQ(beneath_delete(root, "inner/x.txt/"), errno_code(ENOTDIR));
+    EXPECT_EQ(beneath_delete(root, "inner/x.txt/"), errno_error(ENOTDIR));
 }

@@ -12,9 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <thread>
 
 namespace
 {
@@ -53,36 +51,25 @@ ins_req_file* request_for(const std::string& url, int32_t row)
     return request;
 }
 
-bool eventually(const std::function<bool()>& condition, int timeout_ms = STAGE_WAIT_MS)
-{
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!condition())
-    {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 class net_reader : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_root = test_make_temp_dir("www");
-        std::filesystem::create_directories(s_root + "demo/Resources");
-        ASSERT_TRUE(test_write_file(s_root + "demo/Resources/a.txt.zip", sample_text(50000)));
-        ASSERT_TRUE(test_write_file(s_root + "page.html", "<html><body>Down for maintenance</body></html>"));
-        s_faults = new FaultServer(s_root);
+        s_root = new test_temp_dir("www");
+        std::filesystem::create_directories(*s_root + "demo/Resources");
+        ASSERT_TRUE(test_write_file(*s_root + "demo/Resources/a.txt.zip", sample_text(50000)));
+        ASSERT_TRUE(test_write_file(*s_root + "page.html", "<html><body>Down for maintenance</body></html>"));
+        s_faults = new FaultServer(*s_root);
         ASSERT_TRUE(s_faults->start()) << s_faults->error();
-        s_nginx = new NginxServer(s_root);
+        s_nginx = new NginxServer(*s_root);
         ASSERT_TRUE(s_nginx->start()) << s_nginx->error();
     }
     static void TearDownTestSuite()
     {
         delete s_faults;
         delete s_nginx;
+        delete s_root;
     }
     void SetUp() override
     {
@@ -111,7 +98,7 @@ protected:
         return *m_runs.back();
     }
 
-    static std::string s_root;
+    static test_temp_dir* s_root;
     static FaultServer* s_faults;
     static NginxServer* s_nginx;
     std::vector<std::unique_ptr<ins_run>> m_runs;
@@ -120,7 +107,7 @@ protected:
     UTL_atomic_fifo<ins_encoded_file*> out{8};
 };
 
-std::string net_reader::s_root;
+test_temp_dir* net_reader::s_root = nullptr;
 FaultServer* net_reader::s_faults = nullptr;
 NginxServer* net_reader::s_nginx = nullptr;
 
@@ -324,7 +311,7 @@ TEST_F(net_reader, CancelEndsATransferAndAnswersEveryLaterRequest)
     reader.start();
     const size_t before = s_faults->requests().size();
     ASSERT_TRUE(in.write(request_for("/stall/30/bytes/100", row), -1));
-    ASSERT_TRUE(eventually([&] { return s_faults->requests().size() > before; }));
+    ASSERT_TRUE(test_eventually([&] { return s_faults->requests().size() > before; }));
     const Clock::time_point start = Clock::now();
     reader.cancel();
     const std::unique_ptr<ins_encoded_file> stopped(take(out));
@@ -349,7 +336,7 @@ TEST_F(net_reader, CancelWakesAParkedReader)
     ASSERT_TRUE(in.write(request_for("x.zip", row), -1));
     const std::unique_ptr<ins_encoded_file> failed(take(out));
     EXPECT_EQ(failed->err.code, 0x10000007); // the result comes before the pause
-    ASSERT_TRUE(eventually([&] { return reader.is_in_penalty_box_now(); }));
+    ASSERT_TRUE(test_eventually([&] { return reader.is_in_penalty_box_now(); }));
     const Clock::time_point start = Clock::now();
     reader.cancel();
     EXPECT_FALSE(reader.is_in_penalty_box_now());
@@ -375,7 +362,7 @@ TEST_F(net_reader, EachRunKeepsTheTimingItStartedWith)
     ASSERT_TRUE(slow_in.write(request_for("x.zip", row), -1));
     const std::unique_ptr<ins_encoded_file> slow_failed(take(slow_out));
     EXPECT_EQ(slow_failed->err.code, 0x10000007);
-    ASSERT_TRUE(eventually([&] { return slow.is_in_penalty_box_now(); }));
+    ASSERT_TRUE(test_eventually([&] { return slow.is_in_penalty_box_now(); }));
     const Clock::time_point start = Clock::now();
     for (int attempt = 0; attempt < 3; ++attempt)
     {

@@ -77,18 +77,19 @@ TEST_F(decompressor, ZipAnd7zMembersCarryContentsModeAndDate)
     {
         const char* label;
         int32_t kind;
-        std::string (*make)(const std::vector<archive_member>&);
+        std::string (*make)(const std::vector<test_archive_member>&);
     };
-    const format formats[] = {{"zip", INS_PAYLOAD_ZIP, make_zip}, {"7z", INS_PAYLOAD_7Z, make_7z}};
+    const format formats[] = {{"zip", INS_PAYLOAD_ZIP, test_make_zip}, {"7z", INS_PAYLOAD_7Z, test_make_7z}};
     for (const format& one : formats)
     {
         sim_info.clear();
         const std::string contents = sample_text(5000);
         const int32_t row = add_row("Resources/plugins/c.txt", one.kind, contents);
-        archive_member member;
+        test_archive_member member;
         member.name = "c.txt";
         member.data = contents;
         member.mode = 0100755;
+        member.mtime = local_instant(2014, 2, 5, 10, 20, 30);
         const std::unique_ptr<ins_decoded_file> decoded = unpack({row}, one.make({member}));
         ASSERT_NE(decoded, nullptr) << one.label;
         EXPECT_EQ(decoded->err.code, 0) << one.label;
@@ -110,11 +111,11 @@ TEST_F(decompressor, LinkMemberCarriesItsTarget)
     {
         sim_info.clear();
         const int32_t row = add_row("lib/libfoo.so", kind, "libfoo.so.1");
-        archive_member link;
+        test_archive_member link;
         link.name = "libfoo.so";
         link.data = "libfoo.so.1";
         link.mode = 0120777;
-        const std::string payload = kind == INS_PAYLOAD_7Z ? make_7z({link}) : make_zip({link});
+        const std::string payload = kind == INS_PAYLOAD_7Z ? test_make_7z({link}) : test_make_zip({link});
         const std::unique_ptr<ins_decoded_file> decoded = unpack({row}, payload);
         ASSERT_EQ(decoded->files.size(), 1u);
         EXPECT_EQ(decoded->files[0].err.code, 0);
@@ -128,7 +129,7 @@ TEST_F(decompressor, FolderArchiveDeliversItsRowsAndSkipsOtherMembers)
     const int32_t a = add_row("Aircraft/Demo/a.acf", INS_PAYLOAD_FOLDER_ZIP, "alpha");
     const int32_t b = add_row("Aircraft/Demo/b.acf", INS_PAYLOAD_FOLDER_ZIP, "bravo");
     const int32_t c = add_row("Aircraft/Demo/c.acf", INS_PAYLOAD_FOLDER_ZIP, "charlie");
-    const std::string payload = make_zip(
+    const std::string payload = test_make_zip(
         {{"c.acf", "charlie"}, {"stray.txt", "nobody asked"}, {"a.acf", "alpha"}, {"b.acf", "bravo"}});
     const std::unique_ptr<ins_decoded_file> decoded = unpack({a, b, c}, payload);
     EXPECT_EQ(decoded->err.code, 0);
@@ -143,7 +144,7 @@ TEST_F(decompressor, ArchiveWithoutARequestedMemberIsABadDownload)
 {
     const int32_t a = add_row("Aircraft/Demo/a.acf", INS_PAYLOAD_FOLDER_ZIP, "alpha");
     const int32_t b = add_row("Aircraft/Demo/b.acf", INS_PAYLOAD_FOLDER_ZIP, "bravo");
-    const std::unique_ptr<ins_decoded_file> decoded = unpack({a, b}, make_zip({{"a.acf", "alpha"}}));
+    const std::unique_ptr<ins_decoded_file> decoded = unpack({a, b}, test_make_zip({{"a.acf", "alpha"}}));
     EXPECT_EQ(decoded->err.code, k_corrupt);
     EXPECT_EQ(decoded->err.subject, "Aircraft/Demo/b.acf");
     EXPECT_EQ(decoded->err.kind, INS_ERR_DECOMPRESSOR);
@@ -152,7 +153,7 @@ TEST_F(decompressor, ArchiveWithoutARequestedMemberIsABadDownload)
 
     sim_info.clear();
     const int32_t seven = add_row("Resources/big.dat", INS_PAYLOAD_7Z, "data");
-    EXPECT_EQ(unpack({seven}, make_7z({{"other.dat", "data"}}))->err.code, k_corrupt);
+    EXPECT_EQ(unpack({seven}, test_make_7z({{"other.dat", "data"}}))->err.code, k_corrupt);
 }
 
 TEST_F(decompressor, PlainPayloadIsTheFileItself)
@@ -187,9 +188,9 @@ TEST_F(decompressor, DamagedMemberFailsTheArchiveAndTheEntry)
 {
     const std::string contents = sample_text(3000);
     const int32_t row = add_row("Resources/x.txt", INS_PAYLOAD_ZIP, contents);
-    archive_member member{"x.txt", contents};
+    test_archive_member member{"x.txt", contents};
     member.stored = true;
-    std::string payload = make_zip({member});
+    std::string payload = test_make_zip({member});
     const size_t at = payload.find(contents.substr(1000, 40));
     ASSERT_NE(at, std::string::npos);
     payload[at] ^= 0x55; // the stored CRC no longer matches
@@ -202,7 +203,7 @@ TEST_F(decompressor, DamagedMemberFailsTheArchiveAndTheEntry)
 
     sim_info.clear();
     const int32_t seven = add_row("Resources/x.txt", INS_PAYLOAD_7Z, contents);
-    std::string packed = make_7z({{"x.txt", contents}});
+    std::string packed = test_make_7z({{"x.txt", contents}});
     packed[40] ^= 0x55; // inside the packed stream, behind the 32-byte signature header
     const std::unique_ptr<ins_decoded_file> bad = unpack({seven}, packed);
     EXPECT_EQ(bad->err.code, k_short_read);
@@ -218,7 +219,7 @@ TEST_F(decompressor, PayloadsThatAreNoArchive)
         int32_t kind;
         std::string payload;
     };
-    const std::string good_zip = make_zip({{"x.txt", sample_text(2000)}});
+    const std::string good_zip = test_make_zip({{"x.txt", sample_text(2000)}});
     const bad_payload cases[] = {
         {"empty zip payload", INS_PAYLOAD_ZIP, ""},
         {"HTML page instead of a zip", INS_PAYLOAD_ZIP, "<html><body>Not here</body></html>"},
@@ -267,8 +268,8 @@ TEST_F(decompressor, MemberLargerThanTheManifestAllowsIsRefused)
         sim_info.clear();
         // The manifest says 1 KB; 200 KB is far beyond any rounding.
         const int32_t row = add_row("Resources/x.txt", kind, contents, 0, 1.0f);
-        const std::string payload =
-            kind == INS_PAYLOAD_7Z ? make_7z({{"x.txt", contents}}) : make_zip({{"x.txt", contents}});
+        const std::string payload = kind == INS_PAYLOAD_7Z ? test_make_7z({{"x.txt", contents}})
+                                                           : test_make_zip({{"x.txt", contents}});
         const std::unique_ptr<ins_decoded_file> decoded = unpack({row}, payload);
         EXPECT_EQ(decoded->err.code, k_refused_size) << kind;
         ASSERT_EQ(decoded->files.size(), 1u);
@@ -303,7 +304,7 @@ TEST_F(decompressor, ManyPayloadsOnAllWorkersComeBackOnce)
             ins_encoded_file* encoded = new ins_encoded_file();
             encoded->rows = {rows[i]};
             encoded->url = k_url;
-            encoded->data = bytes_of(make_zip({{std::to_string(i) + ".txt", sample_text(1000 + i)}}));
+            encoded->data = bytes_of(test_make_zip({{std::to_string(i) + ".txt", sample_text(1000 + i)}}));
             ASSERT_TRUE(in.write(encoded, -1));
         }
         std::vector<int> seen(40, 0);

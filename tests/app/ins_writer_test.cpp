@@ -53,7 +53,6 @@ protected:
     {
         sim_info.clear();
         m_old_umask = umask(022);
-        dest = test_make_temp_dir("install");
         dest_dir_path = dest;
     }
     void TearDown() override
@@ -96,7 +95,7 @@ protected:
         return flag;
     }
 
-    std::string dest;
+    const test_temp_dir dest{"install"};
 
 private:
     mode_t m_old_umask = 0;
@@ -229,8 +228,8 @@ TEST_F(writer, LinkCannotReplaceAFolder)
 
 TEST_F(writer, NoWriteFollowsALinkedFolderOrALinkAtThePath)
 {
-    const std::string outside = test_make_temp_dir("outside");
-    ASSERT_EQ(symlink(outside.c_str(), (dest + "linked").c_str()), 0);
+    const test_temp_dir outside("outside");
+    ASSERT_EQ(symlink(outside.path().c_str(), (dest + "linked").c_str()), 0);
     const int32_t through_folder = add_row("linked/file.txt", INS_PAYLOAD_ZIP, "payload");
     const std::unique_ptr<ins_file_result> refused = write({entry_for(through_folder, "payload", 0100644)});
     EXPECT_EQ(refused->results[0].err.code, 0x40000028); // ELOOP
@@ -261,9 +260,11 @@ TEST_F(writer, NothingIsWrittenWithoutAnInstallationFolder)
 TEST_F(writer, EachRunWritesIntoTheFolderItStartedWith)
 {
     const int32_t row = add_row("Resources/file.txt", INS_PAYLOAD_ZIP, "first");
-    const std::string second = test_make_temp_dir("second");
-    const std::string later = test_make_temp_dir("later");
-    for (const std::string& folder : {dest, second, later})
+    const test_temp_dir second_folder{"second"};
+    const std::string second = second_folder;
+    const test_temp_dir later_folder{"later"};
+    const std::string later = later_folder;
+    for (const std::string& folder : {dest.path(), second, later})
         ASSERT_EQ(mkdir((folder + "Resources").c_str(), 0755), 0);
     ins_run first_run(ins_run_settings_from_globals());
     dest_dir_path = second;

@@ -1,6 +1,7 @@
 #pragma once
 
-// Helpers of the pipeline stage tests: process set-up, manifest rows, queues, and archives built in memory.
+// Helpers of the pipeline stage tests: process set-up, manifest rows, queues and dates. Archives come from
+// tests/support/test_archive.h.
 
 #include "core/files/UTL_md5.h"
 #include "core/installer/UTL_fifo.h"
@@ -10,13 +11,12 @@
 #include "core/sockets/UTL_http.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_runloop.h"
-#include "tests/support/test_support.h"
+#include "tests/support/test_archive.h"
+#include "tests/support/test_wait.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
+#include <minizip/unzip.h>
 
 #include <cstdint>
 #include <ctime>
@@ -44,9 +44,6 @@ public:
     }
 };
 
-// The longest a test waits for an item that should come.
-static const int STAGE_WAIT_MS = 20000;
-
 inline std::vector<char> bytes_of(const std::string& text)
 {
     return std::vector<char>(text.begin(), text.end());
@@ -73,8 +70,8 @@ inline int32_t add_row(const std::string& path, int32_t kind, const std::string&
     return static_cast<int32_t>(sim_info.files.size() - 1);
 }
 
-// Takes the next item of a queue, waiting up to STAGE_WAIT_MS; null (and a failure) when none came.
-template <typename T> T* take(UTL_atomic_fifo<T*>& queue, int timeout_ms = STAGE_WAIT_MS)
+// Takes the next item of a queue, waiting up to TEST_WAIT_MS; null (and a failure) when none came.
+template <typename T> T* take(UTL_atomic_fifo<T*>& queue, int timeout_ms = TEST_WAIT_MS)
 {
     T* item = nullptr;
     EXPECT_TRUE(queue.read(item, timeout_ms)) << "no item arrived";
@@ -105,82 +102,6 @@ inline time_t local_instant(int year, int month0, int day, int hour, int minute,
     local.tm_sec = second;
     local.tm_isdst = -1;
     return mktime(&local);
-}
-
-struct archive_member
-{
-    std::string name;
-    std::string data; // contents, or a link's target
-    uint32_t mode = 0100644;
-    time_t mtime = local_instant(2014, 2, 5, 10, 20, 30);
-    bool stored = false; // zip: no compression
-};
-
-inline std::string read_back(const std::string& path)
-{
-    const std::string bytes = test_read_file(path);
-    remove(path.c_str());
-    return bytes;
-}
-
-// A zip archive of the members, with their modes in the upper 16 bits of the external attributes.
-inline std::string make_zip(const std::vector<archive_member>& members)
-{
-    const std::string path = test_make_temp_dir("zip") + "payload.zip";
-    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    EXPECT_NE(zip, nullptr);
-    for (const archive_member& member : members)
-    {
-        zip_fileinfo info{};
-        tm local{};
-        localtime_r(&member.mtime, &local);
-        info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
-        info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
-        info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
-        info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
-        info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
-        info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
-        info.external_fa = static_cast<uLong>(member.mode) << 16;
-        const int method = member.stored ? 0 : Z_DEFLATED;
-        EXPECT_EQ(zipOpenNewFileInZip(zip, member.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                      method, Z_DEFAULT_COMPRESSION),
-                  ZIP_OK);
-        EXPECT_EQ(zipWriteInFileInZip(zip, member.data.data(), static_cast<unsigned>(member.data.size())),
-                  ZIP_OK);
-        EXPECT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    EXPECT_EQ(zipClose(zip, nullptr), ZIP_OK);
-    return read_back(path);
-}
-
-// A 7z archive of the members; a member whose mode marks a link stores its data as the link's target.
-inline std::string make_7z(const std::vector<archive_member>& members)
-{
-    const std::string path = test_make_temp_dir("7z") + "payload.7z";
-    archive* writer = archive_write_new();
-    archive_write_set_format_7zip(writer);
-    EXPECT_EQ(archive_write_open_filename(writer, path.c_str()), ARCHIVE_OK);
-    for (const archive_member& member : members)
-    {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, member.name.c_str());
-        archive_entry_set_mode(entry, member.mode);
-        archive_entry_set_mtime(entry, member.mtime, 0);
-        const bool link = (member.mode & 0170000) == 0120000;
-        if (link)
-            archive_entry_set_symlink(entry, member.data.c_str());
-        archive_entry_set_size(entry, link ? 0 : static_cast<la_int64_t>(member.data.size()));
-        EXPECT_EQ(archive_write_header(writer, entry), ARCHIVE_OK);
-        if (!link && !member.data.empty())
-        {
-            EXPECT_EQ(archive_write_data(writer, member.data.data(), member.data.size()),
-                      static_cast<la_ssize_t>(member.data.size()));
-        }
-        archive_entry_free(entry);
-    }
-    EXPECT_EQ(archive_write_close(writer), ARCHIVE_OK);
-    archive_write_free(writer);
-    return read_back(path);
 }
 
 // A text of `count` bytes that deflates well but is not one repeated byte.

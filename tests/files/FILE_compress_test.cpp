@@ -5,11 +5,10 @@
 #include "core/files/UTL_md5.h"
 #include "core/ui/hl_init.h"
 #include "tests/files/xmap_test_support.h"
+#include "tests/support/test_archive.h"
 #include "tests/support/test_support.h"
 
-#include <archive.h>
 #include <archive_entry.h>
-#include <minizip/zip.h>
 #include <zlib.h>
 
 #include <fcntl.h>
@@ -36,8 +35,6 @@ static const err_code_t k_7z_crc = 0x60000003;
 static const err_code_t k_7z_archive = 0x60000006;
 static const err_code_t k_enoent = 0x40000002;
 static const err_code_t k_enospc = 0x4000001C;
-
-static const tm_zip k_date = {30, 15, 10, 3, 5, 2014}; // 3 June 2014, 10:15:30
 
 static mode_t current_umask()
 {
@@ -75,76 +72,40 @@ static std::string pattern_bytes(size_t size)
     return bytes;
 }
 
-static std::string deflate_raw(const std::string& bytes)
+// 3 June 2014, 10:15:30 local time: the date of every member the tests write.
+static time_t member_time()
 {
-    z_stream stream = {};
-    deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, bytes.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
+    struct tm date = {};
+    date.tm_sec = 30;
+    date.tm_min = 15;
+    date.tm_hour = 10;
+    date.tm_mday = 3;
+    date.tm_mon = 5;
+    date.tm_year = 2014 - 1900;
+    date.tm_isdst = -1;
+    return mktime(&date);
 }
 
-// One member of an archive built by the tests. The sizes and CRC the archive announces can be forged.
-struct zip_member
+static test_archive_member file_member(const std::string& name, const std::string& bytes,
+                                       int method = Z_DEFLATED)
 {
-    std::string name;
-    std::string bytes;
-    int method = Z_DEFLATED;
-    uLong attributes = static_cast<uLong>(S_IFREG | 0644) << 16;
-    tm_zip date = k_date;
-    long long claimed_size = -1; // -1: the true size
-    long long claimed_crc = -1;  // -1: the true CRC
-};
-
-static zip_member folder_member(const std::string& name)
-{
-    zip_member member;
+    test_archive_member member;
     member.name = name;
-    member.method = 0;
-    member.attributes = static_cast<uLong>(S_IFDIR | 0755) << 16;
+    member.data = bytes;
+    member.stored = method == 0;
+    member.mtime = member_time();
     return member;
 }
 
-// The members are written raw, so that every announced field is exactly what the test says.
-static std::string make_zip(const std::vector<zip_member>& members)
+static test_archive_member folder_member(const std::string& name)
 {
-    const std::string path = test_make_temp_dir("zip") + "archive.zip";
-    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    for (const zip_member& member : members)
-    {
-        zip_fileinfo info = {};
-        info.tmz_date = member.date;
-        info.external_fa = member.attributes;
-        const std::string packed = member.method == Z_DEFLATED ? deflate_raw(member.bytes) : member.bytes;
-        zipOpenNewFileInZip2(zip, member.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, member.method,
-                             Z_DEFAULT_COMPRESSION, 1);
-        zipWriteInFileInZip(zip, packed.data(), static_cast<unsigned>(packed.size()));
-        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(member.bytes.data()),
-                                static_cast<uInt>(member.bytes.size()));
-        zipCloseFileInZipRaw(zip, member.claimed_size >= 0 ? member.claimed_size : member.bytes.size(),
-                             member.claimed_crc >= 0 ? static_cast<uLong>(member.claimed_crc) : crc);
-    }
-    zipClose(zip, nullptr);
-    return test_read_file(path);
-}
-
-static zip_member file_member(const std::string& name, const std::string& bytes, int method = Z_DEFLATED)
-{
-    zip_member member;
-    member.name = name;
-    member.bytes = bytes;
-    member.method = method;
+    test_archive_member member = test_folder_member(name);
+    member.mtime = member_time();
     return member;
 }
 
-static err_code_t unpack(const std::string& archive, const std::string& out_dir,
-                         std::string* out_name = nullptr, int flag = 0)
+static err_code_t unpack_bytes(const std::string& archive, const std::string& out_dir,
+                               std::string* out_name = nullptr, int flag = 0)
 {
     return mem_to_file(archive.data(), archive.size(), out_dir, out_name, flag);
 }
@@ -239,7 +200,7 @@ TEST_P(zip_member_read, GivesTheMemberBytes)
 {
     const std::string bytes = pattern_bytes(GetParam().size);
     std::string content;
-    EXPECT_EQ(read_first_member(make_zip({file_member("m.bin", bytes, GetParam().method)}), content), 0);
+    EXPECT_EQ(read_first_member(test_make_zip({file_member("m.bin", bytes, GetParam().method)}), content), 0);
     EXPECT_EQ(content, bytes);
 }
 
@@ -275,17 +236,17 @@ TEST(zip_member_read, ForgedMembersAreRefused)
     };
     for (const forged_case& one : cases)
     {
-        zip_member member = file_member("m.bin", bytes, one.method);
+        test_archive_member member = file_member("m.bin", bytes, one.method);
         member.claimed_size = one.claimed_size;
         member.claimed_crc = one.claimed_crc;
         std::string content;
-        EXPECT_EQ(read_first_member(make_zip({member}), content), one.expected) << one.label;
+        EXPECT_EQ(read_first_member(test_make_zip({member}), content), one.expected) << one.label;
     }
 }
 
 TEST(zip_member_read, CorruptDeflateDataIsAZlibDataError)
 {
-    std::string archive = make_zip({file_member("m.bin", pattern_bytes(5000))});
+    std::string archive = test_make_zip({file_member("m.bin", pattern_bytes(5000))});
     // The deflated bytes follow the 30-byte local header and the 5-byte name; block type 3 is invalid.
     archive[30 + 5] = static_cast<char>(0xFF);
     std::string content;
@@ -301,25 +262,25 @@ protected:
     void SetUp() override
     {
         m_saved_app_path = app_path;
-        app_path = test_make_temp_dir("app");
-        m_out = test_make_temp_dir("out");
+        app_path = m_app;
     }
     void TearDown() override { app_path = m_saved_app_path; }
 
-    std::string m_out;
+    const test_temp_dir m_out{"out"};
 
 private:
+    const test_temp_dir m_app{"app"};
     std::string m_saved_app_path;
 };
 
 TEST_F(zip_unpack, WritesFilesAndFoldersInArchiveOrder)
 {
     const std::string big = pattern_bytes(200000);
-    const std::string archive = make_zip({folder_member("sub/"), file_member("sub/a.txt", "alpha", 0),
-                                          file_member("b.bin", big), file_member("empty.txt", "")});
+    const std::string archive = test_make_zip({folder_member("sub/"), file_member("sub/a.txt", "alpha", 0),
+                                               file_member("b.bin", big), file_member("empty.txt", "")});
     ASSERT_TRUE(test_write_file(m_out + "b.bin", "old contents that must go"));
     std::string first;
-    EXPECT_EQ(unpack(archive, m_out, &first), 0);
+    EXPECT_EQ(unpack_bytes(archive, m_out, &first), 0);
     EXPECT_EQ(first, "sub/");
     EXPECT_EQ(test_read_file(m_out + "sub/a.txt"), "alpha");
     EXPECT_EQ(test_read_file(m_out + "b.bin"), big);
@@ -330,19 +291,19 @@ TEST_F(zip_unpack, WritesFilesAndFoldersInArchiveOrder)
 TEST_F(zip_unpack, MacMetadataIsSkipped)
 {
     const std::string archive =
-        make_zip({folder_member("__MACOSX/"), file_member("__MACOSX/._a.txt", "resource fork"),
-                  file_member("a.txt", "data")});
+        test_make_zip({folder_member("__MACOSX/"), file_member("__MACOSX/._a.txt", "resource fork"),
+                       file_member("a.txt", "data")});
     std::string first;
-    EXPECT_EQ(unpack(archive, m_out, &first), 0);
+    EXPECT_EQ(unpack_bytes(archive, m_out, &first), 0);
     EXPECT_EQ(entries(m_out), std::vector<std::string>{"a.txt"});
     EXPECT_EQ(first, "__MACOSX/") << "the first entry is reported even when it is skipped";
 }
 
 TEST_F(zip_unpack, FlagWritesTheFirstMemberUnderTheGivenName)
 {
-    const std::string archive = make_zip({file_member("directory.txt", "manifest")});
+    const std::string archive = test_make_zip({file_member("directory.txt", "manifest")});
     std::string name = "renamed.txt";
-    EXPECT_EQ(unpack(archive, m_out, &name, 1), 0);
+    EXPECT_EQ(unpack_bytes(archive, m_out, &name, 1), 0);
     EXPECT_EQ(test_read_file(m_out + "renamed.txt"), "manifest");
     EXPECT_FALSE(exists(m_out + "directory.txt"));
     EXPECT_EQ(name, "directory.txt");
@@ -368,27 +329,20 @@ TEST_F(zip_unpack, ModesAndDatesFollowTheAttributes)
         {"none.txt", 0, 0640, false},
         {"dos.txt", 0x20, 0640, true}, // DOS attributes only: default mode, archive date
     };
-    std::vector<zip_member> members;
+    std::vector<test_archive_member> members;
     for (const mode_case& one : cases)
     {
-        zip_member member = file_member(one.name, "x");
-        member.attributes = one.attributes;
+        test_archive_member member = file_member(one.name, "x");
+        member.mode = static_cast<uint32_t>(one.attributes >> 16);
+        member.dos_attributes = static_cast<uint32_t>(one.attributes & 0xFFFF);
         members.push_back(member);
     }
     const time_t before = time(nullptr);
-    const err_code_t err = unpack(make_zip(members), m_out);
+    const err_code_t err = unpack_bytes(test_make_zip(members), m_out);
     umask(saved_mask);
     ASSERT_EQ(err, 0);
 
-    struct tm date = {};
-    date.tm_sec = 30;
-    date.tm_min = 15;
-    date.tm_hour = 10;
-    date.tm_mday = 3;
-    date.tm_mon = 5;
-    date.tm_year = 2014 - 1900;
-    date.tm_isdst = -1;
-    const time_t archive_time = mktime(&date);
+    const time_t archive_time = member_time();
     for (const mode_case& one : cases)
     {
         const struct stat info = lstat_of(m_out + one.name);
@@ -407,19 +361,20 @@ TEST_F(zip_unpack, ModesAndDatesFollowTheAttributes)
 // outside the folder and no link is ever created.
 TEST_F(zip_unpack, UnsafeMembersAreRefused)
 {
-    zip_member link = file_member("link", "../../outside", 0);
-    link.attributes = static_cast<uLong>(S_IFLNK | 0777) << 16;
-    const zip_member unsafe[] = {file_member("../evil.txt", "x"),  file_member("sub/../../evil.txt", "x"),
-                                 file_member("/evil.txt", "x"),    file_member("..\\evil.txt", "x"),
-                                 folder_member("../evil_folder/"), link};
-    for (const zip_member& member : unsafe)
+    test_archive_member link = file_member("link", "../../outside", 0);
+    link.mode = S_IFLNK | 0777;
+    const test_archive_member unsafe[] = {
+        file_member("../evil.txt", "x"),  file_member("sub/../../evil.txt", "x"),
+        file_member("/evil.txt", "x"),    file_member("..\\evil.txt", "x"),
+        folder_member("../evil_folder/"), link};
+    for (const test_archive_member& member : unsafe)
     {
-        const std::string parent = test_make_temp_dir("unsafe");
+        const test_temp_dir parent("unsafe");
         const std::string out = parent + "out/";
         ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
         const std::string archive =
-            make_zip({file_member("before.txt", "kept"), member, file_member("after.txt", "never")});
-        EXPECT_EQ(unpack(archive, out), k_zip_bad_file) << member.name;
+            test_make_zip({file_member("before.txt", "kept"), member, file_member("after.txt", "never")});
+        EXPECT_EQ(unpack_bytes(archive, out), k_zip_bad_file) << member.name;
         EXPECT_EQ(entries(out), std::vector<std::string>{"before.txt"}) << member.name;
         EXPECT_EQ(entries(parent), std::vector<std::string>{"out"}) << member.name;
     }
@@ -427,18 +382,18 @@ TEST_F(zip_unpack, UnsafeMembersAreRefused)
 
 TEST_F(zip_unpack, ACorruptMemberStopsTheUnpacking)
 {
-    zip_member corrupt = file_member("b.txt", pattern_bytes(3000));
+    test_archive_member corrupt = file_member("b.txt", pattern_bytes(3000));
     corrupt.claimed_crc = 1;
     const std::string archive =
-        make_zip({file_member("a.txt", "first"), corrupt, file_member("c.txt", "third")});
-    EXPECT_EQ(unpack(archive, m_out), k_zip_crc);
+        test_make_zip({file_member("a.txt", "first"), corrupt, file_member("c.txt", "third")});
+    EXPECT_EQ(unpack_bytes(archive, m_out), k_zip_crc);
     EXPECT_EQ(entries(m_out), std::vector<std::string>{"a.txt"});
 }
 
 TEST_F(zip_unpack, AMissingFolderFailsWithTheErrnoOfTheOpen)
 {
-    const std::string archive = make_zip({file_member("a.txt", "first")});
-    EXPECT_EQ(unpack(archive, m_out + "missing/"), k_enoent);
+    const std::string archive = test_make_zip({file_member("a.txt", "first")});
+    EXPECT_EQ(unpack_bytes(archive, m_out + "missing/"), k_enoent);
 }
 
 // The log lines of an archive that cannot be opened, in memory mode: the path is empty.
@@ -446,7 +401,7 @@ TEST_F(zip_unpack, ABufferThatIsNoArchiveIsLogged)
 {
     xer_capture log;
     const std::string garbage = "not a zip archive";
-    EXPECT_EQ(unpack(garbage, m_out), k_zip_open);
+    EXPECT_EQ(unpack_bytes(garbage, m_out), k_zip_open);
     const std::string text = log.text();
     EXPECT_NE(text.find("OK I am about to report that I could not open a zip file for extraction!\n"
                         "That incoming file is \n"
@@ -462,7 +417,7 @@ TEST_F(zip_unpack, ABufferThatIsNoArchiveIsLogged)
 TEST_F(zip_unpack, ArchivesOnDiskUnpackTheSameWay)
 {
     ASSERT_TRUE(test_write_file(app_path + "directory.txt.zip",
-                                make_zip({file_member("directory.txt", pattern_bytes(10000))})));
+                                test_make_zip({file_member("directory.txt", pattern_bytes(10000))})));
     std::string name;
     EXPECT_EQ(zip_to_file("directory.txt.zip", m_out, &name, 0), 0);
     EXPECT_EQ(name, "directory.txt");
@@ -505,10 +460,10 @@ TEST_F(zip_unpack, MalformedFixturesFailCleanly)
         ASSERT_TRUE(!bytes.empty() || std::string(one.file) == "empty.zip") << one.file;
         for (int from_disk = 0; from_disk < 2; ++from_disk)
         {
-            const std::string parent = test_make_temp_dir("fixture");
+            const test_temp_dir parent("fixture");
             const std::string out = parent + "out/";
             ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
-            const err_code_t err = from_disk ? zip_to_file(path, out, nullptr, 0) : unpack(bytes, out);
+            const err_code_t err = from_disk ? zip_to_file(path, out, nullptr, 0) : unpack_bytes(bytes, out);
             EXPECT_EQ(err, one.expected) << one.file << (from_disk ? " from disk" : " in memory");
             const std::vector<std::string> expected_entries =
                 one.written ? std::vector<std::string>{one.written} : std::vector<std::string>{};
@@ -555,7 +510,7 @@ class zip_pack : public zip_unpack
 
 TEST_F(zip_pack, FilesAndLinksArePackedByTheirNames)
 {
-    const std::string src = test_make_temp_dir("src");
+    const test_temp_dir src("src");
     ASSERT_TRUE(test_write_file(src + "data.bin", pattern_bytes(70000)));
     ASSERT_EQ(chmod((src + "data.bin").c_str(), 0751), 0);
     ASSERT_EQ(symlink("data.bin", (src + "link").c_str()), 0);
@@ -588,7 +543,7 @@ TEST_F(zip_pack, FilesAndLinksArePackedByTheirNames)
     EXPECT_EQ(members[2].bytes, "inner");
 
     // Unpacking the same archive into a folder refuses the link after writing the file before it.
-    const std::string out = test_make_temp_dir("repacked");
+    const test_temp_dir out("repacked");
     EXPECT_EQ(zip_to_file(zip_path, out, nullptr, 0), k_zip_bad_file);
     EXPECT_EQ(entries(out), std::vector<std::string>{"data.bin"});
     EXPECT_EQ(lstat_of(out + "data.bin").st_mode & 0777, 0751u & ~current_umask());
@@ -596,7 +551,7 @@ TEST_F(zip_pack, FilesAndLinksArePackedByTheirNames)
 
 TEST_F(zip_pack, OneFileIsPackedByItsName)
 {
-    const std::string src = test_make_temp_dir("one");
+    const test_temp_dir src("one");
     ASSERT_TRUE(test_write_file(src + "directory.txt", "I\n1000 version\n"));
     const std::string zip_path = m_out + "directory.txt.zip";
     EXPECT_EQ(file_to_zip(src + "directory.txt", zip_path), 0);
@@ -609,7 +564,7 @@ TEST_F(zip_pack, OneFileIsPackedByItsName)
 
 TEST_F(zip_pack, AnArchiveThatCannotBeCreatedIsAnError)
 {
-    const std::string src = test_make_temp_dir("cannot");
+    const test_temp_dir src("cannot");
     ASSERT_TRUE(test_write_file(src + "a.txt", "a"));
     EXPECT_EQ(file_to_zip(std::vector<std::string>{src + "a.txt"}, m_out + "missing/x.zip"), k_zip_create);
 }
@@ -634,40 +589,6 @@ TEST_F(zip_pack, AMissingSourceIsAnAssertion)
 // ---------------------------------------------------------------------------------------------------
 // 7z archives
 
-struct p7z_entry
-{
-    std::string name;
-    std::string bytes;
-    unsigned type = AE_IFREG;
-};
-
-static void make_7z(const std::string& path, const std::vector<p7z_entry>& entries_to_write,
-                    bool store = false)
-{
-    archive* writer = archive_write_new();
-    archive_write_set_format_7zip(writer);
-    if (store)
-        archive_write_set_format_option(writer, "7zip", "compression", "store");
-    ASSERT_EQ(archive_write_open_filename(writer, path.c_str()), ARCHIVE_OK);
-    for (const p7z_entry& one : entries_to_write)
-    {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, one.name.c_str());
-        archive_entry_set_filetype(entry, one.type);
-        archive_entry_set_perm(entry, 0644);
-        if (one.type == AE_IFLNK)
-            archive_entry_set_symlink(entry, one.bytes.c_str());
-        else
-            archive_entry_set_size(entry, static_cast<la_int64_t>(one.bytes.size()));
-        archive_write_header(writer, entry);
-        if (one.type == AE_IFREG)
-            archive_write_data(writer, one.bytes.data(), one.bytes.size());
-        archive_entry_free(entry);
-    }
-    archive_write_close(writer);
-    archive_write_free(writer);
-}
-
 class p7z : public zip_unpack
 {
 protected:
@@ -681,7 +602,7 @@ TEST_F(p7z, OneFileUnpacksIntoMemory)
     for (int i = 0; i < 3; ++i)
     {
         const std::string path = archive_path("one.7z");
-        make_7z(path, {{"file.bin", pattern_bytes(sizes[i])}});
+        ASSERT_TRUE(test_write_7z(path, {{"file.bin", pattern_bytes(sizes[i])}}));
         char* begin = nullptr;
         char* end = nullptr;
         EXPECT_EQ(p7z_to_mem(path, begin, end), 0) << sizes_label[i];
@@ -697,19 +618,19 @@ TEST_F(p7z, OnlyOneFileArchivesUnpackIntoMemory)
     {
         const char* label;
         std::string bytes_or_empty; // written as is when not empty
-        std::vector<p7z_entry> entries;
+        std::vector<test_archive_member> entries;
         err_code_t expected;
     };
     const failure_case cases[] = {
         {"two files", "", {{"a", "1"}, {"b", "2"}}, k_zip_open},
-        {"only a folder", "", {{"dir", "", AE_IFDIR}}, k_zip_open},
+        {"only a folder", "", {{"dir", "", AE_IFDIR | 0644}}, k_zip_open},
         {"no 7z archive", "PK\x03\x04 this is not 7z", {}, k_zip_open},
     };
     for (const failure_case& one : cases)
     {
         const std::string path = archive_path("fail.7z");
         if (one.bytes_or_empty.empty())
-            make_7z(path, one.entries);
+            ASSERT_TRUE(test_write_7z(path, one.entries));
         else
             ASSERT_TRUE(test_write_file(path, one.bytes_or_empty));
         char* begin = reinterpret_cast<char*>(1);
@@ -727,7 +648,9 @@ TEST_F(p7z, ACorruptFileIsA7zCrcError)
 {
     const std::string path = archive_path("corrupt.7z");
     const std::string content = "stored bytes that will be damaged on disk";
-    make_7z(path, {{"a.txt", content}}, true);
+    test_archive_member stored{"a.txt", content};
+    stored.stored = true;
+    ASSERT_TRUE(test_write_7z(path, {stored}));
     std::string bytes = test_read_file(path);
     const size_t at = bytes.find(content);
     ASSERT_NE(at, std::string::npos);
@@ -737,16 +660,18 @@ TEST_F(p7z, ACorruptFileIsA7zCrcError)
     char* end = nullptr;
     EXPECT_EQ(p7z_to_mem(path, begin, end), k_7z_crc);
     EXPECT_EQ(begin, nullptr);
-    const std::string out = test_make_temp_dir("corrupt");
+    const test_temp_dir out("corrupt");
     EXPECT_EQ(p7z_to_file(path, out, nullptr, 0), k_7z_crc);
 }
 
 TEST_F(p7z, EveryFileUnpacksIntoTheFolder)
 {
     const std::string path = archive_path("many.7z");
-    make_7z(path,
-            {{"sub", "", AE_IFDIR}, {"a.txt", "alpha"}, {"b.bin", pattern_bytes(200000)}, {"sub/c", "c"}});
-    const std::string out = test_make_temp_dir("many");
+    ASSERT_TRUE(test_write_7z(path, {{"sub", "", AE_IFDIR | 0644},
+                                     {"a.txt", "alpha"},
+                                     {"b.bin", pattern_bytes(200000)},
+                                     {"sub/c", "c"}}));
+    const test_temp_dir out("many");
     ASSERT_EQ(mkdir((out + "sub").c_str(), 0755), 0) << "folders are not created";
     std::string last;
     EXPECT_EQ(p7z_to_file(path, out, &last, 0), 0);
@@ -755,8 +680,8 @@ TEST_F(p7z, EveryFileUnpacksIntoTheFolder)
     EXPECT_EQ(test_read_file(out + "sub/c"), "c");
     EXPECT_EQ(last, out + "sub/c");
 
-    const std::string renamed = test_make_temp_dir("renamed");
-    make_7z(path, {{"payload.bin", "one file"}});
+    const test_temp_dir renamed("renamed");
+    ASSERT_TRUE(test_write_7z(path, {{"payload.bin", "one file"}}));
     std::string name = "chosen.bin";
     EXPECT_EQ(p7z_to_file(path, renamed, &name, 1), 0);
     EXPECT_EQ(test_read_file(renamed + "chosen.bin"), "one file");
@@ -765,15 +690,17 @@ TEST_F(p7z, EveryFileUnpacksIntoTheFolder)
 
 TEST_F(p7z, FolderUnpackingRefusesUnsafeEntries)
 {
-    const p7z_entry unsafe[] = {
-        {"../evil.txt", "x"}, {"/evil.txt", "x"}, {"a\\evil.txt", "x"}, {"link", "../outside", AE_IFLNK}};
-    for (const p7z_entry& entry : unsafe)
+    const test_archive_member unsafe[] = {{"../evil.txt", "x"},
+                                          {"/evil.txt", "x"},
+                                          {"a\\evil.txt", "x"},
+                                          {"link", "../outside", AE_IFLNK | 0644}};
+    for (const test_archive_member& entry : unsafe)
     {
-        const std::string parent = test_make_temp_dir("unsafe7z");
+        const test_temp_dir parent("unsafe7z");
         const std::string out = parent + "out/";
         ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
         const std::string path = parent + "a.7z";
-        make_7z(path, {{"before.txt", "kept"}, entry, {"after.txt", "never"}});
+        ASSERT_TRUE(test_write_7z(path, {{"before.txt", "kept"}, entry, {"after.txt", "never"}}));
         EXPECT_EQ(p7z_to_file(path, out, nullptr, 0), k_7z_archive) << entry.name;
         EXPECT_EQ(entries(out), std::vector<std::string>{"before.txt"}) << entry.name;
         EXPECT_EQ(entries(parent).size(), 2u) << entry.name;
@@ -782,19 +709,19 @@ TEST_F(p7z, FolderUnpackingRefusesUnsafeEntries)
 
 TEST_F(p7z, OpenFailuresAndShortWrites)
 {
-    const std::string out = test_make_temp_dir("fail7z");
+    const test_temp_dir out("fail7z");
     EXPECT_EQ(p7z_to_file(archive_path("missing.7z"), out, nullptr, 0), k_enoent);
     ASSERT_TRUE(test_write_file(archive_path("garbage.7z"), "garbage"));
     EXPECT_EQ(p7z_to_file(archive_path("garbage.7z"), out, nullptr, 0), k_zip_open);
     const std::string path = archive_path("ok.7z");
-    make_7z(path, {{"a.txt", "alpha"}});
+    ASSERT_TRUE(test_write_7z(path, {{"a.txt", "alpha"}}));
     EXPECT_EQ(p7z_to_file(path, out + "missing/", nullptr, 0), k_enoent);
     if (access("/dev/full", W_OK) == 0)
     {
         // A small file fails when the stream is closed, a large one already while it is written.
         std::string name = "full";
         EXPECT_EQ(p7z_to_file(path, "/dev/", &name, 1), k_enospc);
-        make_7z(path, {{"large.bin", pattern_bytes(300000)}});
+        ASSERT_TRUE(test_write_7z(path, {{"large.bin", pattern_bytes(300000)}}));
         name = "full";
         EXPECT_EQ(p7z_to_file(path, "/dev/", &name, 1), k_zip_short_write);
     }
@@ -802,7 +729,8 @@ TEST_F(p7z, OpenFailuresAndShortWrites)
 
 TEST(p7z_stream, ReadsAndSeeksTheStdioFile)
 {
-    const std::string path = test_make_temp_dir("stream") + "s.bin";
+    const test_temp_dir folder("stream");
+    const std::string path = folder + "s.bin";
     ASSERT_TRUE(test_write_file(path, "0123456789"));
     p7z_file_stream stream{fopen(path.c_str(), "rb")};
     ASSERT_NE(stream.file, nullptr);
@@ -833,7 +761,7 @@ TEST(p7z_stream, ReadsAndSeeksTheStdioFile)
 
 TEST(calc_file_md5, SignsTheFileBytes)
 {
-    const std::string folder = test_make_temp_dir("md5");
+    const test_temp_dir folder("md5");
     struct md5_case
     {
         std::string bytes;

@@ -75,7 +75,7 @@ protected:
     void SetUp() override
     {
         m_saved_app_path = app_path;
-        app_path = test_make_temp_dir("app");
+        app_path = m_app;
         ASSERT_TRUE(test_write_file(app_path + "data.bin", pattern_bytes(100000)));
         ASSERT_TRUE(test_write_file(app_path + "empty.txt", ""));
         ASSERT_EQ(mkdir((app_path + "folder").c_str(), 0755), 0);
@@ -88,6 +88,7 @@ protected:
     void TearDown() override { app_path = m_saved_app_path; }
 
 private:
+    const test_temp_dir m_app{"app"};
     std::string m_saved_app_path;
 };
 

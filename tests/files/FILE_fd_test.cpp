@@ -124,7 +124,8 @@ TEST(FileDescriptorGuard, ClosesOnceWhereverTheDescriptorEnds)
 // written before it stays.
 TEST(FileWriteAll, ReportsTheFailureAfterAShortWrite)
 {
-    const std::string folder = test_make_temp_dir("write_all");
+    const test_temp_dir folder_folder{"write_all"};
+    const std::string folder = folder_folder;
     const std::string bytes = pattern(10000);
 
     const FILE_fd file(open((folder + "limited").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
@@ -266,7 +267,8 @@ err_code_t run_step(const replace_case& one, FILE_replacement& replacement, cons
 TEST_P(replacement_case, ReplacesTheTargetWholeOrNotAtAll)
 {
     const replace_case& one = GetParam();
-    const std::string folder = test_make_temp_dir("replace");
+    const test_temp_dir folder_folder{"replace"};
+    const std::string folder = folder_folder;
     const std::string target = folder + "target";
     if (one.old_contents != nullptr)
     {
@@ -319,7 +321,8 @@ INSTANTIATE_TEST_SUITE_P(cases, replacement_case, testing::ValuesIn(s_replace_ca
 
 TEST(FileReplacement, ALongNameStillGetsATemporaryAndAMissingFolderMakesNone)
 {
-    const std::string folder = test_make_temp_dir("replace_names");
+    const test_temp_dir folder_folder{"replace_names"};
+    const std::string folder = folder_folder;
     const std::string name(255, 'n');
     FILE_replacement long_name(AT_FDCWD, folder + name);
     ASSERT_EQ(long_name.create_file(0600), 0);

@@ -221,12 +221,11 @@ protected:
     void SetUp() override
     {
         m_saved_app_path = app_path;
-        m_dir = test_make_temp_dir("ouf");
         app_path = m_dir;
     }
     void TearDown() override { app_path = m_saved_app_path; }
 
-    std::string m_dir;
+    const test_temp_dir m_dir{"ouf"};
 
 private:
     std::string m_saved_app_path;

@@ -37,7 +37,7 @@ protected:
     {
         m_saved_app_path = app_path;
         m_saved_case = case_sensitive;
-        app_path = test_make_temp_dir("app");
+        app_path = m_app;
         case_sensitive = 1;
     }
     void TearDown() override
@@ -72,6 +72,7 @@ protected:
     }
 
 private:
+    const test_temp_dir m_app{"app"};
     std::string m_saved_app_path;
     int m_saved_case = 0;
 };

@@ -4,6 +4,7 @@
 #include "core/files/FILE_list.h"
 #include "core/ui/hl_init.h"
 #include "tests/support/test_support.h"
+#include "tests/support/test_wait.h"
 
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -11,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 static const err_code_t k_enoent = 0x40000002;
@@ -59,7 +58,7 @@ protected:
     void SetUp() override
     {
         m_saved_app_path = app_path;
-        app_path = test_make_temp_dir("app");
+        app_path = m_app;
     }
     void TearDown() override { app_path = m_saved_app_path; }
 
@@ -74,6 +73,7 @@ protected:
     }
 
 private:
+    const test_temp_dir m_app{"app"};
     std::string m_saved_app_path;
 };
 
@@ -362,12 +362,8 @@ TEST_F(FILE_ops_app, FreeSpaceOfTheFolderPart)
 // Waits up to five seconds for a file that another process writes, and returns its text.
 static std::string wait_for_file(const std::string& path)
 {
-    for (int i = 0; i < 500; ++i)
-    {
-        if (access(path.c_str(), F_OK) == 0)
-            return test_read_file(path);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (test_eventually([&path] { return access(path.c_str(), F_OK) == 0; }, 5000))
+        return test_read_file(path);
     return "(not written)";
 }
 

@@ -22,7 +22,7 @@ protected:
     {
         m_saved_app_path = app_path;
         m_saved_case = case_sensitive;
-        app_path = test_make_temp_dir("app");
+        app_path = m_app;
         case_sensitive = 1;
     }
     void TearDown() override
@@ -34,6 +34,7 @@ protected:
     void make_file(const std::string& relative) { ASSERT_TRUE(test_write_file(app_path + relative, "x")); }
 
 private:
+    const test_temp_dir m_app{"app"};
     std::string m_saved_app_path;
     int m_saved_case = 0;
 };
@@ -172,8 +173,8 @@ private:
 
 TEST_F(FILE_paths_home, HomeFoldersFollowTheEnvironment)
 {
-    const std::string home = test_make_temp_dir("home");
-    const std::string home_var = home.substr(0, home.size() - 1);
+    const test_temp_dir home("home");
+    const std::string home_var = home.path().substr(0, home.path().size() - 1);
     setenv("HOME", home_var.c_str(), 1);
     const std::pair<os_dir_type, std::string> cases[] = {
         {os_dir_desktop, home},

@@ -18,8 +18,6 @@ const char* const k_header = "I\n900 version\nTRANSLATION\n";
 class translation_files : public testing::Test
 {
 protected:
-    void SetUp() override { m_dir = test_make_temp_dir("translation"); }
-
     void TearDown() override
     {
         cmdline = UTL_cmdline();
@@ -54,7 +52,7 @@ protected:
         cmdline.parse_unix(2, argv);
     }
 
-    std::string m_dir;
+    const test_temp_dir m_dir{"translation"};
 };
 
 } // namespace

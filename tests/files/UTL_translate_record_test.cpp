@@ -19,10 +19,15 @@ class UntranslatedRecord : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = test_make_temp_dir("record");
-        app_path = s_folder;
+        s_folder = new test_temp_dir("record");
+        app_path = *s_folder;
         // A stale record from an earlier run is emptied by the first record of this one.
-        test_write_file(s_folder + "Untranslated Strings.txt", "stale\n");
+        test_write_file(*s_folder + "Untranslated Strings.txt", "stale\n");
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_folder;
+        s_folder = nullptr;
     }
 
     void SetUp() override
@@ -47,7 +52,7 @@ protected:
         UTL_translate_finish_load();
     }
 
-    static std::string record_text() { return test_read_file(s_folder + "Untranslated Strings.txt"); }
+    static std::string record_text() { return test_read_file(*s_folder + "Untranslated Strings.txt"); }
 
     // What this test added to the record; all of it when the record was emptied meanwhile.
     std::string recorded() const
@@ -58,11 +63,11 @@ protected:
         return text;
     }
 
-    static std::string s_folder;
+    static test_temp_dir* s_folder;
     std::string m_before;
 };
 
-std::string UntranslatedRecord::s_folder;
+test_temp_dir* UntranslatedRecord::s_folder = nullptr;
 
 TEST_F(UntranslatedRecord, RecordsEachMissingTextOnceAsATableEntry)
 {
@@ -104,7 +109,8 @@ TEST_F(UntranslatedRecord, NothingIsRecordedInEnglishOrWithoutTheDumpFlag)
 // Runs in a fresh process (death-test child), so the record has not been opened yet.
 TEST(UntranslatedRecordFailure, AFileThatCannotBeCreatedIsNeverRetried)
 {
-    const std::string folder = test_make_temp_dir("norecord") + "later/";
+    const test_temp_dir norecord("norecord");
+    const std::string folder = norecord + "later/";
     EXPECT_EXIT(
         {
             app_path = folder;

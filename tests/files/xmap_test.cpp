@@ -11,9 +11,9 @@
 namespace
 {
 
-std::string make_file(const std::string& name, const std::string& bytes)
+std::string make_file(const test_temp_dir& folder, const std::string& name, const std::string& bytes)
 {
-    const std::string path = test_make_temp_dir("xmap") + name;
+    const std::string path = folder + name;
     EXPECT_TRUE(test_write_file(path, bytes));
     return path;
 }
@@ -38,7 +38,8 @@ public:
 TEST(xmap_open, OffsetIsRoundedDownToTheGranularity)
 {
     const std::string bytes = numbered_bytes(10000);
-    const std::string path = make_file("big.bin", bytes);
+    const test_temp_dir folder("xmap");
+    const std::string path = make_file(folder, "big.bin", bytes);
     granularity_guard page(4096);
 
     xmap_class whole(path, 5000, 0);
@@ -56,7 +57,8 @@ TEST(xmap_open, OffsetIsRoundedDownToTheGranularity)
 
 TEST(xmap_open, SpanPastTheEndOfTheFileIsCutAtTheEnd)
 {
-    const std::string path = make_file("short.txt", "0123456789");
+    const test_temp_dir folder("xmap");
+    const std::string path = make_file(folder, "short.txt", "0123456789");
     granularity_guard page(static_cast<int>(sysconf(_SC_PAGESIZE)));
     xmap_class reader(path, 4, 1000);
     ASSERT_NE(reader.start, nullptr);
@@ -66,8 +68,9 @@ TEST(xmap_open, SpanPastTheEndOfTheFileIsCutAtTheEnd)
 TEST(xmap_open, EmptySpansOpenAsEmptyReaders)
 {
     xer_capture log;
-    const std::string empty = make_file("empty.txt", "");
-    const std::string small = make_file("small.txt", "abc");
+    const test_temp_dir folder("xmap");
+    const std::string empty = make_file(folder, "empty.txt", "");
+    const std::string small = make_file(folder, "small.txt", "abc");
 
     xmap_class none(empty, 0, 0);
     ASSERT_NE(none.start, nullptr);
@@ -90,7 +93,7 @@ TEST(xmap_open, EmptySpansOpenAsEmptyReaders)
 
 TEST(xmap_open, MissingFoldersAndFilesGiveNoData)
 {
-    const std::string folder = test_make_temp_dir("xmap-folder");
+    const test_temp_dir folder("xmap-folder");
     xmap_class missing(folder + "absent.txt", 0, 0);
     EXPECT_EQ(missing.start, nullptr);
     EXPECT_EQ(missing.fd, -1);
@@ -99,7 +102,7 @@ TEST(xmap_open, MissingFoldersAndFilesGiveNoData)
     xmap_class dir(folder, 0, 0);
     EXPECT_EQ(dir.start, nullptr);
 
-    const std::string file = make_file("present.txt", "text");
+    const std::string file = make_file(folder, "present.txt", "text");
     xmap_class before_start(file, -1, 0);
     EXPECT_EQ(before_start.start, nullptr);
 
@@ -127,8 +130,9 @@ TEST(xmap_open, BuiltInFilesAreReadWholeWhateverTheSpan)
 
 TEST(xmap_open, RetryReplacesTheOpenFile)
 {
-    const std::string a = make_file("a.txt", "first");
-    const std::string b = make_file("b.txt", "second");
+    const test_temp_dir folder("xmap");
+    const std::string a = make_file(folder, "a.txt", "first");
+    const std::string b = make_file(folder, "b.txt", "second");
     xmap_class reader(a, 0, 0);
     ASSERT_NE(reader.retry(b, 0, 0), nullptr);
     EXPECT_EQ(xmap_rest(reader), "second");

@@ -32,7 +32,7 @@ inline std::string xmap_rest(const xmap_class& reader)
 class xer_capture
 {
 public:
-    xer_capture() : m_path(test_make_temp_dir("xer") + "log.txt")
+    xer_capture()
     {
         if (xer.is_open())
             xer.close();
@@ -51,7 +51,8 @@ public:
     }
 
 private:
-    std::string m_path;
+    const test_temp_dir m_folder{"xer"};
+    const std::string m_path = m_folder + "log.txt";
 };
 
 // Records every alert raised while it lives.

@@ -36,10 +36,9 @@ class harness_replay : public testing::TestWithParam<harness_case>
 {
 };
 
-// Inputs every harness gets besides its seeds.
-std::vector<std::string> write_common_inputs()
+// Inputs every harness gets besides its seeds, written into `folder`.
+std::vector<std::string> write_common_inputs(const std::string& folder)
 {
-    const std::string folder = test_make_temp_dir("inputs");
     std::string noise;
     for (unsigned i = 0; i < 300; ++i)
         noise += static_cast<char>((i * 2654435761u) >> 24);
@@ -60,7 +59,8 @@ TEST_P(harness_replay, RunsItsSeedsAndCleansUp)
     const char* binary_dir = getenv("NIM_BINARY_DIR");
     const std::string program = std::string(binary_dir ? binary_dir : ".") + "/fuzz/" + c.name;
     ASSERT_TRUE(fs::exists(program)) << program << " is not built";
-    const std::string base = test_make_temp_dir(c.name);
+    const test_temp_dir base_folder{c.name};
+    const std::string base = base_folder;
     const std::string tmp = base + "tmp";
     const std::string home = base + "home";
     fs::create_directories(tmp);
@@ -68,7 +68,8 @@ TEST_P(harness_replay, RunsItsSeedsAndCleansUp)
 
     // Files, not folders: a fuzzing build's harness would take a folder as a corpus to grow.
     std::vector<std::string> argv{"env", "TMPDIR=" + tmp, "HOME=" + home, program};
-    for (const std::string& input : write_common_inputs())
+    const test_temp_dir inputs{"inputs"};
+    for (const std::string& input : write_common_inputs(inputs))
         argv.push_back(input);
     for (const std::string& seeds : c.seeds)
     {

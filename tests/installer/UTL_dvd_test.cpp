@@ -4,6 +4,7 @@
 #include "core/files/FILE_paths.h"
 #include "core/installer/UTL_installer.h"
 #include "tests/installer/installer_test_support.h"
+#include "tests/support/test_release.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,13 @@ protected:
     {
         s_asked.clear();
         s_accepted.clear();
-        m_dir = test_make_temp_dir("mounts");
         m_places.mount_table = m_dir + "mtab";
         m_places.mount_points = {"/fixed/cdrom/", "/fixed/dvd/"};
     }
 
     void write_table(const std::string& text) { ASSERT_TRUE(test_write_file(m_places.mount_table, text)); }
 
-    std::string m_dir;
+    const test_temp_dir m_dir{"mounts"};
     dvd_search_places m_places;
 };
 
@@ -96,8 +96,8 @@ TEST_F(dvd_locator, SearchUsesThePlacesSet)
 
 TEST(dvd_marker, LooksForTheMarkerFile)
 {
-    const std::string with = test_make_temp_dir("with");
-    const std::string without = test_make_temp_dir("without");
+    const test_temp_dir with("with");
+    const test_temp_dir without("without");
     ASSERT_TRUE(test_write_file(with + "dvd_version.txt", ""));
     UTL_set_dvd_marker("");
     EXPECT_EQ(dvd_has_file(with), 0); // the root folder itself is not a file
@@ -114,7 +114,6 @@ class dvd_reader : public testing::Test
 protected:
     void SetUp() override
     {
-        m_dir = test_make_temp_dir("discs");
         m_places.mount_table = m_dir + "mtab";
         ASSERT_TRUE(test_write_file(m_places.mount_table, ""));
         m_places.mount_points = {m_dir + "empty/", m_dir + "disc/"};
@@ -130,7 +129,7 @@ protected:
         ASSERT_TRUE(test_write_file(disc_root() + "dvd_version.txt", text));
     }
 
-    std::string m_dir;
+    const test_temp_dir m_dir{"discs"};
     dvd_search_places m_places;
 };
 
@@ -207,27 +206,22 @@ TEST_F(dvd_reader, ManifestThatCannotBeUnpackedIsFatal)
         "directory.txt.zip\\.\\|Destination Path: .*");
 }
 
-static int run_mkrelease(const std::string& args)
-{
-    const char* source = getenv("NIM_SOURCE_DIR");
-    const std::string script = std::string(source ? source : ".") + "/tools/mkrelease/mkrelease.py";
-    return system(("python3 '" + script + "' " + args + " 2>/dev/null").c_str());
-}
-
 // A disc set made by the release maker, one payload per disc: the disc is found through the mount table,
 // its manifest is unpacked into the private temporary folder, and every row carries the number of the
 // disc that holds its payload.
 TEST_F(dvd_reader, ReadsADiscSetOfTheReleaseMaker)
 {
-    const std::string tree = test_make_temp_dir("tree");
-    ASSERT_TRUE(test_write_file(tree + "a.txt", "first file"));
-    std::filesystem::create_directories(tree + "sub dir");
-    ASSERT_TRUE(test_write_file(tree + "sub dir/b.txt", "second file"));
-    ASSERT_TRUE(test_write_file(tree + "c.txt", "third file"));
-    const std::string set = test_make_temp_dir("set");
-    ASSERT_EQ(run_mkrelease("'" + tree + "' --release-dir rel_1040 --release 1040 --disc '" + set +
-                            "' --disc-size 1 --lang en"),
-              0);
+    const test_temp_dir tree("tree");
+    test_put_file(tree, "a.txt", "first file");
+    test_put_file(tree, "sub dir/b.txt", "second file");
+    test_put_file(tree, "c.txt", "third file");
+    const test_temp_dir set("set");
+    std::string output;
+    ASSERT_EQ(test_mkrelease({tree, "--release-dir", "rel_1040", "--release", "1040", "--disc", set,
+                              "--disc-size", "1", "--lang", "en"},
+                             &output),
+              0)
+        << output;
     ASSERT_TRUE(test_write_file(m_places.mount_table, "/dev/sr0 " + set + "disc2 iso9660 ro 0 0\n"));
 
     sim_info_struct info;

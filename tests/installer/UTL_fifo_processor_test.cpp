@@ -1,5 +1,6 @@
 // labels: unit tsan
 #include "core/installer/UTL_fifo_processor.h"
+#include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,6 @@ long ms_since(Clock::time_point start)
 {
     return static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
-
-template <typename Condition> bool wait_for(Condition condition, int limit_ms = 5000)
-{
-    const Clock::time_point start = Clock::now();
-    while (!condition())
-    {
-        if (ms_since(start) > limit_ms)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 // What the test stage does with an item: optionally waits until a second item is inside process() too,
@@ -76,7 +65,7 @@ protected:
         if (item->meet)
         {
             ++inside;
-            wait_for([this] { return inside.load() >= 2; });
+            test_eventually([this] { return inside.load() >= 2; }, 5000);
         }
         if (item->work_ms > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(item->work_ms));
@@ -143,7 +132,7 @@ TEST_F(UTL_fifo_processor_test, SendHaltQueuesOneHaltPerWorkerAndOnlyOnce)
         ASSERT_EQ(stage.worker_count(), 4u);
         stage.send_halt();
         stage.send_halt();
-        ASSERT_TRUE(wait_for([&] { return stage.cleanups.load() == 4; }));
+        ASSERT_TRUE(test_eventually([&] { return stage.cleanups.load() == 4; }));
     }
     job* left = nullptr;
     EXPECT_FALSE(in.read(left, 0)) << "the destructor wrote no further halt items";
@@ -274,7 +263,7 @@ TEST_F(UTL_fifo_processor_test, PauseStartsOnlyAfterTheResultIsPassedOn)
     failing.penalty = 10;
     ASSERT_TRUE(m_in.write(&failing, 0));
     EXPECT_EQ(take_result(2000), &failing);
-    EXPECT_TRUE(wait_for([&] { return stage.is_in_penalty_box_now(); }));
+    EXPECT_TRUE(test_eventually([&] { return stage.is_in_penalty_box_now(); }));
 
     const Clock::time_point start = Clock::now();
     stage.abort_penalty_box();
@@ -316,7 +305,7 @@ TEST_F(UTL_fifo_processor_test, OfTwoWorkersPenalisedAtOnceOnlyOnePauses)
     ASSERT_TRUE(m_in.write(&second, 0));
     take_result();
     take_result();
-    ASSERT_TRUE(wait_for([&] { return stage.is_in_penalty_box_now(); }));
+    ASSERT_TRUE(test_eventually([&] { return stage.is_in_penalty_box_now(); }));
 
     // The worker that is not parked takes the next item at once.
     job third;
@@ -345,7 +334,7 @@ TEST_F(UTL_fifo_processor_test, AStrayWakeupDoesNotCutALaterPauseShort)
     failing.penalty = 10;
     ASSERT_TRUE(m_in.write(&failing, 0));
     EXPECT_EQ(take_result(), &failing);
-    ASSERT_TRUE(wait_for([&] { return stage.is_in_penalty_box_now(); }));
+    ASSERT_TRUE(test_eventually([&] { return stage.is_in_penalty_box_now(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(stage.is_in_penalty_box_now());
     stage.abort_penalty_box();
@@ -387,7 +376,7 @@ TEST_F(UTL_fifo_processor_test, WorkersAccountForTheirTime)
     job blocked;
     ASSERT_TRUE(m_in.write(&slow, 0));
     ASSERT_TRUE(m_in.write(&blocked, 0));
-    ASSERT_TRUE(wait_for([&] { return blocked.worker.load() != 0; }));
+    ASSERT_TRUE(test_eventually([&] { return blocked.worker.load() != 0; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(150)); // the output queue is full meanwhile
     job* result = nullptr;
     ASSERT_TRUE(out.read(result, -1));

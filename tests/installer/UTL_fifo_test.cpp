@@ -1,5 +1,6 @@
 // labels: unit tsan
 #include "core/installer/UTL_fifo.h"
+#include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -102,9 +103,7 @@ TEST(UTL_atomic_fifo, CapacityOneAlternatesWriterAndReader)
                 ++written;
             }
         });
-    const Clock::time_point start = Clock::now();
-    while (written.load() < 1 && ms_since(start) < 5000)
-        std::this_thread::yield();
+    test_eventually([&] { return written.load() >= 1; });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(written.load(), 1) << "the second write waits for a free slot";
 
@@ -158,9 +157,7 @@ TEST(UTL_atomic_fifo, OneItemWakesExactlyOneOfTwoWaitingReaders)
     EXPECT_EQ(woken.load(), 0);
 
     ASSERT_TRUE(fifo.write(pool.at(0), 0));
-    const Clock::time_point start = Clock::now();
-    while (woken.load() < 1 && ms_since(start) < 5000)
-        std::this_thread::yield();
+    test_eventually([&] { return woken.load() >= 1; });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(woken.load(), 1);
 
@@ -178,19 +175,19 @@ TEST(UTL_atomic_fifo, NegativeCapacityFailsAsAnAllocationFailure)
 
 TEST(UTL_atomic_fifo, DestroyingAQueueLeavesItsRecordsToTheirOwner)
 {
-    struct record
+    struct tracked_item
     {
-        explicit record(int* deaths) : m_deaths(deaths) {}
-        ~record() { ++*m_deaths; }
+        explicit tracked_item(int* deaths) : m_deaths(deaths) {}
+        ~tracked_item() { ++*m_deaths; }
         int* m_deaths;
     };
     int deaths = 0;
-    std::vector<std::unique_ptr<record>> owned;
+    std::vector<std::unique_ptr<tracked_item>> owned;
     {
-        UTL_atomic_fifo<record*> fifo(4);
+        UTL_atomic_fifo<tracked_item*> fifo(4);
         for (int i = 0; i < 3; ++i)
         {
-            owned.push_back(std::make_unique<record>(&deaths));
+            owned.push_back(std::make_unique<tracked_item>(&deaths));
             ASSERT_TRUE(fifo.write(owned.back().get(), 0));
         }
     }

@@ -4,6 +4,8 @@
 #include "core/files/UTL_md5.h"
 #include "core/installer/UTL_installer.h"
 #include "tests/installer/installer_test_support.h"
+#include "tests/support/server_process.h"
+#include "tests/support/test_release.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +68,12 @@ static void expect_run_state_cleared(const sim_info_struct& info)
         }
 }
 
-static int read_manifest(const std::string& bytes, sim_info_struct& info, ins_data_src src = INS_SRC_NET)
+static int read_manifest_text(const std::string& bytes, sim_info_struct& info, ins_data_src src = INS_SRC_NET)
 {
-    return UTL_read_directory(write_temp_file("manifest", "directory.txt", bytes), info, src);
+    const test_temp_dir folder("manifest");
+    const std::string path = folder + "directory.txt";
+    EXPECT_TRUE(test_write_file(path, bytes)) << path;
+    return UTL_read_directory(path, info, src);
 }
 
 struct ManifestCase
@@ -94,7 +99,7 @@ TEST_P(manifest_lines, ReadsTheFileTable)
     const ManifestCase& c = GetParam();
     const std::string header = "I\n" + std::to_string(c.form) + " version\nINSTALLER\n";
     sim_info_struct info;
-    ASSERT_EQ(read_manifest(header + c.body, info, c.src), INS_READ_OK);
+    ASSERT_EQ(read_manifest_text(header + c.body, info, c.src), INS_READ_OK);
     EXPECT_EQ(info.version, c.form);
     EXPECT_EQ(info.data_src, c.src);
     EXPECT_EQ(describe(info), c.files);
@@ -231,12 +236,13 @@ class manifest_headers : public testing::TestWithParam<HeaderCase>
 TEST_P(manifest_headers, RefusesOtherFiles)
 {
     sim_info_struct info;
-    ASSERT_EQ(read_manifest(std::string("I\n1004 version\nINSTALLER\nFILE 0 1 0 0 0 0 1 1 GONE a\n"), info),
-              INS_READ_OK);
+    ASSERT_EQ(
+        read_manifest_text(std::string("I\n1004 version\nINSTALLER\nFILE 0 1 0 0 0 0 1 1 GONE a\n"), info),
+        INS_READ_OK);
     info.disc_path = "/media/cdrom/";
     info.release_dir = "demo_1040";
     info.product = 1;
-    EXPECT_EQ(read_manifest(GetParam().bytes, info, INS_SRC_CDN), GetParam().result);
+    EXPECT_EQ(read_manifest_text(GetParam().bytes, info, INS_SRC_CDN), GetParam().result);
     EXPECT_EQ(info.version, 0);
     EXPECT_TRUE(info.files.empty());
     EXPECT_EQ(info.data_src, INS_SRC_CDN);
@@ -358,57 +364,50 @@ TEST(UTL_manifest, FindSector)
 
 // ---- Manifests made by the release maker -------------------------------------------------------------
 
-static std::string quote(const std::string& s)
+// Unpacks the release folder's zipped manifest into `out` and returns the path of "directory.txt".
+static std::string unpack_manifest(const std::string& release_folder, const std::string& out)
 {
-    return "'" + s + "'";
-}
-
-static int run_mkrelease(const std::string& args)
-{
-    const char* source = getenv("NIM_SOURCE_DIR");
-    const std::string script = std::string(source ? source : ".") + "/tools/mkrelease/mkrelease.py";
-    return system(("python3 " + quote(script) + " " + args + " 2>/dev/null").c_str());
-}
-
-// Unpacks the release folder's zipped manifest and returns the path of "directory.txt".
-static std::string unpack_manifest(const std::string& release_folder)
-{
-    const std::string out = test_make_temp_dir("unpacked");
-    const std::string command =
-        "python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' " +
-        quote(release_folder + "directory.txt.zip") + " " + quote(out);
-    EXPECT_EQ(system(command.c_str()), 0);
+    std::string output;
+    EXPECT_EQ(test_run_program({test_python(), "-c",
+                                "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])",
+                                release_folder + "directory.txt.zip", out},
+                               &output),
+              0)
+        << output;
     return out + "directory.txt";
 }
 
-static std::string make_tree(const std::vector<std::pair<std::string, std::string>>& files)
+static void make_tree(const std::string& tree, const std::vector<std::pair<std::string, std::string>>& files)
 {
-    const std::string tree = test_make_temp_dir("tree");
     for (const auto& file : files)
-    {
-        std::filesystem::create_directories(std::filesystem::path(tree + file.first).parent_path());
-        EXPECT_TRUE(test_write_file(tree + file.first, file.second));
-    }
-    return tree;
+        test_put_file(tree, file.first, file.second);
+}
+
+static void make_release(const std::vector<std::string>& args)
+{
+    std::string output;
+    ASSERT_EQ(test_mkrelease(args, &output), 0) << output;
 }
 
 // A release and its successor: the reader sees every file with its signature, the changed file with
 // both versions (the current last), the removed file as "GONE", and the settings the maker applied.
 TEST(UTL_manifest, ReadsReleasesOfTheReleaseMaker)
 {
-    const std::string tree1 =
-        make_tree({{"Resources/a b.txt", "one"}, {"bin/tool", "tool"}, {"old.txt", "old"}});
-    const std::string tree2 = make_tree({{"Resources/a b.txt", "two"}, {"bin/tool", "tool"}});
-    const std::string web1 = test_make_temp_dir("web1");
-    const std::string web2 = test_make_temp_dir("web2");
-    ASSERT_EQ(run_mkrelease(quote(tree1) + " --release-dir r1 --release 1000 --webroot " + quote(web1)), 0);
-    ASSERT_EQ(run_mkrelease(quote(tree2) + " --release-dir r2 --release 1010 --webroot " + quote(web2) +
-                            " --previous " + quote(web1 + "r1") +
-                            " --set 'bin/*' os=lin --set 'bin/*' kind=folder"),
-              0);
+    const test_temp_dir tree1("tree");
+    const test_temp_dir tree2("tree");
+    make_tree(tree1, {{"Resources/a b.txt", "one"}, {"bin/tool", "tool"}, {"old.txt", "old"}});
+    make_tree(tree2, {{"Resources/a b.txt", "two"}, {"bin/tool", "tool"}});
+    const test_temp_dir web1("web1");
+    const test_temp_dir web2("web2");
+    ASSERT_NO_FATAL_FAILURE(
+        make_release({tree1, "--release-dir", "r1", "--release", "1000", "--webroot", web1}));
+    ASSERT_NO_FATAL_FAILURE(
+        make_release({tree2, "--release-dir", "r2", "--release", "1010", "--webroot", web2, "--previous",
+                      web1 + "r1", "--set", "bin/*", "os=lin", "--set", "bin/*", "kind=folder"}));
 
+    const test_temp_dir unpacked("unpacked");
     sim_info_struct info;
-    ASSERT_EQ(UTL_read_directory(unpack_manifest(web2 + "r2/"), info, INS_SRC_NET), INS_READ_OK);
+    ASSERT_EQ(UTL_read_directory(unpack_manifest(web2 + "r2/", unpacked), info, INS_SRC_NET), INS_READ_OK);
     EXPECT_EQ(info.version, 1004);
     std::vector<std::string> paths;
     for (const file_history_struct& file : info.files)
@@ -440,12 +439,14 @@ TEST(UTL_manifest, ReadsReleasesOfTheReleaseMaker)
 
 TEST(UTL_manifest, ReadsTheReleaseMakersOldForm)
 {
-    const std::string tree = make_tree({{"Global Scenery/+30-120/+34-118.dsf", "dsf"}, {"a.txt", "a"}});
-    const std::string web = test_make_temp_dir("web");
-    ASSERT_EQ(
-        run_mkrelease(quote(tree) + " --release-dir r --release 900 --old-form --webroot " + quote(web)), 0);
+    const test_temp_dir tree("tree");
+    make_tree(tree, {{"Global Scenery/+30-120/+34-118.dsf", "dsf"}, {"a.txt", "a"}});
+    const test_temp_dir web("web");
+    ASSERT_NO_FATAL_FAILURE(
+        make_release({tree, "--release-dir", "r", "--release", "900", "--old-form", "--webroot", web}));
+    const test_temp_dir unpacked("unpacked");
     sim_info_struct info;
-    ASSERT_EQ(UTL_read_directory(unpack_manifest(web + "r/"), info, INS_SRC_NET), INS_READ_OK);
+    ASSERT_EQ(UTL_read_directory(unpack_manifest(web + "r/", unpacked), info, INS_SRC_NET), INS_READ_OK);
     EXPECT_EQ(info.version, 1000);
     ASSERT_EQ(info.files.size(), 2u);
     for (const file_history_struct& file : info.files)

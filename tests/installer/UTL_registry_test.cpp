@@ -42,7 +42,7 @@ protected:
 
 TEST_F(registry, RegisteringTwiceKeepsOneLine)
 {
-    const std::string copy = test_make_temp_dir("copy");
+    const test_temp_dir copy("copy");
     UTL_register_nimbrel(copy);
     UTL_register_nimbrel(copy);
     EXPECT_EQ(test_read_file(m_registry), copy + "\n");
@@ -53,8 +53,8 @@ TEST_F(registry, RegisteringTwiceKeepsOneLine)
 // an existing folder.
 TEST_F(registry, TrailingSlashMakesASecondEntry)
 {
-    const std::string copy = test_make_temp_dir("copy");
-    const std::string bare = copy.substr(0, copy.size() - 1);
+    const test_temp_dir copy("copy");
+    const std::string bare = copy.path().substr(0, copy.path().size() - 1);
     UTL_register_nimbrel(copy);
     UTL_register_nimbrel(bare);
     UTL_register_nimbrel(copy);
@@ -64,11 +64,11 @@ TEST_F(registry, TrailingSlashMakesASecondEntry)
 
 TEST_F(registry, DeletedFoldersAreSkippedButKept)
 {
-    const std::string kept = test_make_temp_dir("kept");
-    const std::string gone = test_make_temp_dir("gone");
+    const test_temp_dir kept("kept");
+    const test_temp_dir gone("gone");
     UTL_register_nimbrel(gone);
     UTL_register_nimbrel(kept);
-    ASSERT_EQ(rmdir(gone.c_str()), 0);
+    ASSERT_EQ(rmdir(gone.path().c_str()), 0);
     EXPECT_EQ(located(), std::vector<std::string>{kept});
     EXPECT_EQ(test_read_file(m_registry), gone + "\n" + kept + "\n");
 }
@@ -77,9 +77,11 @@ TEST_F(registry, DeletedFoldersAreSkippedButKept)
 // file rather than a folder.
 TEST_F(registry, ReadsHandEditedFiles)
 {
-    const std::string a = test_make_temp_dir("a");
-    const std::string b = test_make_temp_dir("b");
-    const std::string file = write_temp_file("plain", "file.txt", "x");
+    const test_temp_dir a("a");
+    const test_temp_dir b("b");
+    const test_temp_dir plain("plain");
+    const std::string file = plain + "file.txt";
+    ASSERT_TRUE(test_write_file(file, "x"));
     ASSERT_TRUE(test_write_file(m_registry, a + "\r\n\r\n" + file + "\r\n" + b + "\r\n" + a + "\r\n\n"));
     EXPECT_EQ(located(), (std::vector<std::string>{a, b, a}));
 
@@ -92,9 +94,11 @@ TEST_F(registry, ReadsHandEditedFiles)
 // and the file keeps only the lines it had.
 TEST_F(registry, PathsWithControlCharactersAreNeverWritten)
 {
-    const std::string kept = test_make_temp_dir("kept");
+    const test_temp_dir kept_folder{"kept"};
+    const std::string kept = kept_folder;
     UTL_register_nimbrel(kept);
-    const std::string unrelated = test_make_temp_dir("unrelated");
+    const test_temp_dir unrelated_folder{"unrelated"};
+    const std::string unrelated = unrelated_folder;
     for (const std::string& path : {kept + "x\n" + unrelated, kept + "\r", unrelated + "\t", kept + "\x7f"})
     {
         SCOPED_TRACE(path);
@@ -110,13 +114,15 @@ TEST_F(registry, PathsWithControlCharactersAreNeverWritten)
 // finds it rather than appending it on every run.
 TEST_F(registry, LongPathsReadBackWhole)
 {
-    std::string deep = test_make_temp_dir("deep");
+    const test_temp_dir deep_folder{"deep"};
+    std::string deep = deep_folder;
     while (deep.size() < 3000)
     {
         deep += std::string(200, 'd') + "/";
         ASSERT_EQ(mkdir(deep.c_str(), 0755), 0) << deep.size();
     }
-    const std::string other = test_make_temp_dir("other");
+    const test_temp_dir other_folder{"other"};
+    const std::string other = other_folder;
     for (int run = 0; run < 3; ++run)
     {
         UTL_register_nimbrel(deep);
@@ -129,8 +135,10 @@ TEST_F(registry, LongPathsReadBackWhole)
 // A hand-edited file whose last line lacks its line break: the new line does not join it.
 TEST_F(registry, AppendsAfterALastLineWithoutLineBreak)
 {
-    const std::string a = test_make_temp_dir("a");
-    const std::string b = test_make_temp_dir("b");
+    const test_temp_dir a_folder{"a"};
+    const std::string a = a_folder;
+    const test_temp_dir b_folder{"b"};
+    const std::string b = b_folder;
     ASSERT_TRUE(test_write_file(m_registry, a));
     UTL_register_nimbrel(b);
     UTL_register_nimbrel(b);
@@ -147,7 +155,8 @@ TEST_F(registry, UnwritableRegistryOnlyWarns)
 {
     ASSERT_EQ(mkdir(m_registry.c_str(), 0755), 0); // a folder in the registry's place cannot be appended to
     xer_capture log;
-    UTL_register_nimbrel(test_make_temp_dir("copy"));
+    const test_temp_dir copy("copy");
+    UTL_register_nimbrel(copy);
     EXPECT_EQ(log.text(), "WARNING: I could not write to the file " + m_registry +
                               " to register this copy of Nimbrel for the Nimbrel updater.\n");
     EXPECT_TRUE(located().empty());
@@ -155,12 +164,13 @@ TEST_F(registry, UnwritableRegistryOnlyWarns)
 
 TEST_F(registry, NoHomeFolderOnlyWarns)
 {
-    const std::string copy = test_make_temp_dir("copy");
+    const test_temp_dir copy("copy");
     UTL_register_nimbrel(copy);
     const std::string home = getenv("HOME");
     unsetenv("HOME");
     xer_capture log;
-    UTL_register_nimbrel(test_make_temp_dir("other"));
+    const test_temp_dir other("other");
+    UTL_register_nimbrel(other);
     const std::vector<std::string> found = located();
     const std::string text = log.text();
     setenv("HOME", home.c_str(), 1);

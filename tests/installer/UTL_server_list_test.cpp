@@ -2,6 +2,7 @@
 // The server-list reader: records over a table of files, header results, and the command-line overrides.
 #include "core/installer/UTL_installer.h"
 #include "tests/installer/installer_test_support.h"
+#include "tests/support/test_release.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,10 @@ static std::string servers_of(const UTL_server_info_list& list)
 
 static int read_list(const std::string& bytes, UTL_server_info_list& list)
 {
-    return UTL_read_server_list(write_temp_file("servers", "server_list_10.txt", bytes), list);
+    const test_temp_dir folder("servers");
+    const std::string path = folder + "server_list_10.txt";
+    EXPECT_TRUE(test_write_file(path, bytes)) << path;
+    return UTL_read_server_list(path, list);
 }
 
 struct ServerListCase
@@ -276,16 +280,16 @@ TEST(UTL_server_list, CloneOfAnEmptyListAddsNothing)
 // The list that the release maker publishes reads back with its folders, numbers and servers.
 TEST(UTL_server_list, ReadsTheReleaseMakersList)
 {
-    const std::string tree = test_make_temp_dir("tree");
-    ASSERT_TRUE(test_write_file(tree + "a.txt", "a"));
-    const std::string webroot = test_make_temp_dir("webroot");
-    const char* source = getenv("NIM_SOURCE_DIR");
-    const std::string command = std::string("python3 '") + (source ? source : ".") +
-                                "/tools/mkrelease/mkrelease.py' '" + tree +
-                                "' --release-dir demo_1040 --release 1040 " + "--webroot '" + webroot +
-                                "' --channel demo --server 127.0.0.1:18080 /srv/ 'Local one' " +
-                                "--server dl.example /pub/ 'Second one' 2>/dev/null";
-    ASSERT_EQ(system(command.c_str()), 0);
+    const test_temp_dir tree("tree");
+    test_put_file(tree, "a.txt", "a");
+    const test_temp_dir webroot("webroot");
+    std::string output;
+    ASSERT_EQ(test_mkrelease({tree, "--release-dir", "demo_1040", "--release", "1040", "--webroot", webroot,
+                              "--channel", "demo", "--server", "127.0.0.1:18080", "/srv/", "Local one",
+                              "--server", "dl.example", "/pub/", "Second one"},
+                             &output),
+              0)
+        << output;
     UTL_server_info_list list;
     ASSERT_EQ(UTL_read_server_list(webroot + "_lookup_10_/server_list_10.txt", list), INS_READ_OK);
     EXPECT_EQ(list.demo_dir, "demo_1040");

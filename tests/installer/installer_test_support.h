@@ -19,14 +19,6 @@ inline std::string installer_fixture_dir(const std::string& kind)
     return std::string(source ? source : ".") + "/tests/installer/fixtures/" + kind + "/";
 }
 
-// Writes `bytes` as `name` into a fresh folder and returns the file's path.
-inline std::string write_temp_file(const char* stem, const std::string& name, const std::string& bytes)
-{
-    const std::string path = test_make_temp_dir(stem) + name;
-    EXPECT_TRUE(test_write_file(path, bytes)) << path;
-    return path;
-}
-
 // Replaces the process's command line with `args` (program name not included) for the lifetime of the
 // object; the command line is empty again afterwards.
 class cmdline_override

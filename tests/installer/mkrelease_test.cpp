@@ -3,6 +3,7 @@
 // MD5 signatures computed with the engine's digest, archive members read back with minizip and
 // libarchive, modes, dates and links.
 #include "core/files/UTL_md5.h"
+#include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
 
 #include <archive.h>
@@ -11,61 +12,13 @@
 #include <unzip.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
-
-static const time_t kMtime = 1400000000; // even: zip dates have two-second steps
-
-static std::string shell_quote(const std::string& s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-static int run_mkrelease(const std::vector<std::string>& args)
-{
-    const char* source = std::getenv("NIM_SOURCE_DIR");
-    const char* python = std::getenv("NIM_PYTHON");
-    std::string command = shell_quote(python && *python ? python : "python3") + " " +
-                          shell_quote(std::string(source ? source : ".") + "/tools/mkrelease/mkrelease.py");
-    for (const std::string& arg : args)
-        command += " " + shell_quote(arg);
-    const int status = std::system((command + " 2>/dev/null").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-static void make_parent(const std::string& path)
-{
-    for (size_t cut = path.find('/', 1); cut != std::string::npos; cut = path.find('/', cut + 1))
-        mkdir(path.substr(0, cut).c_str(), 0755);
-}
-
-static void put_file(const std::string& root, const std::string& rel, const std::string& bytes,
-                     mode_t mode = 0644)
-{
-    const std::string path = root + rel;
-    make_parent(path);
-    ASSERT_TRUE(test_write_file(path, bytes)) << path;
-    chmod(path.c_str(), mode);
-    const timeval times[2] = {{kMtime, 0}, {kMtime, 0}};
-    utimes(path.c_str(), times);
-}
-
-static void put_link(const std::string& root, const std::string& rel, const std::string& target)
-{
-    const std::string path = root + rel;
-    make_parent(path);
-    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
-}
 
 static bool exists(const std::string& path)
 {
@@ -265,16 +218,17 @@ class MkreleaseTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_dir = test_make_temp_dir("mkrelease");
+        s_folder = new test_temp_dir("mkrelease");
+        s_dir = *s_folder;
         s_tree = s_dir + "tree/";
         for (const auto& [rel, bytes] : first_tree())
-            put_file(s_tree, rel, bytes, rel == "bin/run.sh" ? 0755 : 0644);
-        put_link(s_tree, "bin/lib.so", "lib.so.1");
+            test_put_file(s_tree, rel, bytes, rel == "bin/run.sh" ? 0755 : 0644);
+        test_put_link(s_tree, "bin/lib.so", "lib.so.1");
         std::vector<std::string> args = {s_tree,      "--release-dir", "demo 10",  "--release",       "10",
                                          "--webroot", s_dir + "web",   "--server", "127.0.0.1:18080", "/nim/",
                                          "Local"};
         args.insert(args.end(), kFirstSettings.begin(), kFirstSettings.end());
-        s_status = run_mkrelease(args);
+        s_status = test_mkrelease(args);
         s_release = s_dir + "web/nim/demo 10/";
         s_rows = rows_of(unzip_manifest(s_release));
     }
@@ -287,11 +241,19 @@ protected:
         return found.empty() ? missing : *found.back();
     }
 
+    static void TearDownTestSuite()
+    {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+
+    static test_temp_dir* s_folder;
     static std::string s_dir, s_tree, s_release;
     static int s_status;
     static std::vector<Row> s_rows;
 };
 
+test_temp_dir* MkreleaseTest::s_folder = nullptr;
 std::string MkreleaseTest::s_dir, MkreleaseTest::s_tree, MkreleaseTest::s_release;
 int MkreleaseTest::s_status = -1;
 std::vector<Row> MkreleaseTest::s_rows;
@@ -396,7 +358,7 @@ TEST_F(MkreleaseTest, ZipMembersCarryLeafNameModeDateAndBytes)
         EXPECT_EQ(members[0].name, c.leaf);
         EXPECT_EQ(members[0].mode, c.mode) << c.payload;
         EXPECT_EQ(members[0].data, c.bytes) << c.payload;
-        expect_local_date(members[0].date, kMtime);
+        expect_local_date(members[0].date, TEST_FILE_TIME);
     }
 }
 
@@ -436,7 +398,7 @@ TEST_F(MkreleaseTest, PlainAndSevenZipPayloads)
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, "lib.so.1");
     EXPECT_EQ(entries[0].mode, 0100644u);
-    EXPECT_EQ(entries[0].mtime, kMtime);
+    EXPECT_EQ(entries[0].mtime, TEST_FILE_TIME);
     EXPECT_EQ(md5_it(entries[0].data), row("bin/lib.so.1").sig);
 }
 
@@ -449,13 +411,13 @@ TEST_F(MkreleaseTest, NextReleaseListsChangedAddedAndRemovedFiles)
     files.erase("Resources/a b.txt");
     files["Resources/new.txt"] = "new\n";
     for (const auto& [rel, bytes] : files)
-        put_file(tree, rel, bytes, rel == "bin/run.sh" ? 0755 : 0644);
-    put_link(tree, "bin/lib.so", "lib.so.1");
+        test_put_file(tree, rel, bytes, rel == "bin/run.sh" ? 0755 : 0644);
+    test_put_link(tree, "bin/lib.so", "lib.so.1");
     std::vector<std::string> args = {tree,        "--release-dir", "demo 11",  "--release",       "11",
                                      "--webroot", s_dir + "web",   "--server", "127.0.0.1:18080", "/nim/",
                                      "Local",     "--previous",    s_release,  "--channel",       "final"};
     args.insert(args.end(), kFirstSettings.begin(), kFirstSettings.end());
-    ASSERT_EQ(run_mkrelease(args), 0);
+    ASSERT_EQ(test_mkrelease(args), 0);
     const std::string release = s_dir + "web/nim/demo 11/";
     const std::vector<Row> rows = rows_of(unzip_manifest(release));
 
@@ -493,11 +455,11 @@ TEST_F(MkreleaseTest, NextReleaseListsChangedAddedAndRemovedFiles)
 
 TEST(Mkrelease, OldFormLeavesKindsToThePath)
 {
-    const std::string dir = test_make_temp_dir("mkrelease-old");
-    put_file(dir + "tree/", "Resources/x.txt", "x\n");
-    put_file(dir + "tree/", "Global Scenery/Earth nav data/+30-120/+34-118.dsf", "tile\n");
-    ASSERT_EQ(run_mkrelease({dir + "tree", "--release-dir", "r", "--release", "7", "--webroot", dir + "web",
-                             "--old-form", "--set", "Resources/*", "os=lin"}),
+    const test_temp_dir dir("mkrelease-old");
+    test_put_file(dir + "tree/", "Resources/x.txt", "x\n");
+    test_put_file(dir + "tree/", "Global Scenery/Earth nav data/+30-120/+34-118.dsf", "tile\n");
+    ASSERT_EQ(test_mkrelease({dir + "tree", "--release-dir", "r", "--release", "7", "--webroot", dir + "web",
+                              "--old-form", "--set", "Resources/*", "os=lin"}),
               0);
     const std::string release = dir + "web/r/";
     const std::vector<std::string> expected = {
@@ -517,20 +479,20 @@ TEST(Mkrelease, OldFormLeavesKindsToThePath)
     EXPECT_EQ(read_zip(release + "Resources/x.txt.zip").size(), 1u);
 
     // The old form has no field for a kind: asking for one is refused.
-    EXPECT_NE(run_mkrelease({dir + "tree", "--release-dir", "r2", "--release", "7", "--webroot", dir + "web",
-                             "--old-form", "--set", "Resources/*", "kind=file"}),
+    EXPECT_NE(test_mkrelease({dir + "tree", "--release-dir", "r2", "--release", "7", "--webroot", dir + "web",
+                              "--old-form", "--set", "Resources/*", "kind=file"}),
               0);
 }
 
 TEST(Mkrelease, DiscSetSplitsPayloadsByCapacity)
 {
-    const std::string dir = test_make_temp_dir("mkrelease-disc");
-    put_file(dir + "tree/", "a/one.bin", std::string(3000, 'a'));
-    put_file(dir + "tree/", "a/two.bin", std::string(3000, 'b'));
-    put_file(dir + "tree/", "b/three.bin", std::string(3000, 'c'));
+    const test_temp_dir dir("mkrelease-disc");
+    test_put_file(dir + "tree/", "a/one.bin", std::string(3000, 'a'));
+    test_put_file(dir + "tree/", "a/two.bin", std::string(3000, 'b'));
+    test_put_file(dir + "tree/", "b/three.bin", std::string(3000, 'c'));
     ASSERT_EQ(
-        run_mkrelease({dir + "tree", "--release-dir", "dvd 1", "--release", "3", "--disc", dir + "discs",
-                       "--disc-size", "4000", "--default-kind", "file", "--lang", "en", "--lang", "fr"}),
+        test_mkrelease({dir + "tree", "--release-dir", "dvd 1", "--release", "3", "--disc", dir + "discs",
+                        "--disc-size", "4000", "--default-kind", "file", "--lang", "en", "--lang", "fr"}),
         0);
     for (int disc = 1; disc <= 3; ++disc)
     {
@@ -568,12 +530,12 @@ class MkreleaseRefusal : public testing::TestWithParam<RefusalCase>
 TEST_P(MkreleaseRefusal, FailsWithoutWritingAServerList)
 {
     const RefusalCase& c = GetParam();
-    const std::string dir = test_make_temp_dir("mkrelease-bad");
-    put_file(dir + "tree/", "ok/fine.txt", "fine\n");
+    const test_temp_dir dir("mkrelease-bad");
+    test_put_file(dir + "tree/", "ok/fine.txt", "fine\n");
     if (c.file)
-        put_file(dir + "tree/", c.file, "x");
+        test_put_file(dir + "tree/", c.file, "x");
     if (c.link)
-        put_link(dir + "tree/", c.link, c.target);
+        test_put_link(dir + "tree/", c.link, c.target);
     std::vector<std::string> args = {dir + "tree", "--release-dir", "r",        "--release",
                                      "1",          "--webroot",     dir + "web"};
     if (c.setting)
@@ -582,7 +544,7 @@ TEST_P(MkreleaseRefusal, FailsWithoutWritingAServerList)
         const size_t cut = setting.find('=');
         args.insert(args.end(), {"--set", setting.substr(0, cut), setting.substr(cut + 1)});
     }
-    EXPECT_NE(run_mkrelease(args), 0) << c.what;
+    EXPECT_NE(test_mkrelease(args), 0) << c.what;
     EXPECT_FALSE(exists(dir + "web/_lookup_10_/server_list_10.txt")) << c.what;
 }
 

@@ -131,13 +131,12 @@ class NginxServerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_root = test_make_temp_dir("www");
         std::filesystem::create_directories(m_root + "rel 1/sub");
         ASSERT_TRUE(test_write_file(m_root + "rel 1/sub/payload.bin", fault_server_pattern(300000)));
         ASSERT_TRUE(test_write_file(m_root + "hello.txt", "hello\n"));
     }
 
-    std::string m_root;
+    const test_temp_dir m_root{"www"};
 };
 
 TEST_F(NginxServerTest, ServesFilesWholeAndRefusesWhatIsNotThere)
@@ -209,7 +208,7 @@ class FaultServerTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_root = new std::string(test_make_temp_dir("faultroot"));
+        s_root = new test_temp_dir("faultroot");
         std::filesystem::create_directories(*s_root + "rel 1");
         test_write_file(*s_root + "rel 1/file.bin", fault_server_pattern(1000));
         test_write_file(test_home_dir() + "secret.txt", "secret");
@@ -231,12 +230,12 @@ protected:
     static int port() { return s_server->port(); }
 
     static FaultServer* s_server;
-    static std::string* s_root;
+    static test_temp_dir* s_root;
     static std::string* s_start_error;
 };
 
 FaultServer* FaultServerTest::s_server = nullptr;
-std::string* FaultServerTest::s_root = nullptr;
+test_temp_dir* FaultServerTest::s_root = nullptr;
 std::string* FaultServerTest::s_start_error = nullptr;
 
 struct FaultCase

@@ -267,7 +267,8 @@ TEST(LazyMempool, HandsOutRoundedPiecesAndAbandonsTheRestOfABlock)
 
 TEST(LazyMempool, DumpWritesItsFiguresIntoTheLog)
 {
-    const std::string path = test_make_temp_dir("pooldump") + "log.txt";
+    const test_temp_dir folder("pooldump");
+    const std::string path = folder + "log.txt";
     xer.open(path);
     UTL_lazy_mempool pool(64);
     pool.allocate(5);
@@ -294,7 +295,7 @@ TEST(BlockAlloc, DetachHandsTheBlockOver)
 // The only memory dumps of this program: the first of a run empties MemoryLog.txt, later ones append.
 TEST(MemoryDump, FirstDumpEmptiesTheFileAndLaterDumpsKeepIt)
 {
-    const std::string folder = test_make_temp_dir("memdump");
+    const test_temp_dir folder("memdump");
     const std::string log_path = folder + "log.txt";
     app_path = folder;
     test_write_file(folder + "MemoryLog.txt", "from an earlier run");

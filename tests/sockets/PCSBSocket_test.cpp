@@ -2,36 +2,20 @@
 #include "core/sockets/PCSBSocket.h"
 
 #include "core/ui/alrt.h"
+#include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 static const unsigned long loopback = htonl(INADDR_LOOPBACK);
-
-// Polls until `done` holds; false after five seconds. The sockets never block, so a test that
-// waits for the kernel loops here instead.
-static bool wait_until(const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 static unsigned short local_port(PCSBSocket& socket)
 {
@@ -44,12 +28,13 @@ static std::string read_exactly(PCSBSocket& socket, size_t count)
 {
     std::string text;
     char buf[64 * 1024];
-    wait_until(
+    test_eventually(
         [&]
         {
-            const long got =
-                socket.ReadData(buf, static_cast<long>(std::min(sizeof(buf), count - text.size())));
-            if (got > 0)
+            long got = 0;
+            while (text.size() < count &&
+                   (got = socket.ReadData(buf,
+                                          static_cast<long>(std::min(sizeof(buf), count - text.size())))) > 0)
                 text.append(buf, static_cast<size_t>(got));
             return text.size() == count || got < 0;
         });
@@ -69,8 +54,8 @@ protected:
         ASSERT_NE(port, 0);
         client = std::make_unique<PCSBSocket>(0, false);
         client->Connect(loopback, port);
-        ASSERT_TRUE(wait_until([&] { return client->GetStatus() == PCSBSocket::status_connected; }));
-        ASSERT_TRUE(wait_until([&] { return listener->GetStatus() == PCSBSocket::status_connecting; }));
+        ASSERT_TRUE(test_eventually([&] { return client->GetStatus() == PCSBSocket::status_connected; }));
+        ASSERT_TRUE(test_eventually([&] { return listener->GetStatus() == PCSBSocket::status_connecting; }));
         server.reset(listener->Accept());
         ASSERT_NE(server, nullptr);
     }
@@ -125,8 +110,8 @@ TEST_F(TcpPair, ReleaseOnBothSidesEndsTheConnection)
     char buf[16];
     client->Release();
     EXPECT_EQ(client->GetStatus(), PCSBSocket::status_connected);
-    ASSERT_TRUE(
-        wait_until([&] { return server->ReadData(buf, sizeof(buf)) == 0 && server->ReceivedRelease(); }));
+    ASSERT_TRUE(test_eventually(
+        [&] { return server->ReadData(buf, sizeof(buf)) == 0 && server->ReceivedRelease(); }));
     EXPECT_EQ(server->GetStatus(), PCSBSocket::status_connected);
 
     // The half-closed side may still send.
@@ -136,7 +121,7 @@ TEST_F(TcpPair, ReleaseOnBothSidesEndsTheConnection)
     server->Release();
     EXPECT_EQ(server->ReadData(buf, sizeof(buf)), -1);
     EXPECT_EQ(server->GetStatus(), PCSBSocket::status_closed);
-    ASSERT_TRUE(wait_until([&] { return client->ReadData(buf, sizeof(buf)) == -1; }));
+    ASSERT_TRUE(test_eventually([&] { return client->ReadData(buf, sizeof(buf)) == -1; }));
     EXPECT_TRUE(client->ReceivedRelease());
     EXPECT_EQ(client->GetStatus(), PCSBSocket::status_closed);
 }
@@ -153,7 +138,7 @@ TEST_F(TcpPair, FullSendBufferReturnsZeroAndKeepsTheStatus)
 
     // Draining the receiver makes room again.
     EXPECT_EQ(read_exactly(*server, static_cast<size_t>(sent)).size(), static_cast<size_t>(sent));
-    EXPECT_TRUE(wait_until([&] { return client->http_WriteData("y", 1) == 1; }));
+    EXPECT_TRUE(test_eventually([&] { return client->http_WriteData("y", 1) == 1; }));
 }
 
 TEST_F(TcpPair, DisconnectClosesBothDirections)
@@ -161,8 +146,8 @@ TEST_F(TcpPair, DisconnectClosesBothDirections)
     EXPECT_EQ(client->Disconnect(), 0);
     EXPECT_EQ(client->GetStatus(), PCSBSocket::status_closed);
     char buf[16];
-    EXPECT_TRUE(
-        wait_until([&] { return server->ReadData(buf, sizeof(buf)) == 0 && server->ReceivedRelease(); }));
+    EXPECT_TRUE(test_eventually(
+        [&] { return server->ReadData(buf, sizeof(buf)) == 0 && server->ReceivedRelease(); }));
 }
 
 TEST(SocketErrors, BindingABusyPortFailsWithItsOSError)
@@ -189,7 +174,7 @@ TEST(SocketErrors, ResetByPeerClosesAndLaterWritesFailWithoutSignal)
     client.Connect(loopback, ntohs(address.sin_port));
     const int peer = accept(raw_listener, nullptr, nullptr);
     ASSERT_GE(peer, 0);
-    ASSERT_TRUE(wait_until([&] { return client.GetStatus() == PCSBSocket::status_connected; }));
+    ASSERT_TRUE(test_eventually([&] { return client.GetStatus() == PCSBSocket::status_connected; }));
     // A zero linger time makes close() reset the connection instead of ending it.
     const linger abort_on_close = {1, 0};
     setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort_on_close, sizeof(abort_on_close));
@@ -197,7 +182,7 @@ TEST(SocketErrors, ResetByPeerClosesAndLaterWritesFailWithoutSignal)
     close(raw_listener);
 
     char buf[16];
-    ASSERT_TRUE(wait_until([&] { return client.ReadData(buf, sizeof(buf)) == -1; }));
+    ASSERT_TRUE(test_eventually([&] { return client.ReadData(buf, sizeof(buf)) == -1; }));
     EXPECT_EQ(client.GetStatus(), PCSBSocket::status_closed);
     // SIGPIPE is ignored, so writing into the dead connection only fails.
     EXPECT_EQ(client.http_WriteData("more", 4), -1);
@@ -211,7 +196,7 @@ TEST(SocketErrors, RefusedConnectionNeverShowsAsConnected)
     PCSBSocket holder(0, false);
     PCSBSocket client(0, false);
     client.Connect(loopback, local_port(holder));
-    ASSERT_TRUE(wait_until([&] { return client.GetStatus() != PCSBSocket::status_connecting; }));
+    ASSERT_TRUE(test_eventually([&] { return client.GetStatus() != PCSBSocket::status_connecting; }));
     EXPECT_NE(client.GetStatus(), PCSBSocket::status_connected);
 }
 
@@ -253,7 +238,7 @@ static long read_datagram(PCSBSocketUDP& socket, std::string* text, IPAddress* f
 {
     char buf[256];
     long got = -1;
-    wait_until([&] { return (got = socket.ReadData(buf, sizeof(buf), from, port)) >= 0; });
+    test_eventually([&] { return (got = socket.ReadData(buf, sizeof(buf), from, port)) >= 0; });
     if (got >= 0)
         text->assign(buf, static_cast<size_t>(got));
     return got;

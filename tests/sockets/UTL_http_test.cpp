@@ -10,11 +10,12 @@
 #include "core/ui/hl_init.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/test_archive.h"
 #include "tests/support/test_support.h"
+#include "tests/support/test_wait.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
 
 #include <atomic>
 #include <chrono>
@@ -83,37 +84,18 @@ public:
     std::atomic<int> calls{0};
 };
 
-// Makes a zip archive of (name, contents) members with minizip.
-bool write_zip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members)
-{
-    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    if (!zip)
-        return false;
-    bool ok = true;
-    for (const auto& member : members)
-    {
-        zip_fileinfo info{};
-        ok = ok && zipOpenNewFileInZip(zip, member.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                       Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK;
-        ok = ok && zipWriteInFileInZip(zip, member.second.data(),
-                                       static_cast<unsigned>(member.second.size())) == ZIP_OK;
-        ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
-    }
-    return zipClose(zip, nullptr) == ZIP_OK && ok;
-}
-
 // Both servers run for the whole test program; nginx serves a small release folder.
 class http_client : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_root = new std::string(test_make_temp_dir("www"));
+        s_root = new test_temp_dir("www");
         std::filesystem::create_directories(*s_root + "dir with space");
         ASSERT_TRUE(test_write_file(*s_root + "plain.bin", fault_server_pattern(300000)));
         ASSERT_TRUE(test_write_file(*s_root + "dir with space/a b.txt", "spaced\n"));
-        ASSERT_TRUE(write_zip(*s_root + "directory.txt.zip",
-                              {{"directory.txt", "I\n1000 version\n"}, {"readme.txt", "read me\n"}}));
+        ASSERT_TRUE(test_write_zip(*s_root + "directory.txt.zip",
+                                   {{"directory.txt", "I\n1000 version\n"}, {"readme.txt", "read me\n"}}));
         s_nginx = new NginxServer(*s_root);
         ASSERT_TRUE(s_nginx->start()) << s_nginx->error();
         s_fault = new FaultServer(*s_root);
@@ -131,11 +113,11 @@ protected:
         UTL_set_proxy_host("");
     }
 
-    static std::string* s_root;
+    static test_temp_dir* s_root;
     static NginxServer* s_nginx;
     static FaultServer* s_fault;
 };
-std::string* http_client::s_root = nullptr;
+test_temp_dir* http_client::s_root = nullptr;
 NginxServer* http_client::s_nginx = nullptr;
 FaultServer* http_client::s_fault = nullptr;
 
@@ -229,8 +211,7 @@ TEST_P(http_request_case, EndsWithTheRightStateErrorAndBody)
         EXPECT_LT(seconds, STALL_MS / 1000.0 + 3);
     }
     // The subscriber runs after the semaphore; give it the moment it needs.
-    for (int i = 0; i < 200 && subscriber.calls.load() == 0; ++i)
-        UTL_sleep(5);
+    test_eventually([&] { return subscriber.calls.load() != 0; }, 1000);
     EXPECT_EQ(subscriber.calls.load(), 1);
 }
 
@@ -242,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(cases, http_request_case, testing::ValuesIn(s_request_c
 
 TEST_F(http_client, WritesTheBodyToTheDestination)
 {
-    const std::string destination = test_make_temp_dir("dest") + "plain copy.bin";
+    const test_temp_dir folder("dest");
+    const std::string destination = folder + "plain copy.bin";
     UTL_http_get_file request(s_nginx->url("/plain.bin"), destination, false, "", nullptr);
     ASSERT_TRUE(request.block_until_done(REQUEST_WAIT_MS));
     ASSERT_TRUE(request.is_ok()) << request.get_error();
@@ -252,7 +234,8 @@ TEST_F(http_client, WritesTheBodyToTheDestination)
 
 TEST_F(http_client, ADestinationThatCannotBeWrittenFailsWithItsErrno)
 {
-    const std::string destination = test_make_temp_dir("dest") + "no such folder/plain.bin";
+    const test_temp_dir folder("dest");
+    const std::string destination = folder + "no such folder/plain.bin";
     UTL_http_get_file request(s_nginx->url("/plain.bin"), destination, false, "", nullptr);
     ASSERT_TRUE(request.block_until_done(REQUEST_WAIT_MS));
     EXPECT_FALSE(request.is_ok());
@@ -280,7 +263,7 @@ TEST_F(http_client, UnzipsTheDownloadIntoTheTemporaryFolder)
 
 TEST_F(http_client, ABodyThatIsNoArchiveFailsTheUnzipDownload)
 {
-    const std::string folder = test_make_temp_dir("unzip");
+    const test_temp_dir folder("unzip");
     UTL_http_get_file request(s_nginx->url("/plain.bin"), folder + "directory.txt.zip", true, "", nullptr);
     ASSERT_TRUE(request.block_until_done(REQUEST_WAIT_MS));
     EXPECT_FALSE(request.is_ok());
@@ -341,11 +324,11 @@ TEST_F(http_client, EveryRequestCarriesTheUserAgent)
     {
         stg[1298] = beta;
         const size_t before = s_fault->requests().size();
+        const test_temp_dir agent("agent");
         {
             UTL_http_get_file get(s_fault->url("/redirect/2/bytes/5"), nullptr, "", nullptr);
             UTL_http_get_file post(s_fault->url("/bytes/5"), &body, "", nullptr);
-            UTL_http_get_file to_file(s_fault->url("/bytes/5"), test_make_temp_dir("agent") + "x.bin", false,
-                                      "", nullptr);
+            UTL_http_get_file to_file(s_fault->url("/bytes/5"), agent + "x.bin", false, "", nullptr);
             ASSERT_TRUE(get.block_until_done(REQUEST_WAIT_MS) && post.block_until_done(REQUEST_WAIT_MS) &&
                         to_file.block_until_done(REQUEST_WAIT_MS));
             EXPECT_TRUE(get.is_ok() && post.is_ok() && to_file.is_ok());
@@ -385,11 +368,13 @@ TEST_F(http_client, ReportsProgressWhileTheBodyArrivesAndTheRateAtTheEnd)
     EXPECT_EQ(request.get_dl_rate(), 0.0f);
     std::set<int> seen;
     const Clock::time_point start = Clock::now();
-    while (!request.is_done() && seconds_since(start) < REQUEST_WAIT_MS / 1000.0)
-    {
-        seen.insert(static_cast<int>(request.get_progress()));
-        UTL_sleep(5);
-    }
+    test_eventually(
+        [&]
+        {
+            seen.insert(static_cast<int>(request.get_progress()));
+            return request.is_done();
+        },
+        REQUEST_WAIT_MS);
     const double seconds = seconds_since(start);
     ASSERT_TRUE(request.is_ok()) << request.get_error();
     EXPECT_EQ(request.get_progress(), 100.0f);
@@ -419,9 +404,11 @@ TEST_F(http_client, DeletingARunningRequestCancelsAndJoinsIt)
     const int saved = g_ins_timing.http_stall_timeout_ms;
     g_ins_timing.http_stall_timeout_ms = 60000;
     recording_subscriber subscriber;
+    const size_t before = s_fault->requests().size();
     auto request = std::make_unique<UTL_http_get_file>(s_fault->url("/stall/30/bytes/100?cancel"), nullptr,
                                                        "", &subscriber);
-    UTL_sleep(300);
+    // Under way: the server has the request and stalls on it.
+    ASSERT_TRUE(test_eventually([&] { return s_fault->requests().size() > before; }));
     EXPECT_FALSE(request->is_done());
     const Clock::time_point start = Clock::now();
     request.reset();
@@ -476,7 +463,8 @@ TEST_F(http_client, RefusesABodyLargerThanAllowed)
 TEST_F(http_client, AnAnswerWithoutStatusIsANetworkFailure)
 {
     // A local file has no HTTP status: the request fails, with a code that is not 0.
-    const std::string path = test_make_temp_dir("nostatus") + "x.txt";
+    const test_temp_dir folder("nostatus");
+    const std::string path = folder + "x.txt";
     ASSERT_TRUE(test_write_file(path, "x"));
     UTL_http_get_file request("file://" + path, nullptr, "", nullptr);
     ASSERT_TRUE(request.block_until_done(REQUEST_WAIT_MS));
@@ -528,7 +516,8 @@ TEST(http_encode_url, EncodesWhatCannotStandInAnAddress)
 
 TEST_F(http_client, CopiesTheCertificateIntoThePrivateFolderForTheRequestOnly)
 {
-    const std::string cert = test_make_temp_dir("cert") + "ca.pem";
+    const test_temp_dir folder("cert");
+    const std::string cert = folder + "ca.pem";
     ASSERT_TRUE(test_write_file(cert, "-----BEGIN CERTIFICATE-----\nAA==\n-----END CERTIFICATE-----\n"));
     std::string temp;
     get_OS_abs_path(os_dir_temp, temp);

@@ -17,13 +17,6 @@
 static const int READY_TIMEOUT_MS = 10000;
 static const int STOP_GRACE_MS = 5000;
 
-static std::string python_program()
-{
-    if (access("/usr/bin/python3", X_OK) == 0)
-        return "/usr/bin/python3";
-    return "python3";
-}
-
 static int hex_digit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -102,8 +95,6 @@ bool FaultServer::start()
 {
     stop();
     m_error.clear();
-    if (m_dir.empty())
-        m_dir = test_make_temp_dir("faultserver");
     if (!write_rules())
         return false;
     int fds[2];
@@ -112,11 +103,10 @@ bool FaultServer::start()
         m_error = "pipe failed";
         return false;
     }
-    std::vector<std::string> argv = {
-        python_program(), test_source_dir() + "/tools/testservers/faultserver.py",
-        "--port",         "0",
-        "--log",          m_dir + "requests.log",
-        "--rules",        m_dir + "rules.txt"};
+    std::vector<std::string> argv = {test_python(), test_source_dir() + "/tools/testservers/faultserver.py",
+                                     "--port",      "0",
+                                     "--log",       m_dir + "requests.log",
+                                     "--rules",     m_dir + "rules.txt"};
     if (!m_root.empty())
         argv.insert(argv.end(), {"--root", m_root});
     m_pid = test_spawn(argv, fds[1], m_dir + "server.log", &m_error);
@@ -173,8 +163,6 @@ bool FaultServer::set_rule(const std::string& path, const std::vector<std::strin
         m_rules.erase(path);
     else
         m_rules[path] = replies;
-    if (m_dir.empty())
-        return true;
     return write_rules();
 }
 
@@ -202,8 +190,6 @@ bool FaultServer::write_rules()
 std::vector<FaultRequest> FaultServer::requests() const
 {
     std::vector<FaultRequest> requests;
-    if (m_dir.empty())
-        return requests;
     std::istringstream log(test_read_file(m_dir + "requests.log"));
     std::string line;
     while (std::getline(log, line))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/test_support.h"
+
 #include <sys/types.h>
 
 #include <map>
@@ -11,7 +13,8 @@
 // "/redirect/3/...", "/close", ...; the script's header lists them all); rules set with set_rule() make
 // an ordinary path misbehave, hit by hit. Every request is logged and can be read back with requests().
 //
-// Owned by one test thread; the destructor stops the server. Nothing here throws.
+// Owned by one test thread; the destructor stops the server and removes its private folder. Nothing here
+// throws, but for the constructor when the private folder cannot be made.
 
 // One logged request, fields as they arrived (the target is the raw request target, query included).
 struct FaultRequest
@@ -57,7 +60,7 @@ private:
     bool write_rules();
 
     std::string m_root;
-    std::string m_dir;
+    test_temp_dir m_dir{"faultserver"};
     std::string m_error;
     std::map<std::string, std::vector<std::string>> m_rules;
     pid_t m_pid = -1;

@@ -2,14 +2,13 @@
 
 #include "tests/support/server_process.h"
 #include "tests/support/test_support.h"
+#include "tests/support/test_wait.h"
 
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 static const int START_ATTEMPTS = 5;
 static const int READY_TIMEOUT_MS = 10000;
@@ -67,8 +66,6 @@ bool NginxServer::start()
 {
     stop();
     m_error.clear();
-    if (m_prefix.empty())
-        m_prefix = test_make_temp_dir("nginx");
     std::error_code ignored;
     std::filesystem::create_directories(m_prefix + "logs", ignored);
     std::filesystem::create_directories(m_prefix + "temp", ignored);
@@ -120,7 +117,7 @@ bool NginxServer::write_config(int port)
         return false;
     }
     replace_all(config, "@USER_LINE@", user_line());
-    replace_all(config, "@PREFIX@", m_prefix.substr(0, m_prefix.size() - 1));
+    replace_all(config, "@PREFIX@", m_prefix.path().substr(0, m_prefix.path().size() - 1));
     replace_all(config, "@ROOT@", m_root);
     replace_all(config, "@PORT@", std::to_string(port));
     if (!test_write_file(m_prefix + "nginx.conf", config))
@@ -135,23 +132,26 @@ bool NginxServer::write_config(int port)
 // a port that answers without our pid file may belong to whoever took it first.
 bool NginxServer::wait_until_ready(bool* port_taken)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(READY_TIMEOUT_MS);
     const std::string own_pid = std::to_string(m_pid);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        if (!test_process_running(m_pid))
+    bool ended = false;
+    const bool ready = test_eventually(
+        [&]
         {
-            m_pid = -1;
-            const std::string log = test_read_file(m_prefix + "logs/error.log");
-            *port_taken = log.find("Address already in use") != std::string::npos;
-            m_error = "nginx ended at start:\n" + log + test_read_file(m_prefix + "logs/output.log");
-            return false;
-        }
-        const std::string pid_text = test_read_file(m_prefix + "nginx.pid");
-        if (pid_text.substr(0, pid_text.find('\n')) == own_pid && test_port_answers(m_port))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ended = !test_process_running(m_pid);
+            const std::string pid_text = test_read_file(m_prefix + "nginx.pid");
+            return ended || (pid_text.substr(0, pid_text.find('\n')) == own_pid && test_port_answers(m_port));
+        },
+        READY_TIMEOUT_MS);
+    if (ended)
+    {
+        m_pid = -1;
+        const std::string log = test_read_file(m_prefix + "logs/error.log");
+        *port_taken = log.find("Address already in use") != std::string::npos;
+        m_error = "nginx ended at start:\n" + log + test_read_file(m_prefix + "logs/output.log");
+        return false;
     }
+    if (ready)
+        return true;
     m_error = "nginx did not answer within 10 s";
     stop();
     return false;

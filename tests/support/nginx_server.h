@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/test_support.h"
+
 #include <sys/types.h>
 
 #include <string>
@@ -10,7 +12,8 @@
 // the test home, so it needs no root rights and two instances never collide.
 //
 // Owned by one test thread: start() and stop() are not to be called concurrently. The destructor stops
-// the server. Nothing here throws.
+// the server and removes its private folder. Nothing here throws, but for the constructor when the
+// private folder cannot be made.
 class NginxServer
 {
 public:
@@ -32,7 +35,7 @@ public:
     std::string url(const std::string& path) const;
     const std::string& error() const { return m_error; }
     // The private folder holding nginx.conf, logs/ and temp/, ending in "/".
-    const std::string& prefix() const { return m_prefix; }
+    const std::string& prefix() const { return m_prefix.path(); }
     // The access log as written so far (nginx's "combined" format, one line per request).
     std::string access_log() const;
 
@@ -42,7 +45,7 @@ private:
     bool wait_until_ready(bool* port_taken);
 
     std::string m_root;
-    std::string m_prefix;
+    test_temp_dir m_prefix{"nginx"};
     std::string m_error;
     pid_t m_pid = -1;
     int m_port = 0;

@@ -1,5 +1,8 @@
 #include "tests/support/server_process.h"
 
+#include "tests/support/test_support.h"
+#include "tests/support/test_wait.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -10,10 +13,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 extern char** environ;
 
@@ -23,6 +24,18 @@ std::string test_source_dir()
     if (from_env && *from_env)
         return from_env;
     return NIM_SOURCE_DIR_DEFAULT;
+}
+
+std::string test_python()
+{
+    const char* from_env = getenv("NIM_PYTHON");
+    if (from_env && *from_env)
+        return from_env;
+    if (access(NIM_PYTHON_DEFAULT, X_OK) == 0)
+        return NIM_PYTHON_DEFAULT;
+    if (access("/usr/bin/python3", X_OK) == 0)
+        return "/usr/bin/python3";
+    return "python3";
 }
 
 static sockaddr_in loopback_address(int port)
@@ -63,6 +76,27 @@ pid_t test_spawn(const std::vector<std::string>& argv, int stdout_fd, const std:
     return pid;
 }
 
+int test_run_program(const std::vector<std::string>& argv, std::string* output)
+{
+    const test_temp_dir folder("run");
+    const std::string out_path = folder + "output.txt";
+    std::string error;
+    const pid_t pid = test_spawn(argv, -1, out_path, &error);
+    if (pid < 0)
+    {
+        if (output)
+            *output = error;
+        return -1;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (output)
+        *output = test_read_file(out_path);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 bool test_process_running(pid_t pid)
 {
     int status = 0;
@@ -75,15 +109,16 @@ void test_stop_process(pid_t pid, int grace_ms)
     if (pid <= 0)
         return;
     kill(pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(grace_ms);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        int status = 0;
-        const pid_t result = waitpid(pid, &status, WNOHANG);
-        if (result == pid || (result < 0 && errno == ECHILD))
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const bool ended = test_eventually(
+        [pid]
+        {
+            int status = 0;
+            const pid_t result = waitpid(pid, &status, WNOHANG);
+            return result == pid || (result < 0 && errno == ECHILD);
+        },
+        grace_ms);
+    if (ended)
+        return;
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -1,10 +1,12 @@
 #include "tests/support/test_support.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -37,9 +39,61 @@ const std::string& test_home_dir()
     return s_home;
 }
 
-std::string test_make_temp_dir(const char* stem)
+test_temp_dir::test_temp_dir(const char* stem)
+    : m_path(make_dir_from_template(test_home_dir() + stem + "-XXXXXX"))
 {
-    return make_dir_from_template(test_home_dir() + stem + "-XXXXXX");
+}
+
+// A test may have taken the rights away from a folder inside; they are given back so that it can go.
+static void allow_removal(const std::string& root)
+{
+    std::error_code ignored;
+    chmod(root.c_str(), 0700);
+    for (std::filesystem::recursive_directory_iterator it(root, ignored), end; !ignored && it != end;
+         it.increment(ignored))
+    {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            chmod(it->path().c_str(), 0700);
+    }
+}
+
+test_temp_dir::test_temp_dir(test_temp_dir&& other) noexcept : m_path(std::move(other.m_path))
+{
+    other.m_path.clear();
+}
+
+test_temp_dir::~test_temp_dir()
+{
+    if (m_path.empty())
+        return;
+    std::error_code failed;
+    std::filesystem::remove_all(m_path, failed);
+    if (failed)
+    {
+        allow_removal(m_path);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+}
+
+std::string operator+(const test_temp_dir& dir, const std::string& rest)
+{
+    return dir.path() + rest;
+}
+
+std::string operator+(const test_temp_dir& dir, const char* rest)
+{
+    return dir.path() + rest;
+}
+
+std::string operator+(const std::string& first, const test_temp_dir& dir)
+{
+    return first + dir.path();
+}
+
+std::string operator+(const char* first, const test_temp_dir& dir)
+{
+    return first + dir.path();
 }
 
 std::string test_read_file(const std::string& path)

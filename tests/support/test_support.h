@@ -1,13 +1,48 @@
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
 // The private folder that stands in for the home folder during a test program's run; it ends in "/".
 const std::string& test_home_dir();
 
-// Makes a fresh, empty folder under the test home folder and returns its path ending in "/".
-std::string test_make_temp_dir(const char* stem);
+// Modification time given to the files of source trees and to archive members: even, since zip dates
+// step by two seconds.
+constexpr time_t TEST_FILE_TIME = 1400000000;
+
+// A fresh, empty folder under the test home folder, removed with everything in it when the object goes.
+// Its path ends in "/". The folder cannot be made: std::runtime_error, which fails the test. A folder
+// that cannot be removed stays behind; the test home goes at the end of a passing run anyway.
+//
+// The object stands for its path wherever one is expected (`dir + "file.txt"`, a const std::string&
+// argument). A temporary object has no path to give: its folder would be gone by the end of the
+// expression.
+class test_temp_dir
+{
+public:
+    explicit test_temp_dir(const char* stem);
+    // The folder passes to the new object; the old one stands for no folder any more.
+    test_temp_dir(test_temp_dir&& other) noexcept;
+    ~test_temp_dir();
+    test_temp_dir(const test_temp_dir&) = delete;
+    test_temp_dir& operator=(const test_temp_dir&) = delete;
+
+    const std::string& path() const& { return m_path; }
+    const std::string& path() && = delete;
+    operator const std::string&() const& { return m_path; }
+    operator const std::string&() && = delete;
+
+private:
+    std::string m_path;
+};
+
+std::string operator+(const test_temp_dir& dir, const std::string& rest);
+std::string operator+(const test_temp_dir& dir, const char* rest);
+std::string operator+(const std::string& first, const test_temp_dir& dir);
+std::string operator+(const char* first, const test_temp_dir& dir);
+std::string operator+(test_temp_dir&& dir, const std::string& rest) = delete;
+std::string operator+(test_temp_dir&& dir, const char* rest) = delete;
 
 // Reads a whole file; empty when it cannot be read.
 std::string test_read_file(const std::string& path);

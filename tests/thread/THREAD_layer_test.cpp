@@ -7,6 +7,7 @@
 #include "core/ui/hl_init.h"
 #include "core/OGL/OGL_context.h"
 #include "tests/support/test_support.h"
+#include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -38,7 +40,7 @@ static std::vector<alert_record> take_alerts()
 }
 
 // The child of a death test reports the alert that ends it on standard error, where the parent reads it.
-static void print_alert(const alert_record& record)
+static void print_alert_record(const alert_record& record)
 {
     fprintf(stderr, "alert [%s][%s] mode %d at %s:%d\n", record.line1.c_str(), record.line2.c_str(),
             static_cast<int>(record.mode), record.source.c_str(), record.line);
@@ -144,7 +146,7 @@ TEST_F(ThreadLayerDeathTest, FatalAlertEndsTheWorkerAndEndsTheProgramWhenReporte
                                      " at .*" + "THREAD_layer_test.cpp:" + std::to_string(fatal_line);
         EXPECT_EXIT(
             {
-                MACIBM_alert_set_recorder(print_alert);
+                MACIBM_alert_set_recorder(print_alert_record);
                 run_on_launched_thread(raise_fatal, reinterpret_cast<void*>(static_cast<intptr_t>(c.mode)));
                 if (s_went_on.load())
                     exit(7);
@@ -185,7 +187,8 @@ static void* report_from_worker(void*)
 
 TEST_F(ThreadLayer, RecordsAreReportedOnTheMainThreadOnly)
 {
-    const std::string path = test_make_temp_dir("report") + "log.txt";
+    const test_temp_dir folder("report");
+    const std::string path = folder + "log.txt";
     xer.open(path);
     s_went_on.store(false);
     run_on_launched_thread(report_from_worker, nullptr);
@@ -221,7 +224,7 @@ TEST_P(LaunchGuardDeathTest, WhatALaunchedThreadThrowsBecomesAFatalRecord)
 {
     EXPECT_EXIT(
         {
-            MACIBM_alert_set_recorder(print_alert);
+            MACIBM_alert_set_recorder(print_alert_record);
             run_on_launched_thread(GetParam().fn, nullptr);
             THREAD_check_exception(0);
             exit(8);
@@ -268,10 +271,10 @@ private:
     std::function<void(int)> m_fn;
 };
 
-static void wait_until_empty(UTL_threadpool& pool)
+// True once every task queued on the pool has finished; false after TEST_WAIT_MS.
+static bool drains(UTL_threadpool& pool)
 {
-    while (!pool.empty())
-        std::this_thread::yield();
+    return test_eventually([&pool] { return pool.empty() == 1; });
 }
 
 TEST_F(ThreadLayer, PoolWorkerEndedInATaskStillFinishesItAndTheRestRuns)
@@ -283,32 +286,97 @@ TEST_F(ThreadLayer, PoolWorkerEndedInATaskStillFinishesItAndTheRestRuns)
     pool->queue_task(&failing, 0);
     for (int i = 0; i < 20; ++i)
         pool->queue_task(&normal, 0);
-    wait_until_empty(*pool);
+    ASSERT_TRUE(drains(*pool));
     EXPECT_EQ(runs.load(), 20);
     delete pool;
     // The record waits for the main thread; shutdown frees it unreported.
     EXPECT_TRUE(take_alerts().empty());
 }
 
+// What the rendezvous function saw of its one call.
+struct rendezvous_call
+{
+    std::atomic<int> calls{0};
+    std::thread::id ended_on; // the worker that the call ended
+};
+
+static void note_and_fail(void* call)
+{
+    auto* seen = static_cast<rendezvous_call*>(call);
+    seen->ended_on = std::this_thread::get_id();
+    seen->calls.fetch_add(1);
+    raise_fatal_here();
+}
+
 TEST_F(ThreadLayer, RendezvousWhoseFunctionEndsItsWorkerReleasesTheOthers)
 {
     UTL_threadpool pool(3);
+    rendezvous_call seen;
     {
         UTL_threadpool_sync sync(&pool, "sync");
-        sync.queue_me([](void*) { raise_fatal_here(); }, nullptr, 0, 0);
-    }
-    wait_until_empty(pool);
+        sync.queue_me(note_and_fail, &seen, 0, 0);
+    } // returns once every worker has left the rendezvous
+    EXPECT_EQ(seen.calls.load(), 1);
+
+    // The two workers parked at the rendezvous are free again: both take part in work that needs two
+    // workers at once, and neither is the one the call ended.
+    std::mutex lock;
+    std::set<std::thread::id> met_on;
+    std::atomic<int> arrived{0}, paired{0};
+    lambda_pool_task meet(
+        [&](int)
+        {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                met_on.insert(std::this_thread::get_id());
+            }
+            arrived.fetch_add(1);
+            if (test_eventually([&] { return arrived.load() == 2; }, 5000))
+                paired.fetch_add(1);
+        });
+    pool.queue_task(&meet, 0);
+    pool.queue_task(&meet, 0);
+    ASSERT_TRUE(drains(pool));
+    EXPECT_EQ(paired.load(), 2);
+    EXPECT_EQ(met_on.size(), 2u);
+    EXPECT_EQ(met_on.count(seen.ended_on), 0u);
+    // The record of the ended worker waits for the main thread.
+    EXPECT_TRUE(take_alerts().empty());
 }
 
 TEST_F(ThreadLayer, BarrierTaskThatEndsItsWorkerStillLetsThePoolRestart)
 {
     UTL_threadpool pool(2);
-    UTL_threadpool_barrier barrier(&pool, "barrier");
-    barrier.halt_pool_start(0);
-    barrier.halt_pool_finish();
-    lambda_pool_task failing([](int) { raise_fatal_here(); });
-    barrier.queue_task(&failing);
-    barrier.restart_pool();
+    std::thread::id ended_on;
+    {
+        UTL_threadpool_barrier barrier(&pool, "barrier");
+        barrier.halt_pool_start(0);
+        barrier.halt_pool_finish();
+        lambda_pool_task failing(
+            [&](int)
+            {
+                ended_on = std::this_thread::get_id();
+                raise_fatal_here();
+            });
+        barrier.queue_task(&failing);
+        barrier.restart_pool(); // returns once both workers have left the barrier
+    }
+    EXPECT_NE(ended_on, std::thread::id()) << "the fed task never ran";
+
+    // The pool takes work again, and the worker that is left runs it.
+    std::atomic<int> runs{0};
+    std::thread::id ran_on;
+    lambda_pool_task after(
+        [&](int)
+        {
+            ran_on = std::this_thread::get_id();
+            runs.fetch_add(1);
+        });
+    pool.queue_task(&after, 0);
+    ASSERT_TRUE(drains(pool));
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_NE(ran_on, ended_on);
+    EXPECT_TRUE(take_alerts().empty());
 }
 
 TEST_F(ThreadLayer, SwarmTaskThatEndsItsWorkerStillCountsAsDone)
@@ -371,7 +439,7 @@ TEST_F(ThreadLayerDeathTest, AsyncCallEndedByAFatalAlertReleasesItsWaiterWithThe
                 {
                     delete g_threadpool;
                     g_threadpool = nullptr;
-                    print_alert(record);
+                    print_alert_record(record);
                 });
             g_threadpool = new UTL_threadpool(2);
             THREAD_call* call = THREAD_run_async(fail_async, nullptr);
@@ -402,8 +470,7 @@ TEST_F(ThreadLayer, AsyncCallRunsOnAWorkerOrAtOnceWithoutOne)
         {
             EXPECT_EQ(ran_on, std::this_thread::get_id());
         }
-        while (!THREAD_is_done(call, 0))
-            std::this_thread::yield();
+        ASSERT_TRUE(test_eventually([call] { return THREAD_is_done(call, 0) == 1; }));
         EXPECT_EQ(THREAD_cleanup(call), &ran_on);
         EXPECT_EQ(ran_on != std::this_thread::get_id(), workers > 0);
         delete g_threadpool;
@@ -443,7 +510,8 @@ TEST(ThreadPoolSize, FollowsProcessorsOptionAndThreadedGL)
 
 TEST_F(ThreadLayer, MakeWorkersLogsTheProcessorsAndSizesThePool)
 {
-    const std::string path = test_make_temp_dir("workers") + "log.txt";
+    const test_temp_dir folder("workers");
+    const std::string path = folder + "log.txt";
     const char* argv[] = {"installer", "--num_workers=2"};
     cmdline.parse_unix(2, argv);
     xer.open(path);
@@ -497,7 +565,8 @@ TEST(ExceptionRecord, DefaultAndLoggedForms)
     EXPECT_EQ(empty.line, 0);
     EXPECT_EQ(empty.mode, alert_mode_assert);
 
-    const std::string path = test_make_temp_dir("records") + "log.txt";
+    const test_temp_dir folder("records");
+    const std::string path = folder + "log.txt";
     xer.open(path);
     exce_class warning("first", "second", "", "fourth", "src/file.cpp", 12, alert_mode_language);
     warning.LogAndContinue();

@@ -7,7 +7,6 @@
 
 void LogFileTest::SetUp()
 {
-    m_path = test_make_temp_dir("log") + "log.txt";
     xer.open(m_path, std::ios::out | std::ios::trunc);
     ASSERT_TRUE(xer.is_open());
     xtim.elapsed = 0.0f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,7 +16,8 @@ protected:
     // What has reached the log file so far.
     std::string file_text() const;
 
-    std::string m_path;
+    const test_temp_dir m_folder{"log"};
+    const std::string m_path = m_folder + "log.txt";
 };
 
 // `length` bytes whose values follow their position, so that misplaced or repeated text shows.

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-static std::vector<int> drain(UTL_message_queue<int*>& q)
+static std::vector<int> take_all(UTL_message_queue<int*>& q)
 {
     std::vector<int> seen;
     int* item = nullptr;
@@ -31,7 +31,7 @@ TEST(MessageQueue, BatchGoesAheadOrBehindAsOneBlock)
         q.write(&values[3]);
         q.write(&values[4]);
         UTL_message_queue_multi_write(&q, batch, 3, c.at_front);
-        EXPECT_EQ(drain(q), c.expected) << "at_front " << c.at_front;
+        EXPECT_EQ(take_all(q), c.expected) << "at_front " << c.at_front;
     }
 }
 
@@ -42,7 +42,7 @@ TEST(MessageQueue, NullIsAnOrdinaryItemAndEmptyBatchAddsNothing)
     q.write(&one);
     q.write(nullptr);
     UTL_message_queue_multi_write(&q, static_cast<int**>(nullptr), 0, 1);
-    EXPECT_EQ(drain(q), (std::vector<int>{1, -1}));
+    EXPECT_EQ(take_all(q), (std::vector<int>{1, -1}));
 }
 
 TEST(MessageQueue, ReadsOnEmptyQueueGiveUp)

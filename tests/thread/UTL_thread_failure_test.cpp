@@ -10,7 +10,7 @@
 #include <cstdio>
 
 // The child of a death test reports the alert it raised on standard error, where the parent reads it.
-static void print_alert(const alert_record& record)
+static void print_alert_record(const alert_record& record)
 {
     fprintf(stderr, "[%s][%s][%s][%s] mode %d at %s\n", record.line1.c_str(), record.line2.c_str(),
             record.line3.c_str(), record.line4.c_str(), static_cast<int>(record.mode), record.source.c_str());
@@ -33,7 +33,7 @@ TEST_P(CriticalSectionDeathTest, OsFailureRaisesAnAssertionAlert)
     const os_failure_case& c = GetParam();
     EXPECT_EXIT(
         {
-            MACIBM_alert_set_recorder(print_alert);
+            MACIBM_alert_set_recorder(print_alert_record);
             pthread_mutex_t section;
             UTL_critical_section_create(&section);
             UTL_critical_section_destroy(&section);
@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Thread, FailedJoinWritesAWarningToTheLogFile)
 {
-    const std::string path = test_make_temp_dir("join") + "log.txt";
+    const test_temp_dir folder("join");
+    const std::string path = folder + "log.txt";
     xer.open(path);
     unsigned long self = static_cast<unsigned long>(UTL_get_current_thread());
     EXPECT_EQ(UTL_thread_join(&self, &self), nullptr);

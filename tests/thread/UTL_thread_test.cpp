@@ -1,5 +1,6 @@
 // labels: unit tsan
 #include "core/thread/UTL_thread.h"
+#include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,10 @@ static int posts_left(UTL_semaphore* s)
     return value;
 }
 
-static void wait_for_count(UTL_semaphore* s, int32_t wanted)
+// True once the semaphore's count is `wanted` (waiters show as claims below zero).
+static bool count_reaches(UTL_semaphore* s, int32_t wanted)
 {
-    while (s->count.load() != wanted)
-        std::this_thread::yield();
+    return test_eventually([s, wanted] { return s->count.load() == wanted; });
 }
 
 TEST(Semaphore, PollsTakeOnlyWhatIsThere)
@@ -68,7 +69,7 @@ TEST(Semaphore, TimeOutRacingAnIncrementTakesTheUnit)
     UTL_semaphore_create(&s, 0);
     std::atomic<int> result{-1};
     std::thread waiter([&] { result = UTL_semaphore_dec(s, 50); });
-    wait_for_count(s, -1);
+    EXPECT_TRUE(count_reaches(s, -1));
     s->count.fetch_add(1); // the first half of an increment
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(result.load(), -1);
@@ -88,7 +89,7 @@ TEST(Semaphore, EveryWaiterWithoutLimitIsWokenOnce)
     std::vector<std::thread> waiters;
     for (int i = 0; i < 2; ++i)
         waiters.emplace_back([&] { taken += UTL_semaphore_dec(s, -1); });
-    wait_for_count(s, -2);
+    EXPECT_TRUE(count_reaches(s, -2));
     UTL_semaphore_inc(s);
     UTL_semaphore_inc(s);
     for (std::thread& t : waiters)
@@ -199,7 +200,7 @@ TEST(Semaphore, SignalsDoNotEndAWait)
                 result = UTL_semaphore_dec(s, timeout_ms);
                 waited = elapsed_ms(start);
             });
-        wait_for_count(s, -1);
+        EXPECT_TRUE(count_reaches(s, -1));
         for (int i = 0; i < 5; ++i)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,5 +1,6 @@
 // labels: unit tsan
 #include "core/thread/UTL_threadpool.h"
+#include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -77,10 +78,10 @@ private:
     bool m_self_deleting;
 };
 
-static void wait_until_empty(UTL_threadpool& pool)
+// True once every task queued on the pool has finished; false after TEST_WAIT_MS.
+static bool drains(UTL_threadpool& pool)
 {
-    while (!pool.empty())
-        std::this_thread::yield();
+    return test_eventually([&pool] { return pool.empty() == 1; });
 }
 
 TEST(ThreadPool, WithoutWorkersTasksWaitForHelp)
@@ -122,7 +123,7 @@ TEST(ThreadPool, FrontTaskOvertakesQueuedOnes)
     pool.queue_task(&b, 0);
     pool.queue_task(&c, 1);
     hold.open();
-    wait_until_empty(pool);
+    ASSERT_TRUE(drains(pool));
     EXPECT_EQ(order, (std::vector<char>{'C', 'A', 'B'}));
 }
 
@@ -161,7 +162,7 @@ TEST(ThreadPool, UnderLoadEveryTaskRunsOnceAndOnlySelfDeletingOnesAreDeleted)
     while (pool.help_a_bit())
     {
     }
-    wait_until_empty(pool);
+    ASSERT_TRUE(drains(pool));
     // A task is deleted before it stops counting as pending.
     EXPECT_EQ(runs.load(), producers * per_producer);
     EXPECT_EQ(deleted.load(), producers * per_producer / 2);
@@ -195,8 +196,7 @@ TEST(ThreadPool, DestroyingStopsAfterTheTasksInHand)
     std::thread opener(
         [&]
         {
-            while (!destroying.load())
-                std::this_thread::yield();
+            test_eventually([&] { return destroying.load(); });
             // The destructor puts its stops in front at once; give it time to get there before the
             // workers finish their tasks.
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -223,7 +223,7 @@ TEST(ThreadPoolSync, FunctionRunsOnceWhileAllWorkersMeet)
         std::atomic<int> calls{0};
         auto* sync = new UTL_threadpool_sync(&pool, "sync");
         sync->queue_me(count_call, &calls, 1, 0);
-        wait_until_empty(pool);
+        ASSERT_TRUE(drains(pool));
         ASSERT_EQ(calls.load(), 1);
     }
 
@@ -234,7 +234,7 @@ TEST(ThreadPoolSync, FunctionRunsOnceWhileAllWorkersMeet)
         sync.queue_me(count_call, &calls, 0, 0);
     }
     EXPECT_EQ(calls.load(), 1);
-    wait_until_empty(pool);
+    ASSERT_TRUE(drains(pool));
 }
 
 TEST(ThreadPoolSync, WithoutWorkersNothingRuns)
@@ -269,11 +269,10 @@ TEST(ThreadPoolBarrier, ParkedWorkersRunOnlyWhatTheBarrierFeeds)
                 },
                 true));
         // Fed tasks do not count as pending in the pool; the outside task waits behind the barrier.
-        while (fed.load() < 30)
-            std::this_thread::yield();
+        ASSERT_TRUE(test_eventually([&] { return fed.load() == 30; }));
         EXPECT_EQ(pool_runs.load(), 0);
         barrier.restart_pool();
-        wait_until_empty(pool);
+        ASSERT_TRUE(drains(pool));
         EXPECT_EQ(pool_runs.load(), 1);
     }
     EXPECT_EQ(bad_index.load(), 0);
@@ -289,7 +288,7 @@ TEST(ThreadPoolBarrier, DestroyingAParkedBarrierLetsTheWorkersGo)
     std::atomic<int> runs{0};
     counted_task after(&runs, nullptr, false);
     pool.queue_task(&after, 0);
-    wait_until_empty(pool);
+    ASSERT_TRUE(drains(pool));
     EXPECT_EQ(runs.load(), 1);
 }
 
@@ -310,7 +309,7 @@ TEST(ThreadPoolSwarm, OwnerAndWorkersShareTheWorkAndTheSwarmOutlivesThem)
             ASSERT_EQ(deleted.load(), tasks);
         }
         // The swarm may be gone while late workers still had to visit it; they must not touch it.
-        wait_until_empty(pool);
+        ASSERT_TRUE(drains(pool));
     }
 }
 

@@ -40,7 +40,6 @@ protected:
     {
         m_style = testing::FLAGS_gtest_death_test_style;
         testing::FLAGS_gtest_death_test_style = "fast";
-        m_path = test_make_temp_dir("alert") + "log.txt";
         xer.open(m_path, std::ios::out | std::ios::trunc);
         nimbrel_log_start();
         s_recorded.clear();
@@ -60,7 +59,8 @@ protected:
     std::string file_text() const { return test_read_file(m_path); }
 
     std::string m_style;
-    std::string m_path;
+    const test_temp_dir m_folder{"alert"};
+    const std::string m_path = m_folder + "log.txt";
 };
 
 TEST_F(AlertTest, WarningFlushesTheLogLogsTheBoxAndReturns)

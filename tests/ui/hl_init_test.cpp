@@ -27,7 +27,8 @@ TEST(ShellGlobals, MachineRecordIsFilledBeforeMain)
 
 TEST(ShellGlobals, FinishupWritesTheLogAndClosesTheFile)
 {
-    const std::string path = test_make_temp_dir("finish") + "log.txt";
+    const test_temp_dir folder("finish");
+    const std::string path = folder + "log.txt";
     xer.open(path, std::ios::out | std::ios::trunc);
     nimbrel_log_start();
     nimbrel_log_write(1, "SYS", "last words");
@@ -81,7 +82,8 @@ static launch_result launch_and_wait(const char* path, char* const* args)
 
 TEST(Launch, RunsTheProgramWithItsArguments)
 {
-    const std::string out = test_make_temp_dir("launch") + "out.txt";
+    const test_temp_dir folder("launch");
+    const std::string out = folder + "out.txt";
     const std::string script = "echo \"$0|$1\" > '" + out + "'";
     char* args[] = {const_cast<char*>("-c"), const_cast<char*>(script.c_str()), const_cast<char*>("first"),
                     nullptr};
@@ -119,10 +121,10 @@ TEST(AppPathChild, ReportsItsPath)
     ASSERT_TRUE(test_write_file(report, exe + "\n" + folder + "\n" + printed));
 }
 
-// A copy of this test program at a path of exactly `length` characters.
-static std::string copy_self_to_path_of_length(size_t length)
+// A copy of this test program at a path of exactly `length` characters, inside `folder`.
+static std::string copy_self_to_path_of_length(const test_temp_dir& folder, size_t length)
 {
-    std::string dir = fs::canonical(test_make_temp_dir("deep")).string() + "/";
+    std::string dir = fs::canonical(folder.path()).string() + "/";
     while (length - dir.size() > 200)
     {
         dir += std::string(150, 'd') + "/";
@@ -138,7 +140,8 @@ TEST(AppPath, LongPathsFallBackToTheCurrentFolder)
 {
     for (const size_t length : {498u, 499u, 700u})
     {
-        const std::string exe = copy_self_to_path_of_length(length);
+        const test_temp_dir deep("deep");
+        const std::string exe = copy_self_to_path_of_length(deep, length);
         const std::string report = test_home_dir() + "report-" + std::to_string(length) + ".txt";
         setenv("NIM_APP_PATH_REPORT", report.c_str(), 1);
         char filter[] = "--gtest_filter=AppPathChild.*";

@@ -108,7 +108,7 @@ TEST(InstallerProgram, CrashReporterRunOpensNoLogFile)
 
 TEST(InstallerProgram, OptionsAreListedAndLogPathIsObeyed)
 {
-    const std::string dir = test_make_temp_dir("logpath");
+    const test_temp_dir dir("logpath");
     const std::string path = dir + "chosen log.txt";
     const run_result result =
         run_program(shell_quoted("--log_path=" + path) + " --zeta --alpha=\"1 2\" --lang=fr");

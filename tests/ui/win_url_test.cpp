@@ -3,15 +3,14 @@
 
 #include "core/thread/UTL_log.h"
 #include "tests/support/test_support.h"
+#include "tests/support/test_wait.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 // A stand-in for the desktop's opener, first on the PATH: it records the address it was given.
 class WinOpenUrl : public testing::Test
@@ -19,7 +18,6 @@ class WinOpenUrl : public testing::Test
 protected:
     void SetUp() override
     {
-        m_bin = test_make_temp_dir("bin");
         const char* path = getenv("PATH");
         m_saved_path = path ? path : "";
         setenv("PATH", (m_bin + ":" + m_saved_path).c_str(), 1);
@@ -41,12 +39,11 @@ protected:
 
     std::string wait_for_opened() const
     {
-        for (int i = 0; i < 500 && access((m_bin + "opened.txt").c_str(), F_OK) != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        test_eventually([this] { return access((m_bin + "opened.txt").c_str(), F_OK) == 0; }, 5000);
         return test_read_file(m_bin + "opened.txt");
     }
 
-    std::string m_bin;
+    const test_temp_dir m_bin{"bin"};
     std::string m_saved_path;
 };
 
@@ -59,7 +56,7 @@ TEST_F(WinOpenUrl, HandsTheAddressToTheDesktopOpener)
 
 TEST_F(WinOpenUrl, MissingOpenerIsLoggedOnly)
 {
-    setenv("PATH", m_bin.c_str(), 1);
+    setenv("PATH", m_bin.path().c_str(), 1);
     WIN_open_url("http://example.invalid/");
     std::vector<std::string> lines;
     nimbrel_log_get_line_range(0, nimbrel_log_get_line_count(4000), 4000, lines);
