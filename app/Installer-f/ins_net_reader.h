@@ -21,8 +21,9 @@
 // The reader keeps one libcurl easy handle for all its transfers, so the connection to its server stays
 // open between requests. The handle is made, used and released on the worker thread.
 //
-// Limits: a transfer fails when it cannot connect within g_ins_timing.connect_timeout_ms or receives
-// nothing for more than g_ins_timing.stall_timeout_ms (core/installer/ins_timing.h). Redirects are
+// Limits: a transfer fails when it cannot connect within g_http_timing.connect_timeout_ms
+// (core/sockets/UTL_http_timing.h) or receives nothing for more than g_ins_timing.stall_timeout_ms
+// (core/installer/ins_timing.h). Redirects are
 // followed, at most 10 and only to http and https. A body is refused as soon as it grows past the length
 // the server announced, or past the manifest's download size of the request's rows with a margin
 // (ins_size_limit); memory is reserved up front only within those limits. A refused body of an answer

@@ -4,7 +4,7 @@
 #include "core/files/FILE_ops.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/xmap.h"
-#include "core/installer/ins_timing.h"
+#include "core/sockets/UTL_http_timing.h"
 #include "core/thread/UTL_log.h"
 #include "core/types/hl_constants.h"
 #include "core/ui/alrt.h"
@@ -108,7 +108,7 @@ void* UTL_http_get_file::thread_proc(void* arg)
 void UTL_http_get_file::run()
 {
     m_last_progress_us = now_us();
-    m_stall_us = static_cast<int64_t>(g_ins_timing.http_stall_timeout_ms.load()) * 1000;
+    m_stall_us = static_cast<int64_t>(g_http_timing.http_stall_timeout_ms.load()) * 1000;
 
     // The certificate is read before anything else, so that a request that cannot run has ended (and
     // nobody waits for it in vain) before the alert may end this thread.
@@ -149,7 +149,7 @@ void UTL_http_set_transfer_policy(CURL* curl)
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(s_max_redirects));
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(g_ins_timing.connect_timeout_ms.load()));
+                     static_cast<long>(g_http_timing.connect_timeout_ms.load()));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     std::string proxy;
     UTL_get_proxy_host(proxy);
