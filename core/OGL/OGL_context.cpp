@@ -3,7 +3,7 @@
 #include "core/files/UTL_translate.h"
 #include "core/thread/THREAD_layer.h"
 #include "core/thread/UTL_thread.h"
-#include "core/ui/alrt.h"
+#include "core/types/UTL_alert.h"
 
 static int threaded_gl()
 {

@@ -6,9 +6,9 @@
 #include "core/files/xmap.h"
 #include "core/sockets/UTL_http_timing.h"
 #include "core/thread/UTL_log.h"
+#include "core/types/UTL_alert.h"
 #include "core/types/hl_constants.h"
-#include "core/ui/alrt.h"
-#include "core/ui/hl_init.h"
+#include "core/types/hl_globals.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,12 +1,11 @@
 #include "core/thread/THREAD_layer.h"
 
-#include "core/files/UTL_cmdline.h"
 #include "core/memory/UTL_memory.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_runloop.h"
 #include "core/thread/UTL_scope_exit.h"
-#include "core/ui/alrt.h"
-#include "core/ui/hl_init.h"
+#include "core/types/UTL_alert.h"
+#include "core/types/UTL_options.h"
 
 #include <algorithm>
 #include <atomic>
@@ -147,8 +146,8 @@ void THREAD_make_workers()
         StLocker lock(&gDebugLogLock);
         xer << "CPU count        : " << processors << "\n";
     }
-    const std::string option = cmdline.get_option("--num_workers");
-    const bool has_option = cmdline.has_option("--num_workers");
+    const std::string option = UTL_get_option("--num_workers");
+    const bool has_option = UTL_has_option("--num_workers");
     g_threadpool = new UTL_threadpool(
         THREAD_pool_size(processors, has_option ? option.c_str() : nullptr, threaded_gl()));
     UTL_runloop_init();

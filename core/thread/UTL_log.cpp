@@ -2,8 +2,7 @@
 
 #include "core/memory/UTL_memory.h"
 #include "core/thread/UTL_thread.h"
-#include "core/ui/hl_init.h"
-#include "core/ui/qtim.h"
+#include "core/thread/qtim.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +10,6 @@
 #include <cstring>
 
 std::list<log_chunk*> gDebugLog;
-pthread_mutex_t gDebugLogLock = PTHREAD_MUTEX_INITIALIZER;
 const char* const nimbrel_log_priority_text[5] = {"D/", "I/", "W/", "E/", nullptr};
 
 // Shared by all threads, used only under gDebugLogLock.
@@ -21,9 +19,17 @@ static char s_line[log_line_size];
 // this table keeps them reachable after that, so leak checkers do not report them.
 static log_chunk* s_blocks[log_chunk_count];
 
+static void write_ring_line(int level, const char* tag, const char* text)
+{
+    nimbrel_log_write(level, tag, "%s", text);
+}
+
+static const UTL_log_ring s_ring{write_ring_line, nimbrel_log_flush};
+
 void nimbrel_log_start()
 {
     UTL_critical_section_create(&gDebugLogLock);
+    UTL_log_set_ring(&s_ring);
     for (int i = 0; i < log_chunk_count; ++i)
     {
         log_chunk* chunk = static_cast<log_chunk*>(malloc_retry(sizeof(log_chunk)));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/types/UTL_log_file.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <list>
@@ -8,7 +10,7 @@
 #include <vector>
 
 // The program's log. Lines go into an in-memory ring of four blocks; the log file stream `xer`
-// (core/ui/hl_init.h) receives a block's text only when the block is recycled for new text or when
+// (core/types/UTL_log_file.h) receives a block's text only when the block is recycled for new text or when
 // the log is flushed, so the latest 48 to 64 KiB always stay in memory and the file is written in
 // large pieces, always in chronological order.
 //
@@ -34,15 +36,12 @@ struct log_chunk
 // The ring, oldest block first; four blocks while the log runs. Read only under gDebugLogLock.
 extern std::list<log_chunk*> gDebugLog;
 
-// Guards the ring, the line buffer and every direct write into `xer`. Usable from program start to
-// exit, whether or not the log runs.
-extern pthread_mutex_t gDebugLogLock;
-
 // The level texts "D/", "I/", "W/", "E/" indexed by level 0 to 3, then a null entry.
 extern const char* const nimbrel_log_priority_text[5];
 
-// Allocates the four blocks. Called once, early in start-up, before any other thread exists; a
-// failed allocation is the fatal out-of-memory path.
+// Allocates the four blocks and installs the ring for the code below it (UTL_log_set_ring), which
+// writes the alert's box lines through it. Called once, early in start-up, before any other thread
+// exists; a failed allocation is the fatal out-of-memory path.
 void nimbrel_log_start();
 
 // Frees the blocks and destroys the lock, which is left usable as a plain lock; text handed to the
