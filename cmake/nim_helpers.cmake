@@ -64,9 +64,6 @@ function(nim_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE nim_warnings ${ARG_LINKS} PUBLIC ${ARG_PUBLIC_LINKS})
-    # The runtime core's libraries call each other both ways; two passes over the group are not always
-    # enough for an object pulled in late to find what it needs.
-    set_target_properties(${target} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
     nim_register_library(${target})
 endfunction()
 

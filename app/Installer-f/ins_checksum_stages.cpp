@@ -5,7 +5,7 @@
 #include "core/files/FILE_paths.h"
 #include "core/files/UTL_md5.h"
 #include "core/installer/UTL_installer_data.h"
-#include "core/thread/UTL_mutex.h"
+#include "core/types/UTL_mutex.h"
 
 #include <sys/stat.h>
 

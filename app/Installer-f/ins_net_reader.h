@@ -4,7 +4,7 @@
 #include "core/installer/UTL_fifo_processor.h"
 #include "core/installer/ins_records.h"
 #include "core/sockets/UTL_http_body.h"
-#include "core/thread/UTL_mutex.h"
+#include "core/types/UTL_mutex.h"
 #include "core/thread/UTL_runloop.h"
 
 #include <curl/curl.h>

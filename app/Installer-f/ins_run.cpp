@@ -3,6 +3,7 @@
 #include "app/Installer-f/ins_cdn_stage.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_timing.h"
+#include "core/sockets/UTL_http_timing.h"
 
 ins_run_settings ins_run_settings_from_globals()
 {
@@ -10,7 +11,7 @@ ins_run_settings ins_run_settings_from_globals()
     settings.dest_dir = dest_dir_path;
     settings.penalty_box_ms_per_second = g_ins_timing.penalty_box_ms_per_second.load();
     settings.stall_timeout_ms = g_ins_timing.stall_timeout_ms.load();
-    settings.connect_timeout_ms = g_ins_timing.connect_timeout_ms.load();
+    settings.connect_timeout_ms = g_http_timing.connect_timeout_ms.load();
     settings.cdn_host = ins_cdn_host();
     return settings;
 }

@@ -2,7 +2,7 @@
 
 #include "core/files/UTL_md5.h"
 #include "core/thread/UTL_log.h"
-#include "core/thread/UTL_mutex.h"
+#include "core/types/UTL_mutex.h"
 #include "core/thread/UTL_thread.h"
 
 #include <algorithm>

@@ -1,8 +1,33 @@
 #include "core/OGL/OGL_context.h"
 
 #include "core/files/UTL_translate.h"
+#include "core/thread/THREAD_layer.h"
 #include "core/thread/UTL_thread.h"
-#include "core/ui/alrt.h"
+#include "core/types/UTL_alert.h"
+
+static int threaded_gl()
+{
+    return glExt.threaded_ogl.load();
+}
+
+static void threaded_gl_failed()
+{
+    glExt.threaded_ogl_failed();
+}
+
+static WIN_ogl_context* make_loader()
+{
+    return cons.cons_make_loader();
+}
+
+static void setup_thread_state()
+{
+    OGL_setup_ctx_for_thread(nullptr);
+}
+
+static const THREAD_gl_hooks s_thread_gl_hooks{threaded_gl,        threaded_gl_failed,
+                                               make_loader,        MACIBM_set_context_loader,
+                                               setup_thread_state, OGL_cleanup_ctx_for_thread};
 
 OGL_extensions glExt;
 cons_class cons;
@@ -31,6 +56,12 @@ void OGL_cleanup_ctx_for_thread()
 OGL_context* OGL_current_ctx_for_thread()
 {
     return s_current_ctx;
+}
+
+// The record exists before main runs, so every thread that the thread layer starts sees the GL layer.
+OGL_extensions::OGL_extensions()
+{
+    THREAD_set_gl_hooks(&s_thread_gl_hooks);
 }
 
 void OGL_extensions::threaded_ogl_failed()

@@ -4,9 +4,10 @@
 #include <cstdint>
 
 // What the thread layer needs of the GL render layer: per-thread GL state records, the threaded-GL
-// capability flag and loader contexts for worker threads. No GL window exists in this build, so
-// nothing here touches GL: no loader context can be made, the threaded-GL flag stays clear, and no
-// thread other than the main thread does GL work.
+// capability flag and loader contexts for worker threads. The thread layer lies below and reaches them
+// through the hooks (THREAD_gl_hooks, core/thread/THREAD_layer.h) that `glExt` registers when it is built. No
+// GL window exists in this build, so nothing here touches GL: no loader context can be made, the threaded-GL
+// flag stays clear, and no thread other than the main thread does GL work.
 
 // The per-thread record of cached GL state. Only created, installed and deleted here.
 struct OGL_context
@@ -31,6 +32,9 @@ struct WIN_ogl_context;
 class OGL_extensions
 {
 public:
+    // Registers the thread layer's GL hooks, which read the global record `glExt`.
+    OGL_extensions();
+
     // Clears the threaded-GL flag and, when it was set, raises a warning alert that GL could not be set
     // up for loading and that scenery loads with pauses. Called on the thread that asked for GL.
     void threaded_ogl_failed();

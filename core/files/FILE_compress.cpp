@@ -6,7 +6,7 @@
 #include "core/files/UTL_md5.h"
 #include "core/files/xmap.h"
 #include "core/memory/UTL_memory.h"
-#include "core/ui/alrt.h"
+#include "core/types/UTL_alert.h"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -3,8 +3,8 @@
 #include "core/files/FILE_ops.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/UTL_translate.h"
+#include "core/types/UTL_alert.h"
 #include "core/types/UTL_string.h"
-#include "core/ui/alrt.h"
 
 #include <cctype>
 #include <cstdarg>

@@ -1,10 +1,10 @@
 #include "core/files/FILE_list.h"
 
 #include "core/files/FILE_paths.h"
+#include "core/files/UTL_commands.h"
 #include "core/thread/UTL_log.h"
+#include "core/types/UTL_alert.h"
 #include "core/types/hl_constants.h"
-#include "core/ui/alrt.h"
-#include "core/ui/mbar.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

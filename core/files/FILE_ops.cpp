@@ -1,11 +1,13 @@
 #include "core/files/FILE_ops.h"
 
 #include "core/files/FILE_fd.h"
+#include "core/files/FILE_launch.h"
 #include "core/files/FILE_list.h"
 #include "core/files/FILE_paths.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_thread.h"
-#include "core/ui/hl_init.h"
+#include "core/types/hl_globals.h"
+#include "core/types/hl_shell.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -410,7 +412,7 @@ int launch_app(const std::string& app, const std::string& argument, int save_pre
     char* args[] = {path_option.data(), value.data(), nullptr};
     if (!WIN_launch_app(full.c_str(), argument.empty() ? nullptr : args))
         return -1;
-    MACIBM_finishup(save_prefs != 0 ? 1 : 0);
+    hl_shell_finishup(save_prefs != 0 ? 1 : 0);
     exit(0);
 }
 
@@ -426,6 +428,6 @@ int launch_app_lowlevel(const char* path, char* const argv[], int save_prefs)
     }
     if (save_prefs == 0)
         _exit(1);
-    MACIBM_finishup(1);
+    hl_shell_finishup(1);
     exit(0);
 }

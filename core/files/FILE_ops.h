@@ -13,7 +13,8 @@
 // success; operating-system failures are category-4 codes of errno. No operation raises an alert, except
 // the listing's assertion when recursive_delete_folder is given a folder without its trailing "/".
 // The operations keep no state and may run on any thread, except launch_app and launch_app_lowlevel,
-// which shut the process down and belong to the main thread. Whole-file reads and writes loop over short
+// which shut the process down (through the shell's shutdown, hl_shell_finishup of core/types/hl_shell.h)
+// and belong to the main thread. Whole-file reads and writes loop over short
 // transfers and handle 64-bit sizes.
 
 // True when something that is not a folder exists at the path (links followed; a dangling link is false).

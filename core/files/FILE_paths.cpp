@@ -1,9 +1,10 @@
 #include "core/files/FILE_paths.h"
 
+#include "core/files/FILE_app_path.h"
 #include "core/files/FILE_ops.h"
-#include "core/thread/UTL_mutex.h"
+#include "core/types/UTL_mutex.h"
 #include "core/types/hl_constants.h"
-#include "core/ui/hl_init.h"
+#include "core/types/hl_globals.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

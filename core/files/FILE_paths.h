@@ -4,10 +4,10 @@
 #include <string>
 
 // Paths are UTF-8 byte strings with "/" as the only separator. A path not beginning with "/" is relative to
-// the application folder `app_path` (core/ui/hl_init.h), and while `case_sensitive` is non-zero a path whose
-// components exist on disk only in another letter case is corrected to the case found on disk.
-// Every function here is re-entrant and may run on any thread: it keeps no state beyond the private
-// temporary folder (made once, under a lock) and reads only its arguments, `app_path` and `case_sensitive`.
+// the application folder `app_path` (core/types/hl_globals.h), and while `case_sensitive` is non-zero a path
+// whose components exist on disk only in another letter case is corrected to the case found on disk. Every
+// function here is re-entrant and may run on any thread: it keeps no state beyond the private temporary
+// folder (made once, under a lock) and reads only its arguments, `app_path` and `case_sensitive`.
 
 enum os_dir_type
 {
@@ -19,11 +19,11 @@ enum os_dir_type
     os_dir_prefs = 5         // $HOME + "/.nim-brel/", created on every request
 };
 
-// Writes the folder's path into `out`. The application entries go through MACIBM_set_app_path (which
-// also sets `case_sensitive` to 1). The HOME entries leave `out` exactly as it was when HOME is unset;
-// os_dir_prefs also creates its folder (mode 0777 less the umask), ignoring a failure.
-// os_dir_temp is a folder made on first request with mkdtemp under $TMPDIR (else "/tmp"), mode 0700, and
-// kept until remove_os_temp_dir(); `out` is left unchanged when it cannot be made. Other values leave
+// Writes the folder's path into `out`. The application entries go through MACIBM_set_app_path
+// (core/files/FILE_app_path.h, which also sets `case_sensitive` to 1). The HOME entries leave `out` exactly
+// as it was when HOME is unset; os_dir_prefs also creates its folder (mode 0777 less the umask), ignoring a
+// failure. os_dir_temp is a folder made on first request with mkdtemp under $TMPDIR (else "/tmp"), mode 0700,
+// and kept until remove_os_temp_dir(); `out` is left unchanged when it cannot be made. Other values leave
 // `out` unchanged.
 void get_OS_abs_path(os_dir_type which, std::string& out);
 

@@ -4,11 +4,11 @@
 
 #include "core/files/FILE_header.h"
 #include "core/files/UTL_cmdline.h"
+#include "core/files/UTL_label.h"
 #include "core/files/UTL_lang.h"
 #include "core/files/UTL_translate.h"
 #include "core/files/xmap.h"
-#include "core/ui/butn.h"
-#include "core/ui/hl_init.h"
+#include "core/types/hl_globals.h"
 
 #include <algorithm>
 #include <cstdlib>

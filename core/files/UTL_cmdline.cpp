@@ -1,9 +1,10 @@
 #include "core/files/UTL_cmdline.h"
 
+#include "core/files/UTL_commands.h"
 #include "core/files/UTL_translate.h"
+#include "core/types/UTL_options.h"
 #include "core/types/UTL_string.h"
 #include "core/types/hl_constants.h"
-#include "core/ui/mbar.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -137,8 +138,23 @@ static std::string strip_outer_quotes(const std::string& value)
     return value.size() == 1 ? std::string() : value.substr(1, value.size() - 2);
 }
 
+static bool global_has_option(const std::string& key)
+{
+    return cmdline.has_option(key);
+}
+
+static std::string global_get_option(const std::string& key)
+{
+    return cmdline.get_option(key);
+}
+
+// The layers below this one read options through core/types/UTL_options.h. A table holds options only
+// once one was added here, so serving them from then on answers every read as the global table would.
+static const UTL_option_source s_global_options{global_has_option, global_get_option};
+
 void UTL_cmdline::add_option(const std::string& key, const std::string& value)
 {
+    UTL_set_option_source(&s_global_options);
     if (!key.empty())
         m_options[key] = value;
 }

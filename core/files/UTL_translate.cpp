@@ -1,8 +1,9 @@
 #include "core/files/UTL_translate.h"
 
 #include "core/files/UTL_cmdline.h"
-#include "core/thread/UTL_mutex.h"
-#include "core/ui/hl_init.h"
+#include "core/memory/UTL_memory.h"
+#include "core/types/UTL_mutex.h"
+#include "core/types/hl_globals.h"
 
 #include <cassert>
 #include <fstream>
@@ -10,6 +11,16 @@
 #include <unordered_map>
 
 UTL_stat g_debug_trans("translate/debug_hard_coded_strings", STAT_SETTING, 0.0f);
+
+static std::string translate_nominative(const std::string& english)
+{
+    return UTL_translate_string(english);
+}
+
+// The memory reserve's alerts lie below this layer and reach their translation through a hook. A text
+// can only be translated once this file is part of the program (its tables and its test-mode switch live
+// here), so installing the hook while the program starts serves them exactly as a direct call would.
+static const bool s_translates_memory_alerts = (UTL_memory_set_translator(translate_nominative), true);
 
 namespace
 {

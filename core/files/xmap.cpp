@@ -6,8 +6,8 @@
 #include "core/memory/UTL_memory.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_thread.h"
-#include "core/ui/alrt.h"
-#include "core/ui/hl_init.h"
+#include "core/types/UTL_alert.h"
+#include "core/types/hl_globals.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include "core/files/UTL_translate.h"
 #include "core/files/xmap.h"
 #include "core/thread/UTL_log.h"
-#include "core/ui/alrt.h"
+#include "core/types/UTL_alert.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,12 +1,10 @@
 #include "core/memory/UTL_memory.h"
 
-#include "core/files/UTL_settings.h"
-#include "core/files/UTL_translate.h"
 #include "core/memory/UTL_stat.h"
-#include "core/thread/UTL_log.h"
-#include "core/thread/UTL_thread.h"
-#include "core/ui/alrt.h"
-#include "core/ui/hl_init.h"
+#include "core/types/UTL_alert.h"
+#include "core/types/UTL_log_file.h"
+#include "core/types/UTL_settings.h"
+#include "core/types/hl_globals.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 static std::atomic<void*> s_reserve_block{nullptr};
 static std::atomic<int> s_are_we_panicked{0};
 static std::atomic<UTL_malloc_fn> s_malloc_fn{nullptr};
+static std::atomic<UTL_translate_fn> s_translate_fn{nullptr};
 static int s_first_dump = 1;
 
 static UTL_remote_cmd dump_mem_now("Dump Memory Info", DumpMemCmd);
@@ -40,6 +39,12 @@ static bool release_reserve()
     free(block);
     s_are_we_panicked.store(1);
     return true;
+}
+
+static std::string translated(const std::string& english)
+{
+    const UTL_translate_fn fn = s_translate_fn.load();
+    return fn != nullptr ? fn(english) : english;
 }
 
 static std::string help_address(const char* page)
@@ -108,21 +113,19 @@ void UTL_total_mem_fail_msg()
     free(s_reserve_block.exchange(nullptr));
     s_are_we_panicked.store(1);
     __MACIBM_alert(
-        0, UTL_translate_string("Nimbrel is totally out of memory."),
-        UTL_translate_string(
-            "Next time, turn down your rendering settings or remove add-ons to avoid this problem."),
-        UTL_translate_string(
+        0, translated("Nimbrel is totally out of memory."),
+        translated("Next time, turn down your rendering settings or remove add-ons to avoid this problem."),
+        translated(
             "If you cannot restart Nimbrel you may have to delete your preferences, in the Output folder."),
         help_address("no_mem.html"), alert_mode_fatal, k_alert_source, __LINE__);
 }
 
 void UTL_partial_mem_fail_msg()
 {
-    __MACIBM_alert(
-        0, UTL_translate_string("Nimbrel is running very low on memory."),
-        UTL_translate_string("Scenery loading is now disabled."),
-        UTL_translate_string("Please turn down your settings and restart the sim as soon as possible."),
-        help_address("lo_mem.html"), alert_mode_warning, k_alert_source, __LINE__);
+    __MACIBM_alert(0, translated("Nimbrel is running very low on memory."),
+                   translated("Scenery loading is now disabled."),
+                   translated("Please turn down your settings and restart the sim as soon as possible."),
+                   help_address("lo_mem.html"), alert_mode_warning, k_alert_source, __LINE__);
 }
 
 // The thresholds sit at 1.4 units so that a count shows at least one whole unit; gigabytes start only
@@ -177,6 +180,11 @@ void dump_mem_stats(FILE* file, memory_stat_struct*)
 void DumpMemCmd()
 {
     dump_mem_stats("Remote command (from plugin)");
+}
+
+void UTL_memory_set_translator(UTL_translate_fn fn)
+{
+    s_translate_fn.store(fn);
 }
 
 void UTL_memory_set_malloc_for_test(UTL_malloc_fn fn)

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // The memory reserve: a 75 MiB block held from start-up and given back the first time an allocation
 // fails, so that the failing allocation can be retried and the program can warn the user instead of
@@ -41,6 +42,12 @@ void UTL_total_mem_fail_msg();
 
 // Raises the low-memory warning alert (mode 1); the caller continues.
 void UTL_partial_mem_fail_msg();
+
+// Translates the texts of the two alerts above. The translation code lies above this layer and installs
+// UTL_translate_string here when it is part of the program (core/files/UTL_translate.cpp); without it,
+// or with null, the texts stay in English, as they do while no translation table is loaded. Any thread.
+typedef std::string (*UTL_translate_fn)(const std::string& english);
+void UTL_memory_set_translator(UTL_translate_fn fn);
 
 // Byte counts for people: `mem_to_number` in the unit that `mem_to_suffix` names ('G', 'M', 'K', 'B').
 unsigned long long mem_to_number(unsigned long long bytes);

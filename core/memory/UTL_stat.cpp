@@ -1,7 +1,7 @@
 #include "core/memory/UTL_stat.h"
 
-#include "core/files/UTL_cmdline.h"
 #include "core/types/UTL_clock.h"
+#include "core/types/UTL_options.h"
 
 #include <map>
 
@@ -130,12 +130,12 @@ void UTL_crash_report_show_modal_crash_win(const std::string&, const std::string
 
 bool IsBreakpadDisabled()
 {
-    return cmdline.has_option("--no_crash_reporter");
+    return UTL_has_option("--no_crash_reporter");
 }
 
 bool IsSimACrashReporter()
 {
-    return cmdline.has_option("--report_crash") || cmdline.has_option("--send_report");
+    return UTL_has_option("--report_crash") || UTL_has_option("--send_report");
 }
 
 void UTL_profiler_init() {}

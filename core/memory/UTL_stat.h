@@ -104,7 +104,8 @@ public:
     static int free_id;
 };
 
-// Crash-report hooks: nothing to do on this platform except the two switches read from `cmdline`.
+// Crash-report hooks: nothing to do on this platform except the two switches read from the command line
+// (core/types/UTL_options.h).
 void finish_report(const std::string& first, const std::string& second, std::string& out);
 void UTL_crash_report_init();
 void UTL_crash_report_minidump();

@@ -1,6 +1,6 @@
 #include "core/sockets/PCSBSocket.h"
 
-#include "core/ui/alrt.h"
+#include "core/types/UTL_alert.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -5,13 +5,13 @@
 #include "core/files/FILE_ops.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/xmap.h"
-#include "core/installer/ins_timing.h"
+#include "core/sockets/UTL_http_timing.h"
 #include "core/thread/UTL_log.h"
-#include "core/thread/UTL_mutex.h"
+#include "core/types/UTL_alert.h"
 #include "core/types/UTL_clock.h"
+#include "core/types/UTL_mutex.h"
 #include "core/types/hl_constants.h"
-#include "core/ui/alrt.h"
-#include "core/ui/hl_init.h"
+#include "core/types/hl_globals.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -101,7 +101,8 @@ void UTL_http_get_file::run()
 {
     // Durations are measured on the monotonic clock so that a change of the wall clock can neither abort
     // a transfer nor distort its rate.
-    m_stall.start(UTL_monotonic_us(), static_cast<int64_t>(g_ins_timing.http_stall_timeout_ms.load()) * 1000);
+    m_stall.start(UTL_monotonic_us(),
+                  static_cast<int64_t>(g_http_timing.http_stall_timeout_ms.load()) * 1000);
 
     // The certificate is read before anything else, so that a request that cannot run has ended (and
     // nobody waits for it in vain) before the alert may end this thread.
@@ -144,7 +145,7 @@ void UTL_http_set_transfer_policy(CURL* curl)
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(s_max_redirects));
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(g_ins_timing.connect_timeout_ms.load()));
+                     static_cast<long>(g_http_timing.connect_timeout_ms.load()));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     std::string proxy;
     UTL_get_proxy_host(proxy);

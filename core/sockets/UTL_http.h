@@ -20,8 +20,8 @@
 // request or proxy call.
 //
 // Every request sets the user agent, follows at most 10 redirects and only to http and https, and gives
-// up when it cannot connect within g_ins_timing.connect_timeout_ms or when more than
-// g_ins_timing.http_stall_timeout_ms pass without data (core/installer/ins_timing.h). A body is held in
+// up when it cannot connect within g_http_timing.connect_timeout_ms or when more than
+// g_http_timing.http_stall_timeout_ms pass without data (core/sockets/UTL_http_timing.h). A body is held in
 // memory and never grows past the request's `max_body` bytes, nor past the length the server announced.
 //
 // A request succeeds only with HTTP status 200 (after redirects) and, with a destination, once the body is
@@ -153,7 +153,7 @@ private:
 void UTL_http_init();
 
 // Sets what every transfer of the program shares on an easy handle: redirects followed (http and https
-// only, at most 10), the connect time-out of the timing record, no signals, and the proxy setting.
+// only, at most 10), the connect time-out of the HTTP timing record, no signals, and the proxy setting.
 // Any thread; the handle must not be in a transfer.
 void UTL_http_set_transfer_policy(CURL* curl);
 

@@ -1,14 +1,12 @@
 #include "core/thread/THREAD_layer.h"
 
-#include "core/files/UTL_cmdline.h"
 #include "core/memory/UTL_memory.h"
 #include "core/thread/UTL_log.h"
-#include "core/thread/UTL_mutex.h"
+#include "core/types/UTL_mutex.h"
 #include "core/thread/UTL_runloop.h"
 #include "core/thread/UTL_scope_exit.h"
-#include "core/ui/alrt.h"
-#include "core/ui/hl_init.h"
-#include "core/OGL/OGL_context.h"
+#include "core/types/UTL_alert.h"
+#include "core/types/UTL_options.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +23,7 @@ static std::atomic<uint64_t> main_thread{0};
 static std::atomic<int> threads_inited{0};
 static UTL_message_queue<exce_class*>* warn_exce = nullptr;
 static UTL_message_queue<exce_class*>* quit_exce = nullptr;
+static std::atomic<const THREAD_gl_hooks*> s_gl_hooks{nullptr};
 
 static const char* const launch_guard_source = "source_code/core/ui/hl_thread";
 
@@ -74,6 +73,20 @@ void exce_class::LogAndContinue()
     xer << "Logging " << (mode == 0 ? "non-fatal" : "fatal") << " Exception thrown from file: " << file
         << ", line " << line << ".\n";
     write_record_lines(*this);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The GL layer's hooks
+
+void THREAD_set_gl_hooks(const THREAD_gl_hooks* hooks)
+{
+    s_gl_hooks.store(hooks);
+}
+
+static int threaded_gl()
+{
+    const THREAD_gl_hooks* gl = s_gl_hooks.load();
+    return gl != nullptr ? gl->threaded_gl() : 0;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -134,10 +147,10 @@ void THREAD_make_workers()
         UTL_log_lock lock;
         xer << "CPU count        : " << processors << "\n";
     }
-    const std::string option = cmdline.get_option("--num_workers");
-    const bool has_option = cmdline.has_option("--num_workers");
+    const std::string option = UTL_get_option("--num_workers");
+    const bool has_option = UTL_has_option("--num_workers");
     g_threadpool = new UTL_threadpool(
-        THREAD_pool_size(processors, has_option ? option.c_str() : nullptr, glExt.threaded_ogl.load()));
+        THREAD_pool_size(processors, has_option ? option.c_str() : nullptr, threaded_gl()));
     UTL_runloop_init();
 }
 
@@ -154,31 +167,33 @@ struct launch_record
     UTL_message_queue<void*>* started;
     int with_gl;
     WIN_ogl_context* loader;
+    const THREAD_gl_hooks* gl; // set while with_gl is
 };
 } // namespace
 
 void THREAD_create(void* (*fn)(void*), void* arg, unsigned long* thread, unsigned long* id_a,
                    unsigned long* id_b, int with_gl)
 {
-    if (!glExt.threaded_ogl.load())
+    const THREAD_gl_hooks* gl = s_gl_hooks.load();
+    if (gl == nullptr || !gl->threaded_gl())
         with_gl = 0;
     WIN_ogl_context* loader = nullptr;
     if (with_gl)
     {
-        loader = cons.cons_make_loader();
+        loader = gl->make_loader();
         if (loader == nullptr)
         {
-            glExt.threaded_ogl_failed();
+            gl->threaded_gl_failed();
             with_gl = 0;
         }
     }
-    launch_record record{fn, arg, new UTL_message_queue<void*>, with_gl, loader};
+    launch_record record{fn, arg, new UTL_message_queue<void*>, with_gl, loader, gl};
     UTL_thread_create(THREAD_launch, &record, thread, id_a, id_b);
     void* handshake = nullptr;
     record.started->read(handshake, -1);
     delete record.started;
     if (with_gl && !record.with_gl)
-        glExt.threaded_ogl_failed();
+        gl->threaded_gl_failed();
 }
 
 // Runs the thread's function; nothing it throws leaves the thread. Ending the thread unwinds it with
@@ -220,20 +235,21 @@ void* THREAD_launch(void* launch)
 {
     launch_record* record = static_cast<launch_record*>(launch);
     const bool has_gl_state = record->with_gl != 0;
+    const THREAD_gl_hooks* gl = record->gl;
     if (has_gl_state)
     {
-        if (!MACIBM_set_context_loader(record->loader))
+        if (!gl->set_context_loader(record->loader))
             record->with_gl = 0;
-        OGL_setup_ctx_for_thread(nullptr);
+        gl->setup_thread_state();
     }
     void* (*fn)(void*) = record->fn;
     void* arg = record->arg;
     record->started->write(nullptr); // from here on the record may be gone
     UTL_scope_exit release_gl(
-        [has_gl_state]
+        [has_gl_state, gl]
         {
             if (has_gl_state)
-                OGL_cleanup_ctx_for_thread();
+                gl->cleanup_thread_state();
         });
     return run_guarded(fn, arg);
 }

@@ -70,6 +70,28 @@ int THREAD_is_inited();
 // 1 on the thread that called THREAD_init; 0 everywhere before it. Any thread.
 int THREAD_is_main_thread();
 
+// What the thread layer needs of the GL render layer (core/OGL/OGL_context.h), which lies above it and
+// registers these when its capability record is built. Every entry must be set.
+struct WIN_ogl_context; // a loader GL context made for a worker thread; opaque
+struct THREAD_gl_hooks
+{
+    // Non-zero when worker threads may get GL contexts (and the thread pool workers). Any thread.
+    int (*threaded_gl)();
+    // Clears that flag and, when it was set, warns once. Called on the thread that asked for GL.
+    void (*threaded_gl_failed)();
+    // A loader context for a new thread; null when none can be made.
+    WIN_ogl_context* (*make_loader)();
+    // Attaches `loader` to the calling thread; 1 on success, 0 (doing nothing) otherwise.
+    int (*set_context_loader)(WIN_ogl_context* loader);
+    // Gives the calling thread its own GL state record, and deletes it again.
+    void (*setup_thread_state)();
+    void (*cleanup_thread_state)();
+};
+
+// Installs the GL layer's hooks (null removes them). Without them threaded GL counts as unavailable:
+// no thread gets GL state. Any thread, before the threads that should see them start.
+void THREAD_set_gl_hooks(const THREAD_gl_hooks* hooks);
+
 // Main thread, once at start-up after the GL capabilities are known: makes the pool (sized by
 // THREAD_pool_size from the processor count, "--num_workers" and the threaded-GL flag) and then the
 // run loop. Writes the processor count to the log.

@@ -1,15 +1,13 @@
 #include "core/thread/UTL_log.h"
 
 #include "core/memory/UTL_memory.h"
-#include "core/ui/hl_init.h"
-#include "core/ui/qtim.h"
+#include "core/thread/qtim.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-UTL_log_mutex gDebugLogLock;
 std::list<log_chunk*> gDebugLog;
 const char* const nimbrel_log_priority_text[5] = {"D/", "I/", "W/", "E/", nullptr};
 
@@ -20,21 +18,37 @@ static char s_line[log_line_size] NIM_GUARDED_BY(gDebugLogLock);
 // this table keeps them reachable after that, so leak checkers do not report them.
 static log_chunk* s_blocks[log_chunk_count] NIM_GUARDED_BY(gDebugLogLock);
 
+static void write_ring_line(int level, const char* tag, const char* text)
+{
+    nimbrel_log_write(level, tag, "%s", text);
+}
+
+static const UTL_log_ring s_ring{write_ring_line, nimbrel_log_flush};
+
 void nimbrel_log_start()
 {
-    UTL_log_lock lock;
-    for (int i = 0; i < log_chunk_count; ++i)
+    // Allocated before the lock is taken: a failed allocation raises the out-of-memory alert, which logs.
+    log_chunk* chunks[log_chunk_count];
+    for (log_chunk*& chunk : chunks)
     {
-        log_chunk* chunk = static_cast<log_chunk*>(malloc_retry(sizeof(log_chunk)));
+        chunk = static_cast<log_chunk*>(malloc_retry(sizeof(log_chunk)));
         chunk->used = 0;
         chunk->flushed = 0;
-        gDebugLog.push_back(chunk);
-        s_blocks[i] = chunk;
     }
+    {
+        UTL_log_lock lock;
+        for (int i = 0; i < log_chunk_count; ++i)
+        {
+            gDebugLog.push_back(chunks[i]);
+            s_blocks[i] = chunks[i];
+        }
+    }
+    UTL_log_set_ring(&s_ring);
 }
 
 void nimbrel_log_stop()
 {
+    UTL_log_set_ring(nullptr);
     UTL_log_lock lock;
     for (log_chunk*& block : s_blocks)
     {

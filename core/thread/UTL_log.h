@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/thread/UTL_mutex.h"
+#include "core/types/UTL_log_file.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <vector>
 
 // The program's log. Lines go into an in-memory ring of four blocks; the log file stream `xer`
-// (core/ui/hl_init.h) receives a block's text only when the block is recycled for new text or when
+// (core/types/UTL_log_file.h) receives a block's text only when the block is recycled for new text or when
 // the log is flushed, so the latest 48 to 64 KiB always stay in memory and the file is written in
 // large pieces, always in chronological order.
 //
@@ -32,41 +32,15 @@ struct log_chunk
     int32_t flushed; // leading bytes already written to the file, 0 to used
 };
 
-// The log's lock. It guards the ring, the line buffer and every direct write into `xer`, and it is
-// usable from program start to exit, whether or not the log runs. Only UTL_log_lock takes it.
-class NIM_CAPABILITY("mutex") UTL_log_mutex
-{
-private:
-    friend class UTL_log_lock;
-    // The checker follows this object, not the mutex inside it, so it does not look into these two.
-    void lock() NIM_ACQUIRE() NIM_NO_THREAD_SAFETY_ANALYSIS { m_mutex.lock(); }
-    void unlock() NIM_RELEASE() NIM_NO_THREAD_SAFETY_ANALYSIS { m_mutex.unlock(); }
-
-    UTL_mutex m_mutex;
-};
-
-extern UTL_log_mutex gDebugLogLock;
-
-// Holds gDebugLogLock until the end of the scope: the one way to take the log's lock, for the log's
-// own functions and for code that writes straight into `xer`. No log function may be called while
-// one is alive on the calling thread.
-class NIM_SCOPED_CAPABILITY UTL_log_lock
-{
-public:
-    UTL_log_lock() NIM_ACQUIRE(gDebugLogLock) { gDebugLogLock.lock(); }
-    ~UTL_log_lock() NIM_RELEASE() { gDebugLogLock.unlock(); }
-    UTL_log_lock(const UTL_log_lock&) = delete;
-    UTL_log_lock& operator=(const UTL_log_lock&) = delete;
-};
-
-// The ring, oldest block first; four blocks while the log runs.
+// The ring, oldest block first; four blocks while the log runs. The lock is core/types/UTL_log_file.h's.
 extern std::list<log_chunk*> gDebugLog NIM_GUARDED_BY(gDebugLogLock);
 
 // The level texts "D/", "I/", "W/", "E/" indexed by level 0 to 3, then a null entry.
 extern const char* const nimbrel_log_priority_text[5];
 
-// Allocates the four blocks. Called once, early in start-up, before any other thread exists; a
-// failed allocation is the fatal out-of-memory path.
+// Allocates the four blocks and installs the ring for the code below it (UTL_log_set_ring), which
+// writes the alert's box lines through it. Called once, early in start-up, before any other thread
+// exists; a failed allocation is the fatal out-of-memory path.
 void nimbrel_log_start() NIM_EXCLUDES(gDebugLogLock);
 
 // Frees the blocks; the lock stays usable. Text handed to the log afterwards is lost until

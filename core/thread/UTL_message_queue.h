@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/thread/UTL_mutex.h"
+#include "core/types/UTL_mutex.h"
 #include "core/thread/UTL_thread.h"
 
 #include <list>

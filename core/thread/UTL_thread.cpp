@@ -1,10 +1,9 @@
 #include "core/thread/UTL_thread.h"
 
 #include "core/thread/UTL_log.h"
+#include "core/types/UTL_alert.h"
 #include "core/types/UTL_clock.h"
 #include "core/types/UTL_string.h"
-#include "core/ui/alrt.h"
-#include "core/ui/hl_init.h"
 
 #include <cerrno>
 #include <cstdio>

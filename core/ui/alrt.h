@@ -1,42 +1,10 @@
 #pragma once
 
-#include <functional>
-#include <string>
+// The alert as the shell and the code above it use it. The entry point, the record, the worker-alert
+// handler and the test recorder live at the bottom (core/types/UTL_alert.h) so that every layer can
+// raise an alert; the shell adds its box here (installed by MACIBM_install_shell_hooks, hl_init.h).
+#include "core/types/UTL_alert.h"
 
-// The one user-facing message box.
-enum MACIBM_alert_mode_t
-{
-    alert_mode_language = 0,  // language choice
-    alert_mode_warning = 1,   // logged; the caller continues
-    alert_mode_fatal = 2,     // shut down, exit status 0
-    alert_mode_assert = 3     // source location shown, shut down, exit status 1
-};
-
-// What the box would show; handed to the recorder that tests install.
-struct alert_record
-{
-    std::string line1, line2, line3, line4;
-    MACIBM_alert_mode_t mode = alert_mode_warning;
-    std::string source;
-    int line = 0;
-};
-
-// Shows an alert. Callable from any thread. The texts are already translated. In a scripted run
-// ("--fps_test" or "--qa_script") the lines go to the log at level 3 with tag "SYS" and modes 2 and 3
-// exit with status 1 at once. Otherwise the log is flushed and the box is shown: until the window
-// layer exists the box is the log plus the recorder below. Mode 1 returns; mode 2 shuts down and
-// exits with status 0; mode 3 shuts down and exits with status 1. Mode 0 returns.
-void __MACIBM_alert(int unused, const std::string& line1, const std::string& line2, const std::string& line3,
-                    const std::string& line4, MACIBM_alert_mode_t mode, const char* source, int line);
-
-#define MACIBM_alert(l1, l2, l3, l4, mode) __MACIBM_alert(0, (l1), (l2), (l3), (l4), (mode), __FILE__, __LINE__)
-
-// Seam for the thread layer: when set, every alert is first offered to `handler` on the alerting
-// thread. It returns true when it took the record over (an alert raised on a worker thread while the
-// thread layer runs; for modes 2 and 3 it ends that thread itself) and the alert then returns at
-// once; false lets the alert go on as described above. Null removes the handler.
-void MACIBM_set_worker_alert_handler(bool (*handler)(const alert_record&));
-
-// Test seam: every alert that reaches the box is handed to `recorder` (on the alerting thread, under
-// a lock) before the mode's effect. An empty function removes the recorder.
-void MACIBM_alert_set_recorder(std::function<void(const alert_record&)> recorder);
+// The shell's alert box. Nothing is drawn until the window layer exists: the box is then what the entry
+// point already does, the log and the recorder. Alerting thread.
+void MACIBM_alert_show_box(const alert_record& record);

@@ -83,6 +83,7 @@ static void write_option_list()
 
 void MACIBM_init(int argc, const char* const* argv)
 {
+    MACIBM_install_shell_hooks();
     cmdline.init_unix(argc, argv);
     const bool crash_reporter = IsSimACrashReporter();
     if (!crash_reporter)

@@ -1,7 +1,7 @@
 #include "core/ui/win_url.h"
 
 #include "core/thread/UTL_log.h"
-#include "core/thread/UTL_mutex.h"
+#include "core/types/UTL_mutex.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

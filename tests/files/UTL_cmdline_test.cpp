@@ -2,6 +2,7 @@
 #include "core/files/UTL_cmdline.h"
 
 #include "core/files/UTL_translate.h"
+#include "core/types/UTL_options.h"
 #include "core/ui/mbar.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +309,22 @@ TEST(CmdlineInit, ContinuesWithoutExitOptions)
     UTL_cmdline win;
     win.init_win("--lang=de --server=\"a b\"");
     EXPECT_EQ(win.get_option("--server"), "a b");
+}
+
+// The layers below the command line's reader see the global table's options, and only those.
+TEST(CmdlineOptions, LayersBelowReadTheGlobalTable)
+{
+    const UTL_cmdline saved = cmdline;
+    const UTL_cmdline other = parsed_unix({"--num_workers=5", "--report_crash"});
+    cmdline = parsed_unix({"--num_workers=3", "--fps_test"});
+    EXPECT_EQ(UTL_get_option("--num_workers"), "3");
+    EXPECT_TRUE(UTL_has_option("--fps_test"));
+    EXPECT_FALSE(UTL_has_option("--report_crash"));
+    EXPECT_EQ(UTL_get_option("--lang"), "");
+    cmdline = UTL_cmdline();
+    EXPECT_FALSE(UTL_has_option("--fps_test"));
+    EXPECT_EQ(UTL_get_option("--num_workers"), "");
+    cmdline = saved;
 }
 
 TEST(CmdlineInitDeathTest, ExitOptionsEndTheProcessWithStatusZero)

@@ -4,7 +4,7 @@
 #include "core/sockets/UTL_http.h"
 
 #include "core/files/FILE_paths.h"
-#include "core/installer/ins_timing.h"
+#include "core/sockets/UTL_http_timing.h"
 #include "core/thread/UTL_log.h"
 #include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"
@@ -44,7 +44,7 @@ public:
         curl_global_init(CURL_GLOBAL_ALL);
         UTL_http_init();
         nimbrel_log_start();
-        g_ins_timing.http_stall_timeout_ms = STALL_MS;
+        g_http_timing.http_stall_timeout_ms = STALL_MS;
     }
     void TearDown() override
     {
@@ -401,8 +401,8 @@ TEST_F(http_client, ProgressStaysUnknownWithoutAnnouncedLength)
 
 TEST_F(http_client, DeletingARunningRequestCancelsAndJoinsIt)
 {
-    const int saved = g_ins_timing.http_stall_timeout_ms;
-    g_ins_timing.http_stall_timeout_ms = 60000;
+    const int saved = g_http_timing.http_stall_timeout_ms;
+    g_http_timing.http_stall_timeout_ms = 60000;
     recording_subscriber subscriber;
     const size_t before = s_fault->requests().size();
     auto request = std::make_unique<UTL_http_get_file>(s_fault->url("/stall/30/bytes/100?cancel"), nullptr,
@@ -418,7 +418,7 @@ TEST_F(http_client, DeletingARunningRequestCancelsAndJoinsIt)
     EXPECT_NE(log_text().find("Download failed with error: 28 for URL " +
                               s_fault->url("/stall/30/bytes/100?cancel")),
               std::string::npos);
-    g_ins_timing.http_stall_timeout_ms = saved;
+    g_http_timing.http_stall_timeout_ms = saved;
 }
 
 TEST_F(http_client, BlockUntilDoneStaysTrueOnceTheRequestHasEnded)

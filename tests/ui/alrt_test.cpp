@@ -1,14 +1,17 @@
 // labels: unit
 #include "core/ui/alrt.h"
 
+#include "core/files/FILE_paths.h"
 #include "core/files/UTL_cmdline.h"
 #include "core/thread/UTL_log.h"
+#include "core/types/hl_shell.h"
 #include "core/ui/hl_init.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <vector>
 
 static std::vector<alert_record> s_recorded;
@@ -48,6 +51,7 @@ protected:
 
     void TearDown() override
     {
+        hl_set_shell_hooks(nullptr);
         MACIBM_alert_set_recorder(nullptr);
         MACIBM_set_worker_alert_handler(nullptr);
         nimbrel_log_stop();
@@ -189,4 +193,25 @@ TEST_F(AlertTest, WorkerHandlerTakesOverWhatItAccepts)
     EXPECT_EQ(s_handed_over[0].mode, alert_mode_fatal);
     ASSERT_EQ(s_recorded.size(), 1u);
     EXPECT_EQ(s_recorded[0].line1, "main");
+}
+
+// Once the shell has installed its hooks, its box adds nothing to the log and the recorder (nothing on
+// standard error), and a fatal alert shuts down through MACIBM_finishup, which also removes the
+// temporary folder.
+TEST_F(AlertTest, ShellBoxAndShutdownReplaceTheDefaults)
+{
+    std::string temp;
+    get_OS_abs_path(os_dir_temp, temp);
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EXIT(
+        {
+            MACIBM_install_shell_hooks();
+            MACIBM_alert("Careful", "", "", "", alert_mode_warning);
+            MACIBM_alert("Broken", "", "", "", alert_mode_fatal);
+        },
+        testing::ExitedWithCode(0), "^recorded mode 1: Careful\nrecorded mode 2: Broken\n$");
+    struct stat info;
+    EXPECT_NE(stat(temp.c_str(), &info), 0);
+    EXPECT_NE(file_text().find("| Broken"), std::string::npos);
+    remove_os_temp_dir();
 }

@@ -7,6 +7,7 @@
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_timing.h"
 #include "core/sockets/UTL_http.h"
+#include "core/sockets/UTL_http_timing.h"
 #include "core/thread/UTL_log.h"
 #include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"
@@ -61,12 +62,12 @@ static void apply_options(const engine_options& options)
     if (options.stall_seconds >= 0)
     {
         g_ins_timing.stall_timeout_ms = milliseconds(options.stall_seconds);
-        g_ins_timing.http_stall_timeout_ms = milliseconds(options.stall_seconds);
+        g_http_timing.http_stall_timeout_ms = milliseconds(options.stall_seconds);
     }
     if (options.penalty_seconds >= 0)
         g_ins_timing.penalty_box_ms_per_second = milliseconds(options.penalty_seconds);
     if (options.connect_seconds >= 0)
-        g_ins_timing.connect_timeout_ms = milliseconds(options.connect_seconds);
+        g_http_timing.connect_timeout_ms = milliseconds(options.connect_seconds);
     if (!options.lookup.empty())
         UTL_set_setting_text("_lookup_host", options.lookup);
     stg[0] = options.os;

@@ -5,8 +5,8 @@
 // machine. The first byte of the input picks what the request does with the body: keep it in memory
 // under a small limit, write it to a file, or unpack it as a zip archive into a private folder, which is
 // emptied after each input.
-#include "core/installer/ins_timing.h"
 #include "core/sockets/UTL_http.h"
+#include "core/sockets/UTL_http_timing.h"
 #include "tools/fuzz/fuzz_support.h"
 
 #include <curl/curl.h>
@@ -89,8 +89,8 @@ static const std::string& server_address()
         UTL_http_init();
         const std::string own = "127.0.0.1:" + std::to_string(ntohs(where.sin_port));
         UTL_set_proxy_host(own);
-        g_ins_timing.connect_timeout_ms = 2000;
-        g_ins_timing.http_stall_timeout_ms = 2000;
+        g_http_timing.connect_timeout_ms = 2000;
+        g_http_timing.http_stall_timeout_ms = 2000;
         return own;
     }();
     return address;

@@ -1,4 +1,4 @@
-#include "core/ui/mbar.h"
+#include "core/files/UTL_commands.h"
 
 #include <set>
 

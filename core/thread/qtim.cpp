@@ -1,4 +1,4 @@
-#include "core/ui/qtim.h"
+#include "core/thread/qtim.h"
 
 #include "core/types/UTL_clock.h"
 

@@ -1,7 +1,7 @@
-#include "core/files/UTL_settings.h"
+#include "core/types/UTL_settings.h"
 
-#include "core/files/UTL_cmdline.h"
-#include "core/thread/UTL_mutex.h"
+#include "core/types/UTL_mutex.h"
+#include "core/types/UTL_options.h"
 
 #include <map>
 
@@ -35,8 +35,8 @@ settings_table& table()
 std::string UTL_setting_text(const std::string& key)
 {
     const std::string option = "--pref:" + key;
-    if (cmdline.has_option(option))
-        return cmdline.get_option(option);
+    if (UTL_has_option(option))
+        return UTL_get_option(option);
     settings_table& t = table();
     UTL_lock_guard guard(t.lock);
     const auto found = t.values.find(key);

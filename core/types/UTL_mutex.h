@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/thread/UTL_thread.h"
-#include "core/thread/UTL_thread_annotations.h"
+#include "core/types/UTL_thread_annotations.h"
 
 #include <pthread.h>
 #include <shared_mutex>
@@ -12,10 +11,14 @@
 // lock guards says so with NIM_GUARDED_BY; a function that expects a lock held says so with
 // NIM_REQUIRES. Every member may be called from any thread.
 
-// A non-recursive mutex: a critical section (UTL_thread.h) that is ready from program start, since it is
+// Raises the assertion alert (mode 3) that names the failed call `title` and shows the error number when
+// `err` is not 0: a failing mutex call means the program is broken.
+void UTL_mutex_os_check(int err, const char* title);
+
+// A non-recursive mutex: a pthread mutex that is ready from program start, since it is
 // initialised as a constant, and that needs no destruction, so a mutex at namespace scope can be used
 // from any static constructor or destructor. A thread must never lock a mutex that it already holds. An
-// OS failure raises the critical section's fatal alert.
+// OS failure raises the fatal alert of UTL_mutex_os_check.
 class NIM_CAPABILITY("mutex") UTL_mutex
 {
 public:
@@ -24,8 +27,14 @@ public:
     UTL_mutex& operator=(const UTL_mutex&) = delete;
 
     // Blocks until the mutex is free.
-    void lock() NIM_ACQUIRE() { UTL_critical_section_lock(&m_section); }
-    void unlock() NIM_RELEASE() { UTL_critical_section_unlock(&m_section); }
+    void lock() NIM_ACQUIRE()
+    {
+        UTL_mutex_os_check(pthread_mutex_lock(&m_section), "\"pthread_mutex_lock\" OS error");
+    }
+    void unlock() NIM_RELEASE()
+    {
+        UTL_mutex_os_check(pthread_mutex_unlock(&m_section), "\"pthread_mutex_unlock\" OS error");
+    }
 
 private:
     friend class UTL_condition;

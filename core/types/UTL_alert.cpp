@@ -1,0 +1,137 @@
+#include "core/types/UTL_alert.h"
+
+#include "core/types/UTL_log_file.h"
+#include "core/types/UTL_mutex.h"
+#include "core/types/UTL_options.h"
+#include "core/types/UTL_string.h"
+#include "core/types/hl_shell.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+static std::atomic<bool (*)(const alert_record&)> s_worker_handler{nullptr};
+static UTL_mutex s_recorder_lock;
+static std::function<void(const alert_record&)> s_recorder NIM_GUARDED_BY(s_recorder_lock);
+
+// Alerts raised while this thread is already inside an alert (from the recorder or the shutdown).
+static thread_local int s_alert_depth = 0;
+
+void MACIBM_set_worker_alert_handler(bool (*handler)(const alert_record&))
+{
+    s_worker_handler.store(handler);
+}
+
+void MACIBM_alert_set_recorder(std::function<void(const alert_record&)> recorder)
+{
+    UTL_lock_guard lock(s_recorder_lock);
+    s_recorder = std::move(recorder);
+}
+
+static bool is_scripted_run()
+{
+    return UTL_has_option("--fps_test") || UTL_has_option("--qa_script");
+}
+
+static std::string location_text(const alert_record& record)
+{
+    std::string file = record.source;
+    const size_t slash = file.rfind('/');
+    if (slash != std::string::npos)
+        file.erase(0, slash + 1);
+    return stl_printf("(%s:%d)", file.c_str(), record.line);
+}
+
+std::vector<std::string> MACIBM_alert_box_lines(const alert_record& record)
+{
+    const std::string rule = "+" + std::string(79, '-');
+    const std::string location = location_text(record);
+    std::vector<std::string> lines{rule};
+    for (const std::string* text : {&record.line1, &record.line2, &record.line3, &record.line4, &location})
+        lines.push_back("| " + *text);
+    lines.push_back(rule);
+    return lines;
+}
+
+static void log_alert_box(const alert_record& record)
+{
+    for (const std::string& line : MACIBM_alert_box_lines(record))
+        UTL_log_ring_write(3, "SYS", line.c_str());
+    UTL_log_ring_flush();
+}
+
+static void hand_to_recorder(const alert_record& record)
+{
+    UTL_lock_guard lock(s_recorder_lock);
+    if (s_recorder)
+        s_recorder(record);
+}
+
+[[noreturn]] static void shut_down_and_exit(int status)
+{
+    hl_shell_finishup(0);
+    hl_shell_quit_app();
+    exit(status);
+}
+
+// Nobody watches a scripted run: the box goes to the log only, and a fatal alert ends the run at once
+// with a failure status so that the script's driver notices.
+static void scripted_alert(const alert_record& record)
+{
+    log_alert_box(record);
+    if (record.mode == alert_mode_fatal || record.mode == alert_mode_assert)
+        exit(1);
+}
+
+// An alert raised while one is being handled must not wait for an answer: it is printed, logged and
+// ends the program. A further alert from that shutdown ends the process without another attempt.
+[[noreturn]] static void nested_alert(const alert_record& record)
+{
+    printf("%s\n%s\n%s\n%s\n", record.line1.c_str(), record.line2.c_str(), record.line3.c_str(),
+           record.line4.c_str());
+    fflush(stdout);
+    if (s_alert_depth > 2)
+        _exit(1);
+    log_alert_box(record);
+    shut_down_and_exit(1);
+}
+
+static void boxed_alert(const alert_record& record)
+{
+    UTL_log_ring_flush();
+    if (record.mode != alert_mode_language)
+        log_alert_box(record);
+    hand_to_recorder(record);
+    hl_shell_show_alert(record);
+    if (record.mode == alert_mode_fatal)
+        shut_down_and_exit(0);
+    if (record.mode == alert_mode_assert)
+        shut_down_and_exit(1);
+}
+
+namespace
+{
+struct alert_depth_guard
+{
+    alert_depth_guard() { ++s_alert_depth; }
+    ~alert_depth_guard() { --s_alert_depth; }
+};
+} // namespace
+
+void __MACIBM_alert(int /*unused*/, const std::string& line1, const std::string& line2,
+                    const std::string& line3, const std::string& line4, MACIBM_alert_mode_t mode,
+                    const char* source, int line)
+{
+    const alert_record record{line1, line2, line3, line4, mode, source ? source : "", line};
+    bool (*handler)(const alert_record&) = s_worker_handler.load();
+    if (handler && handler(record))
+        return;
+    alert_depth_guard depth;
+    if (is_scripted_run())
+        scripted_alert(record);
+    else if (s_alert_depth > 1)
+        nested_alert(record);
+    else
+        boxed_alert(record);
+}

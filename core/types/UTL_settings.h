@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+// Installer settings that name outside services. Until the preference files exist these live in one
+// process-wide table, filled with the defaults below; tests set them, and "--pref:<key>=<value>" on the
+// command line overrides a key for the run. Any thread may read or set them (a lock guards the table).
+//
+// Keys and defaults:
+//   "_lookup_host"    "lookup.nimbrel.example"   host or host:port of the lookup endpoint (also the web site)
+//   "_analytics_host" "collect.nimbrel.example"  analytics collection host
+//   "_analytics_tid"  "UA-00000000-1"            analytics tracking id
+//   "_support_email"  "support@nimbrel.example"  support address
+
+// The value of a setting: the command line's "--pref:<key>" when given, else the stored value; the empty
+// string for a key that is neither.
+std::string UTL_setting_text(const std::string& key);
+
+// Stores a value for the rest of the run (a command-line "--pref:" for the key still wins).
+void UTL_set_setting_text(const std::string& key, const std::string& value);
+
+// Puts every stored setting back to its default; for tests.
+void UTL_settings_reset();
+
+// The lookup endpoint's host, "_lookup_host".
+std::string UTL_lookup_host();
