@@ -5,12 +5,14 @@
 #include <string>
 
 // The checksum driver: finds out what an installed copy already holds. Every row of `sim_info` that
-// passes the release filter goes through a two-stage pipeline (one reader thread reading the file under
-// `dest_dir_path`, several threads computing its signature) that stores the row's `sig_have` and
-// `installed`. Nothing is written to disk.
+// passes the release filter goes through a two-stage pipeline (several reader threads reading the files
+// under `dest_dir_path`, several threads computing their signatures) that stores the row's `sig_have` and
+// `installed`. Results come back in whatever order the files finish; each is counted and judged on its
+// own. Nothing is written to disk.
 //
 // A pass is built from one record (ins_run.h) that the driver makes when the pass starts and hands to both
-// stages; the installation folder is copied then from `dest_dir_path`.
+// stages; the installation folder is copied then from `dest_dir_path`, the number of readers from
+// g_ins_timing.checksum_readers (core/installer/ins_timing.h).
 //
 // Threads: main thread only, state in file-static globals (one pass at a time). checksum_directory polls
 // its queues and never waits; only checksum_directory_kill waits, for the requests already queued.

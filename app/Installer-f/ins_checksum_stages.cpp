@@ -161,7 +161,8 @@ static void read_for_checksum(ins_byte_budget& budget, const std::string& path, 
 
 ins_checksum_reader::ins_checksum_reader(ins_run& run, UTL_atomic_fifo<ins_checksum_req*>* in,
                                          UTL_atomic_fifo<ins_checksum_data*>* out)
-    : UTL_fifo_processor(1, in, out, nullptr, "Checksum Reader", run.settings.penalty_box_ms_per_second),
+    : UTL_fifo_processor(std::max(1, run.settings.checksum_readers), in, out, nullptr, "Checksum Reader",
+                         run.settings.penalty_box_ms_per_second),
       m_run(run)
 {
 }

@@ -9,7 +9,9 @@
 // app/Installer-f/ins_run.h, as given) followed by each row's path (letter case corrected below the
 // installation folder only).
 //
-// ins_checksum_reader (one worker, so the disk is read in request order) reads each requested file:
+// ins_checksum_reader (the run's `checksum_readers` workers, at least 1, so that several reads are in flight
+// and a cold pass keeps the disk busy; each takes the next request, so files are started in request order
+// but may finish in any order) reads each requested file:
 // - exists_only: only whether a file is there (links followed);
 // - a symbolic link: its target text, never the file it points to;
 // - otherwise the whole file. A missing file (0x40000002) or an invalid argument (0x40000016) counts as
@@ -18,8 +20,9 @@
 // The bytes go into a buffer from a pool that the calculators refill with the buffers they are done
 // with, so a pass reuses a few dozen buffers instead of mapping fresh memory for every file. Each buffer's
 // capacity is counted against the run's checksum budget before the file is read, waiting while the
-// calculators are behind. A pass thus holds at most the budget in buffers on their way plus the one the
-// reader is filling (a file larger than the budget passes alone), and at most 32 MiB of kept buffers.
+// calculators are behind. A pass thus holds at most the budget in buffers on their way (a file larger than
+// the budget passes alone) plus one buffer for each reader waiting on the budget, and at most 32 MiB of
+// kept buffers.
 //
 // ins_checksum_calc (P workers, the processor count clamped to 1-8) records what is on disk in the row,
 // through ins_row_set_state: `sig_have` is "NONE" when nothing is there, the row's `sig_want` for a file

@@ -12,6 +12,7 @@ ins_run_settings ins_run_settings_from_globals()
     settings.penalty_box_ms_per_second = g_ins_timing.penalty_box_ms_per_second.load();
     settings.stall_timeout_ms = g_ins_timing.stall_timeout_ms.load();
     settings.connect_timeout_ms = g_http_timing.connect_timeout_ms.load();
+    settings.checksum_readers = g_ins_timing.checksum_readers.load();
     settings.cdn_host = ins_cdn_host();
     return settings;
 }

@@ -10,4 +10,5 @@ void ins_timing_reset()
     g_ins_timing.penalty_box_ms_per_second = defaults.penalty_box_ms_per_second.load();
     g_ins_timing.stall_timeout_ms = defaults.stall_timeout_ms.load();
     http_timing_reset();
+    g_ins_timing.checksum_readers = defaults.checksum_readers.load();
 }

@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-// The install engine's time-outs and waits, kept in one place so that tests (and the install driver)
-// can shorten them. Users never see these as options. Every field is atomic: set it from any thread,
-// and the engine reads it when it next needs the value (a wait already under way keeps its length).
+// The install engine's time-outs, waits and thread counts, kept in one place so that tests (and the
+// install driver) can change them. Users never see these as options. Every field is atomic: set it from any
+// thread, and the engine reads it when it next needs the value (a wait already under way keeps its length).
 // The HTTP client's own time-outs (connecting, and a request without data) are in
 // core/sockets/UTL_http_timing.h; the network reader stage connects with that record's connect time-out.
 struct ins_timing
@@ -15,6 +15,10 @@ struct ins_timing
 
     // Milliseconds without data after which the network reader stage aborts a transfer.
     std::atomic<int> stall_timeout_ms{60000};
+
+    // Threads of a checksum pass that read files from disk at once (at least 1 is used). Several reads in
+    // flight keep a disk busy that one reader, waiting for each file in turn, leaves mostly idle.
+    std::atomic<int> checksum_readers{16};
 };
 
 // The one timing record of the process.

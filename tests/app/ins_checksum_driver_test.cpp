@@ -6,6 +6,7 @@
 #include "app/Installer-f/ins_filter.h"
 #include "core/files/UTL_md5.h"
 #include "core/installer/UTL_installer_data.h"
+#include "core/installer/ins_timing.h"
 #include "core/thread/UTL_log.h"
 #include "core/ui/hl_init.h"
 #include "tests/support/test_support.h"
@@ -15,6 +16,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -33,6 +36,7 @@ protected:
     void TearDown() override
     {
         checksum_directory_kill();
+        ins_timing_reset();
         sim_info.clear();
         set_install_filter(1, 1, 0);
         nimbrel_log_stop();
@@ -193,6 +197,114 @@ TEST_F(ChecksumDriver, AResultTakenByAWaitIsNeitherLostNorWaitedForTwice)
     checksum_directory_wait(5000);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
 
+    next_row = 0;
+    ASSERT_EQ(run_pass(0, next_row), INS_CHECKSUM_DONE);
+    for (const file_history_struct& file : sim_info.files)
+        EXPECT_EQ(file.row().installed, 1) << file.row().path;
+}
+
+TEST_F(ChecksumDriver, SeveralReadersJudgeEveryRowWhateverOrderTheFilesFinishIn)
+{
+    // Rows of every kind in turn, files of very different sizes so that reads end out of order, and a few
+    // files that cannot be read (a folder where the file should be): each of those is reported once, the
+    // pass goes on when called again, and every other row gets its own answer.
+    g_ins_timing.checksum_readers = 8;
+    std::vector<std::string> want_sig_have;
+    std::set<std::string> unreadable;
+    for (int i = 0; i < 240; ++i)
+    {
+        const std::string path = "r" + std::to_string(i);
+        const std::string contents(i % 40 == 0 ? 3000000 : static_cast<size_t>(i * 7919 % 200000),
+                                   static_cast<char>('a' + i % 26));
+        const std::string on_disk = dest_dir_path + path;
+        switch (i % 6)
+        {
+        case 0: // as the release has it
+            ASSERT_TRUE(test_write_file(on_disk, contents));
+            add_row(path, md5_it(contents));
+            want_sig_have.push_back(md5_it(contents));
+            break;
+        case 1: // changed
+            ASSERT_TRUE(test_write_file(on_disk, contents + "local"));
+            add_row(path, md5_it(contents));
+            want_sig_have.push_back(md5_it(contents + "local"));
+            break;
+        case 2: // absent
+            add_row(path, md5_it(contents));
+            want_sig_have.push_back("NONE");
+            break;
+        case 3: // empty
+            ASSERT_TRUE(test_write_file(on_disk, ""));
+            add_row(path, md5_it(""));
+            want_sig_have.push_back(md5_it(""));
+            break;
+        case 4: // a link, judged by its target text
+            ASSERT_EQ(symlink(("target" + path).c_str(), on_disk.c_str()), 0);
+            add_row(path, md5_it("target" + path));
+            want_sig_have.push_back(md5_it("target" + path));
+            break;
+        default: // cannot be read: the row keeps what it had
+            ASSERT_EQ(mkdir(on_disk.c_str(), 0755), 0);
+            file_version_struct& row = add_row(path, md5_it(contents));
+            row.sig_have = "before";
+            row.installed = 1;
+            want_sig_have.push_back("before");
+            unreadable.insert(on_disk);
+            break;
+        }
+    }
+
+    std::multiset<std::string> reported;
+    int next_row = 0;
+    int answer = INS_CHECKSUM_FAILED;
+    for (size_t calls = 0; calls <= unreadable.size(); ++calls)
+    {
+        answer = run_pass(0, next_row);
+        if (answer != INS_CHECKSUM_FAILED)
+            break;
+        std::string message;
+        EXPECT_EQ(checksum_get_error(message), 0x40000015); // EISDIR
+        reported.insert(message);
+    }
+    ASSERT_EQ(answer, INS_CHECKSUM_DONE);
+    EXPECT_EQ(reported, std::multiset<std::string>(unreadable.begin(), unreadable.end()));
+    for (size_t i = 0; i < sim_info.files.size(); ++i)
+    {
+        const file_version_struct& row = sim_info.files[i].row();
+        EXPECT_EQ(row.sig_have, want_sig_have[i]) << row.path;
+        const bool installed = row.sig_have == "before" || row.sig_have == row.sig_want;
+        EXPECT_EQ(row.installed, installed ? 1 : 0) << row.path;
+    }
+}
+
+TEST_F(ChecksumDriver, AKillMidwayFinishesWhatWasSentAndEndsThePass)
+{
+    g_ins_timing.checksum_readers = 8;
+    for (int i = 0; i < 400; ++i)
+    {
+        const std::string path = "k" + std::to_string(i);
+        const std::string contents(30000 + static_cast<size_t>(i), 'k');
+        ASSERT_TRUE(test_write_file(dest_dir_path + path, contents));
+        add_row(path, md5_it(contents));
+    }
+    int next_row = 0;
+    float progress = 0;
+    ASSERT_EQ(checksum_directory(next_row, 0, progress), INS_CHECKSUM_BUSY);
+    const int sent = next_row;
+    ASSERT_LT(sent, 400);
+    EXPECT_EQ(checksum_directory_kill(), 1); // with reads still under way
+
+    // Every row sent has its answer; none after it was touched.
+    for (int i = 0; i < 400; ++i)
+    {
+        const file_version_struct& row = sim_info.files[static_cast<size_t>(i)].row();
+        EXPECT_EQ(row.sig_have, i < sent ? row.sig_want : std::string()) << row.path;
+        EXPECT_EQ(row.installed, i < sent ? 1 : 0) << row.path;
+    }
+    // The pass is gone: nothing to wait for, and the next pass starts afresh and ends.
+    const auto before = std::chrono::steady_clock::now();
+    checksum_directory_wait(5000);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
     next_row = 0;
     ASSERT_EQ(run_pass(0, next_row), INS_CHECKSUM_DONE);
     for (const file_history_struct& file : sim_info.files)

@@ -6,11 +6,13 @@
 #include "app/Installer-f/ins_stage_common.h"
 #include "tests/app/stage_test_support.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -32,6 +34,51 @@ stored_state stored_state_of(int32_t row)
     return state;
 }
 
+// The settings of a run that starts now, with `readers` reader threads.
+ins_run_settings settings_with_readers(int readers)
+{
+    ins_run_settings settings = ins_run_settings_from_globals();
+    settings.checksum_readers = readers;
+    return settings;
+}
+
+// Both stages of a run that starts now, chained by their queues and started.
+struct checksum_pipeline
+{
+    checksum_pipeline(int readers, uint64_t budget_bytes) : pass(settings_with_readers(readers))
+    {
+        pass.checksum_budget.set_limit(budget_bytes);
+        reader.start();
+        calc.start();
+    }
+
+    UTL_atomic_fifo<ins_checksum_req*> in{128};
+    UTL_atomic_fifo<ins_checksum_data*> middle{128};
+    UTL_atomic_fifo<ins_checksum_result*> out{128};
+    ins_run pass;
+    ins_checksum_reader reader{pass, &in, &middle};
+    ins_checksum_calc calc{pass, &middle, &out};
+};
+
+// Opens the named pipe at `path` for writing without waiting, and closes it again: true only when a
+// reader has the pipe open or is waiting in open() for a writer, which then lets that reader go on.
+bool writer_meets_reader(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+// Lets a reader waiting in open() on the named pipe at `path` go on; does nothing when none waits.
+void release_pipe(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0)
+        close(fd);
+}
+
 class checksum : public testing::Test
 {
 protected:
@@ -47,19 +94,12 @@ protected:
     }
 
     // Runs every request through both stages of a run that starts now, with a checksum budget of
-    // `budget_bytes`; the results by row.
+    // `budget_bytes` and `readers` reader threads; the results by row.
     std::map<int32_t, ins_err> run(const std::vector<ins_checksum_req>& requests,
-                                   uint64_t budget_bytes = INS_CHECKSUM_BUDGET)
+                                   uint64_t budget_bytes = INS_CHECKSUM_BUDGET,
+                                   int readers = g_ins_timing.checksum_readers.load())
     {
-        UTL_atomic_fifo<ins_checksum_req*> in(128);
-        UTL_atomic_fifo<ins_checksum_data*> middle(128);
-        UTL_atomic_fifo<ins_checksum_result*> out(128);
-        ins_run pass(ins_run_settings_from_globals());
-        pass.checksum_budget.set_limit(budget_bytes);
-        ins_checksum_reader reader(pass, &in, &middle);
-        ins_checksum_calc calc(pass, &middle, &out);
-        reader.start();
-        calc.start();
+        checksum_pipeline stages(readers, budget_bytes);
         // Fed and drained together, as the checksum driver does, so that neither end waits on the other.
         std::map<int32_t, ins_err> results;
         size_t sent = 0;
@@ -68,19 +108,20 @@ protected:
             if (sent < requests.size())
             {
                 std::unique_ptr<ins_checksum_req> request(new ins_checksum_req(requests[sent]));
-                if (in.write(request.get(), 0))
+                if (stages.in.write(request.get(), 0))
                 {
                     request.release();
                     ++sent;
                     continue;
                 }
             }
-            std::unique_ptr<ins_checksum_result> result(take(out));
+            std::unique_ptr<ins_checksum_result> result(take(stages.out));
             if (!result)
                 break;
+            EXPECT_EQ(results.count(result->row), 0u) << "a second result for row " << result->row;
             results[result->row] = result->err;
         }
-        EXPECT_EQ(pass.checksum_budget.held(), 0u);
+        EXPECT_EQ(stages.pass.checksum_budget.held(), 0u);
         return results;
     }
 
@@ -203,13 +244,177 @@ TEST_F(checksum, FilesOfEverySizeShareRecycledBuffers)
             requests.push_back({row, 0});
         }
     }
-    const std::map<int32_t, ins_err> results = run(requests, 1024 * 1024);
+    // One reader, a few, and more readers than the budget has room for large files.
+    for (const int readers : {1, 3, 16})
+    {
+        SCOPED_TRACE(std::to_string(readers) + " readers");
+        for (const ins_checksum_req& request : requests)
+            ins_row_set_state(request.row, "", 0);
+        const std::map<int32_t, ins_err> results = run(requests, 1024 * 1024, readers);
+        ASSERT_EQ(results.size(), requests.size());
+        for (const ins_checksum_req& request : requests)
+        {
+            EXPECT_EQ(results.at(request.row).code, 0) << request.row;
+            EXPECT_EQ(stored_state_of(request.row).sig_have, sim_info.files[request.row].row().sig_want)
+                << sim_info.files[request.row].row().path;
+            EXPECT_EQ(stored_state_of(request.row).installed, 1) << sim_info.files[request.row].row().path;
+        }
+    }
+}
+
+TEST_F(checksum, ReadersReadSeveralFilesAtOnceAndEachRowGetsItsOwnAnswer)
+{
+    // A reader that reaches a named pipe waits in open() until a writer comes. The last of four pipes
+    // finds a reader waiting only while four reads are under way at once; one reader, stuck at the
+    // first pipe, would never reach it. A pipe cannot be read whole (its length is unknown), so each
+    // gives its row an error and leaves the row as it was, while the files around the pipes, read by
+    // the other readers in between, get their own answers whatever order they finish in.
+    const int readers = 4;
+    std::vector<ins_checksum_req> requests;
+    std::vector<std::string> pipes;
+    std::set<int32_t> pipe_rows;
+    std::map<int32_t, std::string> expected; // sig_have by row, for the files
+    for (int i = 0; i < readers; ++i)
+    {
+        const std::string file = "file" + std::to_string(i) + ".txt";
+        const std::string contents = sample_text(1000 + 70000 * static_cast<size_t>(i), 'a' + i);
+        const int32_t file_row = add_row(file, INS_PAYLOAD_ZIP, contents);
+        ASSERT_TRUE(test_write_file(dest + file, contents));
+        expected[file_row] = md5_it(contents);
+        requests.push_back({file_row, 0});
+
+        const int32_t absent_row = add_row("absent" + std::to_string(i) + ".txt", INS_PAYLOAD_ZIP, "release");
+        expected[absent_row] = MD5_SIG_NONE;
+        requests.push_back({absent_row, 0});
+
+        const std::string pipe = "pipe" + std::to_string(i);
+        const int32_t pipe_row = add_row(pipe, INS_PAYLOAD_ZIP, "release bytes");
+        ASSERT_EQ(mkfifo((dest + pipe).c_str(), 0600), 0);
+        ins_row_set_state(pipe_row, "before", 1);
+        pipes.push_back(dest + pipe);
+        pipe_rows.insert(pipe_row);
+        requests.push_back({pipe_row, 0});
+    }
+    for (int i = 0; i < 20; ++i) // behind the pipes: read once the readers go on
+    {
+        const std::string file = "after" + std::to_string(i) + ".txt";
+        const std::string contents = sample_text(500 * static_cast<size_t>(i), 'k');
+        const int32_t row = add_row(file, INS_PAYLOAD_ZIP, i % 2 == 0 ? contents : "release");
+        ASSERT_TRUE(test_write_file(dest + file, contents));
+        expected[row] = md5_it(contents);
+        requests.push_back({row, 0});
+    }
+    ASSERT_LE(requests.size(), 128u); // every request fits the queue at once
+
+    checksum_pipeline stages(readers, INS_CHECKSUM_BUDGET);
+    for (const ins_checksum_req& request : requests)
+        ASSERT_TRUE(stages.in.write(new ins_checksum_req(request), 0));
+    EXPECT_TRUE(test_eventually([&pipes] { return writer_meets_reader(pipes.back()); }))
+        << "the last pipe never had a reader: fewer than " << readers << " reads at once";
+
+    std::map<int32_t, ins_err> results;
+    test_eventually(
+        [&]
+        {
+            for (const std::string& pipe : pipes)
+                release_pipe(pipe);
+            ins_checksum_result* result = nullptr;
+            while (stages.out.read(result, 0))
+            {
+                EXPECT_EQ(results.count(result->row), 0u) << "a second result for row " << result->row;
+                results[result->row] = result->err;
+                delete result;
+            }
+            return results.size() == requests.size();
+        });
     ASSERT_EQ(results.size(), requests.size());
+    EXPECT_EQ(stages.pass.checksum_budget.held(), 0u);
+
     for (const ins_checksum_req& request : requests)
     {
-        EXPECT_EQ(results.at(request.row).code, 0) << request.row;
-        EXPECT_EQ(stored_state_of(request.row).installed, 1) << sim_info.files[request.row].row().path;
+        const std::string& path = sim_info.files[request.row].row().path;
+        const ins_err& err = results.at(request.row);
+        const stored_state state = stored_state_of(request.row);
+        if (pipe_rows.count(request.row) != 0)
+        {
+            EXPECT_EQ(err.code, err_make(ERR_CAT_ERRNO, ESPIPE)) << path;
+            EXPECT_EQ(err.kind, INS_ERR_WRITER) << path;
+            EXPECT_EQ(err.subject, dest + path);
+            EXPECT_EQ(state.sig_have, "before") << path;
+            EXPECT_EQ(state.installed, 1) << path;
+            continue;
+        }
+        EXPECT_EQ(err.code, 0) << path;
+        EXPECT_EQ(state.sig_have, expected.at(request.row)) << path;
+        EXPECT_EQ(state.installed, state.sig_have == sim_info.files[request.row].row().sig_want ? 1 : 0)
+            << path;
     }
+}
+
+TEST_F(checksum, SeveralReadersStayWithinTheBudget)
+{
+    // The test takes the readers' output itself and holds it, so the readers must stop once the budget
+    // is spent: what they have counted never passes the limit, except for a file larger than the whole
+    // budget, which passes alone. Each time they stop, the test hands everything back.
+    const uint64_t limit = 1024 * 1024;
+    const int readers = 6;
+    std::vector<ins_checksum_req> requests;
+    for (int i = 0; i < 40; ++i)
+    {
+        const size_t size = i == 13 || i == 29 ? 1500000 : 150000 + 25000 * static_cast<size_t>(i % 7);
+        const std::string name = "f" + std::to_string(i) + ".bin";
+        const std::string contents = sample_text(size, static_cast<char>('a' + i % 26));
+        requests.push_back({add_row(name, INS_PAYLOAD_ZIP, contents), 0});
+        ASSERT_TRUE(test_write_file(dest + name, contents));
+    }
+
+    UTL_atomic_fifo<ins_checksum_req*> in(128);
+    UTL_atomic_fifo<ins_checksum_data*> out(128);
+    ins_run pass(settings_with_readers(readers));
+    pass.checksum_budget.set_limit(limit);
+    ins_checksum_reader reader(pass, &in, &out);
+    reader.start();
+    for (const ins_checksum_req& request : requests)
+        ASSERT_TRUE(in.write(new ins_checksum_req(request), 0));
+
+    std::set<int32_t> seen;
+    int stops = 0;
+    while (seen.size() < requests.size())
+    {
+        std::vector<std::unique_ptr<ins_checksum_data>> held;
+        uint64_t held_bytes = 0;
+        ins_checksum_data* data = nullptr;
+        // Takes what comes until the readers have been quiet for a while: stopped by the budget, or done.
+        // The first item of a round may take long on a loaded machine; there is always one to come.
+        ASSERT_TRUE(out.read(data, TEST_WAIT_MS)) << "the readers stopped with the budget free";
+        for (bool more = true; more; more = out.read(data, 100))
+        {
+            held.emplace_back(data);
+            held_bytes += data->data.capacity();
+            const uint64_t counted = pass.checksum_budget.held();
+            EXPECT_GE(counted, held_bytes);
+            if (counted > limit)
+            {
+                // Only a file larger than the budget, alone.
+                EXPECT_EQ(held.size(), 1u);
+                EXPECT_EQ(counted, held_bytes);
+                EXPECT_GT(data->data.size(), limit);
+            }
+        }
+        if (seen.size() + held.size() < requests.size())
+            ++stops;
+        for (std::unique_ptr<ins_checksum_data>& one : held)
+        {
+            EXPECT_TRUE(seen.insert(one->row).second) << "a second result for row " << one->row;
+            EXPECT_EQ(one->err.code, 0);
+            EXPECT_EQ(ins_md5_text(one->data.data(), one->data.size()),
+                      sim_info.files[one->row].row().sig_want)
+                << sim_info.files[one->row].row().path;
+            pass.checksum_budget.release(one->data.capacity());
+        }
+    }
+    EXPECT_GE(stops, 5); // about 40 files of 150-300 KB through 1 MiB at a time
+    EXPECT_EQ(pass.checksum_budget.held(), 0u);
 }
 
 } // namespace
