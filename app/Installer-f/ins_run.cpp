@@ -1,8 +1,13 @@
 #include "app/Installer-f/ins_run.h"
 
 #include "app/Installer-f/ins_cdn_stage.h"
+#include "app/Installer-f/ins_stage_common.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_timing.h"
+
+#include <algorithm>
+
+static const int s_writer_threads_max = 64;
 
 ins_run_settings ins_run_settings_from_globals()
 {
@@ -11,6 +16,9 @@ ins_run_settings ins_run_settings_from_globals()
     settings.penalty_box_ms_per_second = g_ins_timing.penalty_box_ms_per_second.load();
     settings.stall_timeout_ms = g_ins_timing.stall_timeout_ms.load();
     settings.connect_timeout_ms = g_ins_timing.connect_timeout_ms.load();
+    const int writers = g_ins_timing.writer_threads.load();
+    settings.writer_threads =
+        writers > 0 ? std::min(writers, s_writer_threads_max) : ins_stage_worker_count();
     settings.cdn_host = ins_cdn_host();
     return settings;
 }

@@ -18,6 +18,7 @@ struct ins_run_settings
     int penalty_box_ms_per_second = 0; // g_ins_timing (core/installer/ins_timing.h)
     int stall_timeout_ms = 0;          // g_ins_timing
     int connect_timeout_ms = 0;        // g_ins_timing
+    int writer_threads = 1;            // g_ins_timing, or its default for 0: at least 1, at most 64
     std::string cdn_host;              // ins_cdn_host() (app/Installer-f/ins_cdn_stage.h)
 };
 

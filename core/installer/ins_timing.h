@@ -20,6 +20,10 @@ struct ins_timing
     // Milliseconds without data after which a request of the HTTP client (core/sockets/UTL_http.h)
     // aborts; a transfer aborts only once more than this has passed.
     std::atomic<int> http_stall_timeout_ms{30000};
+
+    // Worker threads of the disk writer stage; 0 or less: one per processor, at most 8 (a run copies the
+    // value when it starts, app/Installer-f/ins_run.h).
+    std::atomic<int> writer_threads{0};
 };
 
 // The one timing record of the process.
