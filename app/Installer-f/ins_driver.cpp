@@ -19,7 +19,8 @@
 #include <deque>
 #include <memory>
 
-// Capacities of the four queues of a run, and of the queue between the CDN's URL stage and its reader.
+// Capacities of the queues of a run (the one between decompressor and writer for each writer lane), and of
+// the queue between the CDN's URL stage and its reader.
 static const int IN_FIFO_SIZE = 400;
 static const int ENCODE_FIFO_SIZE = 400;
 static const int DECODE_FIFO_SIZE = 32;
@@ -57,7 +58,7 @@ struct ins_install_run : ins_run
     const ins_data_src src;
     UTL_atomic_fifo<ins_req_file*> in_fifo{IN_FIFO_SIZE};
     UTL_atomic_fifo<ins_encoded_file*> encode_fifo{ENCODE_FIFO_SIZE};
-    UTL_atomic_fifo<ins_decoded_file*> decode_fifo{DECODE_FIFO_SIZE};
+    ins_writer_lanes decode_lanes{settings.writer_threads, DECODE_FIFO_SIZE};
     UTL_atomic_fifo<ins_file_result*> out_fifo{OUT_FIFO_SIZE};
     UTL_atomic_fifo<ins_req_file*> cdn_fifo{CDN_FIFO_SIZE}; // a CDN run's, between URL stage and reader
 
@@ -246,8 +247,8 @@ static void build_pipeline()
     s_run = new ins_install_run(ins_run_settings_from_globals(), sim_info.data_src);
     ins_install_run& run = *s_run;
     make_readers(run);
-    run.decompressor = std::make_unique<ins_decompressor>(run, &run.encode_fifo, &run.decode_fifo);
-    run.hd_writer = std::make_unique<ins_hd_writer>(run, &run.decode_fifo, &run.out_fifo);
+    run.decompressor = std::make_unique<ins_decompressor>(run, &run.encode_fifo, &run.decode_lanes);
+    run.hd_writer = std::make_unique<ins_hd_writer>(run, run.decode_lanes, &run.out_fifo);
     run.with_stages([](auto&... groups) { UTL_fifo_start_stages(groups...); });
 
     s_tickets_in = s_tickets_out = s_installed_files = s_bad_dl = s_bad_net = 0;

@@ -1,9 +1,14 @@
 #include "app/Installer-f/ins_run.h"
 
 #include "app/Installer-f/ins_cdn_stage.h"
+#include "app/Installer-f/ins_stage_common.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_timing.h"
 #include "core/sockets/UTL_http_timing.h"
+
+#include <algorithm>
+
+static const int s_writer_threads_max = 64;
 
 ins_run_settings ins_run_settings_from_globals()
 {
@@ -13,6 +18,9 @@ ins_run_settings ins_run_settings_from_globals()
     settings.stall_timeout_ms = g_ins_timing.stall_timeout_ms.load();
     settings.connect_timeout_ms = g_http_timing.connect_timeout_ms.load();
     settings.checksum_readers = g_ins_timing.checksum_readers.load();
+    const int writers = g_ins_timing.writer_threads.load();
+    settings.writer_threads =
+        writers > 0 ? std::min(writers, s_writer_threads_max) : ins_stage_worker_count();
     settings.cdn_host = ins_cdn_host();
     return settings;
 }

@@ -313,9 +313,10 @@ static uint64_t unpacked_bytes(const ins_decoded_file& decoded)
 }
 
 ins_decompressor::ins_decompressor(ins_run& run, UTL_atomic_fifo<ins_encoded_file*>* in,
-                                   UTL_atomic_fifo<ins_decoded_file*>* out)
-    : UTL_fifo_processor(ins_stage_worker_count(), in, out, nullptr, "Decompress",
-                         run.settings.penalty_box_ms_per_second),
+                                   UTL_fifo_sink<ins_decoded_file*>* out)
+    : UTL_fifo_processor(
+          std::vector<UTL_atomic_fifo<ins_encoded_file*>*>(static_cast<size_t>(ins_stage_worker_count()), in),
+          1, out, nullptr, "Decompress", run.settings.penalty_box_ms_per_second),
       m_run(run)
 {
 }

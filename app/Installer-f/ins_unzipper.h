@@ -7,7 +7,9 @@
 // The middle stage of an install run: P worker threads (the processor count clamped to 1-8) take each
 // payload that a reader fetched, unpack it in memory, match its members to the rows the request asked for,
 // check every file's MD5 signature against the manifest and pass the files on to the disk writer as one
-// ins_decoded_file. It never asks for a pause.
+// ins_decoded_file (into the writer lane of its folder, ins_writer.h). It never asks for a pause. The
+// workers share the payload queue as one lane each (UTL_fifo_processor.h), taking one payload at a time,
+// so that a reader queues payloads without waking an idle worker for each.
 //
 // Payloads by the payload kind of the request's rows:
 // - kind 0 (any row): the payload is the file itself: one entry for the first row, mode 0644, dated now.
@@ -40,7 +42,7 @@ class ins_decompressor final : public UTL_fifo_processor<ins_encoded_file*, ins_
 public:
     // `run` outlives the stage. The workers start with start() (UTL_fifo_processor.h).
     ins_decompressor(ins_run& run, UTL_atomic_fifo<ins_encoded_file*>* in_fifo,
-                     UTL_atomic_fifo<ins_decoded_file*>* out_fifo);
+                     UTL_fifo_sink<ins_decoded_file*>* out_fifo);
     // Halts and joins the workers (see UTL_fifo_processor).
     ~ins_decompressor();
 

@@ -4,9 +4,28 @@
 #include "core/thread/UTL_thread.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <vector>
+
+// Where a pipeline stage hands its outputs on (UTL_fifo_processor.h): a queue below, or something that
+// passes each item on to one of several queues. Ownership moves as with a queue: an item taken belongs to
+// whoever reads it; one that was not taken stays with the caller.
+template <typename T> class UTL_fifo_sink
+{
+public:
+    // Hands `item` on. True when it was taken; false when there was no room within the time-out
+    // (milliseconds, as for UTL_atomic_fifo below).
+    virtual bool write(const T& item, int timeout_ms) = 0;
+
+    // Hands on the `count` items of `items`, in order, waiting as long as room takes.
+    virtual void write_batch(const T* items, size_t count) = 0;
+
+protected:
+    UTL_fifo_sink() = default;
+    ~UTL_fifo_sink() = default;
+};
 
 // A bounded first-in-first-out queue between threads: a ring of `capacity` slots guarded by a lock,
 // with one counting semaphore for the free slots and one for the filled ones. Any number of threads
@@ -21,7 +40,10 @@
 // value waits at most that long. A writer waits only while the queue is full, a reader only while it
 // is empty; the lock is never held while waiting. Items leave in the order in which their writers
 // took the lock.
-template <typename T> class UTL_atomic_fifo
+//
+// Batches: write_batch and read_batch move several items under one lock, and wake a waiting thread on the
+// other side once for all of them rather than once for each.
+template <typename T> class UTL_atomic_fifo final : public UTL_fifo_sink<T>
 {
 public:
     // Builds the ring of `capacity` null slots, then the semaphores. A negative capacity
@@ -34,11 +56,21 @@ public:
 
     // Appends `item`. True when it is in the queue; false when no slot became free within the time-out,
     // and then the queue is unchanged.
-    bool write(const T& item, int timeout_ms);
+    bool write(const T& item, int timeout_ms) override;
+
+    // Appends the `count` items in order, each group that finds room under one lock, waiting as long as
+    // room takes. A batch larger than the capacity goes in as readers make room.
+    void write_batch(const T* items, size_t count) override;
 
     // Takes the oldest item into `item`. True when one was taken; false when none arrived within the
     // time-out, and then `item` is left as it was.
     bool read(T& item, int timeout_ms);
+
+    // Takes up to `max` of the oldest items into `items` (room for `max`): waits for the first as read()
+    // does, then takes those queued behind it at that moment without waiting, but none behind an item equal
+    // to `stop` (a halt item: what is queued behind it is left for other readers). Returns how many were
+    // taken, 0 when none arrived within the time-out or `max` is 0.
+    size_t read_batch(T* items, size_t max, int timeout_ms, const T& stop);
 
 private:
     static std::vector<T> make_ring(int capacity);
@@ -102,4 +134,50 @@ template <typename T> bool UTL_atomic_fifo<T>::read(T& item, int timeout_ms)
     }
     UTL_semaphore_inc(free_slots);
     return true;
+}
+
+template <typename T> void UTL_atomic_fifo<T>::write_batch(const T* items, size_t count)
+{
+    size_t done = 0;
+    while (done < count)
+    {
+        UTL_semaphore_dec(free_slots, -1);
+        size_t claimed = 1;
+        while (done + claimed < count && UTL_semaphore_dec(free_slots, 0))
+            ++claimed;
+        {
+            UTL_lock_guard guard(lock);
+            for (size_t i = 0; i < claimed; ++i)
+                slots[static_cast<size_t>(advance(write_index))] = items[done + i];
+        }
+        for (size_t i = 0; i < claimed; ++i)
+            UTL_semaphore_inc(filled_slots);
+        done += claimed;
+    }
+}
+
+template <typename T>
+size_t UTL_atomic_fifo<T>::read_batch(T* items, size_t max, int timeout_ms, const T& stop)
+{
+    if (max == 0 || !UTL_semaphore_dec(filled_slots, timeout_ms))
+        return 0;
+    size_t claimed = 1;
+    while (claimed < max && UTL_semaphore_dec(filled_slots, 0))
+        ++claimed;
+    size_t taken = 0;
+    {
+        UTL_lock_guard guard(lock);
+        while (taken < claimed)
+        {
+            items[taken] = slots[static_cast<size_t>(advance(read_index))];
+            if (items[taken++] == stop)
+                break;
+        }
+    }
+    // Claims on items left behind a halt item go back, so that another reader may take them.
+    for (size_t i = taken; i < claimed; ++i)
+        UTL_semaphore_inc(filled_slots);
+    for (size_t i = 0; i < taken; ++i)
+        UTL_semaphore_inc(free_slots);
+    return taken;
 }

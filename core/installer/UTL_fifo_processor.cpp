@@ -10,6 +10,8 @@
 static_assert(!std::is_destructible<UTL_fifo_processor<int*, int*>>::value,
               "a stage is destroyed through its own type, never through UTL_fifo_processor");
 
+static thread_local int t_worker_index = -1;
+
 static const int32_t BOX_FREE = 0;
 static const int32_t BOX_PARKED = 1;
 static const int32_t BOX_CLAIMED = 2;
@@ -30,6 +32,16 @@ std::string UTL_fifo_timing_line(const std::string& name, int32_t ms_wait_input,
     }
     return stl_printf("%s: %.1f%% wait input, %.1f%% work, %.1f%% wait output.\n", name.c_str(), input_share,
                       work_share, output_share);
+}
+
+int UTL_fifo_worker_index()
+{
+    return t_worker_index;
+}
+
+void UTL_fifo_set_worker_index(int index)
+{
+    t_worker_index = index;
 }
 
 static void cpu_pause()

@@ -4,6 +4,7 @@
 #include "core/thread/UTL_thread.h"
 #include "core/types/UTL_clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,14 @@ void UTL_fifo_penalty_park(UTL_semaphore* sem, std::atomic<int32_t>& in_box,
 // Wakes the parked worker, if any, and returns once it has left the box.
 void UTL_fifo_penalty_abort(UTL_semaphore* sem, std::atomic<int32_t>& in_box);
 
+// The index of the calling worker within its stage, from 0 in the order in which the workers began
+// (worker i of a stage with lanes reads lane i); -1 on a thread that is no worker.
+int UTL_fifo_worker_index();
+void UTL_fifo_set_worker_index(int index);
+
+// How long a worker of a stage with lanes naps when it finds its lane empty right after a batch.
+constexpr int UTL_FIFO_NAP_MS = 1;
+
 // One stage of a pipeline: `worker_count` threads that each read an item from the input queue, hand it
 // to process() and write what it produced to the output queue. In and Out are pointers to pipeline
 // records; process() consumes its input and always produces exactly one output, so ownership follows
@@ -46,9 +55,19 @@ void UTL_fifo_penalty_abort(UTL_semaphore* sem, std::atomic<int32_t>& in_box);
 // second of penalty lasts is the stage's own setting, given at construction. Only one worker of a stage
 // parks at a time; another that earns a penalty meanwhile goes on at once.
 //
+// Lanes and batches: a stage may instead give each worker a lane, the input queue it reads (one queue may
+// be the lane of several workers, which then share it), and let it take up to `batch` items at once
+// (read_batch: never past a halt item), process them one by one and hand the outputs on together
+// (write_batch), so that a busy stage costs its neighbours one wake-up per batch rather than one per item.
+// To that end such a worker that finds its lane empty right after a batch naps for UTL_FIFO_NAP_MS before
+// it waits to be woken: what its producers queue meanwhile is taken in the next batch without their
+// waking it. Penalties of a batch: the worker parks once, after the outputs are passed on, for the
+// largest.
+//
 // Threads: the workers call process() and cleanup(); process() runs on several threads at once when
-// the stage has several workers. start(), send_halt(), join_workers(), is_in_penalty_box_now(),
-// abort_penalty_box() and the destructor belong to the owner's thread.
+// the stage has several workers. UTL_fifo_worker_index() tells a worker which one it is. start(),
+// send_halt(), join_workers(), is_in_penalty_box_now(), abort_penalty_box() and the destructor belong to the
+// owner's thread.
 //
 // Lifetime: the owner builds the stage, then calls start(); until then no worker runs, and a stage that
 // is never started is destroyed without any. The destructor is protected and not virtual: a stage is
@@ -87,8 +106,14 @@ protected:
     // Stores the fields and creates the penalty box; starts no worker (start()). `worker_count` of 0
     // or less makes a stage without workers. Each second of penalty parks a worker `penalty_ms_per_second`
     // milliseconds.
-    UTL_fifo_processor(int worker_count, UTL_atomic_fifo<In>* in_fifo, UTL_atomic_fifo<Out>* out_fifo,
+    UTL_fifo_processor(int worker_count, UTL_atomic_fifo<In>* in_fifo, UTL_fifo_sink<Out>* out_fifo,
                        const In& halt_item, const std::string& name, int penalty_ms_per_second);
+
+    // A stage with lanes: one worker for each entry of `lanes` (which must not be empty), reading only that
+    // queue, up to `batch` items (at least 1) at a time.
+    UTL_fifo_processor(const std::vector<UTL_atomic_fifo<In>*>& lanes, size_t batch,
+                       UTL_fifo_sink<Out>* out_fifo, const In& halt_item, const std::string& name,
+                       int penalty_ms_per_second);
 
     // Halts and joins the workers if join_workers() has not, destroys the penalty box and prints the
     // timing line to standard output.
@@ -106,8 +131,8 @@ protected:
     void fifo_processor_worker();
 
     std::string name;
-    UTL_atomic_fifo<In>* in_fifo;
-    UTL_atomic_fifo<Out>* out_fifo;
+    UTL_atomic_fifo<In>* in_fifo; // the first lane of a stage with lanes
+    UTL_fifo_sink<Out>* out_fifo;
     In halt_item;
     std::vector<std::pair<unsigned long, unsigned long>> threads;
     bool halted = false;
@@ -120,7 +145,13 @@ protected:
 
 private:
     static void* fifo_processor_worker_cb(void* stage);
+    // One worker's loops: an item at a time from the shared queue, or batches from its lane.
+    void work_items(UTL_atomic_fifo<In>& input, int64_t& wait_in, int64_t& work, int64_t& wait_out);
+    void work_batches(UTL_atomic_fifo<In>& input, int64_t& wait_in, int64_t& work, int64_t& wait_out);
 
+    const std::vector<UTL_atomic_fifo<In>*> m_lanes; // one shared queue, or one per worker
+    const size_t m_batch;                            // 0: items one at a time
+    std::atomic<int> m_next_worker{0};
     const int m_worker_count;
     const int m_penalty_ms_per_second;
     bool m_started = false;
@@ -131,9 +162,20 @@ private:
 
 template <typename In, typename Out>
 UTL_fifo_processor<In, Out>::UTL_fifo_processor(int worker_count, UTL_atomic_fifo<In>* input,
-                                                UTL_atomic_fifo<Out>* output, const In& halt,
+                                                UTL_fifo_sink<Out>* output, const In& halt,
                                                 const std::string& stage_name, int penalty_ms_per_second)
-    : name(stage_name), in_fifo(input), out_fifo(output), halt_item(halt), m_worker_count(worker_count),
+    : name(stage_name), in_fifo(input), out_fifo(output), halt_item(halt), m_lanes{input}, m_batch(0),
+      m_worker_count(worker_count), m_penalty_ms_per_second(penalty_ms_per_second)
+{
+    UTL_semaphore_create(&penalty_sem, 0);
+}
+
+template <typename In, typename Out>
+UTL_fifo_processor<In, Out>::UTL_fifo_processor(const std::vector<UTL_atomic_fifo<In>*>& lanes, size_t batch,
+                                                UTL_fifo_sink<Out>* output, const In& halt,
+                                                const std::string& stage_name, int penalty_ms_per_second)
+    : name(stage_name), in_fifo(lanes.front()), out_fifo(output), halt_item(halt), m_lanes(lanes),
+      m_batch(batch < 1 ? 1 : batch), m_worker_count(static_cast<int>(lanes.size())),
       m_penalty_ms_per_second(penalty_ms_per_second)
 {
     UTL_semaphore_create(&penalty_sem, 0);
@@ -168,7 +210,7 @@ template <typename In, typename Out> void UTL_fifo_processor<In, Out>::send_halt
     if (halted)
         return;
     for (size_t i = 0; i < threads.size(); ++i)
-        in_fifo->write(halt_item, -1);
+        m_lanes[i % m_lanes.size()]->write(halt_item, -1);
     halted = true;
 }
 
@@ -192,14 +234,31 @@ template <typename In, typename Out> void* UTL_fifo_processor<In, Out>::fifo_pro
 
 template <typename In, typename Out> void UTL_fifo_processor<In, Out>::fifo_processor_worker()
 {
+    const int index = m_next_worker++;
+    UTL_fifo_set_worker_index(index);
+    UTL_atomic_fifo<In>& input = *m_lanes[static_cast<size_t>(index) % m_lanes.size()];
     int64_t wait_in = 0;
     int64_t work = 0;
     int64_t wait_out = 0;
+    if (m_batch == 0)
+        work_items(input, wait_in, work, wait_out);
+    else
+        work_batches(input, wait_in, work, wait_out);
+    ms_wait_input += static_cast<int32_t>(wait_in / 1000);
+    ms_wait_output += static_cast<int32_t>(wait_out / 1000);
+    ms_work += static_cast<int32_t>(work / 1000);
+    cleanup();
+}
+
+template <typename In, typename Out>
+void UTL_fifo_processor<In, Out>::work_items(UTL_atomic_fifo<In>& input, int64_t& wait_in, int64_t& work,
+                                             int64_t& wait_out)
+{
     int64_t t_prev = UTL_monotonic_us();
     for (;;)
     {
         In item{};
-        in_fifo->read(item, -1);
+        input.read(item, -1);
         const int64_t t_read = UTL_monotonic_us();
         wait_in += t_read - t_prev;
         if (item == halt_item)
@@ -215,10 +274,48 @@ template <typename In, typename Out> void UTL_fifo_processor<In, Out>::fifo_proc
         work += t_done - t_read;
         wait_out += t_prev - t_done;
     }
-    ms_wait_input += static_cast<int32_t>(wait_in / 1000);
-    ms_wait_output += static_cast<int32_t>(wait_out / 1000);
-    ms_work += static_cast<int32_t>(work / 1000);
-    cleanup();
+}
+
+template <typename In, typename Out>
+void UTL_fifo_processor<In, Out>::work_batches(UTL_atomic_fifo<In>& input, int64_t& wait_in, int64_t& work,
+                                               int64_t& wait_out)
+{
+    std::vector<In> items(m_batch);
+    std::vector<Out> outs;
+    outs.reserve(m_batch);
+    bool halt = false;
+    int64_t t_prev = UTL_monotonic_us();
+    while (!halt)
+    {
+        size_t count = input.read_batch(items.data(), m_batch, 0, halt_item);
+        if (count == 0)
+        {
+            UTL_sleep(UTL_FIFO_NAP_MS);
+            count = input.read_batch(items.data(), m_batch, 0, halt_item);
+        }
+        if (count == 0)
+            count = input.read_batch(items.data(), m_batch, -1, halt_item);
+        const int64_t t_read = UTL_monotonic_us();
+        wait_in += t_read - t_prev;
+        float delay = 0;
+        outs.clear();
+        for (size_t i = 0; i < count && !halt; ++i)
+        {
+            halt = items[i] == halt_item;
+            if (halt)
+                break;
+            Out out{};
+            delay = std::max(delay, process(items[i], out));
+            outs.push_back(out);
+        }
+        const int64_t t_done = UTL_monotonic_us();
+        out_fifo->write_batch(outs.data(), outs.size());
+        t_prev = UTL_monotonic_us();
+        if (delay > 0)
+            UTL_fifo_penalty_park(penalty_sem, in_penalty_box, m_stopping, delay, m_penalty_ms_per_second);
+        work += t_done - t_read;
+        wait_out += t_prev - t_done;
+    }
 }
 
 // ---- Starting and stopping a pipeline ----

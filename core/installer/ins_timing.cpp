@@ -11,4 +11,5 @@ void ins_timing_reset()
     g_ins_timing.stall_timeout_ms = defaults.stall_timeout_ms.load();
     http_timing_reset();
     g_ins_timing.checksum_readers = defaults.checksum_readers.load();
+    g_ins_timing.writer_threads = defaults.writer_threads.load();
 }

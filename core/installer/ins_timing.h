@@ -19,6 +19,10 @@ struct ins_timing
     // Threads of a checksum pass that read files from disk at once (at least 1 is used). Several reads in
     // flight keep a disk busy that one reader, waiting for each file in turn, leaves mostly idle.
     std::atomic<int> checksum_readers{16};
+
+    // Worker threads of the disk writer stage; 0 or less: one per processor, at most 8 (a run copies the
+    // value when it starts, app/Installer-f/ins_run.h).
+    std::atomic<int> writer_threads{0};
 };
 
 // The one timing record of the process.

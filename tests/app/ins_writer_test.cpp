@@ -1,6 +1,7 @@
 // labels: unit tsan
 // The disk writer stage on its own, between two queues: files and their modes and times, symbolic links
-// inside and outside the installation, linked parent folders, and writing through a temporary file.
+// inside and outside the installation, linked parent folders, and writing through a temporary file; and
+// with several workers fed through the lanes of their folders.
 
 #include "app/Installer-f/ins_run.h"
 #include "app/Installer-f/ins_stage_common.h"
@@ -16,8 +17,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <dirent.h>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <thread>
 
 namespace
@@ -60,6 +63,7 @@ protected:
         umask(m_old_umask);
         sim_info.clear();
         dest_dir_path.clear();
+        ins_timing_reset();
     }
 
     // Writes one decoded file through a fresh stage of a run that starts now, and returns the stage's result.
@@ -429,6 +433,296 @@ TEST_F(writer, PathsTakeTheLetterCaseOnDiskFolderAfterFolder)
     }
     EXPECT_EQ(folder_names(dest + "Data"), (std::vector<std::string>{"a", "b", "d", "e"}));
     EXPECT_EQ(folder_names(dest), (std::vector<std::string>{"Data", "Other"}));
+}
+
+// The descriptors the process has open.
+size_t open_descriptors()
+{
+    std::vector<std::string> names;
+    test_folder_names("/proc/self/fd", names);
+    return names.size();
+}
+
+// Takes `count` results on a thread of its own while the caller queues, since both queues are short.
+class result_collector
+{
+public:
+    result_collector(UTL_atomic_fifo<ins_file_result*>& out, size_t count)
+        : m_thread(
+              [this, &out, count]
+              {
+                  for (size_t i = 0; i < count; ++i)
+                  {
+                      ins_file_result* result = nullptr;
+                      if (!out.read(result, 20000))
+                          return;
+                      m_results.emplace_back(result);
+                  }
+              })
+    {
+    }
+    // Waits for them; each result, in the order it came.
+    std::vector<std::unique_ptr<ins_file_result>>& results()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_results;
+    }
+
+private:
+    std::vector<std::unique_ptr<ins_file_result>> m_results;
+    std::thread m_thread;
+};
+
+// Many folders through four workers, each file queued in three versions one after the other, most as one
+// decoded file per file and one folder as an archive: the last version of every file lands byte for byte
+// with its mode and time, because all files of a folder go to one worker in queue order.
+TEST_F(writer, SeveralWorkersWriteEveryFolderInTheOrderItWasQueued)
+{
+    g_ins_timing.writer_threads = 4;
+    ins_run run(ins_run_settings_from_globals());
+    ASSERT_EQ(run.settings.writer_threads, 4);
+    struct expected_file
+    {
+        int32_t row;
+        std::string path;
+        std::string contents;
+        uint16_t mode;
+        tm_unz date;
+    };
+    std::vector<expected_file> files;
+    for (int folder = 0; folder < 24; ++folder)
+    {
+        const std::string name = "f" + std::to_string(folder) + "/";
+        ASSERT_EQ(mkdir((dest + name).c_str(), 0755), 0);
+        for (int i = 0; i < 5; ++i)
+        {
+            const int n = folder * 5 + i;
+            const std::string path = name + "file" + std::to_string(i) + ".dat";
+            const std::string contents =
+                sample_text(static_cast<size_t>(100 + 997 * n), static_cast<char>('a' + i));
+            const uint16_t mode = n % 3 == 0 ? 0100755 : 0100644;
+            const tm_unz date = unz_date_of(2014 + n % 2, n % 12, 1 + n % 28, 10, 20, n % 60);
+            files.push_back({add_row(path, INS_PAYLOAD_ZIP, contents), path, contents, mode, date});
+        }
+    }
+    // Versions 0 and 1 of a file hold other bytes, more of them, so that they would take longer to write
+    // than version 2, the last, the one of the row, if another worker had them. They are queued one after
+    // the other.
+    auto version = [](const expected_file& file, int v)
+    {
+        return entry_for(file.row, v == 2 ? file.contents : sample_text(100000, static_cast<char>('A' + v)),
+                         file.mode, file.date);
+    };
+    std::vector<ins_decoded_file*> queued;
+    for (size_t i = 0; i < files.size(); ++i)
+        for (int v = 0; v < 3; ++v)
+        {
+            // The last folder comes as an archive of its five files, three times.
+            if (i >= files.size() - 5)
+            {
+                if (i == files.size() - 5)
+                {
+                    std::vector<one_decoded_file> entries;
+                    for (size_t j = i; j < files.size(); ++j)
+                        entries.push_back(version(files[j], v));
+                    queued.push_back(decoded_of(std::move(entries)));
+                }
+                continue;
+            }
+            queued.push_back(decoded_of({version(files[i], v)}));
+        }
+
+    ins_writer_lanes lanes(run.settings.writer_threads, 4);
+    UTL_atomic_fifo<ins_file_result*> out(4);
+    {
+        ins_hd_writer stage(run, lanes, &out);
+        stage.start();
+        result_collector collector(out, queued.size());
+        for (ins_decoded_file* decoded : queued)
+            ASSERT_TRUE(lanes.write(decoded, -1));
+        std::vector<std::unique_ptr<ins_file_result>>& results = collector.results();
+        ASSERT_EQ(results.size(), queued.size());
+        for (const std::unique_ptr<ins_file_result>& result : results)
+            for (const one_file_result& one : result->results)
+                EXPECT_EQ(one.err.code, 0) << error_str(one.err.code) << " " << one.err.subject;
+    }
+
+    for (const expected_file& file : files)
+    {
+        EXPECT_EQ(test_read_file(dest + file.path), file.contents) << file.path;
+        struct stat info;
+        ASSERT_EQ(stat((dest + file.path).c_str(), &info), 0) << file.path;
+        EXPECT_EQ(info.st_mode & 0777, file.mode & 0755u) << file.path;
+        EXPECT_EQ(info.st_mtime,
+                  local_instant(static_cast<int>(file.date.tm_year), static_cast<int>(file.date.tm_mon),
+                                static_cast<int>(file.date.tm_mday), 10, 20,
+                                static_cast<int>(file.date.tm_sec)))
+            << file.path;
+        EXPECT_EQ(installed(file.row), 1) << file.path;
+    }
+    for (int folder = 0; folder < 24; ++folder)
+        EXPECT_EQ(folder_names(dest + "f" + std::to_string(folder)),
+                  (std::vector<std::string>{"file0.dat", "file1.dat", "file2.dat", "file3.dat", "file4.dat"}))
+            << "no temporary file is left in folder " << folder;
+}
+
+// The lane of a decoded file is that of the folder of its first row, whatever the folder's letter case.
+TEST_F(writer, EverySpellingOfAFolderGoesToOneLane)
+{
+    const char* const groups[][3] = {
+        {"Data/a.txt", "data/b.txt", "DATA/c.txt"},
+        {"Data/Sub/a", "data/sub/B", "DATA/SUB/c"},
+        {"top.txt", "Other.txt", "readme"},
+    };
+    ins_writer_lanes lanes(7, 4);
+    for (const auto& group : groups)
+    {
+        std::set<size_t> used;
+        for (const char* path : group)
+        {
+            ins_decoded_file decoded;
+            decoded.rows = {add_row(path, INS_PAYLOAD_ZIP, path),
+                            add_row("elsewhere/x", INS_PAYLOAD_ZIP, "x")};
+            used.insert(lanes.lane_of(decoded));
+        }
+        EXPECT_EQ(used.size(), 1u) << group[0];
+    }
+    EXPECT_EQ(lanes.lane_of(ins_decoded_file()), 0u) << "a request without rows";
+
+    std::set<size_t> used;
+    for (int folder = 0; folder < 40; ++folder)
+    {
+        ins_decoded_file decoded;
+        decoded.rows = {add_row("folder" + std::to_string(folder) + "/x", INS_PAYLOAD_ZIP, "x")};
+        used.insert(lanes.lane_of(decoded));
+    }
+    EXPECT_GT(used.size(), 3u) << "folders spread over the lanes";
+}
+
+// A worker lists each folder once in a run and then keeps its record of the folder up to date with the
+// files it makes itself: later files of the folder, in any letter case, find the file of that name.
+TEST_F(writer, EachFolderIsListedOnceAndKeptUpToDate)
+{
+    const int saved = case_sensitive;
+    case_sensitive = 1;
+    ASSERT_EQ(mkdir((dest + "Data").c_str(), 0755), 0);
+    ASSERT_TRUE(test_write_file(dest + "Data/Old.txt", "old"));
+    std::vector<std::string> paths;
+    for (int i = 0; i < 10; ++i)
+        paths.push_back("data/new" + std::to_string(i));
+    paths.push_back("DATA/NEW3");    // made earlier in this run as "new3": replaces it
+    paths.push_back("data/old.txt"); // there before the run as "Old.txt": replaces it
+    paths.push_back("top.txt");
+
+    ins_run run(ins_run_settings_from_globals());
+    UTL_atomic_fifo<ins_decoded_file*> in(64);
+    UTL_atomic_fifo<ins_file_result*> out(64);
+    uint64_t listings = 0;
+    {
+        ins_hd_writer stage(run, &in, &out);
+        stage.start();
+        for (const std::string& path : paths)
+        {
+            ASSERT_TRUE(
+                in.write(decoded_of({entry_for(add_row(path, INS_PAYLOAD_ZIP, path), path, 0100644)}), -1));
+            const std::unique_ptr<ins_file_result> result(take(out));
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(result->results[0].err.code, 0) << path;
+        }
+        listings = stage.folder_listings();
+    }
+    case_sensitive = saved;
+
+    EXPECT_EQ(listings, 2u) << "the installation folder, to find Data, and Data itself";
+    std::vector<std::string> expected = {"Old.txt"};
+    for (int i = 0; i < 10; ++i)
+        expected.push_back("new" + std::to_string(i));
+    EXPECT_EQ(folder_names(dest + "Data"), expected);
+    EXPECT_EQ(test_read_file(dest + "Data/new3"), "DATA/NEW3");
+    EXPECT_EQ(test_read_file(dest + "Data/Old.txt"), "data/old.txt");
+    EXPECT_EQ(folder_names(dest), (std::vector<std::string>{"Data", "top.txt"}));
+}
+
+// One worker going round more folders than it keeps open: each folder is opened again when its turn
+// comes back, every file lands, and no descriptor outlives the stage.
+TEST_F(writer, FoldersBeyondTheOpenLimitAreOpenedAgainAndNoneLeaks)
+{
+    const size_t folders = 2 * INS_WRITER_OPEN_FOLDERS + 3;
+    std::vector<std::pair<int32_t, std::string>> rows;
+    for (size_t round = 0; round < 2; ++round)
+        for (size_t folder = 0; folder < folders; ++folder)
+        {
+            const std::string name = "d" + std::to_string(folder) + "/";
+            if (round == 0)
+            {
+                ASSERT_EQ(mkdir((dest + name).c_str(), 0755), 0);
+            }
+            const std::string path = name + "r" + std::to_string(round);
+            rows.emplace_back(add_row(path, INS_PAYLOAD_ZIP, path), path);
+        }
+    const size_t before = open_descriptors();
+    {
+        ins_run run(ins_run_settings_from_globals());
+        UTL_atomic_fifo<ins_decoded_file*> in(4);
+        UTL_atomic_fifo<ins_file_result*> out(4);
+        ins_hd_writer stage(run, &in, &out);
+        stage.start();
+        result_collector collector(out, rows.size());
+        for (const auto& [row, path] : rows)
+            ASSERT_TRUE(in.write(decoded_of({entry_for(row, path, 0100644)}), -1));
+        for (const std::unique_ptr<ins_file_result>& result : collector.results())
+            EXPECT_EQ(result->results[0].err.code, 0) << result->err.subject;
+    }
+    EXPECT_EQ(open_descriptors(), before);
+    for (const auto& [row, path] : rows)
+        EXPECT_EQ(test_read_file(dest + path), path);
+}
+
+// Halted while its lanes still hold files, the stage works off every decoded file queued before the halt:
+// each is answered and written, and the unpacked bytes they held are all given back.
+TEST_F(writer, HaltedMidwayItAnswersAndWritesEveryQueuedFile)
+{
+    g_ins_timing.writer_threads = 3;
+    ins_run run(ins_run_settings_from_globals());
+    ins_writer_lanes lanes(run.settings.writer_threads, 64);
+    UTL_atomic_fifo<ins_file_result*> out(128);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 90; ++i)
+    {
+        const std::string folder = "g" + std::to_string(i % 9) + "/";
+        if (i < 9)
+        {
+            ASSERT_EQ(mkdir((dest + folder).c_str(), 0755), 0);
+        }
+        paths.push_back(folder + "file" + std::to_string(i));
+    }
+    {
+        ins_hd_writer stage(run, lanes, &out);
+        for (const std::string& path : paths)
+        {
+            const std::string contents = sample_text(5000, path.back());
+            run.unpacked_budget.acquire(contents.size(), nullptr); // as the decompressor does
+            ASSERT_TRUE(lanes.write(
+                decoded_of({entry_for(add_row(path, INS_PAYLOAD_ZIP, contents), contents, 0100644)}), 0));
+        }
+        stage.start();
+        stage.send_halt();
+        stage.join_workers();
+    }
+    size_t answered = 0;
+    ins_file_result* result = nullptr;
+    while (out.read(result, 0))
+    {
+        const std::unique_ptr<ins_file_result> owned(result);
+        ++answered;
+        EXPECT_EQ(result->results.size(), 1u);
+        EXPECT_EQ(result->results[0].err.code, 0);
+    }
+    EXPECT_EQ(answered, paths.size());
+    EXPECT_EQ(run.unpacked_budget.held(), 0u);
+    for (const std::string& path : paths)
+        EXPECT_EQ(test_read_file(dest + path), sample_text(5000, path.back())) << path;
 }
 
 } // namespace

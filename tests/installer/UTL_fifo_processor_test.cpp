@@ -390,6 +390,134 @@ TEST_F(UTL_fifo_processor_test, WorkersAccountForTheirTime)
     EXPECT_GE(stage.total_wait_output(), 145);
 }
 
+// A stage with lanes whose process() passes each item on, noting which worker took it (index + 1).
+class lane_stage final : public UTL_fifo_processor<job*, job*>
+{
+public:
+    lane_stage(const std::vector<job_fifo*>& lanes, size_t batch, job_fifo* out)
+        : UTL_fifo_processor(lanes, batch, out, nullptr, "Lane Stage", 1000)
+    {
+    }
+    ~lane_stage() { join_workers(); }
+
+    void finish() { join_workers(); }
+    std::atomic<int> cleanups{0};
+
+protected:
+    float process(job* const& item, job*& out) override
+    {
+        item->worker = static_cast<uint64_t>(UTL_fifo_worker_index() + 1);
+        out = item;
+        return 0;
+    }
+    void cleanup() override { ++cleanups; }
+};
+
+std::vector<std::unique_ptr<job>> numbered_jobs(int count)
+{
+    std::vector<std::unique_ptr<job>> jobs;
+    for (int i = 0; i < count; ++i)
+    {
+        jobs.push_back(std::make_unique<job>());
+        jobs.back()->value = i;
+    }
+    return jobs;
+}
+
+// Items are fed to the lanes round the ring and taken in batches from small queues, so that feeder,
+// workers and reader keep waiting on each other. Each lane's items all go through one worker of their
+// own and leave in the order in which they were queued.
+TEST_F(UTL_fifo_processor_test, EachWorkerOfAStageWithLanesTakesOnlyItsLaneInOrder)
+{
+    const int lanes = 3;
+    const int count = 3000;
+    std::vector<std::unique_ptr<job>> jobs = numbered_jobs(count);
+    job_fifo lane0(4), lane1(4), lane2(4);
+    const std::vector<job_fifo*> queues = {&lane0, &lane1, &lane2};
+    job_fifo out(8);
+    lane_stage stage(queues, 3, &out);
+    stage.start();
+    std::thread feeder(
+        [&]
+        {
+            for (int i = 0; i < count; ++i)
+                queues[static_cast<size_t>(i % lanes)]->write(jobs[static_cast<size_t>(i)].get(), -1);
+        });
+    std::vector<int> last(lanes, -1);
+    std::vector<uint64_t> worker_of_lane(lanes, 0);
+    for (int i = 0; i < count; ++i)
+    {
+        job* result = nullptr;
+        ASSERT_TRUE(out.read(result, 10000));
+        const size_t lane = static_cast<size_t>(result->value % lanes);
+        EXPECT_GT(result->value, last[lane]) << "lane " << lane << " out of order";
+        last[lane] = result->value;
+        if (worker_of_lane[lane] == 0)
+            worker_of_lane[lane] = result->worker.load();
+        EXPECT_EQ(result->worker.load(), worker_of_lane[lane]) << "lane " << lane << " changed worker";
+    }
+    feeder.join();
+    stage.finish();
+    EXPECT_EQ(std::set<uint64_t>(worker_of_lane.begin(), worker_of_lane.end()).size(), 3u);
+    EXPECT_EQ(stage.cleanups.load(), lanes);
+}
+
+// Halted while its lanes are full, a stage with lanes still passes on every item queued before the
+// halt items (a batch that ends in one is worked off first), and none queued after them.
+TEST_F(UTL_fifo_processor_test, AHaltedStageWithLanesAnswersEverythingQueuedBeforeTheHalt)
+{
+    std::vector<std::unique_ptr<job>> jobs = numbered_jobs(100);
+    job late;
+    job_fifo lane0(64), lane1(64);
+    job_fifo out(128);
+    {
+        lane_stage stage({&lane0, &lane1}, 8, &out);
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE((i % 2 == 0 ? lane0 : lane1).write(jobs[static_cast<size_t>(i)].get(), 0));
+        stage.start();
+        stage.send_halt();
+        ASSERT_TRUE(lane1.write(&late, 0));
+        stage.finish();
+        EXPECT_EQ(stage.cleanups.load(), 2);
+    }
+    std::set<job*> results;
+    job* result = nullptr;
+    while (out.read(result, 0))
+        EXPECT_TRUE(results.insert(result).second);
+    EXPECT_EQ(results.size(), 100u);
+    EXPECT_EQ(late.worker.load(), 0u);
+}
+
+// One queue as the lane of several workers: they share it, one item at a time, and each stops on its
+// own halt item.
+TEST_F(UTL_fifo_processor_test, WorkersSharingOneQueueAsTheirLaneEachTakeOneHalt)
+{
+    const int count = 2000;
+    std::vector<std::unique_ptr<job>> jobs = numbered_jobs(count);
+    job_fifo in(8);
+    job_fifo out(8);
+    lane_stage stage(std::vector<job_fifo*>(3, &in), 1, &out);
+    stage.start();
+    std::thread feeder(
+        [&]
+        {
+            for (auto& item : jobs)
+                in.write(item.get(), -1);
+        });
+    std::set<job*> results;
+    for (int i = 0; i < count; ++i)
+    {
+        job* result = nullptr;
+        ASSERT_TRUE(out.read(result, 10000));
+        EXPECT_TRUE(results.insert(result).second) << "item " << result->value << " came twice";
+    }
+    feeder.join();
+    stage.finish();
+    EXPECT_EQ(stage.cleanups.load(), 3);
+    job* left = nullptr;
+    EXPECT_FALSE(in.read(left, 0)) << "each worker took exactly one halt item";
+}
+
 struct timing_case
 {
     int32_t wait_input, work, wait_output;

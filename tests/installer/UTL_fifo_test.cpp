@@ -264,4 +264,106 @@ TEST(UTL_atomic_fifo, ManyWritersAndReadersLoseAndRepeatNothing)
     EXPECT_FALSE(fifo.read(left, 0));
 }
 
+TEST(UTL_atomic_fifo_batches, ReadBatchTakesWhatIsQueuedButNothingBehindAHalt)
+{
+    item_pool pool(6);
+    UTL_atomic_fifo<int*> fifo(8);
+    const std::vector<int*> queued = {pool.at(0), pool.at(1), pool.at(2), nullptr, pool.at(3), pool.at(4)};
+    fifo.write_batch(queued.data(), queued.size());
+
+    int* taken[8] = {};
+    ASSERT_EQ(fifo.read_batch(taken, 2, 0, nullptr), 2u) << "never more than asked for";
+    EXPECT_EQ(taken[0], pool.at(0));
+    EXPECT_EQ(taken[1], pool.at(1));
+    ASSERT_EQ(fifo.read_batch(taken, 8, 0, nullptr), 2u) << "up to and with the halt item";
+    EXPECT_EQ(taken[0], pool.at(2));
+    EXPECT_EQ(taken[1], nullptr);
+    ASSERT_EQ(fifo.read_batch(taken, 8, 0, nullptr), 2u) << "what was behind the halt is still there";
+    EXPECT_EQ(taken[0], pool.at(3));
+    EXPECT_EQ(taken[1], pool.at(4));
+    EXPECT_EQ(fifo.read_batch(taken, 8, 0, nullptr), 0u);
+    EXPECT_EQ(fifo.read_batch(taken, 0, -1, nullptr), 0u) << "room for none takes none and never waits";
+
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(fifo.read_batch(taken, 8, 30, nullptr), 0u);
+    EXPECT_GE(ms_since(start), 25);
+    // The queue still holds its whole capacity: no slot was lost on the way.
+    std::vector<int*> full(8, pool.at(5));
+    fifo.write_batch(full.data(), full.size());
+    EXPECT_FALSE(fifo.write(pool.at(5), 0));
+}
+
+// A batch larger than the queue goes in as a reader makes room, in order.
+TEST(UTL_atomic_fifo_batches, WriteBatchLargerThanTheQueueKeepsItsOrder)
+{
+    const size_t count = 500;
+    item_pool pool(count);
+    UTL_atomic_fifo<int*> fifo(3);
+    std::vector<int*> seen;
+    std::thread reader(
+        [&]
+        {
+            int* taken[4] = {};
+            while (seen.size() < count)
+            {
+                const size_t got = fifo.read_batch(taken, 4, -1, nullptr);
+                seen.insert(seen.end(), taken, taken + got);
+            }
+        });
+    std::vector<int*> items;
+    for (size_t i = 0; i < count; ++i)
+        items.push_back(pool.at(i));
+    fifo.write_batch(items.data(), items.size());
+    reader.join();
+    EXPECT_EQ(seen, items);
+}
+
+// Several readers taking batches from one queue, which ends in one halt item per reader: each reader
+// gets exactly one halt item (a claim on what lies behind a halt goes back for the others), and every
+// other item comes out exactly once.
+TEST(UTL_atomic_fifo_batches, EveryReaderOfASharedQueueGetsOneHaltItem)
+{
+    const int readers = 4;
+    const size_t count = 4000;
+    item_pool pool(count);
+    UTL_atomic_fifo<int*> fifo(16);
+    std::vector<std::vector<int*>> seen(readers);
+    std::vector<int> halts(readers, 0);
+    std::vector<std::thread> threads;
+    for (int r = 0; r < readers; ++r)
+        threads.emplace_back(
+            [&, r]
+            {
+                int* taken[8] = {};
+                for (;;)
+                {
+                    const size_t got = fifo.read_batch(taken, 8, -1, nullptr);
+                    for (size_t i = 0; i < got; ++i)
+                    {
+                        if (taken[i] == nullptr)
+                        {
+                            ++halts[static_cast<size_t>(r)];
+                            EXPECT_EQ(i + 1, got) << "nothing is taken behind a halt item";
+                            return;
+                        }
+                        seen[static_cast<size_t>(r)].push_back(taken[i]);
+                    }
+                }
+            });
+    std::vector<int*> items;
+    for (size_t i = 0; i < count; ++i)
+        items.push_back(pool.at(i));
+    items.insert(items.end(), readers, nullptr);
+    fifo.write_batch(items.data(), items.size());
+    for (std::thread& reader : threads)
+        reader.join();
+
+    EXPECT_EQ(halts, std::vector<int>(readers, 1));
+    std::vector<int> times(count, 0);
+    for (const std::vector<int*>& items_of_reader : seen)
+        for (int* item : items_of_reader)
+            ++times[static_cast<size_t>(*item)];
+    EXPECT_EQ(std::count(times.begin(), times.end(), 1), static_cast<long>(count));
+}
+
 } // namespace
