@@ -101,33 +101,16 @@ static void take_plain_payload(ins_encoded_file& encoded, ins_decoded_file& deco
 
 // ---- zip ----------------------------------------------------------------------------------------------
 
-// The current member's information and whole name; false (with the error recorded) when it cannot be had.
-static bool read_member_info(unzFile zip, unz_file_info& info, std::string& name,
-                             const ins_encoded_file& encoded, ins_decoded_file& decoded)
-{
-    int result = unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0);
-    if (result == UNZ_OK)
-    {
-        std::vector<char> buffer(static_cast<size_t>(info.size_filename) + 1);
-        result = unzGetCurrentFileInfo(zip, &info, buffer.data(), static_cast<uLong>(buffer.size()), nullptr,
-                                       0, nullptr, 0);
-        name.assign(buffer.data(), static_cast<size_t>(info.size_filename));
-    }
-    if (result != UNZ_OK)
-        archive_error(decoded, encoded, err_make(ERR_CAT_ZIP, result));
-    return result == UNZ_OK;
-}
-
-static void read_zip_member(unzFile zip, const unz_file_info& info, const zip_mem_file& source, int32_t row,
+static void read_zip_member(unzFile zip, const zip_member& member, const zip_mem_file& source, int32_t row,
                             const ins_encoded_file& encoded, ins_decoded_file& decoded)
 {
     one_decoded_file entry;
     entry.row = row;
-    entry.date = info.tmu_date;
-    entry.mode = static_cast<uint16_t>(info.external_fa >> 16);
+    entry.date = member.info.tmu_date;
+    entry.mode = static_cast<uint16_t>(member.info.external_fa >> 16);
     err_code_t code = err_make(ERR_CAT_ZIP, UNZ_BADZIPFILE);
-    if (info.uncompressed_size <= member_limit(row))
-        code = zip_read_current_member(zip, info, source, entry.data);
+    if (member.info.uncompressed_size <= member_limit(row))
+        code = zip_read_current_member(zip, member, source, entry.data);
     if (code != 0)
         archive_error(decoded, encoded, code);
     decoded.files.push_back(std::move(entry));
@@ -135,8 +118,8 @@ static void read_zip_member(unzFile zip, const unz_file_info& info, const zip_me
 
 static void unpack_zip(const ins_encoded_file& encoded, const member_map& members, ins_decoded_file& decoded)
 {
-    zip_mem_file source(encoded.data.data(), static_cast<unsigned long>(encoded.data.size()));
-    unzFile zip = encoded.data.empty() ? nullptr : unzOpen2("", &source);
+    zip_mem_file source(encoded.data.data(), encoded.data.size());
+    unzFile zip = encoded.data.empty() ? nullptr : unzOpen2_64("", &source);
     if (zip == nullptr)
     {
         archive_error(decoded, encoded, err_make(ERR_CAT_ZIP, ERR_OWN_ZIP_OPEN));
@@ -144,13 +127,16 @@ static void unpack_zip(const ins_encoded_file& encoded, const member_map& member
     }
     for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip))
     {
-        unz_file_info info;
-        std::string name;
-        if (!read_member_info(zip, info, name, encoded, decoded))
+        zip_member member;
+        const err_code_t described = zip_current_member(zip, member);
+        if (described != 0)
+        {
+            archive_error(decoded, encoded, described);
             break;
-        const member_map::const_iterator found = members.find(name);
+        }
+        const member_map::const_iterator found = members.find(member.name);
         if (found != members.end())
-            read_zip_member(zip, info, source, found->second, encoded, decoded);
+            read_zip_member(zip, member, source, found->second, encoded, decoded);
     }
     unzClose(zip);
 }
