@@ -12,6 +12,7 @@ ins_run_settings ins_run_settings_from_globals()
     settings.stall_timeout_ms = g_ins_timing.stall_timeout_ms.load();
     settings.connect_timeout_ms = g_ins_timing.connect_timeout_ms.load();
     settings.cdn_host = ins_cdn_host();
+    settings.stream_threshold = g_ins_timing.stream_threshold_bytes.load();
     return settings;
 }
 

@@ -143,6 +143,13 @@ static err_code_t write_one(const std::string& dest, const std::string& row_path
     return link ? write_link(parent.get(), leaf, target) : write_regular(parent.get(), leaf, entry);
 }
 
+// A file that the decompressor already wrote to its temporary in the target's folder, stamped and checked
+// (ins_streamed.h): only the rename over the target is left.
+static err_code_t finish_written(ins_written_file& written)
+{
+    return written.file->commit(0);
+}
+
 ins_hd_writer::ins_hd_writer(ins_run& run, UTL_atomic_fifo<ins_decoded_file*>* in,
                              UTL_atomic_fifo<ins_file_result*>* out)
     : UTL_fifo_processor(1, in, out, nullptr, "HDD Writer", run.settings.penalty_box_ms_per_second),
@@ -167,8 +174,10 @@ one_file_result ins_hd_writer::write_entry(const one_decoded_file& entry)
     const std::string& dest = m_run.settings.dest_dir;
     try
     {
-        const err_code_t code = version != nullptr ? write_one(dest, path, entry, m_folder_case)
-                                                   : err_make(ERR_CAT_ERRNO, EINVAL);
+        err_code_t code = err_make(ERR_CAT_ERRNO, EINVAL);
+        if (version != nullptr)
+            code =
+                entry.written ? finish_written(*entry.written) : write_one(dest, path, entry, m_folder_case);
         m_wrote = true;
         if (code != 0)
         {

@@ -9,4 +9,5 @@ void ins_timing_reset()
     g_ins_timing.connect_timeout_ms = defaults.connect_timeout_ms.load();
     g_ins_timing.stall_timeout_ms = defaults.stall_timeout_ms.load();
     g_ins_timing.http_stall_timeout_ms = defaults.http_stall_timeout_ms.load();
+    g_ins_timing.stream_threshold_bytes = defaults.stream_threshold_bytes.load();
 }
