@@ -69,7 +69,7 @@ static std::vector<char> make_archive(const std::vector<std::string>& members)
     return bytes;
 }
 
-static bool read_with_minizip(unzFile archive, const unz_file_info& info, std::vector<char>& out)
+static bool read_with_minizip(unzFile archive, const unz_file_info64& info, std::vector<char>& out)
 {
     out.resize(info.uncompressed_size);
     if (unzOpenCurrentFile(archive) != UNZ_OK)
@@ -82,17 +82,17 @@ static bool read_with_minizip(unzFile archive, const unz_file_info& info, std::v
 static uint64_t read_all(const std::vector<char>& bytes, bool fast)
 {
     zip_mem_file memory(bytes.data(), bytes.size());
-    unzFile archive = unzOpen2("", &memory);
+    unzFile archive = unzOpen2_64("", &memory);
     if (archive == nullptr)
         return 0;
     uint64_t total = 0;
     std::vector<char> out;
     for (int more = unzGoToFirstFile(archive); more == UNZ_OK; more = unzGoToNextFile(archive))
     {
-        unz_file_info info;
-        unzGetCurrentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0);
-        const bool ok = fast ? zip_read_current_member(archive, info, memory, out) == 0
-                             : read_with_minizip(archive, info, out);
+        zip_member member;
+        zip_current_member(archive, member);
+        const bool ok = fast ? zip_read_current_member(archive, member, memory, out) == 0
+                             : read_with_minizip(archive, member.info, out);
         if (!ok)
         {
             unzClose(archive);

@@ -2,6 +2,10 @@
 
 #include "app/Installer-f/ins_stage_common.h"
 #include "core/files/FILE_ops.h"
+#include "core/files/FILE_paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -34,6 +38,7 @@ float ins_dvd_reader::process(ins_req_file* const& request, ins_encoded_file*& o
     catch (...)
     {
         ins_release_bytes(out->data);
+        out->file.reset();
         out->url.clear();
         ins_err_from_exception(out->err, request->url, INS_ERR_DISC_READER, __FILE__, __LINE__);
     }
@@ -51,12 +56,28 @@ void ins_dvd_reader::read_payload(const ins_req_file& request, ins_encoded_file&
         INS_ERR_SET(encoded.err, INS_ERR_CANCELLED, request.url, INS_ERR_DISC_READER);
         return;
     }
-    const err_code_t code = FILE_disk_to_buffer_uncached(request.url, encoded.data);
+    const err_code_t code = read_or_open(request.url, encoded);
     if (code != 0)
     {
         ins_release_bytes(encoded.data);
+        encoded.file.reset();
         INS_ERR_SET(encoded.err, code, request.url, INS_ERR_DISC_READER);
         return;
     }
     encoded.url = request.url;
+}
+
+// A payload file above the run's stream threshold is not read: the decompressor reads it where it lies.
+err_code_t ins_dvd_reader::read_or_open(const std::string& path, ins_encoded_file& encoded)
+{
+    const std::string full = path_to_full_helper(path);
+    struct stat info;
+    if (stat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<uint64_t>(info.st_size) <= m_run.settings.stream_threshold)
+        return FILE_disk_to_buffer_uncached(path, encoded.data);
+    encoded.file.reset(open(full.c_str(), O_RDONLY | O_CLOEXEC));
+    if (encoded.file.get() < 0)
+        return FILE_errno_or_eio();
+    encoded.file_size = static_cast<uint64_t>(info.st_size);
+    return 0;
 }

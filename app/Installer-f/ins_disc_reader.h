@@ -6,12 +6,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 // The first stage of an install from a disc, in place of the network readers: one worker thread reads
 // each request's payload file (the request's url is its full path on the mounted disc) into memory and
 // passes an ins_encoded_file on to the decompressor. A read failure is recorded in the encoded file
 // (kind 0, the path as subject) and the stage goes on; it never asks for a pause. The payload's bytes are
-// counted against the run's payload budget (app/Installer-f/ins_run.h).
+// counted against the run's payload budget (app/Installer-f/ins_run.h). A payload file larger than the
+// run's stream threshold is only opened, not read: the encoded file carries it (ins_encoded_file::file)
+// and counts 0 in the budget.
 //
 // Threads: the worker runs process(); start(), cancel() and the destructor belong to the owner's (main)
 // thread, the destructor after the owner has halted and drained the stage.
@@ -33,6 +36,7 @@ protected:
 
 private:
     void read_payload(const ins_req_file& request, ins_encoded_file& encoded);
+    err_code_t read_or_open(const std::string& path, ins_encoded_file& encoded);
 
     ins_run& m_run;
     std::atomic<int32_t> cancelled{0};

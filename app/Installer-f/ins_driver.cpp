@@ -500,6 +500,7 @@ int install_files_kill()
 {
     if (!s_run)
         return 1;
+    s_run->cancelled = 1;
     for (const std::unique_ptr<ins_url_reader>& reader : s_run->net_readers)
         reader->cancel();
     if (s_run->cdn_stage)

@@ -2,6 +2,7 @@
 
 #include "app/Installer-f/analytics.h"
 #include "app/Installer-f/ins_stage_common.h"
+#include "app/Installer-f/ins_streamed.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/sockets/UTL_http.h"
 #include "core/thread/UTL_log.h"
@@ -60,6 +61,7 @@ float ins_url_reader::process(ins_req_file* const& request, ins_encoded_file*& o
     catch (...)
     {
         ins_release_bytes(out->data);
+        out->file.reset();
         out->url.clear();
         ins_err_from_exception(out->err, request_address(request->url), INS_ERR_NET_READER, __FILE__,
                                __LINE__);
@@ -91,6 +93,14 @@ static uint64_t body_limit_of(const std::vector<int32_t>& rows)
     return ins_size_limit(kilobytes);
 }
 
+// A payload's file that cannot be made or written fails as the disk writer fails: its subject is where the
+// request's (first) file goes.
+std::string ins_url_reader::payload_file_subject(const std::vector<int32_t>& rows) const
+{
+    const file_version_struct* version = rows.empty() ? nullptr : ins_row(rows.front());
+    return m_run.settings.dest_dir + (version != nullptr ? version->path : std::string());
+}
+
 float ins_url_reader::fetch(ins_req_file& request, ins_encoded_file& encoded)
 {
     if (encoded.err.code != 0)
@@ -108,9 +118,18 @@ float ins_url_reader::fetch(ins_req_file& request, ins_encoded_file& encoded)
         INS_ERR_SET(encoded.err, err_make(ERR_CAT_CURL, CURLE_FAILED_INIT), address, INS_ERR_NET_READER);
         return 0;
     }
-    const CURLcode result = transfer(encoded.data, body_limit_of(encoded.rows));
+    const uint64_t limit = body_limit_of(encoded.rows);
+    // A payload too large to hold in memory goes into a file.
+    const err_code_t no_file =
+        limit > m_run.settings.stream_threshold ? ins_open_payload_file(m_run, encoded.file) : 0;
+    if (no_file != 0)
+    {
+        INS_ERR_SET(encoded.err, no_file, payload_file_subject(encoded.rows), INS_ERR_WRITER);
+        return 0;
+    }
+    const CURLcode result = transfer(encoded, limit);
     // Failed transfers count too: their time and the bytes received before the failure.
-    record_transfer(static_cast<double>(UTL_monotonic_us() - t0) / 1000000.0, encoded.data.size());
+    record_transfer(static_cast<double>(UTL_monotonic_us() - t0) / 1000000.0, m_body.received());
     set_outcome(result, address, encoded);
     return penalty_after(encoded.err.code);
 }
@@ -134,10 +153,13 @@ bool ins_url_reader::prepare_handle(const std::string& address)
     return true;
 }
 
-CURLcode ins_url_reader::transfer(std::vector<char>& payload, uint64_t body_limit)
+CURLcode ins_url_reader::transfer(ins_encoded_file& encoded, uint64_t body_limit)
 {
     stalled = 0;
-    m_body.begin(payload, body_limit);
+    if (encoded.file.get() >= 0)
+        m_body.begin_file(encoded.file.get(), body_limit);
+    else
+        m_body.begin(encoded.data, body_limit);
     m_stall.start(UTL_monotonic_us(), static_cast<int64_t>(m_run.settings.stall_timeout_ms) * 1000);
     CURLcode result = curl_easy_perform(curl);
     m_body.end();
@@ -161,9 +183,11 @@ void ins_url_reader::set_outcome(CURLcode result, const std::string& address, in
     if (answered && status == 200 && !refused)
     {
         encoded.url = address;
+        encoded.file_size = encoded.file.get() >= 0 ? m_body.received() : 0;
         return;
     }
     ins_release_bytes(encoded.data);
+    encoded.file.reset();
     if (answered && status == 200)
         INS_ERR_SET(encoded.err, err_make(ERR_CAT_OWN, ERR_OWN_CORRUPT_DOWNLOAD), address,
                     INS_ERR_NET_READER);
@@ -180,6 +204,8 @@ void ins_url_reader::set_outcome(CURLcode result, const std::string& address, in
         INS_ERR_SET(encoded.err, INS_ERR_CANCELLED, address, INS_ERR_NET_READER);
     else if (result == CURLE_WRITE_ERROR && m_body.refusal() == UTL_HTTP_BODY_NO_MEMORY)
         INS_ERR_SET(encoded.err, err_make(ERR_CAT_ERRNO, ENOMEM), address, INS_ERR_NET_READER);
+    else if (result == CURLE_WRITE_ERROR && m_body.refusal() == UTL_HTTP_BODY_WRITE_FAILED)
+        INS_ERR_SET(encoded.err, m_body.write_error(), payload_file_subject(encoded.rows), INS_ERR_WRITER);
     else if (result == CURLE_PARTIAL_FILE)
     {
         // No error code, so the emptied payload reaches the decompressor as a bad download and is

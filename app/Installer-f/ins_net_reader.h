@@ -31,7 +31,10 @@
 // (ins_size_limit); memory is reserved up front only within those limits. A refused body of an answer
 // with status 200 makes the request a bad download (0x70004E30), which the driver repeats within its
 // limits; a body that memory cannot hold fails with ENOMEM (0x4000000C). The payload's bytes are then counted
-// against the run's payload budget.
+// against the run's payload budget. A payload whose limit is above the run's stream threshold is received
+// into an unnamed file in the installation folder instead (ins_encoded_file::file, ins_streamed.h) and
+// counts 0 there; a file that cannot be made or written fails as the disk writer fails: its errno code
+// (ENOSPC, 0x4000001C, for a full disk), kind 3, the target path of the request's first row as subject.
 //
 // Threads: the worker runs process(), both libcurl callbacks and cleanup(). start(), cancel(),
 // get_dl_rate_now(), get_rate_stats() and is_in_penalty_box_now() belong to the main thread; the
@@ -87,8 +90,9 @@ private:
     float fetch(ins_req_file& request, ins_encoded_file& encoded);
     std::string request_address(const std::string& url) const;
     bool prepare_handle(const std::string& address);
-    CURLcode transfer(std::vector<char>& payload, uint64_t body_limit);
+    CURLcode transfer(ins_encoded_file& encoded, uint64_t body_limit);
     void set_outcome(CURLcode result, const std::string& address, ins_encoded_file& encoded);
+    std::string payload_file_subject(const std::vector<int32_t>& rows) const;
     float penalty_after(err_code_t code);
     size_t on_write(const char* data, size_t bytes);
     int on_progress();

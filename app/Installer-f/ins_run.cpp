@@ -22,6 +22,7 @@ ins_run_settings ins_run_settings_from_globals()
     settings.writer_threads =
         writers > 0 ? std::min(writers, s_writer_threads_max) : ins_stage_worker_count();
     settings.cdn_host = ins_cdn_host();
+    settings.stream_threshold = g_ins_timing.stream_threshold_bytes.load();
     return settings;
 }
 

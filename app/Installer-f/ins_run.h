@@ -1,7 +1,10 @@
 #pragma once
 
 #include "app/Installer-f/ins_budget.h"
+#include "core/installer/ins_timing.h"
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 // The record of one install or checksum run. The driver makes it when the run starts and hands it to
@@ -21,6 +24,7 @@ struct ins_run_settings
     int checksum_readers = 1;          // g_ins_timing
     int writer_threads = 1;            // g_ins_timing, or its default for 0: at least 1, at most 64
     std::string cdn_host;              // ins_cdn_host() (app/Installer-f/ins_cdn_stage.h)
+    uint64_t stream_threshold = INS_STREAM_THRESHOLD_DEFAULT; // g_ins_timing
 };
 
 // The settings as the globals hold them now. Main thread (the globals are written there).
@@ -47,4 +51,10 @@ public:
     // File contents read for a checksum (ins_checksum_data::data, counted by the capacity of its buffer):
     // acquired by the checksum reader before it reads a file, released by the checksum calculator.
     ins_byte_budget checksum_budget{INS_CHECKSUM_BUDGET};
+    // Payloads received into a file and files unpacked straight to disk (above settings.stream_threshold)
+    // hold no bytes in memory and count 0 in these budgets.
+
+    // Set (to 1) by the driver when the run is cancelled; work that may take long, a file unpacked
+    // straight to disk, stops when it sees it.
+    std::atomic<int32_t> cancelled{0};
 };

@@ -16,7 +16,18 @@
 // - kind 0x80 (any row): a 7z archive;
 // - otherwise a zip archive (one member per file, or the members of a whole folder).
 // Archive members are matched to rows by the leaf name of the row's path (a later row with the same leaf
-// name takes the member); members that no row names are skipped. Nothing is written to disk.
+// name takes the member); members that no row names are skipped. A payload comes in memory, or in a file
+// when it is too large for that (ins_encoded_file::file); zip members are read through minizip's 64-bit
+// interface, so members with zip64 sizes and offsets are read like any other.
+//
+// Files too large to hold in memory: a file (not a link) above the run's stream threshold, or one that
+// would take the bytes that the payload's entries hold in memory above it, is unpacked straight into a
+// new temporary file in its target folder (ins_stream_target, ins_streamed.h), its MD5 signature computed
+// as the bytes pass; the entry then carries that file (`written`) instead of `data`, and the disk writer
+// renames it into place. Nothing else is written to disk. A temporary whose file fails (an archive error,
+// a signature mismatch) is removed at once. A failure of the disk while such a file is written becomes
+// the entry's own error as the disk writer would report it (errno code, kind 3, subject the target
+// path); a cancelled run (`cancelled` of the run) stops such a file with 0x4000007D on the entry.
 //
 // Errors (the decoded file carries the last archive error met; an entry carries its own):
 // - the request failed earlier: passed on unchanged, no entries;
@@ -33,7 +44,9 @@
 //
 // Memory: the payload's bytes are released from the run's payload budget when the payload is freed, and
 // the unpacked files' bytes acquired from its unpacked budget before the decoded file is queued (waiting
-// while the writer is behind) (app/Installer-f/ins_run.h).
+// while the writer is behind) (app/Installer-f/ins_run.h). A payload in a file and a file written to disk
+// count 0; a worker holds at most a few megabytes for them (pieces of 1 MiB and the inflate state), so
+// no decoded file holds more than the stream threshold in memory whatever the file sizes.
 //
 // Threads: the workers run process() on different payloads at once, each with its own archive handles.
 // They read rows of sim_info without a lock (nothing changes them during a run).

@@ -405,6 +405,13 @@ ins_hd_writer::ins_hd_writer(ins_run& run, ins_writer_lanes& lanes, UTL_atomic_f
 {
 }
 
+// A file that the decompressor already wrote to its temporary in the target's folder, stamped and checked
+// (ins_streamed.h): only the rename over the target is left.
+static err_code_t finish_written(ins_written_file& written)
+{
+    return written.file->commit(0);
+}
+
 ins_hd_writer::ins_hd_writer(ins_run& run, UTL_atomic_fifo<ins_decoded_file*>* in,
                              UTL_atomic_fifo<ins_file_result*>* out)
     : ins_hd_writer(run, std::vector<UTL_atomic_fifo<ins_decoded_file*>*>{in}, out)
@@ -428,8 +435,10 @@ one_file_result ins_hd_writer::write_entry(ins_writer_worker& worker, const one_
     const std::string& dest = m_run.settings.dest_dir;
     try
     {
-        const err_code_t code = version != nullptr ? write_one(worker, worker.folders.root(), path, entry)
-                                                   : err_make(ERR_CAT_ERRNO, EINVAL);
+        err_code_t code = err_make(ERR_CAT_ERRNO, EINVAL);
+        if (version != nullptr)
+            code = entry.written ? finish_written(*entry.written)
+                                 : write_one(worker, worker.folders.root(), path, entry);
         m_wrote.store(true);
         if (code != 0)
         {

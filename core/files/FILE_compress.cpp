@@ -67,66 +67,174 @@ static err_code_t zip_code(int result)
 }
 
 // ---------------------------------------------------------------------------------------------------
-// The in-memory file
+// The archive's bytes
 
-zip_mem_file::zip_mem_file(const void* in_data, unsigned long in_size)
-    : zlib_filefunc_def(), data(in_data), size(in_size), position(0)
+zip_source::zip_source(const char* in_data, int in_fd, uint64_t in_size)
+    : zlib_filefunc64_def(), data(in_data), fd(in_fd), size(in_size), position(0)
 {
-    zopen_file = open_file_func;
+    zopen64_file = open_file_func;
     zread_file = read_file_func;
     zwrite_file = write_file_func;
-    ztell_file = tell_file_func;
-    zseek_file = seek_file_func;
+    ztell64_file = tell_file_func;
+    zseek64_file = seek_file_func;
     zclose_file = close_file_func;
     zerror_file = error_file_func;
     opaque = this;
 }
 
-voidpf zip_mem_file::open_file_func(voidpf opaque, const char*, int)
+zip_mem_file::zip_mem_file(const void* in_data, uint64_t in_size)
+    : zip_source(static_cast<const char*>(in_data), -1, in_size)
+{
+}
+
+zip_fd_file::zip_fd_file(int in_fd, uint64_t in_size) : zip_source(nullptr, in_fd, in_size) {}
+
+// Reads exactly `count` bytes at `offset` of the file; false when it ends first or a read fails.
+static bool pread_all(int fd, uint64_t offset, char* out, size_t count)
+{
+    while (count > 0)
+    {
+        const ssize_t got = pread(fd, out, count, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        out += got;
+        offset += static_cast<uint64_t>(got);
+        count -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool zip_source::read_at(uint64_t offset, void* out, size_t count) const
+{
+    if (offset > size || count > size - offset)
+        return false;
+    if (data == nullptr)
+        return pread_all(fd, offset, static_cast<char*>(out), count);
+    if (count != 0) // an empty member's buffer may be null
+        memcpy(out, data + offset, count);
+    return true;
+}
+
+voidpf zip_source::open_file_func(voidpf opaque, const void*, int)
 {
     return opaque;
 }
 
-uLong zip_mem_file::read_file_func(voidpf opaque, voidpf, void* buf, uLong len)
+uLong zip_source::read_file_func(voidpf opaque, voidpf, void* buf, uLong len)
 {
-    zip_mem_file* file = static_cast<zip_mem_file*>(opaque);
-    if (file->position >= file->size)
+    zip_source* source = static_cast<zip_source*>(opaque);
+    if (source->position >= source->size)
         return 0;
-    const uLong count = std::min<uLong>(len, file->size - file->position);
-    memcpy(buf, static_cast<const char*>(file->data) + file->position, count);
-    file->position += count;
+    const uLong count = static_cast<uLong>(std::min<uint64_t>(len, source->size - source->position));
+    if (!source->read_at(source->position, buf, count))
+        return 0;
+    source->position += count;
     return count;
 }
 
-uLong zip_mem_file::write_file_func(voidpf, voidpf, const void*, uLong)
+uLong zip_source::write_file_func(voidpf, voidpf, const void*, uLong)
 {
     return 0;
 }
 
-long zip_mem_file::tell_file_func(voidpf opaque, voidpf)
+ZPOS64_T zip_source::tell_file_func(voidpf opaque, voidpf)
 {
-    return static_cast<long>(static_cast<zip_mem_file*>(opaque)->position);
+    return static_cast<zip_source*>(opaque)->position;
 }
 
-long zip_mem_file::seek_file_func(voidpf opaque, voidpf, uLong offset, int origin)
+long zip_source::seek_file_func(voidpf opaque, voidpf, ZPOS64_T offset, int origin)
 {
-    zip_mem_file* file = static_cast<zip_mem_file*>(opaque);
+    zip_source* source = static_cast<zip_source*>(opaque);
     if (origin == ZLIB_FILEFUNC_SEEK_SET)
-        file->position = offset;
+        source->position = offset;
     else if (origin == ZLIB_FILEFUNC_SEEK_CUR)
-        file->position += offset;
+        source->position += offset;
     else if (origin == ZLIB_FILEFUNC_SEEK_END)
-        file->position = file->size + offset;
+        source->position = source->size + offset;
     return 0;
 }
 
-int zip_mem_file::close_file_func(voidpf, voidpf)
+int zip_source::close_file_func(voidpf, voidpf)
 {
     return 0;
 }
 
-int zip_mem_file::error_file_func(voidpf, voidpf)
+int zip_source::error_file_func(voidpf, voidpf)
 {
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// A member's description
+
+static const uint64_t s_zip32_full = 0xFFFFFFFFu;
+static const unsigned s_zip64_extra_id = 0x0001;
+static const uint32_t s_local_header_signature = 0x04034b50;
+static const uint64_t s_local_header_size = 30;
+
+static uint64_t little_endian(const unsigned char* bytes, int count)
+{
+    uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// The zip64 extra field holds, in this order, the uncompressed size, the compressed size and the local
+// header's offset, each only when the 32-bit field stands at 0xFFFFFFFF, then perhaps a 4-byte disk
+// number. minizip left the sizes at 0xFFFFFFFF, which says which of them are there; an offset is there
+// when 8 more bytes follow them.
+static void apply_zip64_field(const unsigned char* field, size_t length, zip_member& member)
+{
+    size_t at = 0;
+    if (member.info.uncompressed_size == s_zip32_full && at + 8 <= length)
+    {
+        member.info.uncompressed_size = little_endian(field + at, 8);
+        at += 8;
+    }
+    if (member.info.compressed_size == s_zip32_full && at + 8 <= length)
+    {
+        member.info.compressed_size = little_endian(field + at, 8);
+        at += 8;
+    }
+    if (at + 8 <= length)
+    {
+        member.header_in_zip64 = true;
+        member.header_offset = little_endian(field + at, 8);
+    }
+}
+
+static void apply_extra_fields(const std::vector<unsigned char>& extra, zip_member& member)
+{
+    size_t at = 0;
+    while (at + 4 <= extra.size())
+    {
+        const unsigned id = static_cast<unsigned>(little_endian(&extra[at], 2));
+        const size_t length = static_cast<size_t>(little_endian(&extra[at + 2], 2));
+        if (length > extra.size() - at - 4)
+            return;
+        if (id == s_zip64_extra_id)
+            apply_zip64_field(&extra[at + 4], length, member);
+        at += 4 + length;
+    }
+}
+
+err_code_t zip_current_member(unzFile archive, zip_member& out)
+{
+    out = zip_member();
+    int result = unzGetCurrentFileInfo64(archive, &out.info, nullptr, 0, nullptr, 0, nullptr, 0);
+    if (result != UNZ_OK)
+        return zip_code(result);
+    std::vector<char> name(static_cast<size_t>(out.info.size_filename) + 1);
+    std::vector<unsigned char> extra(static_cast<size_t>(out.info.size_file_extra));
+    result = unzGetCurrentFileInfo64(archive, &out.info, name.data(), static_cast<uLong>(name.size()),
+                                     extra.data(), static_cast<uLong>(extra.size()), nullptr, 0);
+    if (result != UNZ_OK)
+        return zip_code(result);
+    out.name.assign(name.data(), static_cast<size_t>(out.info.size_filename));
+    apply_extra_fields(extra, out);
     return 0;
 }
 
@@ -135,7 +243,7 @@ int zip_mem_file::error_file_func(voidpf, voidpf)
 
 // A member's claimed sizes must fit the archive and what its method can produce; checked before the
 // buffer is allocated, so a forged size cannot make us allocate it.
-static bool member_sizes_plausible(const unz_file_info& info, uint64_t archive_size)
+static bool member_sizes_plausible(const unz_file_info64& info, uint64_t archive_size)
 {
     const uint64_t packed = info.compressed_size;
     const uint64_t plain = info.uncompressed_size;
@@ -144,6 +252,12 @@ static bool member_sizes_plausible(const unz_file_info& info, uint64_t archive_s
     if (info.compression_method == Z_DEFLATED)
         return plain / s_max_deflate_ratio <= packed;
     return plain <= packed;
+}
+
+// Stored and deflated members without encryption are read by position; minizip reads the others.
+static bool readable_by_position(const unz_file_info64& info)
+{
+    return (info.compression_method == Z_DEFLATED || info.compression_method == 0) && (info.flag & 1) == 0;
 }
 
 // Reads exactly `size` bytes of the open member; minizip's result when it fails, 20002 when the member
@@ -181,8 +295,16 @@ static err_code_t resize_for_member(std::vector<char>& bytes, uint64_t size)
     return 0;
 }
 
-// The inflate of minizip's own reader, through zlib; minizip checks the CRC when the member closes.
-static err_code_t read_member_with_zlib(unzFile archive, const unz_file_info& info, std::vector<char>& out)
+static err_code_t check_crc(const std::vector<char>& bytes, const unz_file_info64& info)
+{
+    if (libdeflate_crc32(0, bytes.data(), bytes.size()) != static_cast<uint32_t>(info.crc))
+        return zip_code(UNZ_CRCERROR);
+    return 0;
+}
+
+// The inflate of minizip's own reader, through zlib. minizip checks the CRC when the member closes, but
+// not for a zip64 member (it counts down from the 32-bit size), so it is checked here as well.
+static err_code_t read_member_with_zlib(unzFile archive, const unz_file_info64& info, std::vector<char>& out)
 {
     err_code_t err = resize_for_member(out, info.uncompressed_size);
     if (err == 0)
@@ -190,7 +312,7 @@ static err_code_t read_member_with_zlib(unzFile archive, const unz_file_info& in
     const int closed = unzCloseCurrentFile(archive);
     if (err == 0 && closed != UNZ_OK)
         err = zip_code(closed);
-    return err;
+    return err != 0 ? err : check_crc(out, info);
 }
 
 static err_code_t inflate_result_code(libdeflate_result result)
@@ -204,7 +326,7 @@ static err_code_t inflate_result_code(libdeflate_result result)
 
 // Inflates [packed, packed + packed_size) into `out`, sized to the member, in one call, and checks the
 // CRC (minizip does not check it for raw reads).
-static err_code_t inflate_whole(const char* packed, uint64_t packed_size, const unz_file_info& info,
+static err_code_t inflate_whole(const char* packed, uint64_t packed_size, const unz_file_info64& info,
                                 std::vector<char>& out)
 {
     err_code_t err = resize_for_member(out, info.uncompressed_size);
@@ -218,13 +340,11 @@ static err_code_t inflate_whole(const char* packed, uint64_t packed_size, const 
         inflater.get(), packed, static_cast<size_t>(packed_size), out.data(), out.size(), nullptr);
     if (result != LIBDEFLATE_SUCCESS)
         return inflate_result_code(result);
-    if (libdeflate_crc32(0, out.data(), out.size()) != static_cast<uint32_t>(info.crc))
-        return zip_code(UNZ_CRCERROR);
-    return 0;
+    return check_crc(out, info);
 }
 
 // The member is open raw; its deflated bytes are copied out and inflated in one call.
-static err_code_t read_member_copied(unzFile archive, const unz_file_info& info, std::vector<char>& out)
+static err_code_t read_member_copied(unzFile archive, const unz_file_info64& info, std::vector<char>& out)
 {
     std::vector<char> packed;
     err_code_t err = resize_for_member(packed, info.compressed_size);
@@ -236,58 +356,304 @@ static err_code_t read_member_copied(unzFile archive, const unz_file_info& info,
     return err != 0 ? err : inflate_whole(packed.data(), packed.size(), info, out);
 }
 
-// The member is open raw in an archive held in memory: its deflated bytes are inflated where they lie.
-static err_code_t read_member_in_place(unzFile archive, const unz_file_info& info, const zip_mem_file& source,
-                                       std::vector<char>& out)
+// Where the member's data begins: after its local header, which minizip finds (and checks) when it opens
+// the member raw, or which is read here when only the zip64 extra field says where it is.
+static err_code_t member_data_offset(unzFile archive, const zip_member& member, const zip_source& source,
+                                     uint64_t& offset)
 {
-    const uint64_t offset = unzGetCurrentFileZStreamPos64(archive);
-    const int closed = unzCloseCurrentFile(archive);
-    if (closed != UNZ_OK)
-        return zip_code(closed);
-    // Bytes running past the end of the archive: what minizip's own reads report.
-    if (offset > source.size || info.compressed_size > source.size - offset)
+    if (!member.header_in_zip64)
+    {
+        const int opened = unzOpenCurrentFile2(archive, nullptr, nullptr, 1);
+        if (opened != UNZ_OK)
+            return zip_code(opened);
+        offset = unzGetCurrentFileZStreamPos64(archive);
+        const int closed = unzCloseCurrentFile(archive);
+        return closed == UNZ_OK ? 0 : zip_code(closed);
+    }
+    unsigned char header[s_local_header_size];
+    if (!source.read_at(member.header_offset, header, sizeof header) ||
+        little_endian(header, 4) != s_local_header_signature)
+        return zip_code(UNZ_BADZIPFILE);
+    offset = member.header_offset + s_local_header_size + little_endian(header + 26, 2) +
+             little_endian(header + 28, 2);
+    return 0;
+}
+
+// The bytes to read of a member: all its packed bytes when deflated, its uncompressed size when stored.
+static uint64_t bytes_to_read(const unz_file_info64& info)
+{
+    return info.compression_method == 0 ? info.uncompressed_size : info.compressed_size;
+}
+
+// The member's bytes must lie inside the archive: bytes running past its end fail as minizip's own reads
+// report them.
+static err_code_t check_packed_range(const zip_source& source, uint64_t offset, const unz_file_info64& info)
+{
+    if (offset > source.size || bytes_to_read(info) > source.size - offset)
         return zip_code(UNZ_ERRNO);
-    const char* packed = static_cast<const char*>(source.data) + offset;
-    return inflate_whole(packed, info.compressed_size, info, out);
+    return 0;
+}
+
+// A stored or deflated member read by position: inflated where it lies when the archive is in memory,
+// else read into a buffer first.
+static err_code_t read_member_by_position(const zip_source& source, uint64_t offset,
+                                          const unz_file_info64& info, std::vector<char>& out)
+{
+    err_code_t err = check_packed_range(source, offset, info);
+    if (err != 0)
+        return err;
+    if (info.compression_method == 0)
+    {
+        err = resize_for_member(out, info.uncompressed_size);
+        if (err == 0 && !source.read_at(offset, out.data(), out.size()))
+            err = zip_code(UNZ_ERRNO);
+        return err != 0 ? err : check_crc(out, info);
+    }
+    if (source.data != nullptr)
+        return inflate_whole(source.data + offset, info.compressed_size, info, out);
+    std::vector<char> packed;
+    err = resize_for_member(packed, info.compressed_size);
+    if (err == 0 && !source.read_at(offset, packed.data(), packed.size()))
+        err = zip_code(UNZ_ERRNO);
+    return err != 0 ? err : inflate_whole(packed.data(), packed.size(), info, out);
+}
+
+static err_code_t read_with_source(unzFile archive, const zip_member& member, const zip_source& source,
+                                   std::vector<char>& out)
+{
+    const unz_file_info64& info = member.info;
+    uint64_t offset = 0;
+    err_code_t err = member_data_offset(archive, member, source, offset);
+    if (err == 0 && !member_sizes_plausible(info, source.size))
+        err = zip_code(UNZ_BADZIPFILE);
+    return err != 0 ? err : read_member_by_position(source, offset, info, out);
 }
 
 // Deflated members are inflated whole with libdeflate: up to 3.5 times zlib's streaming inflate and never
 // slower (bench/zip_bench.cpp); encrypted members stay with minizip, which reads them as it always has.
-static err_code_t read_current_member(unzFile archive, const unz_file_info& info, uint64_t archive_size,
-                                      const zip_mem_file* source, std::vector<char>& out)
+static err_code_t read_through_minizip(unzFile archive, const zip_member& member, uint64_t archive_size,
+                                       std::vector<char>& out)
 {
-    out.clear();
+    const unz_file_info64& info = member.info;
     const bool raw = info.compression_method == Z_DEFLATED && (info.flag & 1) == 0;
+    if (member.header_in_zip64)
+        return zip_code(UNZ_BADZIPFILE);
     const int opened = unzOpenCurrentFile2(archive, nullptr, nullptr, raw ? 1 : 0);
     if (opened != UNZ_OK)
         return zip_code(opened);
-    err_code_t err = 0;
     if (!member_sizes_plausible(info, archive_size))
     {
         unzCloseCurrentFile(archive);
-        err = zip_code(UNZ_BADZIPFILE);
+        return zip_code(UNZ_BADZIPFILE);
     }
-    else if (!raw)
-        err = read_member_with_zlib(archive, info, out);
-    else if (source)
-        err = read_member_in_place(archive, info, *source, out);
-    else
-        err = read_member_copied(archive, info, out);
+    return raw ? read_member_copied(archive, info, out) : read_member_with_zlib(archive, info, out);
+}
+
+err_code_t zip_read_current_member(unzFile archive, const zip_member& member, const zip_source& source,
+                                   std::vector<char>& out)
+{
+    out.clear();
+    const err_code_t err = readable_by_position(member.info)
+                               ? read_with_source(archive, member, source, out)
+                               : read_through_minizip(archive, member, source.size, out);
     if (err != 0)
         std::vector<char>().swap(out);
     return err;
 }
 
-err_code_t zip_read_current_member(unzFile archive, const unz_file_info& info, uint64_t archive_size,
+err_code_t zip_read_current_member(unzFile archive, const zip_member& member, uint64_t archive_size,
                                    std::vector<char>& out)
 {
-    return read_current_member(archive, info, archive_size, nullptr, out);
+    out.clear();
+    const err_code_t err = read_through_minizip(archive, member, archive_size, out);
+    if (err != 0)
+        std::vector<char>().swap(out);
+    return err;
 }
 
-err_code_t zip_read_current_member(unzFile archive, const unz_file_info& info, const zip_mem_file& source,
-                                   std::vector<char>& out)
+// ---------------------------------------------------------------------------------------------------
+// Streaming one member
+
+// The piece in which a streamed member's bytes are read and handed on.
+static const size_t s_stream_piece = 1u << 20;
+
+namespace
 {
-    return read_current_member(archive, info, source.size, &source, out);
+// The packed bytes of a member read by position, piece by piece: straight from memory, or through a
+// buffer from a file.
+struct packed_reader
+{
+    const zip_source& source;
+    uint64_t at;
+    uint64_t left;
+    std::vector<char> buffer;
+
+    // The next piece of at most s_stream_piece bytes and its length; null at the end (count 0) or when
+    // the file cannot be read (count not 0).
+    const char* next(size_t& count)
+    {
+        count = static_cast<size_t>(std::min<uint64_t>(left, s_stream_piece));
+        if (count == 0)
+            return nullptr;
+        const char* piece = source.data != nullptr ? source.data + at : nullptr;
+        if (piece == nullptr)
+        {
+            buffer.resize(s_stream_piece);
+            if (!source.read_at(at, buffer.data(), count))
+                return nullptr;
+            piece = buffer.data();
+        }
+        at += count;
+        left -= count;
+        return piece;
+    }
+};
+
+struct inflater_end
+{
+    void operator()(z_stream* stream) const { inflateEnd(stream); }
+};
+} // namespace
+
+static err_code_t stream_stored(packed_reader& packed, const unz_file_info64& info, zip_member_sink& sink)
+{
+    uint32_t crc = 0;
+    for (;;)
+    {
+        size_t count = 0;
+        const char* piece = packed.next(count);
+        if (piece == nullptr && count != 0)
+            return zip_code(UNZ_ERRNO);
+        if (piece == nullptr)
+            return crc == static_cast<uint32_t>(info.crc) ? 0 : zip_code(UNZ_CRCERROR);
+        crc = libdeflate_crc32(crc, piece, count);
+        const err_code_t taken = sink.take(piece, count);
+        if (taken != 0)
+            return taken;
+    }
+}
+
+// Hands one piece of inflated bytes on; more bytes than the member announced are corrupt data, as they
+// are for the whole read.
+static err_code_t hand_on(const char* bytes, size_t count, uint64_t& produced, uint32_t& crc,
+                          const unz_file_info64& info, zip_member_sink& sink)
+{
+    if (count > info.uncompressed_size - produced)
+        return zip_code(Z_DATA_ERROR);
+    produced += count;
+    crc = libdeflate_crc32(crc, bytes, count);
+    return count != 0 ? sink.take(bytes, count) : 0;
+}
+
+// How a stream that stopped without an error ended, judged as the whole read judges it: cut off before
+// its end is corrupt data, ended before the announced size reads short.
+static err_code_t inflate_end_code(int status, uint64_t produced, uint32_t crc, const unz_file_info64& info)
+{
+    if (status != Z_STREAM_END)
+        return zip_code(Z_DATA_ERROR);
+    if (produced < info.uncompressed_size)
+        return err_make(ERR_CAT_ZIP, ERR_OWN_ZIP_SHORT_READ);
+    return crc == static_cast<uint32_t>(info.crc) ? 0 : zip_code(UNZ_CRCERROR);
+}
+
+static err_code_t stream_deflated(packed_reader& packed, const unz_file_info64& info, zip_member_sink& sink)
+{
+    z_stream stream = {};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return err_make(ERR_CAT_ERRNO, ENOMEM);
+    const std::unique_ptr<z_stream, inflater_end> ending(&stream);
+    std::vector<char> out(s_stream_piece);
+    uint64_t produced = 0;
+    uint32_t crc = 0;
+    int status = Z_OK;
+    bool input_ended = false;
+    while (status != Z_STREAM_END)
+    {
+        if (stream.avail_in == 0 && !input_ended)
+        {
+            size_t count = 0;
+            const char* piece = packed.next(count);
+            if (piece == nullptr && count != 0)
+                return zip_code(UNZ_ERRNO);
+            input_ended = piece == nullptr;
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece));
+            stream.avail_in = static_cast<uInt>(count);
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status == Z_MEM_ERROR)
+            return err_make(ERR_CAT_ERRNO, ENOMEM);
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+            return zip_code(Z_DATA_ERROR);
+        const size_t count = out.size() - stream.avail_out;
+        const err_code_t err = hand_on(out.data(), count, produced, crc, info, sink);
+        if (err != 0)
+            return err;
+        // With all input given and nothing more coming out, the stream was cut off.
+        if (input_ended && count == 0 && status != Z_STREAM_END)
+            break;
+    }
+    return inflate_end_code(status, produced, crc, info);
+}
+
+// Members that minizip reads itself (encrypted ones, other methods): its reads in pieces, and the CRC
+// checked as the whole read checks it.
+static err_code_t stream_through_minizip(unzFile archive, const zip_member& member, uint64_t archive_size,
+                                         zip_member_sink& sink)
+{
+    const unz_file_info64& info = member.info;
+    if (member.header_in_zip64)
+        return zip_code(UNZ_BADZIPFILE);
+    const int opened = unzOpenCurrentFile2(archive, nullptr, nullptr, 0);
+    if (opened != UNZ_OK)
+        return zip_code(opened);
+    if (!member_sizes_plausible(info, archive_size))
+    {
+        unzCloseCurrentFile(archive);
+        return zip_code(UNZ_BADZIPFILE);
+    }
+    std::vector<char> piece(s_stream_piece);
+    uint64_t done = 0;
+    uint32_t crc = 0;
+    err_code_t err = 0;
+    while (err == 0 && done < info.uncompressed_size)
+    {
+        const unsigned wanted =
+            static_cast<unsigned>(std::min<uint64_t>(info.uncompressed_size - done, piece.size()));
+        const int count = unzReadCurrentFile(archive, piece.data(), wanted);
+        if (count <= 0)
+        {
+            err = count < 0 ? zip_code(count) : err_make(ERR_CAT_ZIP, ERR_OWN_ZIP_SHORT_READ);
+            break;
+        }
+        crc = libdeflate_crc32(crc, piece.data(), static_cast<size_t>(count));
+        err = sink.take(piece.data(), static_cast<size_t>(count));
+        done += static_cast<uint64_t>(count);
+    }
+    const int closed = unzCloseCurrentFile(archive);
+    if (err == 0 && closed != UNZ_OK)
+        err = zip_code(closed);
+    return err == 0 && crc != static_cast<uint32_t>(info.crc) ? zip_code(UNZ_CRCERROR) : err;
+}
+
+err_code_t zip_stream_current_member(unzFile archive, const zip_member& member, const zip_source& source,
+                                     zip_member_sink& sink)
+{
+    const unz_file_info64& info = member.info;
+    if (!readable_by_position(info))
+        return stream_through_minizip(archive, member, source.size, sink);
+    uint64_t offset = 0;
+    err_code_t err = member_data_offset(archive, member, source, offset);
+    if (err == 0 && !member_sizes_plausible(info, source.size))
+        err = zip_code(UNZ_BADZIPFILE);
+    if (err == 0)
+        err = check_packed_range(source, offset, info);
+    if (err != 0)
+        return err;
+    packed_reader packed{source, offset, bytes_to_read(info), {}};
+    return info.compression_method == 0 ? stream_stored(packed, info, sink)
+                                        : stream_deflated(packed, info, sink);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -344,7 +710,7 @@ static void set_member_time(int fd, const tm_unz& date)
 // The file is created fresh, so the creation mode (which the kernel passes through the umask) is the
 // member's mode. Attributes without Unix permission bits (a DOS-made archive) keep the default mode
 // rather than making an unreadable file.
-static err_code_t write_member_file(std::string path, const unz_file_info& info,
+static err_code_t write_member_file(std::string path, const unz_file_info64& info,
                                     const std::vector<char>& bytes)
 {
     delete_file(path);
@@ -377,25 +743,27 @@ struct unpack_target
     std::string* out_name;
     int flag;
     uint64_t archive_size;
-    const zip_mem_file* source; // null for an archive read from disk
+    const zip_source* source; // null for an archive read from disk
 };
 
-static err_code_t unzip_file(unzFile archive, const std::string& path, const unz_file_info& info,
+static err_code_t unzip_file(unzFile archive, const std::string& path, const zip_member& member,
                              const unpack_target& target)
 {
     std::vector<char> bytes;
-    err_code_t err = read_current_member(archive, info, target.archive_size, target.source, bytes);
+    err_code_t err = target.source ? zip_read_current_member(archive, member, *target.source, bytes)
+                                   : zip_read_current_member(archive, member, target.archive_size, bytes);
     if (err != 0)
         note_failure(__LINE__);
     else
-        err = write_member_file(path, info, bytes);
+        err = write_member_file(path, member.info, bytes);
     if (err != 0)
         log_line("Zip to file failed with error " + std::to_string(err) + ". " + last_failure_text() +
                  ". inFile=" + path + ".\n");
     return err;
 }
 
-static err_code_t unpack_member(unzFile archive, const unz_file_info& info, const std::string& name,
+// The name is taken up to its first NUL byte, if any.
+static err_code_t unpack_member(unzFile archive, const zip_member& member, const std::string& name,
                                 bool first, const unpack_target& target)
 {
     const std::string path = target.out_dir + (target.flag && target.out_name ? *target.out_name : name);
@@ -411,29 +779,26 @@ static err_code_t unpack_member(unzFile archive, const unz_file_info& info, cons
         return show_make_dir_err(err) ? err : 0;
     }
     // Unpacking into a folder never makes links: the target could point anywhere.
-    const unsigned long mode = info.external_fa >> 16;
+    const unsigned long mode = member.info.external_fa >> 16;
     if ((mode & 0xA000) == 0xA000)
         return zip_code(UNZ_BADZIPFILE);
-    return unzip_file(archive, path, info, target);
+    return unzip_file(archive, path, member, target);
 }
 
 static err_code_t unpack_members(unzFile archive, const unpack_target& target)
 {
-    // A member name is at most 65535 bytes long.
-    std::vector<char> name(65536);
     unzGoToFirstFile(archive);
     for (bool first = true;; first = false)
     {
-        unz_file_info info;
-        const int got =
-            unzGetCurrentFileInfo(archive, &info, name.data(), name.size(), nullptr, 0, nullptr, 0);
-        if (got != UNZ_OK)
+        zip_member member;
+        const err_code_t got = zip_current_member(archive, member);
+        if (got != 0)
         {
-            log_line("unzGetCurrentFileInfo err != UNZ_OK! err=" + std::to_string(got) + "\n");
+            log_line("unzGetCurrentFileInfo err != UNZ_OK! err=" + std::to_string(err_value(got)) + "\n");
             note_failure(__LINE__);
-            return zip_code(got);
+            return got;
         }
-        const err_code_t err = unpack_member(archive, info, name.data(), first, target);
+        const err_code_t err = unpack_member(archive, member, member.name.c_str(), first, target);
         if (err != 0)
         {
             log_line("UNZIP zip_to_file failed with err=" + std::to_string(err) + "\n");
@@ -475,7 +840,7 @@ err_code_t zip_to_file_common(const std::string* zip_path, const void* data, uns
         set_path_to_full(path);
     }
     zip_mem_file memory(data, size);
-    unzFile archive = zip_path ? unzOpen(path.c_str()) : unzOpen2("", &memory);
+    unzFile archive = zip_path ? unzOpen64(path.c_str()) : unzOpen2_64("", &memory);
     err_code_t err = 0;
     if (archive == nullptr)
     {

@@ -23,49 +23,106 @@
 // ".." component, a leading "/" or a backslash. Unpacking into a folder never creates symbolic links, and
 // permission bits from an archive pass through the process umask.
 
-// A file that lives in memory, for minizip. The record starts with minizip's function table, so its
-// address goes to unzOpen2 as the table; opaque points back at the record. The archive bytes are not
-// owned: they, and the record itself, must outlive every use of an archive opened over it. One record
-// serves one archive handle on one thread at a time (the read position is not guarded).
-struct zip_mem_file : zlib_filefunc_def
+// The archive bytes that minizip reads, through its 64-bit file functions: bytes held in memory
+// (zip_mem_file) or a file read by position (zip_fd_file). The record starts with minizip's function
+// table, so its address goes to unzOpen2_64 as the table; opaque points back at the record. The bytes and
+// the descriptor are not owned: they, and the record itself, must outlive every use of an archive opened
+// over it. One record serves one archive handle on one thread at a time (the read position is not
+// guarded); read_at keeps no state.
+struct zip_source : zlib_filefunc64_def
 {
-    const void* data;       // the archive bytes
-    unsigned long size;     // byte count of the archive
-    unsigned long position; // read position, 0 at first
+    const char* data;  // the archive bytes in memory; null for a file
+    int fd;            // the file's descriptor; -1 for bytes in memory
+    uint64_t size;     // byte count of the archive
+    uint64_t position; // read position, 0 at first
 
-    zip_mem_file(const void* in_data, unsigned long in_size);
-    zip_mem_file(const zip_mem_file&) = delete; // opaque must keep pointing at the record itself
-    zip_mem_file& operator=(const zip_mem_file&) = delete;
+    zip_source(const zip_source&) = delete; // opaque must keep pointing at the record itself
+    zip_source& operator=(const zip_source&) = delete;
+
+    // Copies the `count` bytes at `offset` into `out`; false when the archive ends before them or the file
+    // cannot be read.
+    bool read_at(uint64_t offset, void* out, size_t count) const;
 
     // Returns opaque; the name and mode are ignored.
-    static voidpf open_file_func(voidpf opaque, const char* name, int mode);
-    // Copies min(len, size - position) bytes and advances by that count; 0 at or past the end.
+    static voidpf open_file_func(voidpf opaque, const void* name, int mode);
+    // Copies min(len, size - position) bytes and advances by that count; 0 at or past the end (and for a
+    // file that cannot be read).
     static uLong read_file_func(voidpf opaque, voidpf stream, void* buf, uLong len);
     // Writes nothing: 0.
     static uLong write_file_func(voidpf opaque, voidpf stream, const void* buf, uLong len);
-    static long tell_file_func(voidpf opaque, voidpf stream);
+    static ZPOS64_T tell_file_func(voidpf opaque, voidpf stream);
     // Origin 0: position = offset; 1: position += offset; 2: position = size + offset; others leave it.
     // Always 0; a later read past the end gives 0 bytes.
-    static long seek_file_func(voidpf opaque, voidpf stream, uLong offset, int origin);
+    static long seek_file_func(voidpf opaque, voidpf stream, ZPOS64_T offset, int origin);
     static int close_file_func(voidpf opaque, voidpf stream);
     static int error_file_func(voidpf opaque, voidpf stream);
+
+protected:
+    zip_source(const char* in_data, int in_fd, uint64_t in_size);
 };
 
-// Reads the current member of `archive` (its information in `info`) whole into `out`, resized to the
-// member's uncompressed size, and checks its CRC. The member is opened and closed here.
-// `archive_size` is the archive's byte count: a member whose compressed size exceeds it, or whose
-// uncompressed size exceeds what its compressed bytes could inflate to, is refused before anything is
-// allocated. Returns 0; a zip-category code of minizip's (or zlib's) result, such as -105 for a CRC
-// mismatch or -3 for corrupt deflated data; zip-category 20002 when the member holds fewer bytes than
-// announced; zip-category -103 (bad zip file) for a refused size; errno-category ENOMEM when the buffer
-// cannot be had. On failure `out` is emptied and its memory released.
-err_code_t zip_read_current_member(unzFile archive, const unz_file_info& info, uint64_t archive_size,
+// An archive held in memory.
+struct zip_mem_file : zip_source
+{
+    zip_mem_file(const void* in_data, uint64_t in_size);
+};
+
+// An archive in an open file of `in_size` bytes, read with pread (the descriptor's position is not used).
+struct zip_fd_file : zip_source
+{
+    zip_fd_file(int in_fd, uint64_t in_size);
+};
+
+// One member as the archive's central directory describes it, through minizip's 64-bit interface. The
+// minizip of this system leaves a field that the zip64 extra field carries at 0xFFFFFFFF, so such fields
+// are completed here from that extra field: both sizes, and the offset of the member's local header.
+struct zip_member
+{
+    unz_file_info64 info{};
+    std::string name;
+    bool header_in_zip64 = false; // the local header's offset came from the zip64 extra field
+    uint64_t header_offset = 0;   // that offset (minizip cannot seek there itself)
+};
+
+// Reads the current member of `archive` into `out`. Returns 0, or the zip-category code of minizip's
+// result.
+err_code_t zip_current_member(unzFile archive, zip_member& out);
+
+// Reads the current member of `archive` (described by `member`) whole into `out`, resized to the member's
+// uncompressed size, and checks its CRC. The member is opened and closed here. Deflated bytes are inflated
+// where they lie when the archive is in memory; stored and deflated members are read by position from
+// `source` (so zip64 members of any size), others through minizip's reads. A member whose compressed size
+// exceeds the archive, or whose uncompressed size exceeds what its compressed bytes could inflate to, is
+// refused before anything is allocated. Returns 0; a zip-category code of minizip's (or zlib's) result,
+// such as -105 for a CRC mismatch or -3 for corrupt deflated data; zip-category 20002 when the member holds
+// fewer bytes than announced; zip-category -103 (bad zip file) for a refused size; errno-category ENOMEM
+// when the buffer cannot be had. On failure `out` is emptied and its memory released.
+err_code_t zip_read_current_member(unzFile archive, const zip_member& member, const zip_source& source,
                                    std::vector<char>& out);
 
-// The same for an archive opened with unzOpen2 over `source`: deflated bytes are inflated where they lie
-// in memory, without a copy.
-err_code_t zip_read_current_member(unzFile archive, const unz_file_info& info, const zip_mem_file& source,
+// The same for an archive that minizip opened itself (unzOpen64 of a path), `archive_size` bytes long:
+// every byte comes through minizip's reads, and a member whose local header only the zip64 extra field
+// locates cannot be read (bad zip file).
+err_code_t zip_read_current_member(unzFile archive, const zip_member& member, uint64_t archive_size,
                                    std::vector<char>& out);
+
+// Where zip_stream_current_member puts a member's bytes, piece by piece in order (each piece at most
+// 1 MiB). take returns 0 to go on, or a code that ends the read with that code.
+class zip_member_sink
+{
+public:
+    virtual err_code_t take(const char* bytes, size_t count) = 0;
+
+protected:
+    ~zip_member_sink() = default;
+};
+
+// Reads the current member like zip_read_current_member, with the same checks and results, but hands
+// its bytes to `sink` as they are unpacked instead of holding them: memory stays at a few megabytes
+// whatever the member's size. Bytes handed over before a failure stay handed over; the sink must drop
+// them when the result is not 0. A code that the sink returned is returned as it is.
+err_code_t zip_stream_current_member(unzFile archive, const zip_member& member, const zip_source& source,
+                                     zip_member_sink& sink);
 
 // The instant of a member's date, read as local time: today's local time with every field replaced by the
 // date's, the daylight-saving flag left to the system. -1 when the date cannot be represented.

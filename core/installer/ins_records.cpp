@@ -4,6 +4,7 @@
 #include "core/thread/UTL_log.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -113,4 +114,37 @@ void log_raw_zip_err(const std::string& url, const std::vector<char>& data)
                       static_cast<ssize_t>(data.size()));
     if (!data.empty())
         nimbrel_log_write(3, "INS", "Raw file checksum: %s\n", payload_signature(data).c_str());
+}
+
+// The signature of the payload's file, read piece by piece; "" when it cannot be read whole.
+static std::string file_signature(int fd, uint64_t size)
+{
+    MD5Context ctx;
+    MD5Init(&ctx);
+    std::vector<char> piece(1u << 20);
+    for (uint64_t done = 0; done < size;)
+    {
+        const ssize_t got =
+            pread(fd, piece.data(), std::min<uint64_t>(piece.size(), size - done), static_cast<off_t>(done));
+        if (got <= 0)
+            return std::string();
+        MD5UpdateWide(&ctx, piece.data(), static_cast<int>(got));
+        done += static_cast<uint64_t>(got);
+    }
+    MD5Final(&ctx);
+    return md5_sig_text(&ctx);
+}
+
+void log_raw_payload_err(const std::string& url, const ins_encoded_file& encoded)
+{
+    if (encoded.file.get() < 0)
+    {
+        log_raw_zip_err(url, encoded.data);
+        return;
+    }
+    nimbrel_log_write(3, "INS", "%s: Original DL blob size: %zd", url.c_str(),
+                      static_cast<ssize_t>(encoded.file_size));
+    if (encoded.file_size != 0)
+        nimbrel_log_write(3, "INS", "Raw file checksum: %s\n",
+                          file_signature(encoded.file.get(), encoded.file_size).c_str());
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/files/FILE_fd.h"
 #include "core/files/UTL_error.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -68,6 +70,11 @@ struct ins_encoded_file
 {
     std::vector<int32_t> rows;
     std::vector<char> data; // the zip archive, or the file itself for payload kind 0; empty after a failure
+    // A payload too large to hold in memory is in this file instead (`data` then stays empty): a file that
+    // the network reader received it into, or the payload file on the disc; read by position, never
+    // written. Holds none after a failure.
+    FILE_fd file;
+    uint64_t file_size = 0; // the payload's byte count in `file`
     std::string url;        // what was read; set only when the read succeeded
     ins_err err;            // the reader's error, or the request's own error passed on
 
@@ -77,7 +84,18 @@ struct ins_encoded_file
     explicit ins_encoded_file(ins_req_file& request);
 };
 
-// One file to write, inside an ins_decoded_file. A value: copies are deep.
+// A file that the decompressor wrote straight to a new temporary file in its target folder (a file too
+// large to hold in memory), with its permission bits and time already set; the disk writer renames it over
+// the target. Freeing the record before that removes the temporary.
+struct ins_written_file
+{
+    FILE_fd folder;                         // the target's folder, reached below the installation folder
+    std::unique_ptr<FILE_replacement> file; // the temporary in `folder`, for the target's name
+    std::string signature;                  // the MD5 signature text of the bytes written
+};
+
+// One file to write, inside an ins_decoded_file. A value: copies are deep, but for `written`, which copies
+// share.
 struct one_decoded_file
 {
     int32_t row = 0;
@@ -85,6 +103,9 @@ struct one_decoded_file
     tm_unz date{};          // tm_mon 0-11, tm_year the full year (2014, not 114)
     uint16_t mode = 0;      // file type bits (0xA000 for a link) and permission bits
     ins_err err;            // this file's own error (a signature mismatch)
+    // Set when the contents went straight to disk instead of into `data` (which then stays empty); null
+    // after a failure.
+    std::shared_ptr<ins_written_file> written;
 };
 
 // The unpacked contents of one payload; made by the decompressor, consumed and freed by the disk writer.
@@ -194,3 +215,6 @@ struct ins_checksum_result
 // "<url>: Original DL blob size: <size>", then, for a non-empty payload, "Raw file checksum: <md5>".
 // Any thread.
 void log_raw_zip_err(const std::string& url, const std::vector<char>& data);
+
+// log_raw_zip_err of a payload in memory or in a file (ins_encoded_file::file, read by position).
+void log_raw_payload_err(const std::string& url, const ins_encoded_file& encoded);

@@ -12,4 +12,5 @@ void ins_timing_reset()
     http_timing_reset();
     g_ins_timing.checksum_readers = defaults.checksum_readers.load();
     g_ins_timing.writer_threads = defaults.writer_threads.load();
+    g_ins_timing.stream_threshold_bytes = defaults.stream_threshold_bytes.load();
 }

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+
+// The default of ins_timing::stream_threshold_bytes: 64 MiB.
+constexpr uint64_t INS_STREAM_THRESHOLD_DEFAULT = 64ull << 20;
 
 // The install engine's time-outs, waits and thread counts, kept in one place so that tests (and the
 // install driver) can change them. Users never see these as options. Every field is atomic: set it from any
@@ -23,6 +27,11 @@ struct ins_timing
     // Worker threads of the disk writer stage; 0 or less: one per processor, at most 8 (a run copies the
     // value when it starts, app/Installer-f/ins_run.h).
     std::atomic<int> writer_threads{0};
+
+    // Bytes above which an install run does not hold a file whole in memory: a payload that the manifest
+    // sizes above this is received into a file, and a file above this is unpacked straight into its
+    // temporary file on the disk (app/Installer-f/ins_streamed.h). A run copies it when it starts.
+    std::atomic<uint64_t> stream_threshold_bytes{INS_STREAM_THRESHOLD_DEFAULT};
 };
 
 // The one timing record of the process.

@@ -1,18 +1,33 @@
 #include "core/sockets/UTL_http_body.h"
 
+#include "core/files/FILE_fd.h"
+
 #include <exception>
 
 void UTL_http_body_sink::begin(std::vector<char>& target, uint64_t limit)
 {
     target.clear();
     m_target = &target;
+    m_fd = -1;
     m_limit = limit;
+    m_received = 0;
     m_refusal = UTL_HTTP_BODY_TAKEN;
+    m_write_error = 0;
+}
+
+void UTL_http_body_sink::begin_file(int fd, uint64_t limit)
+{
+    m_target = nullptr;
+    m_fd = fd;
+    m_limit = limit;
+    m_received = 0;
+    m_refusal = UTL_HTTP_BODY_TAKEN;
+    m_write_error = 0;
 }
 
 size_t UTL_http_body_sink::receive(const char* data, size_t bytes, int64_t announced)
 {
-    if (m_target == nullptr)
+    if (m_target == nullptr && m_fd < 0)
         return 0;
     // No exception may cross libcurl's frames: memory that cannot be had refuses the body instead.
     try
@@ -30,15 +45,27 @@ size_t UTL_http_body_sink::append(const char* data, size_t bytes, int64_t announ
 {
     const bool known = announced >= 0 && static_cast<uint64_t>(announced) <= m_limit;
     const uint64_t limit = known ? static_cast<uint64_t>(announced) : m_limit;
-    const uint64_t held = m_target->size();
-    if (held > limit || bytes > limit - held)
+    if (m_received > limit || bytes > limit - m_received)
     {
         m_refusal = UTL_HTTP_BODY_TOO_LARGE;
         return 0;
     }
-    if (known && m_target->capacity() < limit)
-        m_target->reserve(static_cast<size_t>(limit));
-    m_target->insert(m_target->end(), data, data + bytes);
+    if (m_target == nullptr)
+    {
+        m_write_error = FILE_write_all(m_fd, data, bytes);
+        if (m_write_error != 0)
+        {
+            m_refusal = UTL_HTTP_BODY_WRITE_FAILED;
+            return 0;
+        }
+    }
+    else
+    {
+        if (known && m_target->capacity() < limit)
+            m_target->reserve(static_cast<size_t>(limit));
+        m_target->insert(m_target->end(), data, data + bytes);
+    }
+    m_received += bytes;
     return bytes;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/files/UTL_error.h"
+
 #include <curl/curl.h>
 
 #include <cstddef>
@@ -14,22 +16,27 @@
 // Why a sink refused a body.
 enum UTL_http_body_refusal
 {
-    UTL_HTTP_BODY_TAKEN = 0, // nothing refused
-    UTL_HTTP_BODY_TOO_LARGE, // the body grew past the sink's limit or the length the server announced
-    UTL_HTTP_BODY_NO_MEMORY  // memory could not hold the body
+    UTL_HTTP_BODY_TAKEN = 0,   // nothing refused
+    UTL_HTTP_BODY_TOO_LARGE,   // the body grew past the sink's limit or the length the server announced
+    UTL_HTTP_BODY_NO_MEMORY,   // memory could not hold the body
+    UTL_HTTP_BODY_WRITE_FAILED // the file could not take the body (write_error() says why)
 };
 
-// Takes a body into a vector that the caller owns. The limit holds whatever the server says; a length
-// that the server announces lowers it for that body, so a body is refused as soon as it grows past either,
-// before its bytes are stored. Memory for an announced length is reserved at once, and only when the
-// length is within the limit, so a large body is not copied again and again as it arrives and a hostile
-// announcement reserves nothing.
+// Takes a body into a vector that the caller owns, or into an open file. The limit holds whatever the
+// server says; a length that the server announces lowers it for that body, so a body is refused as soon as
+// it grows past either, before its bytes are stored. Memory for an announced length is reserved at once,
+// and only when the length is within the limit, so a large body is not copied again and again as it
+// arrives and a hostile announcement reserves nothing.
 class UTL_http_body_sink
 {
 public:
     // Starts a body: empties `target` (keeping its memory) and takes bytes into it until end(), at most
     // `limit` of them. `target` is not owned and must outlive the body. Clears an earlier refusal.
     void begin(std::vector<char>& target, uint64_t limit);
+
+    // Starts a body that is written to the file open at `fd` (not owned; written at its position, which
+    // should be its start) instead of memory, at most `limit` bytes. Clears an earlier refusal.
+    void begin_file(int fd, uint64_t limit);
 
     // The write callback's work: appends the `bytes` bytes at `data`. `announced` is the body's length as
     // the server announced it, -1 when unknown. Returns `bytes` when they were taken; 0 when they were not
@@ -41,16 +48,27 @@ public:
     size_t receive_from(CURL* curl, const char* data, size_t bytes);
 
     // Ends the body: the target is let go, and receive() takes nothing more.
-    void end() { m_target = nullptr; }
+    void end()
+    {
+        m_target = nullptr;
+        m_fd = -1;
+    }
 
     UTL_http_body_refusal refusal() const { return m_refusal; }
+    // The errno-category code of the failed write of a refusal UTL_HTTP_BODY_WRITE_FAILED; 0 otherwise.
+    err_code_t write_error() const { return m_write_error; }
+    // The bytes taken since the body began.
+    uint64_t received() const { return m_received; }
 
 private:
     size_t append(const char* data, size_t bytes, int64_t announced);
 
     std::vector<char>* m_target = nullptr;
+    int m_fd = -1;
     uint64_t m_limit = 0;
+    uint64_t m_received = 0;
     UTL_http_body_refusal m_refusal = UTL_HTTP_BODY_TAKEN;
+    err_code_t m_write_error = 0;
 };
 
 // Watches a transfer for signs of life. Times are microseconds on the monotonic clock

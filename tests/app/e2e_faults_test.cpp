@@ -1,7 +1,8 @@
 // labels: net
 // nimbrel-engine against servers that fail: a server that stops answering is parked while the others
 // finish the run; corrupt, truncated, HTML and incomplete payloads are bad downloads, retried and then
-// failed with a clear error; a full disk fails with the system's message, and the log names the file.
+// failed with a clear error, also when the file is large enough to go straight to disk; a full disk fails
+// with the system's message, and the log names the file.
 #include "tests/app/e2e_fixture.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
@@ -132,6 +133,7 @@ struct bad_case
 {
     const char* name;
     std::string (*reply)(const std::string& path); // the bad answer for a payload's request path
+    bool streamed = false; // big.bin is above the stream threshold: received into a file, unpacked to disk
 };
 
 void PrintTo(const bad_case& c, std::ostream* out)
@@ -178,8 +180,11 @@ protected:
 
     e2e_run install()
     {
-        return engine(
-            {"install", "--lookup=" + host(m_server->port()), "--dest=" + m_dest, "--penalty_seconds=0.05"});
+        std::vector<std::string> args{"install", "--lookup=" + host(m_server->port()), "--dest=" + m_dest,
+                                      "--penalty_seconds=0.05"};
+        if (GetParam().streamed)
+            args.push_back("--stream_bytes=65536");
+        return engine(args);
     }
 
     std::unique_ptr<FaultServer> m_server;
@@ -214,12 +219,17 @@ TEST_P(E2eBadDownload, AnswersThatStayBadFailTheRunAfterFiveRetries)
     EXPECT_EQ(e2e_fault_hits(*m_server, TARGET), 6u);
     EXPECT_NE(engine_log().find("Halting on our 5 bad DL of"), std::string::npos) << engine_log();
     EXPECT_FALSE(fs::exists(m_dest + "Resources/data/big.bin"));
+    std::vector<std::string> left;
+    ASSERT_TRUE(test_folder_names(m_dest + "Resources/data/", left, true));
+    EXPECT_TRUE(left.empty()) << "left behind: " << left[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, E2eBadDownload,
                          testing::Values(bad_case{"Corrupt", corrupt}, bad_case{"Truncated", truncated},
                                          bad_case{"HtmlPage", html_page},
-                                         bad_case{"MissingMember", missing_member}),
+                                         bad_case{"MissingMember", missing_member},
+                                         bad_case{"CorruptStreamed", corrupt, true},
+                                         bad_case{"TruncatedStreamed", truncated, true}),
                          [](const testing::TestParamInfo<bad_case>& p) { return p.param.name; });
 
 // ---- No server list ------------------------------------------------------------------------------------
@@ -238,7 +248,9 @@ TEST_F(E2eFaults, ALookupHostWithoutAServerListFailsBeforeMakingAnything)
 
 // ---- A full disk ---------------------------------------------------------------------------------------
 
-class E2eFullDisk : public E2eFaults
+// Once with big.bin held in memory, once above the stream threshold: its payload then goes into a file
+// in the installation folder, which the full disk refuses first.
+class E2eFullDisk : public E2eFaults, public testing::WithParamInterface<bool>
 {
 protected:
     void TearDown() override
@@ -251,7 +263,7 @@ protected:
     std::string m_mount;
 };
 
-TEST_F(E2eFullDisk, FailsWithAnErrorNamingTheFile)
+TEST_P(E2eFullDisk, FailsWithAnErrorNamingTheFile)
 {
     const std::string& disk = m_disk;
     if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") != 0)
@@ -264,7 +276,10 @@ TEST_F(E2eFullDisk, FailsWithAnErrorNamingTheFile)
     ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(server.port())}));
 
     const std::string dest = disk + "copy/";
-    const e2e_run run = engine({"install", "--lookup=" + host(server.port()), "--dest=" + dest});
+    std::vector<std::string> args{"install", "--lookup=" + host(server.port()), "--dest=" + dest};
+    if (GetParam())
+        args.push_back("--stream_bytes=65536");
+    const e2e_run run = engine(args);
     EXPECT_EQ(run.status, 1) << run.output;
     const std::string result = e2e_result_line(run.output);
     EXPECT_NE(result.find("No space left on device"), std::string::npos) << run.output;
@@ -275,7 +290,14 @@ TEST_F(E2eFullDisk, FailsWithAnErrorNamingTheFile)
     EXPECT_NE(log.find("No space left on device", line), std::string::npos) << log;
     // Nothing half-written at the file's place, and the small files made it.
     EXPECT_FALSE(fs::exists(dest + "Resources/data/big.bin"));
+    std::vector<std::string> left;
+    ASSERT_TRUE(test_folder_names(dest + "Resources/data/", left, true));
+    EXPECT_TRUE(left.empty()) << "left behind: " << left[0];
     EXPECT_EQ(test_read_file(dest + "README.txt"), "Nimbrel demo\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, E2eFullDisk, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& p)
+                         { return p.param ? "Streamed" : "InMemory"; });
 
 } // namespace

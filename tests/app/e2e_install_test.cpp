@@ -1,8 +1,9 @@
 // labels: net
 // nimbrel-engine against releases made by tools/mkrelease: a fresh install (from two nginx servers or
 // from folders posing as install discs) equals the source tree byte for byte, with modes through the
-// umask, times and links; an update fetches only what changed (the servers' access logs say what was
-// fetched) and deletes what the release removed.
+// umask, times and links, also with every zip member in zip64 form and the large files unpacked straight
+// to disk; an update fetches only what changed (the servers' access logs say what was fetched) and deletes
+// what the release removed.
 #include "tests/app/e2e_fixture.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/test_release.h"
@@ -77,11 +78,15 @@ protected:
     std::unique_ptr<NginxServer> m_nginx[2];
 };
 
+// Files above this go straight to disk in the "large file" runs: all but the small ones of the tree.
+const std::string SMALL_STREAM_THRESHOLD = "--stream_bytes=65536";
+
 struct source_case
 {
     const char* name;
     bool disc;
     mode_t umask;
+    bool zip64_and_streamed = false; // every zip member in zip64 form, files above 64 KiB straight to disk
 };
 
 void PrintTo(const source_case& c, std::ostream* out)
@@ -100,12 +105,18 @@ TEST_P(E2eFreshInstall, CopyEqualsTheSourceTree)
     const std::string dest = install + "Nimbrel Demo/";
     const test_temp_dir discs("discs");
     std::vector<std::string> args{"install", "--dest=" + dest};
+    std::vector<std::string> kinds = KINDS;
+    if (c.zip64_and_streamed)
+    {
+        args.push_back(SMALL_STREAM_THRESHOLD);
+        kinds.push_back("--zip64");
+    }
     if (c.disc)
     {
         // Small discs, so that the run has to change discs.
         std::vector<std::string> make{m_tree,   "--release-dir", "demo-1",      "--release", "1",
                                       "--disc", discs,           "--disc-size", "1000000"};
-        make.insert(make.end(), KINDS.begin(), KINDS.end());
+        make.insert(make.end(), kinds.begin(), kinds.end());
         std::string output;
         ASSERT_EQ(test_mkrelease(make, &output), 0) << output;
         ASSERT_TRUE(fs::exists(discs + "disc3/dvd_version.txt"));
@@ -117,7 +128,7 @@ TEST_P(E2eFreshInstall, CopyEqualsTheSourceTree)
     else
     {
         start_servers();
-        ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, hosts(), KINDS));
+        ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, hosts(), kinds));
         args.push_back("--lookup=" + hosts()[0]);
     }
 
@@ -148,7 +159,9 @@ TEST_P(E2eFreshInstall, CopyEqualsTheSourceTree)
 
 INSTANTIATE_TEST_SUITE_P(Sources, E2eFreshInstall,
                          testing::Values(source_case{"TwoServers", false, 027},
-                                         source_case{"Discs", true, 022}),
+                                         source_case{"Discs", true, 022},
+                                         source_case{"TwoServersZip64AndStreamed", false, 027, true},
+                                         source_case{"DiscsZip64AndStreamed", true, 022, true}),
                          [](const testing::TestParamInfo<source_case>& p) { return p.param.name; });
 
 TEST_F(E2eInstall, UpdateFetchesOnlyWhatChangedAndDeletesWhatTheReleaseDropped)

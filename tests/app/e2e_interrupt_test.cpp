@@ -1,15 +1,18 @@
 // labels: net
 // nimbrel-engine killed (SIGKILL) while it downloads a payload that the fault server sends one byte at a
-// time: no final path holds a truncated file, and the next update completes the copy, fetching only
-// the payloads of the files that are missing.
+// time, or while it unpacks a large file straight to disk: no final path holds a truncated file, and the
+// next update completes the copy, fetching only the payloads of the files that are missing.
 #include "tests/app/e2e_fixture.h"
 #include "tests/support/fault_server.h"
+#include "tests/support/nginx_server.h"
 #include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -88,6 +91,100 @@ TEST_F(E2eInterrupt, KilledInstallLeavesNoTruncatedFileAndUpdateFetchesOnlyWhatI
     for (size_t i = before; i < requests.size(); ++i)
         fetched.push_back(requests[i].target);
     EXPECT_EQ(e2e_sorted(e2e_payload_requests(fetched, "/demo-1/")), e2e_sorted(missing));
+    e2e_expect_same_tree(m_tree, dest, 022);
+}
+
+// The temporary files of `leaf` in `folder` (".<leaf>.tmp-..."); none when the folder is not there yet.
+std::vector<std::string> temporaries_of(const std::string& folder, const std::string& leaf)
+{
+    std::vector<std::string> names;
+    std::vector<std::string> found;
+    if (!test_folder_names(folder, names, true))
+        return found;
+    for (const std::string& name : names)
+        if (name.rfind("." + leaf + ".tmp-", 0) == 0)
+            found.push_back(name);
+    return found;
+}
+
+// Starts an install into `dest` and stops the engine (SIGSTOP) while the temporary file of huge.txt exists
+// and its final path does not: the engine is then in the middle of that file. False, with the engine
+// gone, when the file was finished before it could be caught.
+bool stop_while_streaming(const std::vector<std::string>& args, const std::string& home,
+                          const std::string& dest, const std::string& out_path, pid_t& pid)
+{
+    pid = e2e_start_engine(args, {home, 022, std::string()}, out_path);
+    EXPECT_GT(pid, 0);
+    const std::string folder = dest + "Resources/data/";
+    for (int polls = 0; pid > 0 && polls < 200000; ++polls)
+    {
+        if (!temporaries_of(folder, "huge.txt").empty())
+        {
+            kill(pid, SIGSTOP);
+            if (!std::filesystem::exists(folder + "huge.txt") && !temporaries_of(folder, "huge.txt").empty())
+                return true;
+            break;
+        }
+        if (std::filesystem::exists(folder + "huge.txt") || waitpid(pid, nullptr, WNOHANG) == pid)
+            break;
+        usleep(100);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return false;
+}
+
+TEST_F(E2eInterrupt, KilledWhileALargeFileIsUnpackedLeavesNothingAtItsPath)
+{
+    // 32 MiB of text: a small payload that takes a while to unpack, hash and write.
+    test_put_file(m_tree, "Resources/data/huge.txt", e2e_text_bytes(32u << 20, 7));
+    NginxServer server(m_web);
+    ASSERT_TRUE(server.start()) << server.error();
+    ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(server.port())}));
+    const std::string threshold = "--stream_bytes=65536";
+
+    const test_temp_dir killed("killed");
+    std::string dest;
+    pid_t pid = -1;
+    bool caught = false;
+    // The file may be finished before the test gets to look: another try then, in a fresh folder.
+    for (int attempt = 0; attempt < 5 && !caught; ++attempt)
+    {
+        dest = killed + "copy" + std::to_string(attempt) + "/";
+        caught =
+            stop_while_streaming({"install", "--lookup=" + host(server.port()), "--dest=" + dest, threshold},
+                                 m_home, dest, killed + "output.txt", pid);
+    }
+    ASSERT_TRUE(caught) << "the large file was never caught while it was being written";
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    EXPECT_EQ(e2e_wait_engine(pid, 10), -1);
+
+    // Nothing at the file's final path, and every file that is at its path is whole. The temporaries of
+    // the killed process (that of huge.txt, and of any other file on its way) are the only other trace.
+    const std::string folder = dest + "Resources/data/";
+    EXPECT_FALSE(fs::exists(folder + "huge.txt"));
+    EXPECT_EQ(temporaries_of(folder, "huge.txt").size(), 1u);
+    const auto source = e2e_read_tree(m_tree);
+    for (const auto& [rel, entry] : e2e_read_tree(dest))
+    {
+        const auto found = source.find(rel);
+        if (entry.type == 'd')
+            continue;
+        if (found == source.end())
+        {
+            EXPECT_NE(rel.find(".tmp-" + std::to_string(pid) + "-"), std::string::npos) << rel;
+            fs::remove(dest + rel);
+        }
+        else if (entry.type == 'f')
+        {
+            EXPECT_TRUE(entry.contents == found->second.contents) << rel << " is not whole";
+        }
+    }
+
+    const e2e_run update =
+        engine({"update", "--lookup=" + host(server.port()), "--dest=" + dest, "--release=demo", threshold});
+    ASSERT_EQ(update.status, 0) << update.output;
+    EXPECT_EQ(e2e_result_line(update.output), "Result: complete");
     e2e_expect_same_tree(m_tree, dest, 022);
 }
 

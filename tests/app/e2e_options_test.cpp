@@ -330,7 +330,9 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, E2eUsage,
                                          usage_case{"InfiniteStall", "--stall_seconds=inf"},
                                          usage_case{"NotANumberStall", "--stall_seconds=nan"},
                                          usage_case{"HugePenalty", "--penalty_seconds=1e300"},
-                                         usage_case{"ConnectAboveADay", "--connect_seconds=3e6"}),
+                                         usage_case{"ConnectAboveADay", "--connect_seconds=3e6"},
+                                         usage_case{"StreamBytesWithAUnit", "--stream_bytes=64M"},
+                                         usage_case{"NegativeStreamBytes", "--stream_bytes=-1"}),
                          [](const testing::TestParamInfo<usage_case>& p) { return p.param.name; });
 
 } // namespace

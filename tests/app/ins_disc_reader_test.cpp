@@ -5,6 +5,8 @@
 #include "app/Installer-f/ins_run.h"
 #include "tests/app/stage_test_support.h"
 
+#include <unistd.h>
+
 #include <memory>
 
 namespace
@@ -64,6 +66,36 @@ TEST_F(disc_reader, ReadsPayloadsAndReportsMissingOnes)
         row += 2;
     }
     EXPECT_EQ(run.payload_budget.held(), std::string("zip bytes").size());
+}
+
+// A payload file above the stream threshold is handed on open, not read: nothing of it in memory or in
+// the budget.
+TEST_F(disc_reader, ALargePayloadIsPassedOnAsItsFile)
+{
+    ins_run_settings settings = ins_run_settings_from_globals();
+    settings.stream_threshold = 10;
+    ins_run small_run(settings);
+    ASSERT_TRUE(test_write_file(disc + "small.zip", "0123456789"));
+    ASSERT_TRUE(test_write_file(disc + "large.zip", "0123456789A"));
+    ins_dvd_reader stage(small_run, &in, &out);
+    stage.start();
+    ASSERT_TRUE(in.write(request_for(disc + "small.zip", {0}), -1));
+    ASSERT_TRUE(in.write(request_for(disc + "large.zip", {1}), -1));
+    const std::unique_ptr<ins_encoded_file> small(take(out));
+    const std::unique_ptr<ins_encoded_file> large(take(out));
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(text_of(small->data), "0123456789");
+    EXPECT_LT(small->file.get(), 0);
+    EXPECT_EQ(large->err.code, 0);
+    EXPECT_EQ(large->url, disc + "large.zip");
+    EXPECT_TRUE(large->data.empty());
+    ASSERT_GE(large->file.get(), 0);
+    EXPECT_EQ(large->file_size, 11u);
+    char bytes[11];
+    ASSERT_EQ(pread(large->file.get(), bytes, sizeof bytes, 0), 11);
+    EXPECT_EQ(std::string(bytes, sizeof bytes), "0123456789A");
+    EXPECT_EQ(small_run.payload_budget.held(), 10u);
 }
 
 TEST_F(disc_reader, AfterCancelNothingIsRead)

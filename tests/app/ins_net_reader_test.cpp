@@ -10,6 +10,8 @@
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -84,6 +86,7 @@ protected:
     void TearDown() override
     {
         ins_timing_reset();
+        dest_dir_path.clear();
         xtim.elapsed = 0;
         g_analytics = nullptr;
         UTL_runloop_drain();
@@ -195,6 +198,58 @@ TEST_F(net_reader, BodyLargerThanExpectedIsRefused)
     std::unique_ptr<ins_encoded_file> encoded;
     reader.fetch("/bytes/520", row, encoded);
     EXPECT_EQ(encoded->err.code, 0);
+}
+
+// A payload whose manifest size passes the stream threshold is received into an unnamed file in the
+// installation folder: nothing of it in memory or in the payload budget, no name left in the folder. A
+// failed transfer keeps no file; a folder that cannot take the file fails as the disk writer would.
+TEST_F(net_reader, APayloadAboveTheThresholdIsReceivedIntoAFile)
+{
+    const test_temp_dir dest("dest");
+    dest_dir_path = dest;
+    g_ins_timing.stream_threshold_bytes = 100000;
+    struct answer
+    {
+        const char* path;
+        err_code_t code;
+        size_t size; // of the file received; 0: no file
+    };
+    const answer cases[] = {
+        {"/bytes/300000", 0, 300000},
+        {"/truncate/1000/bytes/300000", 0, 0},
+        {"/bytes/2000000", k_corrupt, 0}, // beyond the manifest's size and its margin
+    };
+    for (const answer& one : cases)
+    {
+        ins_run& run = run_now();
+        reader_probe reader(run, &in, &out, s_faults->url(""));
+        reader.start();
+        std::unique_ptr<ins_encoded_file> encoded;
+        reader.fetch(one.path, row, encoded);
+        EXPECT_EQ(encoded->err.code, one.code) << one.path;
+        EXPECT_TRUE(encoded->data.empty()) << one.path;
+        EXPECT_EQ(run.payload_budget.held(), 0u) << one.path;
+        EXPECT_EQ(encoded->file.get() >= 0, one.size != 0) << one.path;
+        if (one.size != 0)
+        {
+            ASSERT_EQ(encoded->file_size, one.size);
+            std::string received(one.size, '\0');
+            ASSERT_EQ(pread(encoded->file.get(), &received[0], one.size, 0), static_cast<ssize_t>(one.size));
+            EXPECT_TRUE(received == fault_server_pattern(one.size)) << one.path;
+        }
+        std::vector<std::string> names;
+        ASSERT_TRUE(test_folder_names(dest, names, true));
+        EXPECT_TRUE(names.empty()) << one.path << ": " << names[0];
+    }
+
+    dest_dir_path = dest + "missing/";
+    reader_probe reader(run_now(), &in, &out, s_faults->url(""));
+    reader.start();
+    std::unique_ptr<ins_encoded_file> encoded;
+    reader.fetch("/bytes/300000", row, encoded);
+    EXPECT_EQ(encoded->err.code, 0x40000002);
+    EXPECT_EQ(encoded->err.kind, INS_ERR_WRITER);
+    EXPECT_EQ(encoded->err.subject, dest + "missing/Resources/a.txt");
 }
 
 TEST_F(net_reader, AddressesAreBuiltFromTheBaseAndEncoded)

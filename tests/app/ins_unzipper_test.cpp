@@ -1,10 +1,15 @@
 // labels: unit tsan
 // The decompressor stage on its own, between two queues: zip and 7z payloads, folder archives, plain files,
-// signature checks and every way an archive can be bad.
+// signature checks and every way an archive can be bad; files above the stream threshold unpacked straight
+// into their temporary files, from payloads in memory and in files.
 
 #include "app/Installer-f/ins_run.h"
 #include "app/Installer-f/ins_unzipper.h"
 #include "tests/app/stage_test_support.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -40,14 +45,30 @@ protected:
     std::unique_ptr<ins_decoded_file> unpack(const std::vector<int32_t>& rows, const std::string& payload,
                                              err_code_t earlier = 0)
     {
+        ins_run run(ins_run_settings_from_globals());
+        return unpack_in(run, rows, payload, false, earlier);
+    }
+
+    // The same in `run`; with `in_file` the payload comes in a file, as a reader passes on a large one.
+    std::unique_ptr<ins_decoded_file> unpack_in(ins_run& run, const std::vector<int32_t>& rows,
+                                                const std::string& payload, bool in_file,
+                                                err_code_t earlier = 0)
+    {
         UTL_atomic_fifo<ins_encoded_file*> in(4);
         UTL_atomic_fifo<ins_decoded_file*> out(4);
-        ins_run run(ins_run_settings_from_globals());
         ins_decompressor stage(run, &in, &out);
         stage.start();
         ins_encoded_file* encoded = new ins_encoded_file();
         encoded->rows = rows;
-        encoded->data = bytes_of(payload);
+        if (in_file)
+        {
+            const test_temp_dir folder("payload");
+            EXPECT_TRUE(test_write_file(folder + "payload", payload));
+            encoded->file.reset(open((folder + "payload").c_str(), O_RDONLY | O_CLOEXEC));
+            encoded->file_size = payload.size();
+        }
+        else
+            encoded->data = bytes_of(payload);
         if (earlier != 0)
             INS_ERR_SET(encoded->err, earlier, k_url, INS_ERR_NET_READER);
         else
@@ -318,6 +339,217 @@ TEST_F(decompressor, ManyPayloadsOnAllWorkersComeBackOnce)
         }
         EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 40);
     }
+}
+
+// ---- Files straight to disk ------------------------------------------------------------------------------
+
+const err_code_t k_enoent = 0x40000002;
+const err_code_t k_eloop = 0x40000028;
+const uint64_t k_threshold = 1000;
+
+// The temporary files in `folder` (hidden names with ".tmp-").
+std::vector<std::string> temporaries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    test_folder_names(folder, names, true);
+    std::vector<std::string> found;
+    for (const std::string& name : names)
+        if (name[0] == '.' && name.find(".tmp-") != std::string::npos)
+            found.push_back(name);
+    return found;
+}
+
+class decompressor_to_disk : public decompressor
+{
+protected:
+    void SetUp() override
+    {
+        decompressor::SetUp();
+        m_settings.dest_dir = m_dest;
+        m_settings.stream_threshold = k_threshold;
+        ASSERT_EQ(mkdir((m_dest + "Resources").c_str(), 0755), 0);
+    }
+
+    std::unique_ptr<ins_decoded_file> unpack_to_disk(const std::vector<int32_t>& rows,
+                                                     const std::string& payload, bool in_file)
+    {
+        ins_run run(m_settings);
+        std::unique_ptr<ins_decoded_file> decoded = unpack_in(run, rows, payload, in_file);
+        unpacked_held = run.unpacked_budget.held();
+        return decoded;
+    }
+
+    const test_temp_dir m_dest{"dest"};
+    ins_run_settings m_settings = ins_run_settings_from_globals();
+};
+
+struct disk_case
+{
+    const char* label;
+    int32_t kind;
+    bool zip64;
+    bool in_file;
+};
+
+void PrintTo(const disk_case& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class decompressor_large_file : public decompressor_to_disk, public testing::WithParamInterface<disk_case>
+{
+};
+
+// A file above the threshold reaches the disk writer already written to its temporary file in its target
+// folder, with its mode and time, its signature checked; nothing is at its final path yet, nothing of it
+// is in memory, and the temporary goes when the entry is freed unwritten.
+TEST_P(decompressor_large_file, IsUnpackedIntoItsTemporaryFile)
+{
+    const disk_case& c = GetParam();
+    const std::string contents = sample_text(300000);
+    const int32_t row = add_row("Resources/big.dat", c.kind, contents);
+    test_archive_member member{"big.dat", contents};
+    member.mode = 0100750;
+    member.mtime = local_instant(2014, 2, 5, 10, 20, 30);
+    member.zip64 = c.zip64;
+    std::string payload = contents;
+    if (c.kind == INS_PAYLOAD_ZIP)
+        payload = test_make_zip({member});
+    else if (c.kind == INS_PAYLOAD_7Z)
+        payload = test_make_7z({member});
+    std::unique_ptr<ins_decoded_file> decoded = unpack_to_disk({row}, payload, c.in_file);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->err.code, 0);
+    ASSERT_EQ(decoded->files.size(), 1u);
+    const one_decoded_file& entry = decoded->files[0];
+    EXPECT_EQ(entry.err.code, 0);
+    EXPECT_TRUE(entry.data.empty());
+    EXPECT_EQ(unpacked_held, 0u);
+    ASSERT_NE(entry.written, nullptr);
+    EXPECT_EQ(entry.written->signature, md5_it(contents));
+
+    const std::string folder = m_dest + "Resources/";
+    const std::vector<std::string> made = temporaries(folder);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(test_read_file(folder + made[0]) == contents);
+    EXPECT_FALSE(test_read_file(folder + "big.dat") == contents) << "nothing at the final path yet";
+    struct stat info;
+    ASSERT_EQ(stat((folder + made[0]).c_str(), &info), 0);
+    if (c.kind != INS_PAYLOAD_FILE)
+    {
+        const mode_t mask = umask(0);
+        umask(mask);
+        EXPECT_EQ(info.st_mode & 0777, 0750u & ~mask);
+        EXPECT_EQ(info.st_mtime, local_instant(2014, 2, 5, 10, 20, 30));
+    }
+    decoded.reset();
+    EXPECT_TRUE(temporaries(folder).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Payloads, decompressor_large_file,
+                         testing::Values(disk_case{"ZipInMemory", INS_PAYLOAD_ZIP, false, false},
+                                         disk_case{"ZipInAFile", INS_PAYLOAD_ZIP, false, true},
+                                         disk_case{"Zip64InMemory", INS_PAYLOAD_ZIP, true, false},
+                                         disk_case{"Zip64InAFile", INS_PAYLOAD_ZIP, true, true},
+                                         disk_case{"SevenZipInMemory", INS_PAYLOAD_7Z, false, false},
+                                         disk_case{"SevenZipInAFile", INS_PAYLOAD_7Z, false, true},
+                                         disk_case{"PlainInAFile", INS_PAYLOAD_FILE, false, true}),
+                         [](const testing::TestParamInfo<disk_case>& p) { return p.param.label; });
+
+TEST_F(decompressor_to_disk, SmallFilesStayInMemoryUntilThePayloadsShareIsFull)
+{
+    const std::string contents = sample_text(600);
+    const int32_t a = add_row("Resources/a.txt", INS_PAYLOAD_FOLDER_ZIP, contents);
+    const int32_t b = add_row("Resources/b.txt", INS_PAYLOAD_FOLDER_ZIP, contents);
+    const int32_t link = add_row("Resources/c.txt", INS_PAYLOAD_FOLDER_ZIP, "a.txt");
+    test_archive_member link_member{"c.txt", "a.txt"};
+    link_member.mode = 0120777;
+    const std::unique_ptr<ins_decoded_file> decoded = unpack_to_disk(
+        {a, b, link}, test_make_zip({{"a.txt", contents}, {"b.txt", contents}, link_member}), false);
+    EXPECT_EQ(decoded->err.code, 0);
+    ASSERT_EQ(decoded->files.size(), 3u);
+    EXPECT_EQ(text_of(decoded->files[0].data), contents);
+    EXPECT_EQ(decoded->files[0].written, nullptr);
+    EXPECT_TRUE(decoded->files[1].data.empty()); // 600 + 600 bytes would pass the threshold of 1000
+    EXPECT_NE(decoded->files[1].written, nullptr);
+    EXPECT_EQ(text_of(decoded->files[2].data), "a.txt") << "a link never goes to disk here";
+    EXPECT_EQ(unpacked_held, 600u + 5u);
+}
+
+// A large file whose bytes are bad is a bad download like any other, and leaves no temporary behind.
+TEST_F(decompressor_to_disk, BadLargeFilesAreBadDownloads)
+{
+    const std::string contents = sample_text(300000);
+    struct bad_case
+    {
+        const char* label;
+        int64_t claimed_size;
+        int64_t claimed_crc;
+        std::string sig_of; // the contents the manifest expects
+        err_code_t archive_error;
+    };
+    const bad_case cases[] = {
+        {"stored CRC differs", -1, 12345, contents, k_zip_crc},
+        {"member shorter than announced", 300001, -1, contents, k_short_read},
+        {"signature differs", -1, -1, "other contents", 0},
+    };
+    for (const bool zip64 : {false, true})
+    {
+        for (const bad_case& one : cases)
+        {
+            sim_info.clear();
+            const int32_t row = add_row("Resources/big.dat", INS_PAYLOAD_ZIP, one.sig_of, 0, 300.0f);
+            test_archive_member member{"big.dat", contents};
+            member.claimed_size = one.claimed_size;
+            member.claimed_crc = one.claimed_crc;
+            member.zip64 = zip64;
+            const std::unique_ptr<ins_decoded_file> decoded =
+                unpack_to_disk({row}, test_make_zip({member}), zip64);
+            EXPECT_EQ(decoded->err.code, one.archive_error) << one.label;
+            ASSERT_EQ(decoded->files.size(), 1u) << one.label;
+            EXPECT_EQ(decoded->files[0].err.code, k_corrupt) << one.label;
+            EXPECT_EQ(decoded->files[0].written, nullptr) << one.label;
+            EXPECT_TRUE(temporaries(m_dest + "Resources/").empty()) << one.label;
+        }
+    }
+}
+
+// A file that cannot be made fails as the disk writer would fail it; a cancelled run stops the file.
+TEST_F(decompressor_to_disk, FailuresOfTheDiskAndCancellationAreTheEntrysOwn)
+{
+    const std::string contents = sample_text(300000);
+    ASSERT_EQ(symlink(".", (m_dest + "Linked").c_str()), 0);
+    struct disk_failure
+    {
+        const char* path;
+        bool cancelled;
+        err_code_t expected;
+        int32_t kind;
+    };
+    const disk_failure cases[] = {
+        {"Missing/big.dat", false, k_enoent, INS_ERR_WRITER},
+        {"Linked/big.dat", false, k_eloop, INS_ERR_WRITER},
+        {"Resources/big.dat", true, INS_ERR_CANCELLED, INS_ERR_DECOMPRESSOR},
+    };
+    for (const disk_failure& one : cases)
+    {
+        sim_info.clear();
+        const int32_t row = add_row(one.path, INS_PAYLOAD_ZIP, contents);
+        ins_run run(m_settings);
+        run.cancelled = one.cancelled ? 1 : 0;
+        const std::unique_ptr<ins_decoded_file> decoded =
+            unpack_in(run, {row}, test_make_zip({{"big.dat", contents}}), false);
+        EXPECT_EQ(decoded->err.code, 0) << one.path;
+        ASSERT_EQ(decoded->files.size(), 1u) << one.path;
+        EXPECT_EQ(decoded->files[0].err.code, one.expected) << one.path;
+        EXPECT_EQ(decoded->files[0].err.kind, one.kind) << one.path;
+        if (one.kind == INS_ERR_WRITER)
+        {
+            EXPECT_EQ(decoded->files[0].err.subject, m_dest + one.path);
+        }
+        EXPECT_EQ(decoded->files[0].written, nullptr) << one.path;
+    }
+    EXPECT_TRUE(temporaries(m_dest + "Resources/").empty());
 }
 
 } // namespace

@@ -363,6 +363,47 @@ TEST_F(writer, FileIsReplacedWholeOrNotAtAll)
     EXPECT_EQ(folder_names(dest), std::vector<std::string>{"data.bin"});
 }
 
+// A file that the decompressor wrote to its temporary (a large one) is renamed into place as it is: its
+// contents, mode and time are not touched again. A rename that fails leaves the old state and no
+// temporary; so does an entry freed without being written.
+TEST_F(writer, AFileWrittenAheadIsRenamedIntoPlace)
+{
+    const std::string contents = sample_text(100000);
+    const int32_t row = add_row("data/big.bin", INS_PAYLOAD_ZIP, contents);
+    ASSERT_EQ(mkdir((dest + "data").c_str(), 0755), 0);
+    ASSERT_TRUE(test_write_file(dest + "data/big.bin", "the old copy"));
+    auto written_ahead = [&](const std::string& leaf)
+    {
+        one_decoded_file entry = entry_for(row, "", 0100640);
+        entry.written = std::make_shared<ins_written_file>();
+        entry.written->folder.reset(open((dest + "data").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        entry.written->file.reset(new FILE_replacement(entry.written->folder.get(), leaf));
+        EXPECT_EQ(entry.written->file->create_file(0600), 0);
+        EXPECT_EQ(FILE_write_all(entry.written->file->fd(), contents.data(), contents.size()), 0);
+        return entry;
+    };
+
+    ASSERT_EQ(mkdir((dest + "data/taken").c_str(), 0755), 0);
+    ASSERT_TRUE(test_write_file(dest + "data/taken/inside", "x"));
+    const std::unique_ptr<ins_file_result> failed = write({written_ahead("taken")});
+    EXPECT_EQ(failed->results[0].err.code, 0x40000015); // EISDIR: a folder holds the name
+    EXPECT_EQ(installed(row), 0);
+    EXPECT_EQ(folder_names(dest + "data"), (std::vector<std::string>{"big.bin", "taken"}));
+
+    written_ahead("big.bin"); // made and dropped
+    EXPECT_EQ(folder_names(dest + "data"), (std::vector<std::string>{"big.bin", "taken"}));
+
+    const std::unique_ptr<ins_file_result> result = write({written_ahead("big.bin")});
+    ASSERT_EQ(result->results.size(), 1u);
+    EXPECT_EQ(result->results[0].err.code, 0);
+    EXPECT_TRUE(test_read_file(dest + "data/big.bin") == contents);
+    struct stat info;
+    ASSERT_EQ(stat((dest + "data/big.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "the mode was set when the file was written";
+    EXPECT_EQ(folder_names(dest + "data"), (std::vector<std::string>{"big.bin", "taken"}));
+    EXPECT_EQ(installed(row), 1);
+}
+
 TEST_F(writer, RowStateReadsCleanlyWhileTheWriterWorks)
 {
     std::vector<one_decoded_file> entries;

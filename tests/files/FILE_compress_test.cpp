@@ -1,6 +1,7 @@
 // labels: unit
 #include "core/files/FILE_compress.h"
 
+#include "core/files/FILE_fd.h"
 #include "core/files/FILE_list.h"
 #include "core/files/UTL_md5.h"
 #include "core/ui/hl_init.h"
@@ -117,39 +118,39 @@ TEST(zip_mem_file, ReadsSeeksAndTellsWithinItsBytes)
 {
     const std::string bytes = "0123456789";
     zip_mem_file file(bytes.data(), bytes.size());
-    const zlib_filefunc_def& table = file;
-    ASSERT_EQ(table.opaque, &file);
-    void* stream = table.zopen_file(table.opaque, "ignored", 0);
+    const zlib_filefunc64_def& table = file;
+    ASSERT_EQ(table.opaque, static_cast<zip_source*>(&file));
+    void* stream = table.zopen64_file(table.opaque, "ignored", 0);
     ASSERT_EQ(stream, &file);
 
     char buffer[16] = {};
     EXPECT_EQ(table.zread_file(table.opaque, stream, buffer, 4), 4u);
     EXPECT_EQ(std::string(buffer, 4), "0123");
-    EXPECT_EQ(table.ztell_file(table.opaque, stream), 4);
+    EXPECT_EQ(table.ztell64_file(table.opaque, stream), 4u);
 
     struct seek_case
     {
-        uLong offset;
+        ZPOS64_T offset;
         int origin;
-        long expected_position;
+        ZPOS64_T expected_position;
     };
     const seek_case seeks[] = {
         {7, ZLIB_FILEFUNC_SEEK_SET, 7},
         {2, ZLIB_FILEFUNC_SEEK_CUR, 9},
-        {static_cast<uLong>(-3), ZLIB_FILEFUNC_SEEK_END, 7},
+        {static_cast<ZPOS64_T>(-3), ZLIB_FILEFUNC_SEEK_END, 7},
         {0, 9, 7}, // an unknown origin leaves the position alone
         {0, ZLIB_FILEFUNC_SEEK_END, 10},
     };
     for (const seek_case& one : seeks)
     {
-        EXPECT_EQ(table.zseek_file(table.opaque, stream, one.offset, one.origin), 0);
-        EXPECT_EQ(table.ztell_file(table.opaque, stream), one.expected_position) << one.origin;
+        EXPECT_EQ(table.zseek64_file(table.opaque, stream, one.offset, one.origin), 0);
+        EXPECT_EQ(table.ztell64_file(table.opaque, stream), one.expected_position) << one.origin;
     }
 
-    table.zseek_file(table.opaque, stream, 8, ZLIB_FILEFUNC_SEEK_SET);
+    table.zseek64_file(table.opaque, stream, 8, ZLIB_FILEFUNC_SEEK_SET);
     EXPECT_EQ(table.zread_file(table.opaque, stream, buffer, sizeof buffer), 2u) << "cut at the end";
     EXPECT_EQ(table.zread_file(table.opaque, stream, buffer, sizeof buffer), 0u);
-    table.zseek_file(table.opaque, stream, 100, ZLIB_FILEFUNC_SEEK_END);
+    table.zseek64_file(table.opaque, stream, 100, ZLIB_FILEFUNC_SEEK_END);
     EXPECT_EQ(table.zread_file(table.opaque, stream, buffer, sizeof buffer), 0u) << "past the end";
     EXPECT_EQ(table.zwrite_file(table.opaque, stream, buffer, 4), 0u);
     EXPECT_EQ(table.zclose_file(table.opaque, stream), 0);
@@ -164,16 +165,16 @@ TEST(zip_mem_file, ReadsSeeksAndTellsWithinItsBytes)
 static err_code_t read_first_member(const std::string& archive, std::string& content)
 {
     zip_mem_file memory(archive.data(), archive.size());
-    unzFile handle = unzOpen2("", &memory);
+    unzFile handle = unzOpen2_64("", &memory);
     if (handle == nullptr)
         return k_zip_open;
-    unz_file_info info;
+    zip_member member;
     unzGoToFirstFile(handle);
-    unzGetCurrentFileInfo(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+    EXPECT_EQ(zip_current_member(handle, member), 0);
     std::vector<char> in_place;
     std::vector<char> copied;
-    const err_code_t err = zip_read_current_member(handle, info, memory, in_place);
-    const err_code_t err_copied = zip_read_current_member(handle, info, archive.size(), copied);
+    const err_code_t err = zip_read_current_member(handle, member, memory, in_place);
+    const err_code_t err_copied = zip_read_current_member(handle, member, archive.size(), copied);
     unzClose(handle);
     EXPECT_EQ(err, err_copied);
     EXPECT_EQ(in_place, copied);
@@ -254,6 +255,167 @@ TEST(zip_member_read, CorruptDeflateDataIsAZlibDataError)
 }
 
 // ---------------------------------------------------------------------------------------------------
+// zip64 members and streamed reads
+
+// Collects what a streamed read hands over; with `fail_with` set, refuses the second piece with it.
+class collecting_sink final : public zip_member_sink
+{
+public:
+    explicit collecting_sink(err_code_t fail_with = 0) : m_fail_with(fail_with) {}
+
+    err_code_t take(const char* bytes, size_t count) override
+    {
+        if (m_fail_with != 0 && pieces > 0)
+            return m_fail_with;
+        ++pieces;
+        collected.append(bytes, count);
+        return 0;
+    }
+
+    std::string collected;
+    int pieces = 0;
+
+private:
+    err_code_t m_fail_with;
+};
+
+// The first member of `archive` read every way: whole and streamed, with the archive in memory and in a
+// file read by position. All four must agree on the result and, on success, on the bytes; gives that
+// result, the bytes and the member as described.
+static err_code_t read_every_way(const std::string& archive, std::string& content, zip_member& described)
+{
+    const test_temp_dir folder("zip_ways");
+    EXPECT_TRUE(test_write_file(folder + "archive.zip", archive));
+    const FILE_fd fd(open((folder + "archive.zip").c_str(), O_RDONLY | O_CLOEXEC));
+    zip_mem_file memory(archive.data(), archive.size());
+    zip_fd_file file(fd.get(), archive.size());
+    std::vector<err_code_t> results;
+    std::vector<std::string> contents;
+    for (zip_source* source : {static_cast<zip_source*>(&memory), static_cast<zip_source*>(&file)})
+    {
+        unzFile handle = unzOpen2_64("", source);
+        if (handle == nullptr)
+            return k_zip_open;
+        unzGoToFirstFile(handle);
+        EXPECT_EQ(zip_current_member(handle, described), 0);
+        std::vector<char> whole;
+        results.push_back(zip_read_current_member(handle, described, *source, whole));
+        contents.emplace_back(whole.begin(), whole.end());
+        collecting_sink sink;
+        results.push_back(zip_stream_current_member(handle, described, *source, sink));
+        contents.push_back(sink.collected);
+        unzClose(handle);
+    }
+    for (size_t i = 1; i < results.size(); ++i)
+    {
+        EXPECT_EQ(results[i], results[0]) << "way " << i;
+        if (results[0] == 0)
+        {
+            EXPECT_TRUE(contents[i] == contents[0]) << "way " << i;
+        }
+    }
+    content = contents[0];
+    return results[0];
+}
+
+struct zip64_case
+{
+    const char* label;
+    size_t size;
+    int method;
+    bool zip64;
+};
+
+class zip_every_way : public testing::TestWithParam<zip64_case>
+{
+};
+
+// A member whose sizes and offset only the zip64 extra field gives (minizip reports 0xFFFFFFFF for
+// them) reads like any other, whole or streamed; 3 MiB crosses several streamed pieces.
+TEST_P(zip_every_way, GivesTheMemberBytes)
+{
+    const zip64_case& c = GetParam();
+    test_archive_member member = file_member("m.bin", pattern_bytes(c.size), c.method);
+    member.zip64 = c.zip64;
+    std::string content;
+    zip_member described;
+    EXPECT_EQ(read_every_way(test_make_zip({member}), content, described), 0);
+    EXPECT_TRUE(content == member.data);
+    EXPECT_EQ(described.name, "m.bin");
+    EXPECT_EQ(described.info.uncompressed_size, c.size);
+    EXPECT_EQ(described.header_in_zip64, c.zip64);
+    EXPECT_EQ(described.header_offset, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(zip_every_way, zip_every_way,
+                         testing::Values(zip64_case{"empty_stored", 0, 0, false},
+                                         zip64_case{"large_deflated", 3u << 20, Z_DEFLATED, false},
+                                         zip64_case{"zip64_empty_deflated", 0, Z_DEFLATED, true},
+                                         zip64_case{"zip64_small_stored", 37, 0, true},
+                                         zip64_case{"zip64_large_stored", 3u << 20, 0, true},
+                                         zip64_case{"zip64_large_deflated", 3u << 20, Z_DEFLATED, true}),
+                         [](const testing::TestParamInfo<zip64_case>& param) { return param.param.label; });
+
+// The checks of the whole read hold for streamed reads and for zip64 members alike.
+TEST(zip_every_way, ForgedAndCorruptMembersAreRefusedAlike)
+{
+    const std::string bytes = pattern_bytes(5000);
+    struct forged_case
+    {
+        const char* label;
+        int method;
+        long long claimed_size;
+        long long claimed_crc;
+        err_code_t expected;
+    };
+    const forged_case cases[] = {
+        {"crc stored", 0, -1, 12345, k_zip_crc},
+        {"crc deflated", Z_DEFLATED, -1, 12345, k_zip_crc},
+        {"huge deflated", Z_DEFLATED, 1LL << 40, -1, k_zip_bad_file},
+        {"larger than stored bytes", 0, 5001, -1, k_zip_bad_file},
+        {"deflate stream shorter than announced", Z_DEFLATED, 6000, -1, k_zip_short_read},
+        {"deflate stream longer than announced", Z_DEFLATED, 4000, -1, k_zlib_data},
+    };
+    for (const bool zip64 : {false, true})
+    {
+        for (const forged_case& one : cases)
+        {
+            test_archive_member member = file_member("m.bin", bytes, one.method);
+            member.claimed_size = one.claimed_size;
+            member.claimed_crc = one.claimed_crc;
+            member.zip64 = zip64;
+            std::string content;
+            zip_member described;
+            EXPECT_EQ(read_every_way(test_make_zip({member}), content, described), one.expected)
+                << one.label << (zip64 ? ", zip64" : "");
+        }
+        test_archive_member member = file_member("m.bin", bytes);
+        member.zip64 = zip64;
+        std::string archive = test_make_zip({member});
+        // Block type 3 is invalid: the deflated bytes follow the local header, its name and its extra field.
+        archive[30 + 5 + (zip64 ? 20 : 0)] = static_cast<char>(0xFF);
+        std::string content;
+        zip_member described;
+        EXPECT_EQ(read_every_way(archive, content, described), k_zlib_data) << (zip64 ? "zip64" : "");
+    }
+}
+
+TEST(zip_every_way, ASinkThatRefusesEndsTheReadWithItsCode)
+{
+    const std::string archive = test_make_zip({file_member("m.bin", pattern_bytes(3u << 20))});
+    zip_mem_file memory(archive.data(), archive.size());
+    unzFile handle = unzOpen2_64("", &memory);
+    ASSERT_NE(handle, nullptr);
+    unzGoToFirstFile(handle);
+    zip_member described;
+    ASSERT_EQ(zip_current_member(handle, described), 0);
+    collecting_sink sink(k_enospc);
+    EXPECT_EQ(zip_stream_current_member(handle, described, memory, sink), k_enospc);
+    EXPECT_EQ(sink.pieces, 1);
+    unzClose(handle);
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Unpacking into a folder
 
 class zip_unpack : public testing::Test
@@ -286,6 +448,16 @@ TEST_F(zip_unpack, WritesFilesAndFoldersInArchiveOrder)
     EXPECT_EQ(test_read_file(m_out + "b.bin"), big);
     EXPECT_TRUE(exists(m_out + "empty.txt"));
     EXPECT_EQ(lstat_of(m_out + "empty.txt").st_size, 0);
+}
+
+TEST_F(zip_unpack, Zip64MembersUnpackLikeOthers)
+{
+    test_archive_member first = file_member("a.bin", pattern_bytes(70000));
+    test_archive_member second = file_member("b.txt", "bravo", 0);
+    first.zip64 = second.zip64 = true; // the second one's local header lies past the first's bytes
+    EXPECT_EQ(unpack_bytes(test_make_zip({first, second}), m_out), 0);
+    EXPECT_TRUE(test_read_file(m_out + "a.bin") == first.data);
+    EXPECT_EQ(test_read_file(m_out + "b.txt"), "bravo");
 }
 
 TEST_F(zip_unpack, MacMetadataIsSkipped)
@@ -480,7 +652,7 @@ struct read_member
 {
     std::string name;
     std::string bytes;
-    unz_file_info info;
+    unz_file_info64 info;
 };
 
 static std::vector<read_member> read_archive(const std::string& path)
@@ -492,11 +664,12 @@ static std::vector<read_member> read_archive(const std::string& path)
     for (int more = unzGoToFirstFile(handle); more == UNZ_OK; more = unzGoToNextFile(handle))
     {
         read_member member;
-        char name[512];
-        unzGetCurrentFileInfo(handle, &member.info, name, sizeof name, nullptr, 0, nullptr, 0);
-        member.name = name;
+        zip_member described;
+        EXPECT_EQ(zip_current_member(handle, described), 0);
+        member.name = described.name;
+        member.info = described.info;
         std::vector<char> bytes;
-        EXPECT_EQ(zip_read_current_member(handle, member.info, 1u << 30, bytes), 0) << name;
+        EXPECT_EQ(zip_read_current_member(handle, described, 1u << 30, bytes), 0) << member.name;
         member.bytes.assign(bytes.begin(), bytes.end());
         members.push_back(member);
     }

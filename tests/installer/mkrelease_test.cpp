@@ -2,6 +2,7 @@
 // The release maker (tools/mkrelease) against the installer's own view of a release: manifest lines,
 // MD5 signatures computed with the engine's digest, archive members read back with minizip and
 // libarchive, modes, dates and links.
+#include "core/files/FILE_compress.h"
 #include "core/files/UTL_md5.h"
 #include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
@@ -482,6 +483,48 @@ TEST(Mkrelease, OldFormLeavesKindsToThePath)
     EXPECT_NE(test_mkrelease({dir + "tree", "--release-dir", "r2", "--release", "7", "--webroot", dir + "web",
                               "--old-form", "--set", "Resources/*", "kind=file"}),
               0);
+}
+
+// --zip64 puts the sizes and offset of every payload member into the zip64 extra field (minizip reads
+// 0xFFFFFFFF for them), and the members still carry the files' bytes; the manifest archive stays as it is.
+TEST(Mkrelease, Zip64GivesEveryPayloadMemberTheZip64Fields)
+{
+    const test_temp_dir dir("mkrelease-zip64");
+    test_put_file(dir + "tree/", "a/one.bin", std::string(3000, 'a'));
+    test_put_file(dir + "tree/", "a/two.bin", std::string(5000, 'b'));
+    test_put_file(dir + "tree/", "b/three.bin", "three\n");
+    ASSERT_EQ(test_mkrelease({dir + "tree", "--release-dir", "r", "--release", "1", "--webroot", dir + "web",
+                              "--zip64", "--set", "a/*", "kind=folder"}),
+              0);
+    const std::string release = dir + "web/r/";
+    // Payload -> the files it carries, in order.
+    const std::map<std::string, std::vector<std::string>> archives = {{"a.zip", {"a/one.bin", "a/two.bin"}},
+                                                                      {"b/three.bin.zip", {"b/three.bin"}}};
+    for (const auto& [payload, files] : archives)
+    {
+        const std::string bytes = test_read_file(release + payload);
+        zip_mem_file memory(bytes.data(), bytes.size());
+        unzFile zip = unzOpen2_64("", &memory);
+        ASSERT_NE(zip, nullptr) << payload;
+        size_t index = 0;
+        for (int r = unzGoToFirstFile(zip); r == UNZ_OK; r = unzGoToNextFile(zip), ++index)
+        {
+            unz_file_info64 raw;
+            ASSERT_EQ(unzGetCurrentFileInfo64(zip, &raw, nullptr, 0, nullptr, 0, nullptr, 0), UNZ_OK);
+            EXPECT_EQ(raw.uncompressed_size, 0xFFFFFFFFu) << payload;
+            zip_member member;
+            ASSERT_EQ(zip_current_member(zip, member), 0) << payload;
+            ASSERT_LT(index, files.size()) << payload;
+            EXPECT_EQ(member.name, files[index].substr(2));
+            EXPECT_TRUE(member.header_in_zip64);
+            std::vector<char> data;
+            EXPECT_EQ(zip_read_current_member(zip, member, memory, data), 0) << member.name;
+            EXPECT_EQ(std::string(data.begin(), data.end()), test_read_file(dir + "tree/" + files[index]));
+        }
+        EXPECT_EQ(index, files.size()) << payload;
+        unzClose(zip);
+    }
+    EXPECT_FALSE(unzip_manifest(release).empty()) << "the manifest archive reads as before";
 }
 
 TEST(Mkrelease, DiscSetSplitsPayloadsByCapacity)

@@ -97,8 +97,142 @@ static bool add_zip_member(zipFile zip, const test_archive_member& member)
     return zipCloseFileInZipRaw64(zip, size, crc) == ZIP_OK && ok;
 }
 
+// ---- zip64 fields forced: the archive is laid out here, byte by byte --------------------------------
+
+static void put_le(std::string& out, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+static uint32_t dos_date_time(time_t when)
+{
+    tm local{};
+    localtime_r(&when, &local);
+    const uint32_t date =
+        static_cast<uint32_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+    const uint32_t time = static_cast<uint32_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+    return date << 16 | time;
+}
+
+namespace
+{
+// What the local header and the central record of one member share.
+struct zip64_record
+{
+    uint16_t method = 0;
+    uint32_t dos_time = 0;
+    uint32_t crc = 0;
+    uint64_t packed = 0;
+    uint64_t size = 0;
+    uint64_t offset = 0;
+};
+} // namespace
+
+// The fields from "version needed" to the name length, as both headers have them.
+static void put_common_fields(std::string& out, const zip64_record& record, bool zip64, size_t name_length,
+                              size_t extra_length)
+{
+    put_le(out, zip64 ? 45 : 20, 2); // version needed
+    put_le(out, 0, 2);               // flags
+    put_le(out, record.method, 2);
+    put_le(out, record.dos_time, 4);
+    put_le(out, record.crc, 4);
+    put_le(out, zip64 ? 0xFFFFFFFFu : record.packed, 4);
+    put_le(out, zip64 ? 0xFFFFFFFFu : record.size, 4);
+    put_le(out, name_length, 2);
+    put_le(out, extra_length, 2);
+}
+
+static std::string zip64_field(const zip64_record& record, bool with_offset)
+{
+    std::string field;
+    put_le(field, 0x0001, 2);
+    put_le(field, with_offset ? 24 : 16, 2);
+    put_le(field, record.size, 8);
+    put_le(field, record.packed, 8);
+    if (with_offset)
+        put_le(field, record.offset, 8);
+    return field;
+}
+
+static std::string central_record(const test_archive_member& member, const zip64_record& record)
+{
+    const std::string extra = member.zip64 ? zip64_field(record, true) : std::string();
+    std::string out;
+    put_le(out, 0x02014b50, 4);
+    put_le(out, member.mode != 0 ? (3u << 8 | 45) : 45, 2); // made by: Unix, or MS-DOS without a mode
+    put_common_fields(out, record, member.zip64, member.name.size(), extra.size());
+    put_le(out, 0, 2); // comment length
+    put_le(out, 0, 2); // disk
+    put_le(out, 0, 2); // internal attributes
+    put_le(out, static_cast<uint64_t>(member.mode) << 16 | member.dos_attributes, 4);
+    put_le(out, member.zip64 ? 0xFFFFFFFFu : record.offset, 4);
+    return out + member.name + extra;
+}
+
+static void put_end_records(std::string& out, size_t count, uint64_t directory_at, uint64_t directory_size)
+{
+    const uint64_t zip64_end_at = out.size();
+    put_le(out, 0x06064b50, 4);
+    put_le(out, 44, 8); // size of the rest of this record
+    put_le(out, 45, 2);
+    put_le(out, 45, 2);
+    put_le(out, 0, 4);
+    put_le(out, 0, 4);
+    put_le(out, count, 8);
+    put_le(out, count, 8);
+    put_le(out, directory_size, 8);
+    put_le(out, directory_at, 8);
+    put_le(out, 0x07064b50, 4); // the locator of the record above
+    put_le(out, 0, 4);
+    put_le(out, zip64_end_at, 8);
+    put_le(out, 1, 4);
+    put_le(out, 0x06054b50, 4);
+    put_le(out, 0, 4);
+    put_le(out, 0xFFFF, 2);
+    put_le(out, 0xFFFF, 2);
+    put_le(out, 0xFFFFFFFFu, 4);
+    put_le(out, 0xFFFFFFFFu, 4);
+    put_le(out, 0, 2);
+}
+
+static std::string zip_with_zip64_fields(const std::vector<test_archive_member>& members)
+{
+    std::string out;
+    std::string directory;
+    for (const test_archive_member& member : members)
+    {
+        const std::string packed = member.stored ? member.data : deflate_raw(member.data);
+        zip64_record record;
+        record.method = member.stored ? 0 : Z_DEFLATED;
+        record.dos_time = dos_date_time(member.mtime);
+        record.crc =
+            static_cast<uint32_t>(member.claimed_crc >= 0 ? member.claimed_crc : crc_of(member.data));
+        record.packed = packed.size();
+        record.size =
+            member.claimed_size >= 0 ? static_cast<uint64_t>(member.claimed_size) : member.data.size();
+        record.offset = out.size();
+        const std::string extra = member.zip64 ? zip64_field(record, false) : std::string();
+        put_le(out, 0x04034b50, 4);
+        put_common_fields(out, record, member.zip64, member.name.size(), extra.size());
+        out += member.name + extra + packed;
+        directory += central_record(member, record);
+    }
+    const uint64_t directory_at = out.size();
+    out += directory;
+    put_end_records(out, members.size(), directory_at, directory.size());
+    return out;
+}
+
 bool test_write_zip(const std::string& path, const std::vector<test_archive_member>& members)
 {
+    if (std::any_of(members.begin(), members.end(), [](const test_archive_member& m) { return m.zip64; }))
+    {
+        const bool written = test_write_file(path, zip_with_zip64_fields(members));
+        EXPECT_TRUE(written) << "cannot write the zip archive " << path;
+        return written;
+    }
     zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     if (zip == nullptr)
     {

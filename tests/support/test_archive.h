@@ -24,6 +24,8 @@ struct test_archive_member
     bool stored = false;            // the data is not compressed (7z: only when every member is stored)
     int64_t claimed_size = -1;      // zip: the size the archive announces; -1 for the true one
     int64_t claimed_crc = -1;       // zip: the CRC the archive announces; -1 for the true one
+    bool zip64 = false;             // zip: both sizes and the local header's offset are given in the zip64
+                                    // extra field whatever their size (the 32-bit fields read 0xFFFFFFFF)
 };
 
 // A folder member "name" (ending in "/") with mode 0755.
@@ -31,7 +33,8 @@ test_archive_member test_folder_member(const std::string& name);
 
 // A zip archive of the members in their order. Each member is written raw, so that every field the
 // archive announces is exactly the member's; the zip64 extensions are used for a member of 4 GiB or
-// more. Members with a mode are marked as made on Unix. False when the archive cannot be written.
+// more and for members marked zip64 (the archive then also ends in the zip64 end records). Members with a
+// mode are marked as made on Unix. False when the archive cannot be written.
 bool test_write_zip(const std::string& path, const std::vector<test_archive_member>& members);
 // The same archive as bytes; empty on failure.
 std::string test_make_zip(const std::vector<test_archive_member>& members);

@@ -55,6 +55,8 @@ Options:
   --penalty_seconds=S    real seconds that one second of a server's penalty lasts (default 1)
   --connect_seconds=S    give up connecting after S seconds (default 60)
                          (each S is a number of seconds from 0 to 86400)
+  --stream_bytes=N       files and payloads larger than N bytes go straight to disk instead of being
+                         held in memory (a whole number; default 67108864, 64 MiB)
   --pref:KEY=VALUE       an installer setting for this run, as in the installer
 
 Output (standard output):
@@ -134,6 +136,20 @@ static bool read_seconds(const UTL_cmdline& options, const char* key, double& ou
         return false;
     out = value;
     return true;
+}
+
+static std::string read_stream_bytes(const UTL_cmdline& options, engine_options& out)
+{
+    if (!options.has_option("--stream_bytes"))
+        return "";
+    const std::string text = options.get_option("--stream_bytes");
+    char* end = nullptr;
+    errno = 0;
+    const long long value = strtoll(text.c_str(), &end, 10);
+    if (text.empty() || text[0] == '-' || *end != '\0' || errno != 0)
+        return "--stream_bytes must be a whole number of bytes";
+    out.stream_bytes = value;
+    return "";
 }
 
 static std::vector<std::string> split_discs(const std::string& list)
@@ -258,7 +274,8 @@ static const char* const KNOWN_OPTIONS[] = {
     "--lookup",        "--dest",          "--release",         "--os",
     "--manifest",      "--disc",          "--on_failure",      "--filter",
     "--local_changes", "--stall_seconds", "--penalty_seconds", "--connect_seconds",
-    "--server",        "--add_server",    "--server_clone",    "--install_name"};
+    "--server",        "--add_server",    "--server_clone",    "--install_name",
+    "--stream_bytes"};
 
 static bool is_known_option(const std::string& key)
 {
@@ -298,7 +315,7 @@ std::string engine_parse_options(int argc, const char* const* argv, engine_optio
         return "--dest=DIR is needed";
     out.dest = absolute_folder(out.dest);
     for (auto read : {read_release, read_os, read_waits, read_source, read_failure_answer, read_filter,
-                      read_local_change_answer, check_server_clone})
+                      read_local_change_answer, check_server_clone, read_stream_bytes})
     {
         const std::string problem = read(options, out);
         if (!problem.empty())

@@ -2,6 +2,7 @@
 
 #include "app/Installer-f/ins_screens.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct engine_options
     double stall_seconds = -1;
     double penalty_seconds = -1;
     double connect_seconds = -1;
+    // The stream threshold in bytes (core/installer/ins_timing.h); negative keeps the engine's own.
+    int64_t stream_bytes = -1;
 };
 
 // True when the arguments ask for the help text (no argument at all, "-h" or "--help").

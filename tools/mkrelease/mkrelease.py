@@ -16,11 +16,15 @@ With --disc the same release is laid out as a set of install discs: each disc's 
 "dvd_version.txt" and the release folder with the manifest (whose DISK lines say which disc holds each
 payload) and that disc's payloads.
 
+Files of any size are packed without holding them in memory; a zip member or archive beyond the 32-bit
+limits gets the zip64 fields (--zip64 gives every payload member and archive those fields, for tests).
+
 Standard library only.
 """
 
 import argparse
 import collections
+import contextlib
 import fnmatch
 import hashlib
 import io
@@ -64,6 +68,9 @@ OLD_FORM_SCENERY_MARKERS = (
 )
 
 CHANNEL_KEYWORDS = {"demo": "DEMO", "final": "FINAL", "beta": "BETA"}
+
+# Files are read and copied in pieces of this size, so that no file is held whole in memory.
+COPY_PIECE = 1 << 20
 
 
 class ReleaseError(Exception):
@@ -115,7 +122,14 @@ class SourceFile:
 
     def signature(self):
         if self._signature is None:
-            self._signature = hashlib.md5(self.data()).hexdigest()
+            if self.is_link:
+                self._signature = hashlib.md5(self.data()).hexdigest()
+            else:
+                digest = hashlib.md5()
+                with open(self.abs, "rb") as f:
+                    for piece in iter(lambda: f.read(COPY_PIECE), b""):
+                        digest.update(piece)
+                self._signature = digest.hexdigest()
         return self._signature
 
 
@@ -403,20 +417,46 @@ def dos_date(mtime):
     return (year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec)
 
 
-def zip_member(archive, name, mode, mtime, data):
+def member_info(name, mode, mtime):
     info = zipfile.ZipInfo(name, date_time=dos_date(mtime))
     info.create_system = 3
     info.external_attr = (mode & 0xFFFF) << 16
     info.compress_type = zipfile.ZIP_DEFLATED
-    archive.writestr(info, data)
+    return info
 
 
-def zip_bytes(sources):
-    buffer = io.BytesIO()
-    with zipfile.ZipFile(buffer, "w") as archive:
+def zip_member(archive, name, mode, mtime, data):
+    archive.writestr(member_info(name, mode, mtime), data)
+
+
+def zip_file_member(archive, src):
+    """A file copied into the archive piece by piece; its size, known up front, decides on zip64."""
+    info = member_info(leaf_of(src.rel), src.st.st_mode, src.st.st_mtime)
+    info.file_size = src.st.st_size
+    with open(src.abs, "rb") as f, archive.open(info, "w") as out:
+        shutil.copyfileobj(f, out, COPY_PIECE)
+
+
+@contextlib.contextmanager
+def zip64_everywhere(enabled):
+    """While active, zipfile writes the zip64 fields for every size and offset (its limit is consulted
+    at each write): small archives that exercise a reader's zip64 handling."""
+    saved = zipfile.ZIP64_LIMIT
+    if enabled:
+        zipfile.ZIP64_LIMIT = -1
+    try:
+        yield
+    finally:
+        zipfile.ZIP64_LIMIT = saved
+
+
+def write_zip(sources, target, zip64):
+    with zip64_everywhere(zip64), zipfile.ZipFile(target, "w") as archive:
         for src in sources:
-            zip_member(archive, leaf_of(src.rel), src.st.st_mode, src.st.st_mtime, src.data())
-    return buffer.getvalue()
+            if src.is_link:
+                zip_member(archive, leaf_of(src.rel), src.st.st_mode, src.st.st_mtime, src.data())
+            else:
+                zip_file_member(archive, src)
 
 
 def payload_name(path, kind):
@@ -448,30 +488,32 @@ def plan_payloads(order, table):
     return plan
 
 
-def payload_bytes(sources, kind):
+def write_payload(sources, kind, target, zip64):
     if kind == KIND_FILE:
-        return sources[0].data()
-    if kind == KIND_7Z:
+        shutil.copyfile(sources[0].abs, target)
+    elif kind == KIND_7Z:
         src = sources[0]
-        return sevenzip.single_file_archive(leaf_of(src.rel), src.data(), src.st.st_mode, src.st.st_mtime)
-    return zip_bytes(sources)
+        data = sevenzip.single_file_archive(leaf_of(src.rel), src.data(), src.st.st_mode, src.st.st_mtime)
+        with open(target, "wb") as f:
+            f.write(data)
+    else:
+        write_zip(sources, target, zip64)
 
 
-def write_payloads(plan, table, release_folder):
+def write_payloads(plan, table, release_folder, zip64=False):
     """Writes every payload; sets each row's download size (a folder archive is shared out among its
     files by their installed sizes). Returns payload name -> size in bytes."""
     sizes = {}
     for name, sources in plan.items():
         kind = table[sources[0].rel][0][-1].payload_kind
-        data = payload_bytes(sources, kind)
         target = os.path.join(release_folder, name)
         os.makedirs(os.path.dirname(target), exist_ok=True)
-        with open(target, "wb") as f:
-            f.write(data)
-        sizes[name] = len(data)
+        write_payload(sources, kind, target, zip64)
+        size = os.path.getsize(target)
+        sizes[name] = size
         weights = [max(table[src.rel][0][-1].installed_size, 0.001) for src in sources]
         for src, weight in zip(sources, weights):
-            table[src.rel][0][-1].download_size = len(data) / 1000.0 * weight / sum(weights)
+            table[src.rel][0][-1].download_size = size / 1000.0 * weight / sum(weights)
     return sizes
 
 
@@ -609,6 +651,8 @@ def parse_args(argv):
     p.add_argument("--lang", action="append", default=[], help="language code offered by the discs")
     p.add_argument("--previous", help="release folder of the previous release (holding directory.txt.zip)")
     p.add_argument("--old-form", action="store_true", help="write the manifest in the old form (1000)")
+    p.add_argument("--zip64", action="store_true",
+                   help="give every zip payload's members and archive the zip64 fields, whatever their sizes")
     p.add_argument("--default-kind", choices=sorted(KIND_NAMES), default="zip")
     p.add_argument("--set", nargs=2, action="append", default=[], metavar=("GLOB", "KEY=VALUE"),
                    help="for relative paths matching GLOB (its * also matches /): "
@@ -641,7 +685,7 @@ def make_release(args):
     plan = plan_payloads(order, table)
 
     with tempfile.TemporaryDirectory(prefix="mkrelease-") as staging:
-        sizes = write_payloads(plan, table, staging)
+        sizes = write_payloads(plan, table, staging, args.zip64)
         publish(args, form, order, table, plan, sizes, staging)
 
 
