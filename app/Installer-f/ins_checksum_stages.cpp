@@ -1,13 +1,16 @@
 #include "app/Installer-f/ins_checksum_stages.h"
 
 #include "app/Installer-f/ins_stage_common.h"
+#include "core/files/FILE_fd.h"
 #include "core/files/FILE_ops.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/UTL_md5.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/types/UTL_mutex.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -133,16 +136,62 @@ static void give_back(ins_byte_budget& budget, ins_bytes& buffer)
     budget.release(held);
 }
 
+// The piece in which a large file is read and hashed; counted against the budget while it is held.
+static const size_t s_stream_piece_bytes = 1u << 20;
+
+// Hashes the regular file at `path` piece by piece into `data.sig`, so that a file above the run's stream
+// threshold never sits whole in memory. 0, or the error of the failing open or read.
+static err_code_t hash_in_pieces(ins_byte_budget& budget, const std::string& path, ins_checksum_data& data)
+{
+    const FILE_fd file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (file.get() < 0)
+        return FILE_errno_or_eio();
+    ins_bytes piece;
+    char* bytes = reserve(budget, piece, s_stream_piece_bytes);
+    MD5Context context;
+    MD5Init(&context);
+    err_code_t code = 0;
+    for (;;)
+    {
+        const ssize_t got = read(file.get(), bytes, s_stream_piece_bytes);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            code = FILE_errno_or_eio();
+        if (got <= 0)
+            break;
+        MD5UpdateWide(&context, bytes, static_cast<int>(got));
+    }
+    give_back(budget, piece);
+    if (code != 0)
+        return code;
+    MD5Final(&context);
+    data.sig = md5_sig_text(&context);
+    return 0;
+}
+
 // `path` is already corrected below the installation folder; when nothing is there the file is absent,
-// and no correction from the root may find it in a folder that differs from the installation in case.
-static void read_for_checksum(ins_byte_budget& budget, const std::string& path, ins_checksum_data& data)
+// and no correction from the root may find it in a folder that differs from the installation in case. A
+// regular file larger than `stream_threshold` is hashed as it is read instead of being handed on whole.
+static void read_for_checksum(ins_byte_budget& budget, uint64_t stream_threshold, const std::string& path,
+                              ins_checksum_data& data)
 {
     struct stat info;
-    if (lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
+    const bool found = lstat(path.c_str(), &info) == 0;
+    if (!found && (errno == ENOENT || errno == ENOTDIR))
         return;
     if (data.exists_only != 0)
     {
         data.present = file_exists(path) ? 1 : 0;
+        return;
+    }
+    if (found && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > stream_threshold)
+    {
+        const err_code_t hashed = hash_in_pieces(budget, path, data);
+        if (hashed == 0)
+            data.present = 1;
+        else if (hashed != s_no_such_file && hashed != s_invalid_argument)
+            INS_ERR_SET(data.err, hashed, path, INS_ERR_WRITER);
         return;
     }
     // A link is read as its target text, the bytes that the disk writer turned into the link.
@@ -183,7 +232,7 @@ float ins_checksum_reader::process(ins_checksum_req* const& request, ins_checksu
         if (version == nullptr)
             INS_ERR_SET(out->err, err_make(ERR_CAT_ERRNO, EINVAL), path, INS_ERR_WRITER);
         else
-            read_for_checksum(m_run.checksum_budget,
+            read_for_checksum(m_run.checksum_budget, m_run.settings.stream_threshold,
                               path_to_full_beneath(m_run.settings.dest_dir, version->path), *out);
     }
     catch (...)
@@ -220,6 +269,7 @@ float ins_checksum_calc::process(ins_checksum_data* const& data, ins_checksum_re
         std::string have = MD5_SIG_NONE;
         if (data->present != 0)
             have = data->exists_only != 0 ? version->sig_want
+                   : !data->sig.empty()   ? data->sig
                                           : ins_md5_text(data->data.data(), data->data.size());
         ins_row_set_state(data->row, have, have == version->sig_want ? 1 : 0);
     }

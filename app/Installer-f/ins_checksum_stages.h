@@ -14,6 +14,9 @@
 // but may finish in any order) reads each requested file:
 // - exists_only: only whether a file is there (links followed);
 // - a symbolic link: its target text, never the file it points to;
+// - a regular file larger than the run's `stream_threshold`: hashed piece by piece as it is read (1 MiB
+//   at a time, counted against the budget), handing on only its MD5 text (`sig`), so a file of any size
+//   never sits whole in memory;
 // - otherwise the whole file. A missing file (0x40000002) or an invalid argument (0x40000016) counts as
 //   not present, without an error; any other failure becomes the data's error (kind 3, the path as
 //   subject), and the row is then left as it was.
@@ -26,9 +29,9 @@
 //
 // ins_checksum_calc (P workers, the processor count clamped to 1-8) records what is on disk in the row,
 // through ins_row_set_state: `sig_have` is "NONE" when nothing is there, the row's `sig_want` for a file
-// that exists_only found, else the MD5 text of the data; `installed` is 1 when `sig_have` equals
-// `sig_want` exactly. A failed read leaves the row alone. The buffer goes back to the pool and its bytes
-// leave the budget; destroying the calculator frees the pool's buffers.
+// that exists_only found, the reader's `sig` of a file hashed as it was read, else the MD5 text of the data;
+// `installed` is 1 when `sig_have` equals `sig_want` exactly. A failed read leaves the row alone. The buffer
+// goes back to the pool and its bytes leave the budget; destroying the calculator frees the pool's buffers.
 //
 // Neither asks for a pause. Threads: the workers run process(); start() and the destructors belong to the
 // owner, the destructors after it has halted and drained the stages. `run` outlives the stage; the workers

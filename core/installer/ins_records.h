@@ -193,6 +193,7 @@ struct ins_checksum_data
     int32_t exists_only = 0;
     int32_t present = 0; // 1 when found (and read, unless exists_only); 0 when missing
     ins_bytes data;      // contents or link target; empty when exists_only, missing or failed
+    std::string sig;     // the MD5 text of a file hashed as it was read (a large file); empty otherwise
     ins_err err;
 
     ins_checksum_data() = default;

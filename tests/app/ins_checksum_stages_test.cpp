@@ -4,6 +4,7 @@
 #include "app/Installer-f/ins_checksum_stages.h"
 #include "app/Installer-f/ins_run.h"
 #include "app/Installer-f/ins_stage_common.h"
+#include "core/installer/ins_timing.h"
 #include "tests/app/stage_test_support.h"
 
 #include <fcntl.h>
@@ -185,6 +186,66 @@ TEST_F(checksum, WhatIsOnDiskIsRecordedInTheRow)
         {other_case, md5_it("release bytes"), 1}, // found under its letter case on disk
     };
     for (const expectation& one : expected)
+    {
+        const stored_state state = stored_state_of(one.row);
+        EXPECT_EQ(state.sig_have, one.sig_have) << sim_info.files[one.row].row().path;
+        EXPECT_EQ(state.installed, one.installed) << sim_info.files[one.row].row().path;
+    }
+}
+
+// A file above the stream threshold is hashed piece by piece as it is read, never held whole: its result is
+// the same as a whole read's, across piece boundaries, with a budget smaller than the file.
+TEST_F(checksum, LargeFilesAreHashedAsTheyAreRead)
+{
+    struct threshold_guard
+    {
+        ~threshold_guard() { ins_timing_reset(); }
+    } restore;
+    g_ins_timing.stream_threshold_bytes = 4096;
+    std::string big = sample_text((3u << 20) + 123, 'k');
+    std::string changed = big;
+    changed[(1u << 20) + 7] ^= 1; // a difference in the second piece
+    const int32_t same = add_row("Resources/big.bin", INS_PAYLOAD_ZIP, big);
+    const int32_t local = add_row("Resources/changed.bin", INS_PAYLOAD_ZIP, big);
+    const int32_t small = add_row("Resources/small.bin", INS_PAYLOAD_ZIP, "below the threshold");
+    const int32_t link = add_row("Resources/link.bin", INS_PAYLOAD_ZIP, "big.bin");
+    mkdir((dest + "Resources").c_str(), 0755);
+    ASSERT_TRUE(test_write_file(dest + "Resources/big.bin", big));
+    ASSERT_TRUE(test_write_file(dest + "Resources/changed.bin", changed));
+    ASSERT_TRUE(test_write_file(dest + "Resources/small.bin", "below the threshold"));
+    ASSERT_EQ(symlink("big.bin", (dest + "Resources/link.bin").c_str()), 0);
+
+    {
+        // The reader hands on the hash, not the bytes.
+        ins_run pass(ins_run_settings_from_globals());
+        UTL_atomic_fifo<ins_checksum_req*> in(4);
+        UTL_atomic_fifo<ins_checksum_data*> out(4);
+        ins_checksum_reader reader(pass, &in, &out);
+        reader.start();
+        ASSERT_TRUE(in.write(new ins_checksum_req{same, 0}, -1));
+        const std::unique_ptr<ins_checksum_data> data(take(out));
+        ASSERT_TRUE(data);
+        EXPECT_TRUE(data->data.empty());
+        EXPECT_EQ(data->sig, md5_it(big));
+        EXPECT_EQ(pass.checksum_budget.held(), 0u);
+    }
+    const std::map<int32_t, ins_err> results =
+        run({{same, 0}, {local, 0}, {small, 0}, {link, 0}}, 1024 * 1024, 2);
+    ASSERT_EQ(results.size(), 4u);
+    for (const auto& result : results)
+        EXPECT_EQ(result.second.code, 0) << result.first;
+    const struct
+    {
+        int32_t row;
+        std::string sig_have;
+        int32_t installed;
+    } expected[] = {
+        {same, md5_it(big), 1},
+        {local, md5_it(changed), 0},
+        {small, md5_it("below the threshold"), 1},
+        {link, md5_it("big.bin"), 1}, // a link is still its target text
+    };
+    for (const auto& one : expected)
     {
         const stored_state state = stored_state_of(one.row);
         EXPECT_EQ(state.sig_have, one.sig_have) << sim_info.files[one.row].row().path;
