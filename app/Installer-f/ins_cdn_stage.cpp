@@ -1,6 +1,6 @@
 #include "app/Installer-f/ins_cdn_stage.h"
 
-#include "core/files/UTL_settings.h"
+#include "core/types/UTL_settings.h"
 #include "core/installer/UTL_installer_data.h"
 
 static const char* const DEFAULT_CDN_HOST = "cdn.nimbrel.example";

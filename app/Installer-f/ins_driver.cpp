@@ -11,7 +11,7 @@
 #include "core/sockets/UTL_http.h"
 #include "core/thread/UTL_log.h"
 #include "core/types/UTL_string.h"
-#include "core/ui/qtim.h"
+#include "core/thread/qtim.h"
 
 #include <algorithm>
 #include <cmath>

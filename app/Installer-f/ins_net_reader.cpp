@@ -7,7 +7,7 @@
 #include "core/sockets/UTL_http.h"
 #include "core/thread/UTL_log.h"
 #include "core/types/UTL_clock.h"
-#include "core/ui/qtim.h"
+#include "core/thread/qtim.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "app/Installer-f/ins_newer.h"
 
-#include "core/files/UTL_settings.h"
+#include "core/types/UTL_settings.h"
 #include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"

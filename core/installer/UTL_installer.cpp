@@ -5,7 +5,7 @@
 #include "core/files/FILE_paths.h"
 #include "core/files/FILE_translation.h"
 #include "core/files/UTL_cmdline.h"
-#include "core/files/UTL_settings.h"
+#include "core/types/UTL_settings.h"
 #include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"
 #include "core/files/xmap.h"

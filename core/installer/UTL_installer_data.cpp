@@ -1,6 +1,6 @@
 #include "core/installer/UTL_installer_data.h"
 
-#include "core/files/UTL_settings.h"
+#include "core/types/UTL_settings.h"
 
 #include <algorithm>
 #include <strings.h>

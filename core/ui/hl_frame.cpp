@@ -3,7 +3,7 @@
 #include "core/thread/THREAD_layer.h"
 #include "core/thread/UTL_runloop.h"
 #include "core/ui/hl_init.h"
-#include "core/ui/qtim.h"
+#include "core/thread/qtim.h"
 #include "core/ui/wins.h"
 
 #include <deque>

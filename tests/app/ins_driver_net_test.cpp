@@ -6,7 +6,7 @@
 #include "app/Installer-f/ins_driver.h"
 
 #include "core/files/UTL_error.h"
-#include "core/files/UTL_settings.h"
+#include "core/types/UTL_settings.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_timing.h"
 #include "core/thread/UTL_log.h"

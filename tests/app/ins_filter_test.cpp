@@ -2,7 +2,7 @@
 #include "app/Installer-f/ins_filter.h"
 
 #include "app/Installer-f/ins_newer.h"
-#include "core/files/UTL_settings.h"
+#include "core/types/UTL_settings.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/win_url.h"
 #include "tests/app/ins_fixture.h"

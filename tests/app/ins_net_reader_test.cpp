@@ -5,7 +5,7 @@
 #include "app/Installer-f/analytics.h"
 #include "app/Installer-f/ins_net_reader.h"
 #include "app/Installer-f/ins_run.h"
-#include "core/ui/qtim.h"
+#include "core/thread/qtim.h"
 #include "tests/app/stage_test_support.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"

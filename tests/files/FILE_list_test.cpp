@@ -4,7 +4,7 @@
 #include "core/thread/UTL_log.h"
 #include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"
-#include "core/ui/mbar.h"
+#include "core/files/UTL_commands.h"
 #include "tests/support/test_support.h"
 
 #include <sys/stat.h>

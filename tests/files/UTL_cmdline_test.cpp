@@ -3,7 +3,7 @@
 
 #include "core/files/UTL_translate.h"
 #include "core/types/UTL_options.h"
-#include "core/ui/mbar.h"
+#include "core/files/UTL_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // labels: unit
 #include "core/installer/UTL_installer_data.h"
 
-#include "core/files/UTL_settings.h"
+#include "core/types/UTL_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "core/memory/UTL_memory.h"
 
 #include "core/files/UTL_cmdline.h"
-#include "core/files/UTL_settings.h"
+#include "core/types/UTL_settings.h"
 #include "core/files/UTL_translate.h"
 #include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"

@@ -2,7 +2,7 @@
 
 #include "core/thread/UTL_log.h"
 #include "core/ui/hl_init.h"
-#include "core/ui/qtim.h"
+#include "core/thread/qtim.h"
 #include "tests/support/test_support.h"
 
 void LogFileTest::SetUp()

@@ -1,7 +1,7 @@
 // labels: unit
 #include "core/thread/UTL_log.h"
 
-#include "core/ui/qtim.h"
+#include "core/thread/qtim.h"
 #include "tests/thread/UTL_log_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "core/thread/UTL_log.h"
 
 #include "core/ui/hl_init.h"
-#include "core/ui/qtim.h"
+#include "core/thread/qtim.h"
 #include "tests/thread/UTL_log_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "core/ui/hl_frame.h"
 
 #include "core/ui/hl_init.h"
-#include "core/ui/qtim.h"
+#include "core/thread/qtim.h"
 #include "core/ui/wins.h"
 #include "tests/ui/frame_test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/types/UTL_clock.h"
 #include "core/ui/hl_frame.h"
-#include "core/ui/qtim.h"
+#include "core/thread/qtim.h"
 
 #include <unistd.h>
 

@@ -3,7 +3,7 @@
 #include "app/Installer-f/ins_checksum_driver.h"
 #include "app/Installer-f/ins_screens.h"
 #include "app/Installer-f/utils.h"
-#include "core/files/UTL_settings.h"
+#include "core/types/UTL_settings.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_timing.h"
 #include "core/sockets/UTL_http.h"

@@ -1,5 +1,5 @@
 // labels: unit
-#include "core/files/UTL_settings.h"
+#include "core/types/UTL_settings.h"
 
 #include "core/files/UTL_cmdline.h"
 

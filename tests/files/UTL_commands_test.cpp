@@ -1,5 +1,5 @@
 // labels: unit
-#include "core/ui/mbar.h"
+#include "core/files/UTL_commands.h"
 
 #include <gtest/gtest.h>
 

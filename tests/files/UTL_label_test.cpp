@@ -1,5 +1,5 @@
 // labels: unit
-#include "core/ui/butn.h"
+#include "core/files/UTL_label.h"
 
 #include <gtest/gtest.h>
 
