@@ -8,6 +8,8 @@ pkg_check_modules(NIM_ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(NIM_MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(NIM_ARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 pkg_check_modules(NIM_DEFLATE IMPORTED_TARGET libdeflate)
+# Only external/WIN links it (cmake/nim_layers.cmake).
+pkg_check_modules(NIM_X11 REQUIRED IMPORTED_TARGET x11)
 
 find_program(NIM_CCACHE ccache)
 if(NIM_CCACHE)
