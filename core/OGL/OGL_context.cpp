@@ -1,9 +1,12 @@
 #include "core/OGL/OGL_context.h"
 
+#include "core/OGL/OGL_transform.h"
 #include "core/files/UTL_translate.h"
 #include "core/thread/THREAD_layer.h"
 #include "core/thread/UTL_thread.h"
 #include "core/types/UTL_alert.h"
+
+#include <cstdint>
 
 static int threaded_gl()
 {
@@ -34,6 +37,19 @@ cons_class cons;
 
 static thread_local OGL_context* s_current_ctx = nullptr;
 
+OGL_context::OGL_context()
+{
+    setIdentityMatrixf(mv);
+    setIdentityMatrixf(proj);
+}
+
+OGL_context __g_gl;
+
+const char* const k_std_attr_names[] = {"a_vertex",     "a_normal",     "a_color",         "a_instance_x",
+                                        "a_instance_y", "a_instance_z", "a_instance_tint", "a_lod_fade",
+                                        "a_texcoord0",  "a_texcoord1",  "a_texcoord2",     "a_texcoord3",
+                                        nullptr};
+
 OGL_context* OGL_setup_ctx_for_thread(OGL_context* ctx)
 {
     if (ctx == nullptr)
@@ -43,6 +59,13 @@ OGL_context* OGL_setup_ctx_for_thread(OGL_context* ctx)
     }
     s_current_ctx = ctx;
     return ctx;
+}
+
+OGL_context* OGL_swap_ctx_for_thread(OGL_context* ctx)
+{
+    OGL_context* previous = s_current_ctx;
+    s_current_ctx = ctx;
+    return previous;
 }
 
 void OGL_cleanup_ctx_for_thread()
@@ -56,6 +79,109 @@ void OGL_cleanup_ctx_for_thread()
 OGL_context* OGL_current_ctx_for_thread()
 {
     return s_current_ctx;
+}
+
+static void run_pending_sync(OGL_context* gl, GLenum mode)
+{
+    if (gl->dirty == 0)
+        return;
+    // A record that never had a callback installed has nothing to bring up to date.
+    if (gl->sync_cb != nullptr)
+        gl->sync_cb(mode, gl->sync_arg);
+    gl->dirty = 0;
+}
+
+void OGL_DrawArrays(GLenum mode, int first, int count)
+{
+    run_pending_sync(s_current_ctx, mode);
+    g_gl11.glDrawArrays(mode, first, count);
+}
+
+void OGL_DrawElements(GLenum mode, int count, GLenum type, const void* indices)
+{
+    run_pending_sync(s_current_ctx, mode);
+    g_gl11.glDrawElements(mode, count, type, indices);
+}
+
+void OGL_DrawArraysInstanced(GLenum mode, int first, int count, int instances)
+{
+    run_pending_sync(s_current_ctx, mode);
+    glExt.glDrawArraysInstancedARB(mode, first, count, instances);
+}
+
+void OGL_DrawElementsInstanced(GLenum mode, int count, GLenum type, const void* indices, int instances)
+{
+    run_pending_sync(s_current_ctx, mode);
+    glExt.glDrawElementsInstancedARB(mode, count, type, indices, instances);
+}
+
+void OGL_set_shader_sync_cb(OGL_sync_cb callback, void* arg)
+{
+    OGL_context* gl = s_current_ctx;
+    if (gl->sync_cb == callback && gl->sync_arg == arg)
+        return;
+    gl->sync_cb = callback;
+    gl->sync_arg = arg;
+    gl->dirty |= OGL_DIRTY_SYNC;
+}
+
+static void set_attrib_array(GLuint index, bool on)
+{
+    (on ? glExt.glEnableVertexAttribArray : glExt.glDisableVertexAttribArray)(index);
+}
+
+// Buffer offsets pass as pointers from a null base, so the running address is kept as an integer.
+static const void* address(uintptr_t at)
+{
+    return reinterpret_cast<const void*>(at);
+}
+
+static void texcoord_pointer(int unit, int components, GLsizei stride, uintptr_t at)
+{
+    if (unit >= 0 && unit <= 3)
+        glExt.glVertexAttribPointer(8 + unit, components, GL_FLOAT, GL_FALSE, stride, address(at));
+}
+
+void __OGL_set_pointers_uncached(unsigned /*vbo*/, unsigned /*ibo*/, const void* base, int pos, int nrm,
+                                 int col, int tex0, int tex1, int unit0, int unit1)
+{
+    if (unit0 == 0 && unit1 == 0 && tex0 > 0 && tex1 > 0)
+        unit1 = 1;
+    if (tex1 == 0 && tex0 != 0)
+        unit1 = unit0;
+    const GLsizei stride = 4 * (pos + nrm + col + tex0 + tex1);
+    uintptr_t at = reinterpret_cast<uintptr_t>(base);
+    glExt.glVertexAttribPointer(0, pos, GL_FLOAT, GL_FALSE, stride, base);
+    at += 4 * pos;
+    if (nrm != 0)
+        glExt.glVertexAttribPointer(1, 3, GL_FLOAT, GL_TRUE, stride, address(at));
+    set_attrib_array(1, nrm != 0);
+    at += 4 * nrm;
+    if (col == 1)
+        glExt.glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, address(at));
+    else if (col > 1)
+        glExt.glVertexAttribPointer(2, col, GL_FLOAT, GL_FALSE, stride, address(at));
+    set_attrib_array(2, col != 0);
+    at += 4 * col;
+    if (tex0 != 0)
+        texcoord_pointer(unit0, tex0, stride, at);
+    at += 4 * tex0;
+    if (tex1 != 0)
+        texcoord_pointer(unit1, tex1, stride, at);
+    const bool any_tex = tex0 != 0 || tex1 != 0;
+    for (int unit = 0; unit < 4; ++unit)
+        set_attrib_array(8 + unit, any_tex && (unit == unit0 || unit == unit1));
+}
+
+void OGL_setclientstate_BAD(ogl_nrm_mode nrm, ogl_col_mode col, unsigned char tex_mask)
+{
+    s_current_ctx->attrib_owner = nullptr;
+    if (nrm == ogl_nrm_on || nrm == ogl_nrm_off)
+        set_attrib_array(1, nrm == ogl_nrm_on);
+    if (col == ogl_col_on || col == ogl_col_off)
+        set_attrib_array(2, col == ogl_col_on);
+    for (int unit = 0; unit < 4; ++unit)
+        set_attrib_array(8 + unit, (tex_mask & (1u << unit)) != 0);
 }
 
 // The record exists before main runs, so every thread that the thread layer starts sees the GL layer.

@@ -1,0 +1,20 @@
+#include "core/OGL/OGL_gl_calls.h"
+
+#include "core/OGL/OGL_extensions.h"
+
+// Each stand-in resolves its function once; a lookup that finds nothing leaves the stand-in in place.
+#define OGL_DEFINE_GL11_STANDIN(name, params, args)                                                          \
+    static void GLAPIENTRY first_##name params                                                               \
+    {                                                                                                        \
+        auto real = reinterpret_cast<decltype(&::name)>(glGetProcAddress(#name, false));                     \
+        if (real == nullptr)                                                                                 \
+            return;                                                                                          \
+        g_gl11.name = real;                                                                                  \
+        real args;                                                                                           \
+    }
+OGL_GL11_CALLS(OGL_DEFINE_GL11_STANDIN)
+#undef OGL_DEFINE_GL11_STANDIN
+
+#define OGL_GL11_STANDIN(name, params, args) first_##name,
+OGL_gl11_calls g_gl11 = {OGL_GL11_CALLS(OGL_GL11_STANDIN)};
+#undef OGL_GL11_STANDIN

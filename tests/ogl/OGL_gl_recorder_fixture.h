@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/OGL/OGL_context.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// One GL call as the state cache made it: the function's name and its arguments as numbers (a pointer
+// argument as its address, which is a byte offset for attribute pointers from a null base; a matrix as
+// its 16 values).
+struct gl_call
+{
+    std::string name;
+    std::vector<double> args;
+    bool operator==(const gl_call& other) const { return name == other.name && args == other.args; }
+};
+
+void PrintTo(const gl_call& call, std::ostream* out);
+
+// While it lives, every GL call that the state cache and the matrix calls make (the GL 1.1 table
+// `g_gl11` and the slots of `glExt` they use) is recorded. With `forward` each call then goes on to the
+// function that was installed before (a real driver); without it nothing lies beneath (the stub). The
+// destructor puts the previous pointers back. Main thread; one recorder at a time.
+class gl_call_recorder
+{
+public:
+    explicit gl_call_recorder(bool forward);
+    ~gl_call_recorder();
+    gl_call_recorder(const gl_call_recorder&) = delete;
+    gl_call_recorder& operator=(const gl_call_recorder&) = delete;
+
+    // The calls recorded since the last take, oldest first; clears the record.
+    std::vector<gl_call> take();
+};
