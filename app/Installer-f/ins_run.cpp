@@ -4,6 +4,8 @@
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_timing.h"
 
+#include <algorithm>
+
 ins_run_settings ins_run_settings_from_globals()
 {
     ins_run_settings settings;
@@ -11,6 +13,8 @@ ins_run_settings ins_run_settings_from_globals()
     settings.penalty_box_ms_per_second = g_ins_timing.penalty_box_ms_per_second.load();
     settings.stall_timeout_ms = g_ins_timing.stall_timeout_ms.load();
     settings.connect_timeout_ms = g_ins_timing.connect_timeout_ms.load();
+    settings.transfers_per_server =
+        std::clamp(g_ins_timing.transfers_per_server.load(), 1, INS_MAX_TRANSFERS_PER_SERVER);
     settings.cdn_host = ins_cdn_host();
     return settings;
 }

@@ -18,6 +18,7 @@ struct ins_run_settings
     int penalty_box_ms_per_second = 0; // g_ins_timing (core/installer/ins_timing.h)
     int stall_timeout_ms = 0;          // g_ins_timing
     int connect_timeout_ms = 0;        // g_ins_timing
+    int transfers_per_server = 1;      // g_ins_timing, clamped to 1..INS_MAX_TRANSFERS_PER_SERVER
     std::string cdn_host;              // ins_cdn_host() (app/Installer-f/ins_cdn_stage.h)
 };
 
