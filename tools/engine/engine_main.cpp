@@ -67,6 +67,8 @@ static void apply_options(const engine_options& options)
         g_ins_timing.penalty_box_ms_per_second = milliseconds(options.penalty_seconds);
     if (options.connect_seconds >= 0)
         g_ins_timing.connect_timeout_ms = milliseconds(options.connect_seconds);
+    if (options.transfers_per_server > 0)
+        g_ins_timing.transfers_per_server = options.transfers_per_server;
     if (!options.lookup.empty())
         UTL_set_setting_text("_lookup_host", options.lookup);
     stg[0] = options.os;
