@@ -10,6 +10,8 @@
 
 static const int s_writer_threads_max = 64;
 
+#include <algorithm>
+
 ins_run_settings ins_run_settings_from_globals()
 {
     ins_run_settings settings;
@@ -21,6 +23,8 @@ ins_run_settings ins_run_settings_from_globals()
     const int writers = g_ins_timing.writer_threads.load();
     settings.writer_threads =
         writers > 0 ? std::min(writers, s_writer_threads_max) : ins_stage_worker_count();
+    settings.transfers_per_server =
+        std::clamp(g_ins_timing.transfers_per_server.load(), 1, INS_MAX_TRANSFERS_PER_SERVER);
     settings.cdn_host = ins_cdn_host();
     settings.stream_threshold = g_ins_timing.stream_threshold_bytes.load();
     return settings;

@@ -61,22 +61,34 @@ static int pause_ms(float seconds, int ms_per_second)
     return static_cast<int>(ms);
 }
 
-void UTL_fifo_penalty_park(UTL_semaphore* sem, std::atomic<int32_t>& in_box,
-                           const std::atomic<int32_t>& stopping, float seconds, int ms_per_second)
+bool UTL_fifo_penalty_claim(UTL_semaphore* sem, std::atomic<int32_t>& in_box)
 {
     int32_t expected = BOX_FREE;
     if (!in_box.compare_exchange_strong(expected, BOX_CLAIMED))
-        return;
+        return false;
     // A wake-up that arrived after an earlier pause had already timed out would end this one at once.
     while (UTL_semaphore_dec(sem, 0))
     {
     }
     in_box.store(BOX_PARKED);
+    return true;
+}
+
+void UTL_fifo_penalty_release(std::atomic<int32_t>& in_box)
+{
+    int32_t expected = BOX_PARKED;
+    in_box.compare_exchange_strong(expected, BOX_FREE);
+}
+
+void UTL_fifo_penalty_park(UTL_semaphore* sem, std::atomic<int32_t>& in_box,
+                           const std::atomic<int32_t>& stopping, float seconds, int ms_per_second)
+{
+    if (!UTL_fifo_penalty_claim(sem, in_box))
+        return;
     const int ms = pause_ms(seconds, ms_per_second);
     if (stopping.load() == 0 && ms > 0)
         UTL_semaphore_dec(sem, ms);
-    expected = BOX_PARKED;
-    in_box.compare_exchange_strong(expected, BOX_FREE);
+    UTL_fifo_penalty_release(in_box);
 }
 
 void UTL_fifo_penalty_abort(UTL_semaphore* sem, std::atomic<int32_t>& in_box)

@@ -42,6 +42,14 @@ void UTL_fifo_set_worker_index(int index);
 // How long a worker of a stage with lanes naps when it finds its lane empty right after a batch.
 constexpr int UTL_FIFO_NAP_MS = 1;
 
+// The two halves of UTL_fifo_penalty_park, for a worker that goes on with work of its own while its stage
+// is paused (the network reader finishes the transfers it has in flight) and ends the pause itself: it
+// ends the pause when the time is up or when a unit arrives on `sem` (UTL_fifo_penalty_abort gives one).
+// Claiming discards left-over wake-ups and marks the box parked; false, leaving the box alone, when another
+// worker holds it. Releasing frees a box that the caller claimed.
+bool UTL_fifo_penalty_claim(UTL_semaphore* sem, std::atomic<int32_t>& in_box);
+void UTL_fifo_penalty_release(std::atomic<int32_t>& in_box);
+
 // One stage of a pipeline: `worker_count` threads that each read an item from the input queue, hand it
 // to process() and write what it produced to the output queue. In and Out are pointers to pipeline
 // records; process() consumes its input and always produces exactly one output, so ownership follows
@@ -127,8 +135,18 @@ protected:
     // Runs once on each worker thread after it has left its loop.
     virtual void cleanup() {}
 
-    // The worker loop; the same for every stage.
+    // The worker loop; the same for every stage but one that keeps several items in progress at once (the
+    // network reader), which runs a loop of its own (worker_entry()).
     void fifo_processor_worker();
+
+    // What each worker thread runs, given the stage (as a pointer to this base) as its argument: the loop
+    // above unless a stage answers its own. start() asks on the owner's thread, so that a worker calls no
+    // virtual function before it has read its first item (the owner may destroy the stage meanwhile).
+    using worker_entry_fn = void* (*)(void* stage);
+    virtual worker_entry_fn worker_entry() { return &fifo_processor_worker_cb; }
+
+    // True once tear-down has begun: a worker about to pause must not (see UTL_fifo_penalty_claim).
+    bool is_stopping() const { return m_stopping.load() != 0; }
 
     std::string name;
     UTL_atomic_fifo<In>* in_fifo; // the first lane of a stage with lanes
@@ -186,11 +204,12 @@ template <typename In, typename Out> void UTL_fifo_processor<In, Out>::start()
     if (m_started || halted)
         return;
     m_started = true;
+    const worker_entry_fn entry = worker_entry();
     for (int i = 0; i < m_worker_count; ++i)
     {
         unsigned long handle = 0;
         unsigned long id = 0;
-        UTL_thread_create(fifo_processor_worker_cb, this, &handle, &id, &id);
+        UTL_thread_create(entry, this, &handle, &id, &id);
         if (handle != 0)
             threads.emplace_back(handle, id);
     }

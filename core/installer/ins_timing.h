@@ -6,13 +6,20 @@
 // The default of ins_timing::stream_threshold_bytes: 64 MiB.
 constexpr uint64_t INS_STREAM_THRESHOLD_DEFAULT = 64ull << 20;
 
-// The install engine's time-outs, waits and thread counts, kept in one place so that tests (and the
-// install driver) can change them. Users never see these as options. Every field is atomic: set it from any
-// thread, and the engine reads it when it next needs the value (a wait already under way keeps its length).
-// The HTTP client's own time-outs (connecting, and a request without data) are in
+// The most transfers that one download server may have in flight at once.
+constexpr int INS_MAX_TRANSFERS_PER_SERVER = 64;
+
+// The install engine's time-outs, waits, thread and transfer counts, kept in one place so that tests (and
+// the install driver) can change them. Users never see these as options. Every field is atomic: set it from
+// any thread, and the engine reads it when it next needs the value (a wait already under way keeps its
+// length). The HTTP client's own time-outs (connecting, and a request without data) are in
 // core/sockets/UTL_http_timing.h; the network reader stage connects with that record's connect time-out.
 struct ins_timing
 {
+    // Transfers that the network reader keeps in flight to one download server, each over a connection
+    // kept alive for the next; from 1 to INS_MAX_TRANSFERS_PER_SERVER (a run clamps other values).
+    std::atomic<int> transfers_per_server{8};
+
     // Milliseconds that a pipeline stage's penalty box parks a worker for each second of penalty that
     // its `process` returned. 1000 gives real seconds.
     std::atomic<int> penalty_box_ms_per_second{1000};

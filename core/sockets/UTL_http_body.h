@@ -83,9 +83,16 @@ public:
     // A sign of life (data arrived) at `now_us`.
     void note_data(int64_t now_us) { m_last_data_us = now_us; }
 
+    // Time the caller spent away from the transfer (it could not take data then): `us` microseconds that
+    // do not count as silence.
+    void excuse(int64_t us) { m_last_data_us += us; }
+
     // True when more than the time-out has passed at `now_us` since the last sign of life: the transfer
     // should be aborted.
     bool stalled(int64_t now_us) const { return now_us - m_last_data_us > m_timeout_us; }
+
+    // The first moment at which stalled() turns true, unless a sign of life comes first.
+    int64_t deadline_us() const { return m_last_data_us + m_timeout_us + 1; }
 
 private:
     int64_t m_last_data_us = 0;

@@ -1,8 +1,9 @@
 // labels: net
 // nimbrel-engine against servers that fail: a server that stops answering is parked while the others
-// finish the run; corrupt, truncated, HTML and incomplete payloads are bad downloads, retried and then
-// failed with a clear error, also when the file is large enough to go straight to disk; a full disk fails
-// with the system's message, and the log names the file.
+// finish the run; transfers of one server that fail together park it once; corrupt, truncated, HTML and
+// incomplete payloads are bad downloads, retried and then failed with a clear error, also when the file is
+// large enough to go straight to disk; a full disk fails with the system's message, and the log names the
+// file.
 #include "tests/app/e2e_fixture.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
@@ -126,6 +127,39 @@ INSTANTIATE_TEST_SUITE_P(Failures, E2eParkedServer,
                                          parked_case{"Stalls", "/stall/30"},
                                          parked_case{"RefusesConnections", ""}),
                          [](const testing::TestParamInfo<parked_case>& p) { return p.param.name; });
+
+// ---- Several transfers of one server fail together ----------------------------------------------------
+
+// The only server has earned several transfers in flight when four of them stall together: that is one
+// outage, so the server is parked once, with one error, and every stalled payload comes at its second try.
+TEST_F(E2eFaults, TransfersThatFailTogetherParkTheServerOnce)
+{
+    FaultServer server(m_web);
+    ASSERT_TRUE(server.start()) << server.error();
+    ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(server.port())}));
+    std::vector<std::string> stalled;
+    for (int i = 6; i < 10; ++i)
+    {
+        stalled.push_back("/demo-1/Resources/text/" + std::to_string(i) + ".txt.zip");
+        ASSERT_TRUE(server.set_rule(stalled.back(), {"/stall/30" + stalled.back(), stalled.back()}));
+    }
+
+    const test_temp_dir once("once");
+    const std::string dest = once + "copy/";
+    const e2e_run run = engine({"install", "--lookup=" + host(server.port()), "--dest=" + dest,
+                                "--stall_seconds=1", "--penalty_seconds=0.05"});
+    ASSERT_EQ(run.status, 0) << run.output << engine_log();
+    EXPECT_EQ(e2e_result_line(run.output), "Result: complete");
+    e2e_expect_same_tree(m_tree, dest, 022);
+    EXPECT_NE(run.output.find("Retries: 4\n"), std::string::npos) << run.output;
+    for (const std::string& path : stalled)
+        EXPECT_EQ(e2e_fault_hits(server, path), 2u) << path;
+    const std::string log = engine_log();
+    const std::string penalty = "Server http://" + host(server.port()) + "/ hit error";
+    const size_t first = log.find(penalty);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(penalty, first + 1), std::string::npos) << log;
+}
 
 // ---- Bad downloads are retried, then fail ------------------------------------------------------------
 

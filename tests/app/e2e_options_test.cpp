@@ -1,7 +1,8 @@
 // labels: net
 // nimbrel-engine's choices and its command line: the answer to the question about a locally changed
 // file, the release filter, an installation folder that differs from an existing folder only in letter
-// case, the texts of reader failures, and command lines it must refuse before doing anything.
+// case, the transfers kept in flight per server, the texts of reader failures, and command lines it must
+// refuse before doing anything.
 #include "tests/app/e2e_fixture.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/test_release.h"
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -232,6 +234,46 @@ TEST_F(E2eOptions, TheLongestWaitsAreTaken)
     e2e_expect_same_tree(m_tree, dest, 022);
 }
 
+// ---- Transfers per server ----------------------------------------------------------------------------
+
+// The setting reaches the run: with one transfer per server every payload comes over one kept connection;
+// by default the server, once it has answered, has several at once, so more connections are opened.
+TEST_F(E2eOptions, TransfersPerServerReachTheRun)
+{
+    for (int i = 0; i < 6; ++i)
+        test_put_file(m_tree, "many/" + std::to_string(i) + ".txt", e2e_text_bytes(2000, i));
+    FaultServer server(m_web);
+    ASSERT_TRUE(server.start()) << server.error();
+    ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(server.port())}));
+    struct transfers_case
+    {
+        std::vector<std::string> option;
+        bool one_connection;
+    };
+    const transfers_case cases[] = {{{"--transfers_per_server=1"}, true}, {{}, false}};
+    for (const transfers_case& c : cases)
+    {
+        const size_t before = server.requests().size();
+        const test_temp_dir dest_folder{"transfers"};
+        const std::string dest = dest_folder + "copy/";
+        std::vector<std::string> args{"install", "--lookup=" + host(server.port()), "--dest=" + dest};
+        args.insert(args.end(), c.option.begin(), c.option.end());
+        const e2e_run run = engine(args);
+        ASSERT_EQ(run.status, 0) << run.output;
+        e2e_expect_same_tree(m_tree, dest, 022);
+        const std::vector<FaultRequest> requests = server.requests();
+        std::set<int> connections;
+        for (size_t i = before; i < requests.size(); ++i)
+            if (requests[i].target.rfind("/demo-1/", 0) == 0 &&
+                requests[i].target.find("directory.txt") == std::string::npos)
+                connections.insert(requests[i].connection);
+        if (c.one_connection)
+            EXPECT_EQ(connections.size(), 1u);
+        else
+            EXPECT_GT(connections.size(), 1u);
+    }
+}
+
 // ---- Reader failures ---------------------------------------------------------------------------------
 
 struct reader_failure_case
@@ -332,7 +374,11 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, E2eUsage,
                                          usage_case{"HugePenalty", "--penalty_seconds=1e300"},
                                          usage_case{"ConnectAboveADay", "--connect_seconds=3e6"},
                                          usage_case{"StreamBytesWithAUnit", "--stream_bytes=64M"},
-                                         usage_case{"NegativeStreamBytes", "--stream_bytes=-1"}),
+                                         usage_case{"NegativeStreamBytes", "--stream_bytes=-1"},
+
+                                         usage_case{"NoTransfersPerServer", "--transfers_per_server=0"},
+                                         usage_case{"TransfersAboveTheLimit", "--transfers_per_server=65"},
+                                         usage_case{"TransfersNotANumber", "--transfers_per_server=many"}),
                          [](const testing::TestParamInfo<usage_case>& p) { return p.param.name; });
 
 } // namespace

@@ -1,6 +1,7 @@
 // labels: net tsan
 // The network reader stage against nginx and the fault-injecting server, both on 127.0.0.1: payloads,
-// HTTP and network failures, stalls, refused bodies, addresses, the penalty box, cancel and the rate.
+// HTTP and network failures, stalls, refused bodies, addresses, several transfers in flight, the penalty
+// box, cancel and the rate.
 
 #include "app/Installer-f/analytics.h"
 #include "app/Installer-f/ins_net_reader.h"
@@ -15,6 +16,8 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <thread>
 
 namespace
 {
@@ -52,6 +55,18 @@ ins_req_file* request_for(const std::string& url, int32_t row)
     request->rows = {row};
     return request;
 }
+
+// The connections that the requests from `first` on arrived on.
+std::set<int> connections_from(const std::vector<FaultRequest>& requests, size_t first)
+{
+    std::set<int> connections;
+    for (size_t i = first; i < requests.size(); ++i)
+        connections.insert(requests[i].connection);
+    return connections;
+}
+
+// How long a test looks for something that must not happen.
+const std::chrono::milliseconds QUIET_SPELL(300);
 
 class net_reader : public testing::Test
 {
@@ -294,6 +309,127 @@ TEST_F(net_reader, OneConnectionServesEveryTransfer)
     const std::vector<FaultRequest> requests = s_faults->requests();
     ASSERT_EQ(requests.size(), before + 3);
     EXPECT_EQ(requests[before].connection, requests[before + 2].connection);
+}
+
+// ---- Several transfers in flight ----
+
+class net_reader_in_flight : public net_reader
+{
+protected:
+    void SetUp() override
+    {
+        net_reader::SetUp();
+        g_ins_timing.transfers_per_server = 4;
+    }
+
+    // Three answers earn the reader's server its fourth transfer in flight.
+    void earn_transfers()
+    {
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(in.write(request_for("/bytes/10", row), -1));
+        for (int i = 0; i < 3; ++i)
+        {
+            const std::unique_ptr<ins_encoded_file> answered(take(out));
+            ASSERT_NE(answered, nullptr);
+            ASSERT_EQ(answered->err.code, 0);
+        }
+    }
+
+    void expect_no_result()
+    {
+        ins_encoded_file* result = nullptr;
+        EXPECT_FALSE(out.read(result, 0));
+        delete result;
+    }
+};
+
+TEST_F(net_reader_in_flight, TransfersRunAtOnceOverKeptConnectionsAndACancelEndsThemAll)
+{
+    g_ins_timing.stall_timeout_ms = 60000;
+    ins_url_reader reader(run_now(), &in, &out, s_faults->url(""));
+    reader.start();
+    const size_t before = s_faults->requests().size();
+    ASSERT_NO_FATAL_FAILURE(earn_transfers());
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(in.write(request_for("/stall/30/bytes/" + std::to_string(100 + i), row), -1));
+    ASSERT_TRUE(test_eventually([&] { return s_faults->requests().size() >= before + 7; }));
+    std::this_thread::sleep_for(QUIET_SPELL);
+    const std::vector<FaultRequest> requests = s_faults->requests();
+    EXPECT_EQ(requests.size(), before + 7) << "the fifth waits for a free transfer";
+    // Four open at once on four connections; the three answered before left theirs open for them.
+    EXPECT_EQ(connections_from(requests, before).size(), 4u);
+    EXPECT_EQ(connections_from(requests, before + 3).size(), 4u);
+    expect_no_result();
+
+    const Clock::time_point start = Clock::now();
+    reader.cancel();
+    for (int i = 0; i < 5; ++i)
+    {
+        const std::unique_ptr<ins_encoded_file> stopped(take(out));
+        ASSERT_NE(stopped, nullptr);
+        EXPECT_EQ(stopped->err.code, INS_ERR_CANCELLED);
+        EXPECT_TRUE(stopped->data.empty());
+    }
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(s_faults->requests().size(), before + 7) << "no transfer after the cancel";
+}
+
+TEST_F(net_reader_in_flight, AServerThatHasNotAnsweredYetHasOneRequestOpen)
+{
+    g_ins_timing.stall_timeout_ms = 60000;
+    ins_url_reader reader(run_now(), &in, &out, s_faults->url(""));
+    reader.start();
+    const size_t before = s_faults->requests().size();
+    ASSERT_TRUE(in.write(request_for("/stall/30/bytes/100", row), -1));
+    ASSERT_TRUE(in.write(request_for("/stall/30/bytes/101", row), -1));
+    ASSERT_TRUE(test_eventually([&] { return s_faults->requests().size() > before; }));
+    std::this_thread::sleep_for(QUIET_SPELL);
+    EXPECT_EQ(s_faults->requests().size(), before + 1);
+    reader.cancel();
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::unique_ptr<ins_encoded_file> stopped(take(out));
+        ASSERT_NE(stopped, nullptr);
+        EXPECT_EQ(stopped->err.code, INS_ERR_CANCELLED);
+    }
+}
+
+// Transfers in flight together that all fail are one outage: the server is parked once, with one error,
+// before the first failure is passed on, and none of its transfers starts until the pause ends.
+TEST_F(net_reader_in_flight, AFailureParksTheWholeServerOnce)
+{
+    g_ins_timing.penalty_box_ms_per_second = 1000; // real seconds: 10 s for a first failure
+    google_analytics_desktop recorder("UA-00000000-1", false);
+    g_analytics = &recorder;
+    ins_url_reader reader(run_now(), &in, &out, s_faults->url(""));
+    reader.start();
+    const size_t before = s_faults->requests().size();
+    ASSERT_NO_FATAL_FAILURE(earn_transfers());
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(in.write(request_for("/stall/30/bytes/" + std::to_string(100 + i), row), -1));
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::unique_ptr<ins_encoded_file> stalled(take(out));
+        ASSERT_NE(stalled, nullptr);
+        EXPECT_EQ(stalled->err.code, 0x1000001C);
+        EXPECT_TRUE(reader.is_in_penalty_box_now());
+    }
+    EXPECT_EQ(s_faults->requests().size(), before + 7);
+    EXPECT_EQ(UTL_runloop_drain(), 1) << "one failure reported";
+    EXPECT_EQ(recorder.queued_hits().size(), 1u);
+
+    ASSERT_TRUE(in.write(request_for("/bytes/10", row), -1));
+    std::this_thread::sleep_for(QUIET_SPELL);
+    EXPECT_EQ(s_faults->requests().size(), before + 7) << "nothing starts during the pause";
+    expect_no_result();
+    EXPECT_TRUE(reader.is_in_penalty_box_now());
+
+    reader.cancel();
+    EXPECT_FALSE(reader.is_in_penalty_box_now());
+    const std::unique_ptr<ins_encoded_file> later(take(out));
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->err.code, INS_ERR_CANCELLED);
+    EXPECT_EQ(s_faults->requests().size(), before + 7);
 }
 
 TEST_F(net_reader, PenaltiesGrowWithFailuresAndAreForgottenAfterAQuietSpell)

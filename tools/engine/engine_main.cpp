@@ -3,12 +3,12 @@
 #include "app/Installer-f/ins_checksum_driver.h"
 #include "app/Installer-f/ins_screens.h"
 #include "app/Installer-f/utils.h"
-#include "core/types/UTL_settings.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_timing.h"
 #include "core/sockets/UTL_http.h"
 #include "core/sockets/UTL_http_timing.h"
 #include "core/thread/UTL_log.h"
+#include "core/types/UTL_settings.h"
 #include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_startup.h"
@@ -70,6 +70,8 @@ static void apply_options(const engine_options& options)
         g_http_timing.connect_timeout_ms = milliseconds(options.connect_seconds);
     if (options.stream_bytes >= 0)
         g_ins_timing.stream_threshold_bytes = static_cast<uint64_t>(options.stream_bytes);
+    if (options.transfers_per_server > 0)
+        g_ins_timing.transfers_per_server = options.transfers_per_server;
     if (!options.lookup.empty())
         UTL_set_setting_text("_lookup_host", options.lookup);
     stg[0] = options.os;

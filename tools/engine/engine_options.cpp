@@ -2,6 +2,7 @@
 
 #include "core/files/UTL_cmdline.h"
 #include "core/installer/UTL_installer.h"
+#include "core/installer/ins_timing.h"
 
 #include <unistd.h>
 
@@ -57,6 +58,8 @@ Options:
                          (each S is a number of seconds from 0 to 86400)
   --stream_bytes=N       files and payloads larger than N bytes go straight to disk instead of being
                          held in memory (a whole number; default 67108864, 64 MiB)
+  --transfers_per_server=N
+                         payload transfers kept in flight to each download server, 1 to 64 (default 8)
   --pref:KEY=VALUE       an installer setting for this run, as in the installer
 
 Output (standard output):
@@ -270,12 +273,30 @@ static std::string check_server_clone(const UTL_cmdline& options, engine_options
     return "";
 }
 
-static const char* const KNOWN_OPTIONS[] = {
-    "--lookup",        "--dest",          "--release",         "--os",
-    "--manifest",      "--disc",          "--on_failure",      "--filter",
-    "--local_changes", "--stall_seconds", "--penalty_seconds", "--connect_seconds",
-    "--server",        "--add_server",    "--server_clone",    "--install_name",
-    "--stream_bytes"};
+static std::string read_transfers(const UTL_cmdline& options, engine_options& out)
+{
+    if (!options.has_option("--transfers_per_server"))
+        return "";
+    const std::string text = options.get_option("--transfers_per_server");
+    char* end = nullptr;
+    errno = 0;
+    const long count = strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || count < 1 || count > INS_MAX_TRANSFERS_PER_SERVER)
+        return "--transfers_per_server must be a whole number from 1 to " +
+               std::to_string(INS_MAX_TRANSFERS_PER_SERVER);
+    out.transfers_per_server = static_cast<int>(count);
+    return "";
+}
+
+static const char* const KNOWN_OPTIONS[] = {"--lookup",          "--dest",
+                                            "--release",         "--os",
+                                            "--manifest",        "--disc",
+                                            "--on_failure",      "--filter",
+                                            "--local_changes",   "--stall_seconds",
+                                            "--penalty_seconds", "--connect_seconds",
+                                            "--server",          "--add_server",
+                                            "--server_clone",    "--install_name",
+                                            "--stream_bytes",    "--transfers_per_server"};
 
 static bool is_known_option(const std::string& key)
 {
@@ -315,7 +336,7 @@ std::string engine_parse_options(int argc, const char* const* argv, engine_optio
         return "--dest=DIR is needed";
     out.dest = absolute_folder(out.dest);
     for (auto read : {read_release, read_os, read_waits, read_source, read_failure_answer, read_filter,
-                      read_local_change_answer, check_server_clone, read_stream_bytes})
+                      read_local_change_answer, check_server_clone, read_stream_bytes, read_transfers})
     {
         const std::string problem = read(options, out);
         if (!problem.empty())

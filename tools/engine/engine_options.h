@@ -46,6 +46,9 @@ struct engine_options
     double connect_seconds = -1;
     // The stream threshold in bytes (core/installer/ins_timing.h); negative keeps the engine's own.
     int64_t stream_bytes = -1;
+    // Transfers in flight per download server, 1 to INS_MAX_TRANSFERS_PER_SERVER; 0 keeps the engine's own
+    // value.
+    int transfers_per_server = 0;
 };
 
 // True when the arguments ask for the help text (no argument at all, "-h" or "--help").
