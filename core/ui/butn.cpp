@@ -37,9 +37,8 @@ int BTN_action(float x, float y, float width, int on, int mode, std::string labe
     record_button(x, y, width, on, mode, label, note);
     if (width <= 0)
         width = OGL_string_width(label, 0) + BUTTON_LABEL_MARGIN;
-    const mnw_mouse& mouse = mnw.mouse;
-    const bool clicked = mouse.released && in_hit_box(mouse.press_x, mouse.press_y, x, y, width) &&
-                         in_hit_box(mouse.x, mouse.y, x, y, width);
+    const bool clicked = mnw.released[0] && in_hit_box(mnw.press_x[0], mnw.press_y[0], x, y, width) &&
+                         in_hit_box(mnw.mouse_x, mnw.mouse_y, x, y, width);
     return clicked ? 1 : 0;
 }
 

@@ -12,8 +12,8 @@
 // less: the label's width + 21); a `note` of "-" draws no note beside it. `on` and `mode` select the
 // button's look. Its hit box spans the width and 10 units above and below y (left and bottom edges
 // included, right and top edges not, so that buttons side by side never share a point). Returns 1 in the
-// frame in which a click that began in the hit box was released in it (as `mnw.mouse` shows the frame's
-// event pass), else 0. Main thread.
+// frame in which a click that began in the hit box was released in it (the primary button's entries of
+// `mnw` after the frame's event pass), else 0. Main thread.
 int BTN_action(float x, float y, float width, int on, int mode, std::string label, std::string note);
 
 // Fills the current legacy window with its background panel and title; kind 24 adds no inner panel.

@@ -2,8 +2,8 @@
 
 #include "core/thread/THREAD_layer.h"
 #include "core/thread/UTL_runloop.h"
-#include "core/ui/hl_init.h"
 #include "core/thread/qtim.h"
+#include "core/ui/hl_init.h"
 #include "core/ui/wins.h"
 
 #include <deque>
@@ -33,27 +33,41 @@ void MACIBM_set_frame_proc(std::function<void()> proc)
     s_frame_proc = std::move(proc);
 }
 
+static void clear_frame_flags()
+{
+    return_hit = 0;
+    escape_hit = 0;
+    delete_hit = 0;
+    for (int button = 0; button < 2; ++button)
+    {
+        mnw.clicked[button] = 0;
+        mnw.released[button] = 0;
+    }
+    mnw.key_hit = 0;
+}
+
 static void pre_event_step()
 {
-    mnw.mouse.released = 0;
+    clear_frame_flags();
     xtim.frame_update();
 }
 
+// Queued events are of the primary button.
 static void apply_mouse_event(const mouse_event& event)
 {
-    mnw_mouse& mouse = mnw.mouse;
-    mouse.x = event.x;
-    mouse.y = event.y;
+    mnw.mouse_x = event.x;
+    mnw.mouse_y = event.y;
     if (event.kind == MOUSE_EVENT_DOWN)
     {
-        mouse.down = 1;
-        mouse.press_x = event.x;
-        mouse.press_y = event.y;
+        mnw.clicked[0] = 1;
+        mnw.held[0] = 1;
+        mnw.press_x[0] = event.x;
+        mnw.press_y[0] = event.y;
     }
-    else if (mouse.down)
+    else if (mnw.held[0])
     {
-        mouse.down = 0;
-        mouse.released = 1;
+        mnw.held[0] = 0;
+        mnw.released[0] = 1;
     }
 }
 
@@ -74,6 +88,7 @@ static bool modal_window_current()
 
 static void post_event_step()
 {
+    mnw.cursor_kind = 0;
     // A copy, so that the procedure may replace itself while it runs.
     const std::function<void()> proc = s_frame_proc;
     if (proc && !modal_window_current())

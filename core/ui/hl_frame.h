@@ -21,12 +21,15 @@ void MACIBM_queue_mouse_event(mouse_event_kind kind, float x, float y);
 void MACIBM_set_frame_proc(std::function<void()> proc);
 
 // Runs one frame:
-// - pre-event step: clears the mouse's per-frame release and advances the frame clock;
-// - event pass: applies every queued mouse event, in order, to `mnw.mouse`;
-// - post-event step: the application's per-frame procedure, except while the current legacy window is one
-//   of the modal screens (WIN_MODAL_FIRST to WIN_MODAL_LAST), so the wizard stands still behind them; the
-//   error records other threads queued (THREAD_check_exception); then up to ten tasks of the main-thread
-//   run loop, except while the alert box is the current window. The run loop must have been made
-//   (UTL_runloop_init, part of start-up).
+// - pre-event step: clears the frame's flags (`return_hit`, `escape_hit`, `delete_hit`, both entries of
+//   `mnw.clicked` and `mnw.released`, `mnw.key_hit`) and advances the frame clock;
+// - event pass: applies every queued mouse event, in order, to the primary button's entries of `mnw`: the
+//   pointer position; a press sets `clicked`, `held` and the press position; a release of a held button
+//   clears `held` and sets `released` (a release with no press before it sets nothing);
+// - post-event step: clears `mnw.cursor_kind`; runs the application's per-frame procedure, except while
+//   the current legacy window is one of the modal screens (WIN_MODAL_FIRST to WIN_MODAL_LAST), so the
+//   wizard stands still behind them; the error records other threads queued (THREAD_check_exception); then up
+//   to ten tasks of the main-thread run loop, except while the alert box is the current window. The run loop
+//   must have been made (UTL_runloop_init, part of start-up).
 // Never blocks.
 void MACIBM_event_proc_once();

@@ -98,8 +98,8 @@ void MACIBM_init(int argc, const char* const* argv)
     write_log_header();
     write_option_list();
     THREAD_init();
-    if (mnw.lang < 0)
-        mnw.lang = UTL_get_default_language();
+    // The record starts at 0 (English); the default may be -1, no language known.
+    mnw.lang = UTL_get_default_language();
     THREAD_make_workers();
     PCSBSocket::StartupNetworking();
     curl_global_init(CURL_GLOBAL_ALL);

@@ -1,5 +1,7 @@
 #include "core/ui/wins.h"
 
+#include "core/types/hl_globals.h"
+
 namespace
 {
 struct window_entry
@@ -18,12 +20,21 @@ static const window_entry s_window_table[] = {
 
 wins_class wins;
 
+// Leaves `mnw` alone: the records of core/types may not be made yet while `wins` is.
 wins_class::wins_class()
 {
-    start_win(WIN_MAIN);
+    take_entry(WIN_MAIN);
 }
 
 void wins_class::start_win(int id)
+{
+    take_entry(id);
+    mnw.win_title = m_title;
+    mnw.wheel_clicks = 0;
+    plot_init_lights = 1;
+}
+
+void wins_class::take_entry(int id)
 {
     m_id = id;
     m_title.clear();

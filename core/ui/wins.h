@@ -22,7 +22,8 @@ public:
     wins_class();
 
     // Makes window `id` current with the title and size of its window-table entry. An id without an entry
-    // becomes current with an empty title and a size of 0 by 0.
+    // becomes current with an empty title and a size of 0 by 0. Copies the title into `mnw.win_title`, sets
+    // `mnw.wheel_clicks` to 0 and allows start-up progress frames (`plot_init_lights`).
     void start_win(int id);
 
     int current_id() const { return m_id; }
@@ -31,6 +32,8 @@ public:
     const std::string& title() const { return m_title; }
 
 private:
+    void take_entry(int id);
+
     int m_id = WIN_MAIN;
     float m_width = 0;
     float m_height = 0;

@@ -121,3 +121,31 @@ TEST(InstallerProgram, OptionsAreListedAndLogPathIsObeyed)
         "\t'--alpha'='1 2'\n\t'--lang'='fr'\n\t'--log_path'='" + path + "'\n\t'--zeta'\n" + dashes + "\n\n";
     EXPECT_NE(log.find(block), std::string::npos) << log;
 }
+
+struct language_case
+{
+    const char* arguments;
+    const char* language;
+};
+
+TEST(InstallerProgram, StartUpLoadsTheDefaultLanguage)
+{
+    // "--lang=it" names a language the installer does not offer, so the locale decides, and it names none.
+    const language_case cases[] = {
+        {"--lang=de", "Deutsch"}, {"--lang=es", "Español"}, {"--lang=it", "English"}};
+    setenv("LANG", "C", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    const test_temp_dir dir("language");
+    const std::string path = dir + "log.txt";
+    for (const language_case& c : cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        const run_result result = run_program(shell_quoted("--log_path=" + path) + " " + c.arguments);
+        EXPECT_EQ(result.status, 0);
+        const std::string log = test_read_file(path);
+        EXPECT_NE(log.find(std::string(" ==== CHANGING LANGUAGE TO: ") + c.language + ". ====\n"),
+                  std::string::npos)
+            << log;
+    }
+}

@@ -1,6 +1,8 @@
 // labels: unit
 #include "core/ui/wins.h"
 
+#include "core/types/hl_globals.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,3 +42,18 @@ INSTANTIATE_TEST_SUITE_P(Table, StartWin,
                                          window_entry_case{996, "SAY INTENTIONS", 750, 146},
                                          window_entry_case{997, "SAY INTENTIONS", 700, 206},
                                          window_entry_case{12345, "", 0, 0}));
+
+TEST(LegacyWindows, StartingAWindowSetsTheShellRecords)
+{
+    mnw.wheel_clicks = 4;
+    mnw.win_title = "old";
+    plot_init_lights = 0;
+    wins.start_win(WIN_SAY_SELECT);
+    EXPECT_EQ(mnw.win_title, "SAY INTENTIONS");
+    EXPECT_EQ(mnw.wheel_clicks, 0) << "unconsumed wheel steps do not reach the new window";
+    EXPECT_EQ(plot_init_lights, 1) << "start-up progress frames may now be drawn";
+    mnw.wheel_clicks = -2;
+    wins.start_win(WIN_MAIN);
+    EXPECT_EQ(mnw.win_title, "");
+    EXPECT_EQ(mnw.wheel_clicks, 0);
+}
