@@ -1,6 +1,7 @@
 #include "app/Installer-f/utils.h"
 #include "core/thread/UTL_log.h"
 #include "core/types/hl_constants.h"
+#include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_startup.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     MACIBM_init(argc, argv);
     installer_init_temp_path();
     nimbrel_log_write(1, "SYS", "%s started.", installer_title);
+    MACIBM_run_main_loop();
     MACIBM_finishup(1);
     return 0;
 }

@@ -2,9 +2,10 @@
 
 #include "core/thread/THREAD_layer.h"
 #include "core/thread/UTL_runloop.h"
-#include "core/ui/hl_init.h"
 #include "core/thread/qtim.h"
+#include "core/ui/hl_init.h"
 #include "core/ui/wins.h"
+#include "external/WIN/WIN_app.h"
 
 #include <deque>
 
@@ -33,10 +34,11 @@ void MACIBM_set_frame_proc(std::function<void()> proc)
     s_frame_proc = std::move(proc);
 }
 
-static void pre_event_step()
+static int pre_event_step()
 {
     mnw.mouse.released = 0;
     xtim.frame_update();
+    return 0;
 }
 
 static void apply_mouse_event(const mouse_event& event)
@@ -57,7 +59,7 @@ static void apply_mouse_event(const mouse_event& event)
     }
 }
 
-static void event_pass()
+static void apply_mouse_events()
 {
     while (!s_mouse_events.empty())
     {
@@ -72,8 +74,10 @@ static bool modal_window_current()
     return wins.current_id() >= WIN_MODAL_FIRST && wins.current_id() <= WIN_MODAL_LAST;
 }
 
+// Runs after the window layer's event pass, whose delegates queue the pointer's events.
 static void post_event_step()
 {
+    apply_mouse_events();
     // A copy, so that the procedure may replace itself while it runs.
     const std::function<void()> proc = s_frame_proc;
     if (proc && !modal_window_current())
@@ -85,7 +89,10 @@ static void post_event_step()
 
 void MACIBM_event_proc_once()
 {
-    pre_event_step();
-    event_pass();
-    post_event_step();
+    WIN_event_loop_once(pre_event_step, post_event_step);
+}
+
+void MACIBM_run_main_loop()
+{
+    WIN_run_app(pre_event_step, post_event_step);
 }
