@@ -14,7 +14,6 @@
 #include "core/thread/UTL_thread.h"
 #include "core/types/hl_constants.h"
 #include "core/ui/hl_init.h"
-#include "core/ui/hl_window.h"
 
 #include <curl/curl.h>
 
@@ -101,8 +100,6 @@ void MACIBM_init(int argc, const char* const* argv)
     THREAD_init();
     if (mnw.lang < 0)
         mnw.lang = UTL_get_default_language();
-    MACIBM_open_display();
-    MACIBM_open_main_window();
     THREAD_make_workers();
     PCSBSocket::StartupNetworking();
     curl_global_init(CURL_GLOBAL_ALL);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The shell's part of the window layer: opening the display, the first window with its GL capability
-// detection, and the delegates that carry window events into the frame. Main thread.
+// detection, and the delegates that carry window events into the frame. The program calls the two steps
+// right after MACIBM_init; tools that drive the engine without a window never do. Main thread.
 
 struct WIN_ogl_window;
 
