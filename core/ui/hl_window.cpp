@@ -106,8 +106,12 @@ WIN_ogl_window* MACIBM_open_main_window()
     s_main_window = window;
     s_window_height = height;
     WIN_ogl_window_set_delegate(window, &s_window_delegate);
-    install_gl_hooks();
-    glExt.init_extensions();
+    // The null platform has no GL for detection to read.
+    if (WIN_gl_get_proc("glGetString") != nullptr)
+    {
+        install_gl_hooks();
+        glExt.init_extensions();
+    }
     return window;
 }
 
