@@ -69,6 +69,16 @@ static void null_drain_events()
         WIN_dispatch_event(event);
 }
 
+static WIN_ogl_context* null_create_worker_context(WIN_ogl_window&)
+{
+    return nullptr;
+}
+
+static bool null_attach_worker_context(WIN_ogl_context*)
+{
+    return false;
+}
+
 static void* null_get_proc(const char*)
 {
     return nullptr;
@@ -82,12 +92,26 @@ static const char* null_client_extensions()
 const WIN_platform_ops& WIN_null_platform()
 {
     static const WIN_platform_ops ops{
-        null_open_display,   null_display_open,   null_create_window,
-        null_window_op,      null_window_op,      null_window_op,
-        null_window_size_op, null_move_resize,    null_fullscreen,
-        null_vsync,          null_window_size_op, null_cursor,
-        null_flush,          null_screen_size,    null_connection_fd,
-        null_drain_events,   null_get_proc,       null_client_extensions,
+        null_open_display,
+        null_display_open,
+        null_create_window,
+        null_window_op,
+        null_window_op,
+        null_window_op,
+        null_window_size_op,
+        null_move_resize,
+        null_fullscreen,
+        null_vsync,
+        null_window_size_op,
+        null_cursor,
+        null_flush,
+        null_screen_size,
+        null_connection_fd,
+        null_drain_events,
+        null_create_worker_context,
+        null_attach_worker_context,
+        null_get_proc,
+        null_client_extensions,
     };
     return ops;
 }

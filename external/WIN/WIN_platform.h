@@ -27,6 +27,8 @@ struct WIN_platform_ops
     int (*connection_fd)();
     // Dispatches every queued event (WIN_dispatch_event) without waiting.
     void (*drain_events)();
+    WIN_ogl_context* (*create_worker_context)(WIN_ogl_window& window);
+    bool (*attach_worker_context)(WIN_ogl_context* context);
     void* (*get_proc)(const char* name);
     const char* (*client_extensions)();
 };

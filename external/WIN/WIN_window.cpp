@@ -127,6 +127,16 @@ void WIN_ogl_window_move_mouse(WIN_ogl_window* window, int x, int y)
     WIN_platform().warp_pointer(*window, x, y);
 }
 
+WIN_ogl_context* WIN_ogl_context_create_with_window(WIN_ogl_window* window)
+{
+    return WIN_platform().create_worker_context(*window);
+}
+
+bool WIN_ogl_context_attach_to_thread(WIN_ogl_context* context)
+{
+    return WIN_platform().attach_worker_context(context);
+}
+
 static void set_every_cursor(bool hidden)
 {
     const WIN_platform_ops& platform = WIN_platform();

@@ -87,6 +87,17 @@ void WIN_ogl_window_set_vsync(WIN_ogl_window* window, int on);
 // Warps the pointer to (x, y) in the window's coordinates.
 void WIN_ogl_window_move_mouse(WIN_ogl_window* window, int x, int y);
 
+// A GL context for a worker thread; opaque.
+struct WIN_ogl_context;
+
+// A context that shares objects with the window's context, for a worker thread; null before any window
+// exists (without asking the window system) and, after "glXCreateContext failed.", when none can be made.
+WIN_ogl_context* WIN_ogl_context_create_with_window(WIN_ogl_window* window);
+
+// Called on the worker thread: makes the context current there on a small off-screen surface. False, after
+// a message on standard output, when the window system offers no such surface.
+bool WIN_ogl_context_attach_to_thread(WIN_ogl_context* context);
+
 // The cursor of every window: the default one, or the invisible one. The hide count only answers
 // WIN_cursor_is_visible; the cursor shown is that of the last call.
 void WIN_set_cursor_to_arrow();

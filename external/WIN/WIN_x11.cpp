@@ -56,6 +56,9 @@ static Atom atom(const char* name)
 
 static bool x11_open_display()
 {
+    // Worker threads use the connection too; this must come before any other Xlib call.
+    static const Status s_threads = XInitThreads();
+    (void)s_threads;
     if (dpy == nullptr)
         dpy = XOpenDisplay(nullptr);
     if (dpy == nullptr)
@@ -360,6 +363,43 @@ static void x11_set_cursor_hidden(WIN_ogl_window& w, bool hidden)
         XUndefineCursor(dpy, w.window);
 }
 
+static WIN_ogl_context* x11_create_worker_context(WIN_ogl_window& w)
+{
+    if (pixel_format == nullptr)
+        return nullptr;
+    GLXContext context = glXCreateContext(dpy, pixel_format, static_cast<GLXContext>(w.context), True);
+    if (context == nullptr)
+        std::fputs("glXCreateContext failed.\n", stdout);
+    return reinterpret_cast<WIN_ogl_context*>(context);
+}
+
+static bool x11_attach_worker_context(WIN_ogl_context* context)
+{
+    auto config_of = reinterpret_cast<PFNGLXGETFBCONFIGFROMVISUALSGIXPROC>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXGetFBConfigFromVisualSGIX")));
+    auto create_pbuffer = reinterpret_cast<PFNGLXCREATEGLXPBUFFERSGIXPROC>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateGLXPbufferSGIX")));
+    if (config_of == nullptr || create_pbuffer == nullptr)
+    {
+        std::fputs("No pbuffer extension found - using main window.\n", stdout);
+        return false;
+    }
+    GLXFBConfigSGIX config = config_of(dpy, pixel_format);
+    if (config == nullptr)
+    {
+        std::fputs("Unable to get config from visual.  Using main window.\n", stdout);
+        return false;
+    }
+    int attributes[] = {None};
+    GLXPbufferSGIX pbuffer = create_pbuffer(dpy, config, 64, 64, attributes);
+    if (pbuffer == 0)
+    {
+        std::fputs("Unable to build pbuffer.\n", stdout);
+        return false;
+    }
+    return glXMakeCurrent(dpy, pbuffer, reinterpret_cast<GLXContext>(context)) == True;
+}
+
 static void* x11_get_proc(const char* name)
 {
     return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
@@ -481,12 +521,13 @@ static void x11_drain_events()
 const WIN_platform_ops& WIN_x11_platform()
 {
     static const WIN_platform_ops ops{
-        x11_open_display,   x11_display_open, x11_create_window,
-        x11_destroy_window, x11_make_current, x11_swap,
-        x11_set_size,       x11_move_resize,  x11_request_fullscreen,
-        x11_set_vsync,      x11_warp_pointer, x11_set_cursor_hidden,
-        x11_flush,          x11_screen_size,  x11_connection_fd,
-        x11_drain_events,   x11_get_proc,     x11_client_extensions,
+        x11_open_display,   x11_display_open,          x11_create_window,
+        x11_destroy_window, x11_make_current,          x11_swap,
+        x11_set_size,       x11_move_resize,           x11_request_fullscreen,
+        x11_set_vsync,      x11_warp_pointer,          x11_set_cursor_hidden,
+        x11_flush,          x11_screen_size,           x11_connection_fd,
+        x11_drain_events,   x11_create_worker_context, x11_attach_worker_context,
+        x11_get_proc,       x11_client_extensions,
     };
     return ops;
 }

@@ -179,7 +179,7 @@ class small_x_server
 public:
     small_x_server()
     {
-        for (int number = 171; number < 200 && m_pid < 0; ++number)
+        for (int number = 171; number < 190 && m_pid < 0; ++number)
         {
             if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0)
                 continue;

@@ -248,6 +248,12 @@ TEST_F(NullWindow, UnknownEventIsReportedWithItsType)
     EXPECT_NE(out.find("Event ---> 42\n"), std::string::npos) << out;
 }
 
+TEST_F(NullWindow, NoWorkerContextWithoutGl)
+{
+    EXPECT_EQ(WIN_ogl_context_create_with_window(m_window), nullptr);
+    EXPECT_FALSE(WIN_ogl_context_attach_to_thread(nullptr));
+}
+
 TEST_F(NullWindow, CursorHideCountAnswersVisibility)
 {
     EXPECT_TRUE(WIN_cursor_is_visible());

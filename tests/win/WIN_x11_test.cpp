@@ -348,6 +348,26 @@ TEST_F(X11Window, TheGlContextIsCurrentAndTheLayerFindsEntryPoints)
     ASSERT_NE(vendor, nullptr) << "the window's context is current";
 }
 
+TEST_F(X11Window, WorkerThreadGetsASharedContextOnAnOffscreenSurface)
+{
+    WIN_ogl_context* context = WIN_ogl_context_create_with_window(s_window);
+    ASSERT_NE(context, nullptr);
+    bool attached = false;
+    const unsigned char* renderer = nullptr;
+    std::thread worker(
+        [&]
+        {
+            attached = WIN_ogl_context_attach_to_thread(context);
+            using get_string = const unsigned char* (*)(unsigned);
+            if (attached)
+                renderer =
+                    reinterpret_cast<get_string>(WIN_gl_get_proc("glGetString"))(0x1F01 /* GL_RENDERER */);
+        });
+    worker.join();
+    EXPECT_TRUE(attached);
+    EXPECT_NE(renderer, nullptr) << "GL answers on the worker thread";
+}
+
 // Last: the quit flag stays set for the rest of the process.
 TEST_F(X11Window, CloseRequestEndsTheMainLoopAfterTheFrame)
 {
