@@ -8,8 +8,9 @@ pkg_check_modules(NIM_ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(NIM_MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(NIM_ARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 pkg_check_modules(NIM_DEFLATE IMPORTED_TARGET libdeflate)
-# Only external/WIN links it (cmake/nim_layers.cmake).
+# Only external/WIN links them (cmake/nim_layers.cmake).
 pkg_check_modules(NIM_X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(NIM_GLX REQUIRED IMPORTED_TARGET gl glx)
 
 find_program(NIM_CCACHE ccache)
 if(NIM_CCACHE)
@@ -86,6 +87,10 @@ function(nim_test name)
     endif()
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}"
         ENVIRONMENT "NIM_SOURCE_DIR=${PROJECT_SOURCE_DIR};NIM_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    # Window tests share the one X server: its pointer, keyboard focus and top-level windows.
+    if("xvfb" IN_LIST ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x_display)
+    endif()
 endfunction()
 
 # Every library of the project, for test programs: static linking takes only what a test uses.

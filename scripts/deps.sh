@@ -8,7 +8,7 @@ packages=(
     libgtest-dev
     libcurl4-openssl-dev zlib1g-dev libminizip-dev libarchive-dev libdeflate-dev
     libpng-dev libjpeg-dev libfreetype-dev libsquish-dev
-    libx11-dev libgl-dev libglx-dev libgl1-mesa-dri libxrandr-dev libxext-dev
+    libx11-dev libgl-dev libglx-dev libgl1-mesa-dri libxrandr-dev libxext-dev libxtst-dev
     xvfb xauth nginx
 )
 

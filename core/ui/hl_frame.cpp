@@ -5,6 +5,7 @@
 #include "core/thread/qtim.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/wins.h"
+#include "external/WIN/WIN_app.h"
 
 #include <deque>
 
@@ -46,10 +47,11 @@ static void clear_frame_flags()
     mnw.key_hit = 0;
 }
 
-static void pre_event_step()
+static int pre_event_step()
 {
     clear_frame_flags();
     xtim.frame_update();
+    return 0;
 }
 
 // Queued events are of the primary button.
@@ -71,7 +73,7 @@ static void apply_mouse_event(const mouse_event& event)
     }
 }
 
-static void event_pass()
+static void apply_mouse_events()
 {
     while (!s_mouse_events.empty())
     {
@@ -86,8 +88,10 @@ static bool modal_window_current()
     return wins.current_id() >= WIN_MODAL_FIRST && wins.current_id() <= WIN_MODAL_LAST;
 }
 
+// Runs after the window layer's event pass, whose delegates queue the pointer's events.
 static void post_event_step()
 {
+    apply_mouse_events();
     mnw.cursor_kind = 0;
     // A copy, so that the procedure may replace itself while it runs.
     const std::function<void()> proc = s_frame_proc;
@@ -100,7 +104,10 @@ static void post_event_step()
 
 void MACIBM_event_proc_once()
 {
-    pre_event_step();
-    event_pass();
-    post_event_step();
+    WIN_event_loop_once(pre_event_step, post_event_step);
+}
+
+void MACIBM_run_main_loop()
+{
+    WIN_run_app(pre_event_step, post_event_step);
 }

@@ -9,10 +9,6 @@
 #include "core/types/hl_shell.h"
 #include "core/ui/alrt.h"
 
-#include <atomic>
-
-static std::atomic<bool> s_quit_requested{false};
-
 // ---- Shutdown ----
 
 void MACIBM_finishup(int save_prefs)
@@ -35,12 +31,7 @@ void MACIBM_install_shell_hooks()
 
 // ---- The main loop ----
 
-void WIN_quit_app()
-{
-    s_quit_requested.store(true);
-}
-
 bool WIN_quit_requested()
 {
-    return s_quit_requested.load();
+    return WIN_is_app_done();
 }

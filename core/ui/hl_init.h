@@ -7,6 +7,7 @@
 #include "core/files/FILE_launch.h"
 #include "core/types/UTL_log_file.h"
 #include "core/types/hl_globals.h"
+#include "external/WIN/WIN_app.h"
 
 // Orderly shutdown; the caller exits the process afterwards. With save_prefs 1 the preferences would
 // be saved first (skipped in scripted runs). Writes the log's remaining text and closes `xer`.
@@ -18,8 +19,5 @@ void MACIBM_finishup(int save_prefs);
 // MACIBM_init; main thread.
 void MACIBM_install_shell_hooks();
 
-// Asks the main loop to end after the current frame; the program then shuts down normally. Any thread.
-void WIN_quit_app();
-
-// True once WIN_quit_app has been called. Any thread.
+// True once WIN_quit_app (external/WIN/WIN_app.h) has been called. Any thread.
 bool WIN_quit_requested();

@@ -31,10 +31,13 @@ static std::string shell_quoted(const std::string& text)
     return out + "'";
 }
 
+// Runs the program without a display: start-up writes the log and then ends with status 1 where it would
+// open the window (the window's own tests run it under an X server).
 static run_result run_program(const std::string& arguments)
 {
     run_result result;
-    FILE* pipe = popen((shell_quoted(program_path()) + " " + arguments + " 2>/dev/null").c_str(), "r");
+    FILE* pipe = popen(
+        ("env -u DISPLAY " + shell_quoted(program_path()) + " " + arguments + " 2>/dev/null").c_str(), "r");
     if (pipe == nullptr)
         return result;
     char buffer[4096];
@@ -89,20 +92,20 @@ TEST(InstallerProgram, PlainRunWritesTheLogIntoHome)
 {
     std::remove(home_log_path().c_str());
     const run_result result = run_program("");
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1) << "no display";
     const std::string log = test_read_file(home_log_path());
     EXPECT_EQ(log.rfind("Installer log.txt for Nimbrel Demo Installer 3.34r1 compiled on ", 0), 0u) << log;
     EXPECT_NE(log.find("\nInstaller started on "), std::string::npos) << log;
     EXPECT_NE(log.find("please send us this file."), std::string::npos) << log;
     EXPECT_EQ(log.find("command line options"), std::string::npos) << "no option block without options";
-    EXPECT_NE(log.find(" I/SYS: "), std::string::npos) << "the start is logged:\n" << log;
+    EXPECT_EQ(log.find(" I/SYS: "), std::string::npos) << "it ends before it logs its start:\n" << log;
 }
 
 TEST(InstallerProgram, CrashReporterRunOpensNoLogFile)
 {
     std::remove(home_log_path().c_str());
     const run_result result = run_program("--send_report");
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1) << "no display";
     EXPECT_TRUE(test_read_file(home_log_path()).empty());
 }
 
@@ -112,7 +115,7 @@ TEST(InstallerProgram, OptionsAreListedAndLogPathIsObeyed)
     const std::string path = dir + "chosen log.txt";
     const run_result result =
         run_program(shell_quoted("--log_path=" + path) + " --zeta --alpha=\"1 2\" --lang=fr");
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1) << "no display";
     EXPECT_EQ(result.out, "Log path changed to: " + path + "\n");
     const std::string log = test_read_file(path);
     const std::string dashes(67, '-');

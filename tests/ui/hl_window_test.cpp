@@ -1,0 +1,312 @@
+// labels: xvfb
+// The program's window under a real X server: without a display it stops before any GL work; with one it
+// opens its window, writes the driver's hardware report to the log and runs until the window is closed;
+// a GL version below the requirement is refused unless "--force_run" is given; a screen that cannot show
+// GL ends with the visual error, and a screen smaller than the window gets a window clamped to it.
+#include "tests/support/test_support.h"
+#include "tests/support/test_wait.h"
+
+// Before the X11 headers, whose macros (None, Bool) would clash with it.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string program_path()
+{
+    const char* dir = std::getenv("NIM_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/bin/nimbrel-installer";
+}
+
+std::string log_path()
+{
+    return test_home_dir() + "/Nimbrel Installer Log.txt";
+}
+
+// One run of the program with its own environment changes (an empty value unsets the variable).
+class program_run
+{
+public:
+    program_run(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& env)
+        : m_folder("window_run")
+    {
+        std::remove(log_path().c_str());
+        std::vector<std::string> text{program_path()};
+        text.insert(text.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : text)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        const int out = open((m_folder + "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int err = open((m_folder + "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            for (const auto& [name, value] : env)
+                value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
+            dup2(out, STDOUT_FILENO);
+            dup2(err, STDERR_FILENO);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(out);
+        close(err);
+    }
+
+    ~program_run()
+    {
+        if (m_pid > 0 && !m_ended)
+        {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    // The exit status once the program ended within the test's wait; -1 when it did not (it is killed).
+    int wait()
+    {
+        int status = 0;
+        m_ended = test_eventually([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; });
+        if (!m_ended)
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    bool running() { return !m_ended && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+
+    std::string out() const { return test_read_file(m_folder + "out.txt"); }
+    std::string err() const { return test_read_file(m_folder + "err.txt"); }
+
+private:
+    test_temp_dir m_folder;
+    pid_t m_pid = -1;
+    bool m_ended = false;
+};
+
+// A connection of the test's own to the X server of `display_name` (the environment's when null).
+class x_checker
+{
+public:
+    explicit x_checker(const char* display_name = nullptr) : m_display(XOpenDisplay(display_name)) {}
+    ~x_checker()
+    {
+        if (m_display != nullptr)
+            XCloseDisplay(m_display);
+    }
+    Display* display() const { return m_display; }
+
+    // The top-level window named "Nimbrel-System"; None when there is none yet.
+    Window find_program_window()
+    {
+        Window root_return, parent, *children = nullptr;
+        unsigned count = 0;
+        Window found = None;
+        XQueryTree(m_display, DefaultRootWindow(m_display), &root_return, &parent, &children, &count);
+        for (unsigned i = 0; i < count && found == None; ++i)
+        {
+            char* name = nullptr;
+            XWindowAttributes attributes;
+            if (XFetchName(m_display, children[i], &name) && name != nullptr &&
+                std::strcmp(name, "Nimbrel-System") == 0 &&
+                XGetWindowAttributes(m_display, children[i], &attributes) &&
+                attributes.map_state == IsViewable)
+                found = children[i];
+            if (name != nullptr)
+                XFree(name);
+        }
+        if (children != nullptr)
+            XFree(children);
+        return found;
+    }
+
+    Window wait_for_program_window()
+    {
+        Window found = None;
+        test_eventually([&] { return (found = find_program_window()) != None; });
+        return found;
+    }
+
+    // What the window manager sends when the user closes the window.
+    void request_close(Window window)
+    {
+        XEvent close;
+        std::memset(&close, 0, sizeof(close));
+        close.xclient.type = ClientMessage;
+        close.xclient.window = window;
+        close.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, window, False, NoEventMask, &close);
+        XFlush(m_display);
+    }
+
+private:
+    Display* m_display;
+};
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+class ProgramWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X server";
+    }
+};
+
+// A private X server with a depth-8 screen (0) and a small true-colour screen (1).
+class small_x_server
+{
+public:
+    small_x_server()
+    {
+        for (int number = 171; number < 190 && m_pid < 0; ++number)
+        {
+            if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0)
+                continue;
+            m_name = ":" + std::to_string(number);
+            m_pid = fork();
+            if (m_pid == 0)
+            {
+                const int null = open("/dev/null", O_WRONLY);
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+                execlp("Xvfb", "Xvfb", m_name.c_str(), "-screen", "0", "640x480x8", "-screen", "1",
+                       "640x400x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+        }
+    }
+    ~small_x_server()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool ready()
+    {
+        return m_pid > 0 && test_eventually(
+                                [&]
+                                {
+                                    Display* d = XOpenDisplay(m_name.c_str());
+                                    if (d != nullptr)
+                                        XCloseDisplay(d);
+                                    return d != nullptr;
+                                });
+    }
+    std::string screen(int number) const { return m_name + "." + std::to_string(number); }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+} // namespace
+
+TEST(ProgramWithoutDisplay, SaysSoOnStandardErrorAndStopsBeforeGl)
+{
+    for (const char* display : {"", ":199"})
+    {
+        SCOPED_TRACE(std::string("DISPLAY=") + display);
+        program_run run({}, {{"DISPLAY", display}});
+        EXPECT_EQ(run.wait(), 1);
+        EXPECT_TRUE(contains(run.err(), "cannot open display")) << run.err();
+        const std::string log = test_read_file(log_path());
+        EXPECT_TRUE(contains(log, "Installer started on ")) << "start-up got as far as the log:\n" << log;
+        EXPECT_FALSE(contains(log, "OpenGL Vendor")) << "no GL work without a display";
+    }
+}
+
+TEST_F(ProgramWindow, OpensReportsTheDriverAndEndsWhenClosed)
+{
+    x_checker x;
+    ASSERT_NE(x.display(), nullptr);
+    program_run run({}, {});
+    const Window window = x.wait_for_program_window();
+    ASSERT_NE(window, static_cast<Window>(None)) << run.out() << run.err();
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(x.display(), window, &attributes));
+    EXPECT_EQ(attributes.width, 800);
+    EXPECT_EQ(attributes.height, 600);
+
+    // The report is written while the window is made, before the loop starts.
+    EXPECT_TRUE(test_eventually([] { return contains(test_read_file(log_path()), "This video card is: "); }));
+    const std::string log = test_read_file(log_path());
+    EXPECT_TRUE(contains(log, "OpenGL Vendor    : Mesa")) << log;
+    EXPECT_TRUE(contains(log, "OpenGL Render    : llvmpipe")) << log;
+    EXPECT_TRUE(contains(log, "GLX Extensions: GLX_")) << log;
+    EXPECT_TRUE(run.running()) << "the program waits for its window to close";
+
+    x.request_close(window);
+    EXPECT_EQ(run.wait(), 0) << run.out() << run.err();
+    EXPECT_TRUE(contains(test_read_file(log_path()), " I/SYS: "))
+        << "the start was logged once the window was up";
+}
+
+TEST_F(ProgramWindow, OldGlVersionIsRefusedUnlessForced)
+{
+    const std::string refusal = "Your graphics hardware cannot support Nimbrel.";
+    {
+        program_run refused({}, {{"MESA_GL_VERSION_OVERRIDE", "1.5"}});
+        const int status = refused.wait();
+        EXPECT_NE(status, -1) << "the refusal ends the program";
+        const std::string log = test_read_file(log_path());
+        EXPECT_TRUE(contains(log, "OpenGL Version   : 1.5")) << log;
+        EXPECT_TRUE(contains(log, refusal)) << log;
+    }
+    x_checker x;
+    ASSERT_NE(x.display(), nullptr);
+    program_run forced({"--force_run"}, {{"MESA_GL_VERSION_OVERRIDE", "1.5"}});
+    const Window window = x.wait_for_program_window();
+    ASSERT_NE(window, static_cast<Window>(None));
+    EXPECT_TRUE(test_eventually([] { return contains(test_read_file(log_path()), "This video card is: "); }));
+    EXPECT_TRUE(forced.running()) << "with --force_run the program goes on";
+    x.request_close(window);
+    EXPECT_EQ(forced.wait(), 0);
+    const std::string log = test_read_file(log_path());
+    EXPECT_TRUE(contains(log, "force-run")) << "the refusal became a warning:\n" << log;
+}
+
+TEST_F(ProgramWindow, DepthEightScreenEndsWithTheVisualErrorAndSmallScreenClampsTheWindow)
+{
+    small_x_server server;
+    ASSERT_TRUE(server.ready());
+
+    program_run depth8({}, {{"DISPLAY", server.screen(0)}});
+    EXPECT_EQ(depth8.wait(), 1);
+    EXPECT_TRUE(contains(depth8.out(), "failed to get a GLX visual")) << depth8.out();
+    EXPECT_TRUE(contains(depth8.err(), "failed to get a GLX visual")) << depth8.err();
+
+    x_checker x(server.screen(1).c_str());
+    ASSERT_NE(x.display(), nullptr);
+    program_run small({}, {{"DISPLAY", server.screen(1)}});
+    // The program's window is on screen 1; the checker's default screen is that one.
+    const Window window = x.wait_for_program_window();
+    ASSERT_NE(window, static_cast<Window>(None)) << small.out() << small.err();
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(x.display(), window, &attributes));
+    EXPECT_EQ(attributes.width, 640);
+    EXPECT_EQ(attributes.height, 400);
+    x.request_close(window);
+    EXPECT_EQ(small.wait(), 0);
+}
