@@ -312,7 +312,11 @@ TEST_P(E2eFullDisk, FailsWithAnErrorNamingTheFile)
     const std::string dest = disk + "copy/";
     std::vector<std::string> args{"install", "--lookup=" + host(server.port()), "--dest=" + dest};
     if (GetParam())
-        args.push_back("--stream_bytes=65536");
+    {
+        // One transfer at a time: big.bin's payload then fills the disk before any later file arrives, so
+        // the first failure is big.bin's and not that of a small file written beside the filling payload.
+        args.insert(args.end(), {"--stream_bytes=65536", "--transfers_per_server=1"});
+    }
     const e2e_run run = engine(args);
     EXPECT_EQ(run.status, 1) << run.output;
     const std::string result = e2e_result_line(run.output);
