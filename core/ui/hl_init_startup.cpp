@@ -19,9 +19,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 static const char* const s_log_name = "Nimbrel Installer Log.txt";
 
@@ -81,6 +84,120 @@ static void write_option_list()
     xer.flush();
 }
 
+std::string get_value_from_linux_cpuinfo(std::string line)
+{
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos)
+        return std::string();
+    static const char* const s_white = " \t\r\n\v\f";
+    const size_t first = line.find_first_not_of(s_white, colon + 1);
+    if (first == std::string::npos)
+        return std::string();
+    const size_t last = line.find_last_not_of(s_white);
+    return line.substr(first, last - first + 1);
+}
+
+// Digits accumulate as a decimal number, those after a "." counted as decimals; "+" and "-" set the sign;
+// anything else is skipped.
+static double cpuinfo_number(const std::string& value)
+{
+    double number = 0;
+    double scale = 1;
+    bool decimals = false;
+    bool negative = false;
+    for (const char c : value)
+    {
+        if (c >= '0' && c <= '9')
+        {
+            number = number * 10 + (c - '0');
+            if (decimals)
+                scale *= 10;
+        }
+        else if (c == '.')
+            decimals = true;
+        else if (c == '+' || c == '-')
+            negative = c == '-';
+    }
+    return (negative ? -number : number) / scale;
+}
+
+static void remove_all(std::string& text, const std::string& part)
+{
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at))
+        text.erase(at, part.size());
+}
+
+void set_mnw_cpu(std::string model, int mhz)
+{
+    const size_t at = model.find('@');
+    if (at != std::string::npos)
+        model.erase(at == 0 ? 0 : at - 1);
+    remove_all(model, "(R)");
+    remove_all(model, "(TM)");
+    const int band = mhz / 400;
+    char speed[64];
+    snprintf(speed, sizeof(speed), "%0.1f-%0.1f", band * 400 / 1000.0, (band * 400 + 400) / 1000.0);
+    snprintf(mnw.cpu_text, sizeof(mnw.cpu_text), "%s - Speed: %s GHz - Cores: %d", model.c_str(), speed,
+             UTL_count_processors());
+}
+
+static bool begins_with(const std::string& line, const char* start)
+{
+    return line.compare(0, strlen(start), start) == 0;
+}
+
+// Lines of `path` that begin with one of `starts`, each copied to the log with its line end; false when the
+// file cannot be opened.
+static bool log_lines(const char* path, std::initializer_list<const char*> starts,
+                      std::vector<std::string>& lines)
+{
+    FILE* file = fopen(path, "r");
+    if (file == nullptr)
+        return false;
+    char buffer[512];
+    while (fgets(buffer, sizeof(buffer), file) != nullptr)
+    {
+        const std::string line = buffer;
+        for (const char* start : starts)
+            if (begins_with(line, start))
+                lines.push_back(line);
+    }
+    fclose(file);
+    UTL_log_lock locker;
+    for (const std::string& line : lines)
+        xer << line;
+    return true;
+}
+
+void MACIBM_read_machine_info(const char* cpuinfo_path, const char* meminfo_path)
+{
+    std::vector<std::string> lines;
+    if (log_lines(cpuinfo_path, {"processor", "model name", "cpu MHz"}, lines))
+    {
+        std::string model = "Unknown";
+        int mhz = 0;
+        for (const std::string& line : lines)
+        {
+            if (begins_with(line, "model name"))
+                model = get_value_from_linux_cpuinfo(line);
+            else if (begins_with(line, "cpu MHz"))
+                mhz = static_cast<int>(cpuinfo_number(get_value_from_linux_cpuinfo(line)));
+        }
+        set_mnw_cpu(model, mhz);
+    }
+    else
+    {
+        UTL_log_lock locker;
+        xer << "Unable to read CPU information.\n";
+    }
+    lines.clear();
+    if (!log_lines(meminfo_path, {"MemTotal"}, lines))
+    {
+        UTL_log_lock locker;
+        xer << "Unable to read mem information.\n";
+    }
+}
+
 void MACIBM_init(int argc, const char* const* argv)
 {
     MACIBM_install_shell_hooks();
@@ -96,6 +213,7 @@ void MACIBM_init(int argc, const char* const* argv)
         open_log_file(log_path);
     xmap_class::set_granularity(mnw.page_size);
     write_log_header();
+    MACIBM_read_machine_info("/proc/cpuinfo", "/proc/meminfo");
     write_option_list();
     THREAD_init();
     // The record starts at 0 (English); the default may be -1, no language known.

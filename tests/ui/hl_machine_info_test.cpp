@@ -1,0 +1,78 @@
+// labels: unit
+#include "core/ui/hl_startup.h"
+
+#include "core/thread/UTL_thread.h"
+#include "core/ui/hl_init.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+TEST(MachineInfo, CpuinfoValuesLoseAllWhiteSpace)
+{
+    const struct
+    {
+        const char* line;
+        const char* value;
+    } cases[] = {
+        {"model name\t: Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz\n",
+         "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz"},
+        {"cpu MHz\t\t: 3192.002\r\n", "3192.002"},
+        {"flags\t\t:\t fpu vme \t\n", "fpu vme"},
+        {"processor\t: 0", "0"},
+        {"model name\t:   \n", ""},
+        {"no colon here\n", ""},
+        {"a: b: c\n", "b: c"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(get_value_from_linux_cpuinfo(c.line), c.value) << c.line;
+}
+
+TEST(MachineInfo, ProcessorDescriptionNamesModelSpeedBandAndCores)
+{
+    const std::string cores = " - Cores: " + std::to_string(UTL_count_processors());
+    const struct
+    {
+        const char* model;
+        int mhz;
+        std::string text;
+    } cases[] = {
+        {"Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz", 3192, "Intel Core i7-8700 CPU - Speed: 2.8-3.2 GHz"},
+        {"AMD EPYC 7B13", 2450, "AMD EPYC 7B13 - Speed: 2.4-2.8 GHz"},
+        {"@ first", 400, " - Speed: 0.4-0.8 GHz"},
+        {"Unknown", 0, "Unknown - Speed: 0.0-0.4 GHz"},
+    };
+    for (const auto& c : cases)
+    {
+        set_mnw_cpu(c.model, c.mhz);
+        EXPECT_EQ(std::string(mnw.cpu_text), c.text + cores) << c.model;
+    }
+}
+
+TEST(MachineInfo, StartUpLogsTheProcessorAndMemoryLines)
+{
+    const test_temp_dir dir("machine");
+    const std::string cpuinfo = dir + "cpuinfo";
+    const std::string meminfo = dir + "meminfo";
+    ASSERT_TRUE(test_write_file(cpuinfo, "processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Old CPU\n"
+                                         "cpu MHz\t\t: 999.9\nprocessor\t: 1\nmodel name\t: Newer CPU  \n"
+                                         "cpu MHz\t\t: 2400.5\n"));
+    ASSERT_TRUE(test_write_file(meminfo, "MemTotal:       16384 kB\nMemFree:        1 kB\n"));
+    const std::string log_path = dir + "log.txt";
+    xer.open(log_path);
+    MACIBM_read_machine_info(cpuinfo.c_str(), meminfo.c_str());
+    MACIBM_read_machine_info((dir + "none").c_str(), (dir + "none").c_str());
+    xer.close();
+    EXPECT_EQ(test_read_file(log_path),
+              "processor\t: 0\nmodel name\t: Old CPU\ncpu MHz\t\t: 999.9\nprocessor\t: 1\n"
+              "model name\t: Newer CPU  \ncpu MHz\t\t: 2400.5\nMemTotal:       16384 kB\n"
+              "Unable to read CPU information.\nUnable to read mem information.\n");
+    // The later lines win; the missing file leaves the description as it was.
+    EXPECT_EQ(std::string(mnw.cpu_text).rfind("Newer CPU - Speed: 2.4-2.8 GHz", 0), 0u) << mnw.cpu_text;
+}
+
+} // namespace
