@@ -310,13 +310,12 @@ TEST_P(E2eFullDisk, FailsWithAnErrorNamingTheFile)
     ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(server.port())}));
 
     const std::string dest = disk + "copy/";
-    std::vector<std::string> args{"install", "--lookup=" + host(server.port()), "--dest=" + dest};
+    // One transfer and one writer at a time: big.bin then fills the disk while no other file is on its way to
+    // it, so the first failure is big.bin's and not that of a small file written beside it.
+    std::vector<std::string> args{"install", "--lookup=" + host(server.port()), "--dest=" + dest,
+                                  "--transfers_per_server=1", "--writer_threads=1"};
     if (GetParam())
-    {
-        // One transfer at a time: big.bin's payload then fills the disk before any later file arrives, so
-        // the first failure is big.bin's and not that of a small file written beside the filling payload.
-        args.insert(args.end(), {"--stream_bytes=65536", "--transfers_per_server=1"});
-    }
+        args.push_back("--stream_bytes=65536");
     const e2e_run run = engine(args);
     EXPECT_EQ(run.status, 1) << run.output;
     const std::string result = e2e_result_line(run.output);

@@ -378,7 +378,9 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, E2eUsage,
 
                                          usage_case{"NoTransfersPerServer", "--transfers_per_server=0"},
                                          usage_case{"TransfersAboveTheLimit", "--transfers_per_server=65"},
-                                         usage_case{"TransfersNotANumber", "--transfers_per_server=many"}),
+                                         usage_case{"TransfersNotANumber", "--transfers_per_server=many"},
+                                         usage_case{"NoWriterThreads", "--writer_threads=0"},
+                                         usage_case{"WriterThreadsAboveTheLimit", "--writer_threads=65"}),
                          [](const testing::TestParamInfo<usage_case>& p) { return p.param.name; });
 
 } // namespace

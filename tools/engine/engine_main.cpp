@@ -72,6 +72,8 @@ static void apply_options(const engine_options& options)
         g_ins_timing.stream_threshold_bytes = static_cast<uint64_t>(options.stream_bytes);
     if (options.transfers_per_server > 0)
         g_ins_timing.transfers_per_server = options.transfers_per_server;
+    if (options.writer_threads > 0)
+        g_ins_timing.writer_threads = options.writer_threads;
     if (!options.lookup.empty())
         UTL_set_setting_text("_lookup_host", options.lookup);
     stg[0] = options.os;

@@ -60,6 +60,7 @@ Options:
                          held in memory (a whole number; default 67108864, 64 MiB)
   --transfers_per_server=N
                          payload transfers kept in flight to each download server, 1 to 64 (default 8)
+  --writer_threads=N     threads that write the files, 1 to 64 (default one per processor, at most 8)
   --pref:KEY=VALUE       an installer setting for this run, as in the installer
 
 Output (standard output):
@@ -273,19 +274,30 @@ static std::string check_server_clone(const UTL_cmdline& options, engine_options
     return "";
 }
 
-static std::string read_transfers(const UTL_cmdline& options, engine_options& out)
+// A count option `name` from 1 to `most` into `out`, which keeps its value when the option is absent.
+static std::string read_count(const UTL_cmdline& options, const char* name, int most, int& out)
 {
-    if (!options.has_option("--transfers_per_server"))
+    if (!options.has_option(name))
         return "";
-    const std::string text = options.get_option("--transfers_per_server");
+    const std::string text = options.get_option(name);
     char* end = nullptr;
     errno = 0;
     const long count = strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || count < 1 || count > INS_MAX_TRANSFERS_PER_SERVER)
-        return "--transfers_per_server must be a whole number from 1 to " +
-               std::to_string(INS_MAX_TRANSFERS_PER_SERVER);
-    out.transfers_per_server = static_cast<int>(count);
+    if (text.empty() || *end != '\0' || errno != 0 || count < 1 || count > most)
+        return std::string(name) + " must be a whole number from 1 to " + std::to_string(most);
+    out = static_cast<int>(count);
     return "";
+}
+
+static std::string read_transfers(const UTL_cmdline& options, engine_options& out)
+{
+    return read_count(options, "--transfers_per_server", INS_MAX_TRANSFERS_PER_SERVER,
+                      out.transfers_per_server);
+}
+
+static std::string read_writers(const UTL_cmdline& options, engine_options& out)
+{
+    return read_count(options, "--writer_threads", ENGINE_WRITER_THREADS_MAX, out.writer_threads);
 }
 
 static const char* const KNOWN_OPTIONS[] = {"--lookup",          "--dest",
@@ -296,7 +308,8 @@ static const char* const KNOWN_OPTIONS[] = {"--lookup",          "--dest",
                                             "--penalty_seconds", "--connect_seconds",
                                             "--server",          "--add_server",
                                             "--server_clone",    "--install_name",
-                                            "--stream_bytes",    "--transfers_per_server"};
+                                            "--stream_bytes",    "--transfers_per_server",
+                                            "--writer_threads"};
 
 static bool is_known_option(const std::string& key)
 {
@@ -335,8 +348,9 @@ std::string engine_parse_options(int argc, const char* const* argv, engine_optio
     if (out.dest.empty())
         return "--dest=DIR is needed";
     out.dest = absolute_folder(out.dest);
-    for (auto read : {read_release, read_os, read_waits, read_source, read_failure_answer, read_filter,
-                      read_local_change_answer, check_server_clone, read_stream_bytes, read_transfers})
+    for (auto read :
+         {read_release, read_os, read_waits, read_source, read_failure_answer, read_filter,
+          read_local_change_answer, check_server_clone, read_stream_bytes, read_transfers, read_writers})
     {
         const std::string problem = read(options, out);
         if (!problem.empty())

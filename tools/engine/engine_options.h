@@ -27,6 +27,9 @@ enum class engine_filter
 // The longest wait an option may set: one day.
 constexpr double ENGINE_MAX_WAIT_SECONDS = 86400;
 
+// The most disk writer threads the tool asks for.
+constexpr int ENGINE_WRITER_THREADS_MAX = 64;
+
 struct engine_options
 {
     engine_command command = engine_command::none;
@@ -49,6 +52,8 @@ struct engine_options
     // Transfers in flight per download server, 1 to INS_MAX_TRANSFERS_PER_SERVER; 0 keeps the engine's own
     // value.
     int transfers_per_server = 0;
+    // Threads of the disk writer, 1 to ENGINE_WRITER_THREADS_MAX; 0 keeps the engine's own value.
+    int writer_threads = 0;
 };
 
 // True when the arguments ask for the help text (no argument at all, "-h" or "--help").
