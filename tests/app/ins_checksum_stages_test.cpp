@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -33,6 +34,24 @@ stored_state stored_state_of(int32_t row)
     stored_state state;
     ins_row_get_state(row, state.sig_have, state.installed);
     return state;
+}
+
+// What a checksum run should have recorded in one row.
+struct row_expectation
+{
+    int32_t row;
+    std::string sig_have;
+    int32_t installed;
+};
+
+void expect_rows(std::initializer_list<row_expectation> expected)
+{
+    for (const row_expectation& one : expected)
+    {
+        const stored_state state = stored_state_of(one.row);
+        EXPECT_EQ(state.sig_have, one.sig_have) << sim_info.files[one.row].row().path;
+        EXPECT_EQ(state.installed, one.installed) << sim_info.files[one.row].row().path;
+    }
 }
 
 // The settings of a run that starts now, with `readers` reader threads.
@@ -167,13 +186,7 @@ TEST_F(checksum, WhatIsOnDiskIsRecordedInTheRow)
     for (const auto& result : results)
         EXPECT_EQ(result.second.code, 0) << result.first;
 
-    struct expectation
-    {
-        int32_t row;
-        std::string sig_have;
-        int32_t installed;
-    };
-    const expectation expected[] = {
+    expect_rows({
         {same, md5_it("release bytes"), 1},
         {changed, md5_it("local changes"), 0},
         {missing, MD5_SIG_NONE, 0},
@@ -184,13 +197,7 @@ TEST_F(checksum, WhatIsOnDiskIsRecordedInTheRow)
         {exists_missing, MD5_SIG_NONE, 0},
         {dangling, md5_it("libgone.so.2"), 1},    // a link's text is there even when its target is not
         {other_case, md5_it("release bytes"), 1}, // found under its letter case on disk
-    };
-    for (const expectation& one : expected)
-    {
-        const stored_state state = stored_state_of(one.row);
-        EXPECT_EQ(state.sig_have, one.sig_have) << sim_info.files[one.row].row().path;
-        EXPECT_EQ(state.installed, one.installed) << sim_info.files[one.row].row().path;
-    }
+    });
 }
 
 // A file above the stream threshold is hashed piece by piece as it is read, never held whole: its result is
@@ -234,23 +241,12 @@ TEST_F(checksum, LargeFilesAreHashedAsTheyAreRead)
     ASSERT_EQ(results.size(), 4u);
     for (const auto& result : results)
         EXPECT_EQ(result.second.code, 0) << result.first;
-    const struct
-    {
-        int32_t row;
-        std::string sig_have;
-        int32_t installed;
-    } expected[] = {
+    expect_rows({
         {same, md5_it(big), 1},
         {local, md5_it(changed), 0},
         {small, md5_it("below the threshold"), 1},
         {link, md5_it("big.bin"), 1}, // a link is still its target text
-    };
-    for (const auto& one : expected)
-    {
-        const stored_state state = stored_state_of(one.row);
-        EXPECT_EQ(state.sig_have, one.sig_have) << sim_info.files[one.row].row().path;
-        EXPECT_EQ(state.installed, one.installed) << sim_info.files[one.row].row().path;
-    }
+    });
 }
 
 TEST_F(checksum, UnreadableFileIsAnErrorAndLeavesTheRow)
