@@ -11,7 +11,8 @@ set(NIM_LAYERS
     "core_files"
     "core_sockets"
     "core_installer"
-    "core_ogl core_tex external_win"
+    "core_tex"
+    "core_ogl external_win"
     "core_ui core_gui"
     "app_installer"
     "nim_all_libs nim_test_main")

@@ -18,14 +18,6 @@ static const window_entry s_window_table[] = {
     {WIN_SAY_ABORT, "SAY INTENTIONS", 700, 206},
 };
 
-wins_class wins;
-
-// Leaves `mnw` alone: the records of core/types may not be made yet while `wins` is.
-wins_class::wins_class()
-{
-    take_entry(WIN_MAIN);
-}
-
 void wins_class::start_win(int id)
 {
     take_entry(id);
@@ -36,16 +28,17 @@ void wins_class::start_win(int id)
 
 void wins_class::take_entry(int id)
 {
-    m_id = id;
+    win_id = id;
+    open_win = id;
     m_title.clear();
-    m_width = 0;
-    m_height = 0;
+    win_w = 0;
+    win_h = 0;
     for (const window_entry& entry : s_window_table)
     {
         if (entry.id != id)
             continue;
         m_title = entry.title;
-        m_width = entry.width;
-        m_height = entry.height;
+        win_w = entry.width;
+        win_h = entry.height;
     }
 }
