@@ -60,6 +60,12 @@ void* glGetProcAddress(const char* name, bool core)
     return OGL_find_entry_point(hooks->get_proc, name, core);
 }
 
+int OGL_actual_fsaa()
+{
+    const OGL_platform_hooks* hooks = s_platform_hooks;
+    return hooks == nullptr ? 0 : hooks->get_actual_fsaa();
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Feature flags and quirks
 

@@ -99,6 +99,10 @@ void* OGL_find_entry_point(const OGL_proc_lookup& lookup, const char* name, bool
 // OGL_find_entry_point through the window layer's lookup; null when no hooks are installed.
 void* glGetProcAddress(const char* name, bool core);
 
+// The window's FSAA level in use (0 none; 1 to 4 for 2, 4, 8 and 16 samples) from the window layer's hooks;
+// 0 when no hooks are installed.
+int OGL_actual_fsaa();
+
 // The texts of the card classes.
 extern const char* const bucket_names[4];
 

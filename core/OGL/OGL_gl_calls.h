@@ -21,7 +21,12 @@
     X(glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),                        \
       (mode, count, type, indices))                                                                          \
     X(glMatrixMode, (GLenum mode), (mode))                                                                   \
-    X(glLoadMatrixf, (const GLfloat* m), (m))
+    X(glLoadMatrixf, (const GLfloat* m), (m))                                                                \
+    X(glLightf, (GLenum light, GLenum pname, GLfloat param), (light, pname, param))                          \
+    X(glLightfv, (GLenum light, GLenum pname, const GLfloat* params), (light, pname, params))                \
+    X(glLighti, (GLenum light, GLenum pname, GLint param), (light, pname, param))                            \
+    X(glLightiv, (GLenum light, GLenum pname, const GLint* params), (light, pname, params))                  \
+    X(glPointSize, (GLfloat size), (size))
 
 struct OGL_gl11_calls
 {

@@ -1,6 +1,7 @@
 #include "tests/ogl/OGL_gl_recorder_fixture.h"
 
 #include <cstdint>
+#include <map>
 
 namespace
 {
@@ -21,6 +22,24 @@ struct ext_slots
     PFNGLUNIFORMMATRIX4FVPROC uniform_matrix;
 };
 ext_slots g_below_ext;
+// The buffer, query and light slots, saved and restored the same way.
+struct buffer_slots
+{
+    PFNGLGENBUFFERSPROC gen_buffers;
+    PFNGLBINDBUFFERPROC bind_buffer;
+    PFNGLBUFFERDATAPROC buffer_data;
+    PFNGLMAPBUFFERPROC map_buffer;
+    PFNGLUNMAPBUFFERPROC unmap_buffer;
+    PFNGLDELETEBUFFERSPROC delete_buffers;
+    PFNGLBEGINQUERYPROC begin_query;
+    PFNGLENDQUERYPROC end_query;
+    PFNGLGETQUERYOBJECTIVPROC get_query_object;
+};
+buffer_slots g_below_buffers;
+GLuint g_next_buffer_name = 1;
+bool g_refuse_mapping = false;
+int g_query_result = 0;
+std::map<GLenum, std::vector<unsigned char>> g_buffer_storage;
 
 double address(const void* p)
 {
@@ -145,6 +164,138 @@ void GLAPIENTRY rec_uniform_matrix(GLint location, GLsizei count, GLboolean tran
         g_below_ext.uniform_matrix(location, count, transpose, value);
 }
 
+void GLAPIENTRY rec_gen_buffers(GLsizei n, GLuint* names)
+{
+    if (g_forward)
+        g_below_buffers.gen_buffers(n, names);
+    else
+        for (GLsizei i = 0; i < n; ++i)
+            names[i] = g_next_buffer_name++;
+    g_calls.push_back({"glGenBuffers", {double(n), double(names[0])}});
+}
+void GLAPIENTRY rec_bind_buffer(GLenum target, GLuint name)
+{
+    g_calls.push_back({"glBindBuffer", {double(target), double(name)}});
+    if (g_forward)
+        g_below_buffers.bind_buffer(target, name);
+}
+void GLAPIENTRY rec_buffer_data(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
+{
+    g_calls.push_back({"glBufferData", {double(target), double(size), address(data), double(usage)}});
+    if (g_forward)
+        g_below_buffers.buffer_data(target, size, data, usage);
+    else
+        g_buffer_storage[target].assign(size_t(size), 0);
+}
+void* GLAPIENTRY rec_map_buffer(GLenum target, GLenum access)
+{
+    g_calls.push_back({"glMapBuffer", {double(target), double(access)}});
+    if (g_forward)
+        return g_below_buffers.map_buffer(target, access);
+    return g_refuse_mapping ? nullptr : g_buffer_storage[target].data();
+}
+GLboolean GLAPIENTRY rec_unmap_buffer(GLenum target)
+{
+    g_calls.push_back({"glUnmapBuffer", {double(target)}});
+    return g_forward ? g_below_buffers.unmap_buffer(target) : GL_TRUE;
+}
+void GLAPIENTRY rec_delete_buffers(GLsizei n, const GLuint* names)
+{
+    g_calls.push_back({"glDeleteBuffers", {double(n), double(names[0])}});
+    if (g_forward)
+        g_below_buffers.delete_buffers(n, names);
+}
+void GLAPIENTRY rec_begin_query(GLenum target, GLuint name)
+{
+    g_calls.push_back({"glBeginQuery", {double(target), double(name)}});
+    if (g_forward)
+        g_below_buffers.begin_query(target, name);
+}
+void GLAPIENTRY rec_end_query(GLenum target)
+{
+    g_calls.push_back({"glEndQuery", {double(target)}});
+    if (g_forward)
+        g_below_buffers.end_query(target);
+}
+void GLAPIENTRY rec_get_query_object(GLuint name, GLenum pname, GLint* value)
+{
+    g_calls.push_back({"glGetQueryObjectiv", {double(name), double(pname)}});
+    if (g_forward)
+        g_below_buffers.get_query_object(name, pname, value);
+    else
+        *value = g_query_result;
+}
+
+// The number of values a glLightfv or glLightiv call passes for `pname`.
+size_t light_values(GLenum pname)
+{
+    switch (pname)
+    {
+    case GL_AMBIENT:
+    case GL_DIFFUSE:
+    case GL_SPECULAR:
+    case GL_POSITION:
+        return 4;
+    case GL_SPOT_DIRECTION:
+        return 3;
+    default:
+        return 1;
+    }
+}
+void GLAPIENTRY rec_light_f(GLenum light, GLenum pname, GLfloat param)
+{
+    g_calls.push_back({"glLightf", {double(light), double(pname), param}});
+    if (g_forward)
+        g_below_gl11.glLightf(light, pname, param);
+}
+void GLAPIENTRY rec_light_fv(GLenum light, GLenum pname, const GLfloat* params)
+{
+    std::vector<double> args{double(light), double(pname)};
+    args.insert(args.end(), params, params + light_values(pname));
+    g_calls.push_back({"glLightfv", args});
+    if (g_forward)
+        g_below_gl11.glLightfv(light, pname, params);
+}
+void GLAPIENTRY rec_light_i(GLenum light, GLenum pname, GLint param)
+{
+    g_calls.push_back({"glLighti", {double(light), double(pname), double(param)}});
+    if (g_forward)
+        g_below_gl11.glLighti(light, pname, param);
+}
+void GLAPIENTRY rec_light_iv(GLenum light, GLenum pname, const GLint* params)
+{
+    std::vector<double> args{double(light), double(pname)};
+    args.insert(args.end(), params, params + light_values(pname));
+    g_calls.push_back({"glLightiv", args});
+    if (g_forward)
+        g_below_gl11.glLightiv(light, pname, params);
+}
+void GLAPIENTRY rec_point_size(GLfloat size)
+{
+    g_calls.push_back({"glPointSize", {size}});
+    if (g_forward)
+        g_below_gl11.glPointSize(size);
+}
+
+buffer_slots read_buffer_slots(const OGL_extensions& ext)
+{
+    return {ext.glGenBuffers,    ext.glBindBuffer, ext.glBufferData, ext.glMapBuffer,       ext.glUnmapBuffer,
+            ext.glDeleteBuffers, ext.glBeginQuery, ext.glEndQuery,   ext.glGetQueryObjectiv};
+}
+
+void write_buffer_slots(OGL_extensions& ext, const buffer_slots& slots)
+{
+    ext.glGenBuffers = slots.gen_buffers;
+    ext.glBindBuffer = slots.bind_buffer;
+    ext.glBufferData = slots.buffer_data;
+    ext.glMapBuffer = slots.map_buffer;
+    ext.glUnmapBuffer = slots.unmap_buffer;
+    ext.glDeleteBuffers = slots.delete_buffers;
+    ext.glBeginQuery = slots.begin_query;
+    ext.glEndQuery = slots.end_query;
+    ext.glGetQueryObjectiv = slots.get_query_object;
+}
+
 ext_slots read_slots(const OGL_extensions& ext)
 {
     return {ext.glVertexAttrib4f,         ext.glVertexAttrib3f,           ext.glVertexAttrib2f,
@@ -181,18 +332,29 @@ gl_call_recorder::gl_call_recorder(bool forward)
     g_forward = forward;
     g_below_gl11 = g_gl11;
     g_below_ext = read_slots(glExt);
-    g_gl11 = {rec_enable,      rec_disable,       rec_depth_mask,  rec_viewport,
-              rec_draw_arrays, rec_draw_elements, rec_matrix_mode, rec_load_matrix};
+    g_gl11 = {rec_enable,        rec_disable,     rec_depth_mask,  rec_viewport, rec_draw_arrays,
+              rec_draw_elements, rec_matrix_mode, rec_load_matrix, rec_light_f,  rec_light_fv,
+              rec_light_i,       rec_light_iv,    rec_point_size};
     write_slots(glExt, {rec_attrib4f, rec_attrib3f, rec_attrib2f, rec_attrib_pointer, rec_enable_array,
                         rec_disable_array, rec_draw_arrays_instanced, rec_draw_elements_instanced,
                         rec_uniform_matrix});
+    g_below_buffers = read_buffer_slots(glExt);
+    write_buffer_slots(glExt,
+                       {rec_gen_buffers, rec_bind_buffer, rec_buffer_data, rec_map_buffer, rec_unmap_buffer,
+                        rec_delete_buffers, rec_begin_query, rec_end_query, rec_get_query_object});
+    g_next_buffer_name = 1;
+    g_refuse_mapping = false;
+    g_query_result = 0;
+    g_buffer_storage.clear();
 }
 
 gl_call_recorder::~gl_call_recorder()
 {
     g_gl11 = g_below_gl11;
     write_slots(glExt, g_below_ext);
+    write_buffer_slots(glExt, g_below_buffers);
     g_calls.clear();
+    g_buffer_storage.clear();
 }
 
 std::vector<gl_call> gl_call_recorder::take()
@@ -200,4 +362,20 @@ std::vector<gl_call> gl_call_recorder::take()
     std::vector<gl_call> calls;
     calls.swap(g_calls);
     return calls;
+}
+
+void gl_call_recorder::refuse_mapping(bool refuse)
+{
+    g_refuse_mapping = refuse;
+}
+
+void gl_call_recorder::set_query_result(int result)
+{
+    g_query_result = result;
+}
+
+size_t gl_call_recorder::mapped_size(GLenum target) const
+{
+    auto found = g_buffer_storage.find(target);
+    return found == g_buffer_storage.end() ? 0 : found->second.size();
 }

@@ -32,4 +32,12 @@ public:
 
     // The calls recorded since the last take, oldest first; clears the record.
     std::vector<gl_call> take();
+
+    // What the stub answers when nothing lies beneath. glGenBuffers hands out names 1, 2, 3, ... per
+    // recorder; glMapBuffer maps a zeroed copy of the storage last given to the target with glBufferData
+    // (null when `refuse` is set); glGetQueryObjectiv answers `result`.
+    void refuse_mapping(bool refuse);
+    void set_query_result(int result);
+    // The bytes of the storage that glMapBuffer of `target` hands out.
+    size_t mapped_size(GLenum target) const;
 };
