@@ -21,7 +21,12 @@
     X(glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),                        \
       (mode, count, type, indices))                                                                          \
     X(glMatrixMode, (GLenum mode), (mode))                                                                   \
-    X(glLoadMatrixf, (const GLfloat* m), (m))
+    X(glLoadMatrixf, (const GLfloat* m), (m))                                                                \
+    X(glScissor, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))                   \
+    X(glBlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor))                                     \
+    X(glGetFloatv, (GLenum pname, GLfloat * data), (pname, data))                                            \
+    X(glEnableClientState, (GLenum array), (array))                                                          \
+    X(glDisableClientState, (GLenum array), (array))
 
 struct OGL_gl11_calls
 {

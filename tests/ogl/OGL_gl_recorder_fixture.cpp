@@ -19,6 +19,10 @@ struct ext_slots
     PFNGLDRAWARRAYSINSTANCEDARBPROC draw_arrays_instanced;
     PFNGLDRAWELEMENTSINSTANCEDARBPROC draw_elements_instanced;
     PFNGLUNIFORMMATRIX4FVPROC uniform_matrix;
+    PFNGLBINDBUFFERPROC bind_buffer;
+    PFNGLBLENDFUNCSEPARATEPROC blend_func_separate;
+    PFNGLDRAWBUFFERSPROC draw_buffers;
+    PFNGLBINDVERTEXARRAYPROC bind_vertex_array;
 };
 ext_slots g_below_ext;
 
@@ -79,6 +83,36 @@ void GLAPIENTRY rec_load_matrix(const GLfloat* m)
     g_calls.push_back({"glLoadMatrixf", matrix(m)});
     if (g_forward)
         g_below_gl11.glLoadMatrixf(m);
+}
+void GLAPIENTRY rec_scissor(GLint x, GLint y, GLsizei w, GLsizei h)
+{
+    g_calls.push_back({"glScissor", {double(x), double(y), double(w), double(h)}});
+    if (g_forward)
+        g_below_gl11.glScissor(x, y, w, h);
+}
+void GLAPIENTRY rec_blend_func(GLenum source, GLenum destination)
+{
+    g_calls.push_back({"glBlendFunc", {double(source), double(destination)}});
+    if (g_forward)
+        g_below_gl11.glBlendFunc(source, destination);
+}
+void GLAPIENTRY rec_get_floatv(GLenum name, GLfloat* data)
+{
+    g_calls.push_back({"glGetFloatv", {double(name)}});
+    if (g_forward)
+        g_below_gl11.glGetFloatv(name, data);
+}
+void GLAPIENTRY rec_enable_client_state(GLenum array)
+{
+    g_calls.push_back({"glEnableClientState", {double(array)}});
+    if (g_forward)
+        g_below_gl11.glEnableClientState(array);
+}
+void GLAPIENTRY rec_disable_client_state(GLenum array)
+{
+    g_calls.push_back({"glDisableClientState", {double(array)}});
+    if (g_forward)
+        g_below_gl11.glDisableClientState(array);
 }
 
 void GLAPIENTRY rec_attrib4f(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w)
@@ -145,11 +179,44 @@ void GLAPIENTRY rec_uniform_matrix(GLint location, GLsizei count, GLboolean tran
         g_below_ext.uniform_matrix(location, count, transpose, value);
 }
 
+void GLAPIENTRY rec_bind_buffer(GLenum target, GLuint buffer)
+{
+    g_calls.push_back({"glBindBuffer", {double(target), double(buffer)}});
+    if (g_forward)
+        g_below_ext.bind_buffer(target, buffer);
+}
+void GLAPIENTRY rec_blend_func_separate(GLenum src_rgb, GLenum dst_rgb, GLenum src_alpha, GLenum dst_alpha)
+{
+    g_calls.push_back(
+        {"glBlendFuncSeparate", {double(src_rgb), double(dst_rgb), double(src_alpha), double(dst_alpha)}});
+    if (g_forward)
+        g_below_ext.blend_func_separate(src_rgb, dst_rgb, src_alpha, dst_alpha);
+}
+void GLAPIENTRY rec_draw_buffers(GLsizei n, const GLenum* buffers)
+{
+    std::vector<double> args{double(n)};
+    for (GLsizei i = 0; i < n; ++i)
+        args.push_back(double(buffers[i]));
+    g_calls.push_back({"glDrawBuffers", args});
+    if (g_forward)
+        g_below_ext.draw_buffers(n, buffers);
+}
+void GLAPIENTRY rec_bind_vertex_array(GLuint array)
+{
+    g_calls.push_back({"glBindVertexArray", {double(array)}});
+    if (g_forward)
+        g_below_ext.bind_vertex_array(array);
+}
+
 ext_slots read_slots(const OGL_extensions& ext)
 {
-    return {ext.glVertexAttrib4f,         ext.glVertexAttrib3f,           ext.glVertexAttrib2f,
-            ext.glVertexAttribPointer,    ext.glEnableVertexAttribArray,  ext.glDisableVertexAttribArray,
-            ext.glDrawArraysInstancedARB, ext.glDrawElementsInstancedARB, ext.glUniformMatrix4fv};
+    return {ext.glVertexAttrib4f,          ext.glVertexAttrib3f,
+            ext.glVertexAttrib2f,          ext.glVertexAttribPointer,
+            ext.glEnableVertexAttribArray, ext.glDisableVertexAttribArray,
+            ext.glDrawArraysInstancedARB,  ext.glDrawElementsInstancedARB,
+            ext.glUniformMatrix4fv,        ext.glBindBuffer,
+            ext.glBlendFuncSeparate,       ext.glDrawBuffers,
+            ext.glBindVertexArray};
 }
 
 void write_slots(OGL_extensions& ext, const ext_slots& slots)
@@ -163,6 +230,10 @@ void write_slots(OGL_extensions& ext, const ext_slots& slots)
     ext.glDrawArraysInstancedARB = slots.draw_arrays_instanced;
     ext.glDrawElementsInstancedARB = slots.draw_elements_instanced;
     ext.glUniformMatrix4fv = slots.uniform_matrix;
+    ext.glBindBuffer = slots.bind_buffer;
+    ext.glBlendFuncSeparate = slots.blend_func_separate;
+    ext.glDrawBuffers = slots.draw_buffers;
+    ext.glBindVertexArray = slots.bind_vertex_array;
 }
 
 } // namespace
@@ -181,11 +252,23 @@ gl_call_recorder::gl_call_recorder(bool forward)
     g_forward = forward;
     g_below_gl11 = g_gl11;
     g_below_ext = read_slots(glExt);
-    g_gl11 = {rec_enable,      rec_disable,       rec_depth_mask,  rec_viewport,
-              rec_draw_arrays, rec_draw_elements, rec_matrix_mode, rec_load_matrix};
+    g_gl11.glEnable = rec_enable;
+    g_gl11.glDisable = rec_disable;
+    g_gl11.glDepthMask = rec_depth_mask;
+    g_gl11.glViewport = rec_viewport;
+    g_gl11.glDrawArrays = rec_draw_arrays;
+    g_gl11.glDrawElements = rec_draw_elements;
+    g_gl11.glMatrixMode = rec_matrix_mode;
+    g_gl11.glLoadMatrixf = rec_load_matrix;
+    g_gl11.glScissor = rec_scissor;
+    g_gl11.glBlendFunc = rec_blend_func;
+    g_gl11.glGetFloatv = rec_get_floatv;
+    g_gl11.glEnableClientState = rec_enable_client_state;
+    g_gl11.glDisableClientState = rec_disable_client_state;
     write_slots(glExt, {rec_attrib4f, rec_attrib3f, rec_attrib2f, rec_attrib_pointer, rec_enable_array,
                         rec_disable_array, rec_draw_arrays_instanced, rec_draw_elements_instanced,
-                        rec_uniform_matrix});
+                        rec_uniform_matrix, rec_bind_buffer, rec_blend_func_separate, rec_draw_buffers,
+                        rec_bind_vertex_array});
 }
 
 gl_call_recorder::~gl_call_recorder()
