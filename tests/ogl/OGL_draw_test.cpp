@@ -282,6 +282,11 @@ protected:
         Draw2D::SetUp();
         m_dc.init(40 * 16, 64);
     }
+    void TearDown() override
+    {
+        m_dc.kill();
+        Draw2D::TearDown();
+    }
     std::vector<int> kinds() const
     {
         std::vector<int> out;
@@ -353,6 +358,7 @@ TEST_F(DrawContext, ScissorAndDepthChangesFlushOnlyOnChange)
 
 TEST_F(DrawContext, RecordedRoundedBox)
 {
+    m_dc.init(64 * 16, 64);
     const int box[4] = {0, 0, 20, 20};
     OGL_draw_rounded_box(&m_dc, box, 4, 3, 1);
     EXPECT_EQ(kinds(), (std::vector<int>{1, 3}));
