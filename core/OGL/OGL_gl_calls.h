@@ -26,7 +26,12 @@
     X(glLightfv, (GLenum light, GLenum pname, const GLfloat* params), (light, pname, params))                \
     X(glLighti, (GLenum light, GLenum pname, GLint param), (light, pname, param))                            \
     X(glLightiv, (GLenum light, GLenum pname, const GLint* params), (light, pname, params))                  \
-    X(glPointSize, (GLfloat size), (size))
+    X(glPointSize, (GLfloat size), (size))                                                                   \
+    X(glScissor, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))                   \
+    X(glBlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor))                                     \
+    X(glGetFloatv, (GLenum pname, GLfloat * data), (pname, data))                                            \
+    X(glEnableClientState, (GLenum array), (array))                                                          \
+    X(glDisableClientState, (GLenum array), (array))
 
 struct OGL_gl11_calls
 {

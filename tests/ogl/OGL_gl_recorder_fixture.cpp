@@ -20,6 +20,9 @@ struct ext_slots
     PFNGLDRAWARRAYSINSTANCEDARBPROC draw_arrays_instanced;
     PFNGLDRAWELEMENTSINSTANCEDARBPROC draw_elements_instanced;
     PFNGLUNIFORMMATRIX4FVPROC uniform_matrix;
+    PFNGLBLENDFUNCSEPARATEPROC blend_func_separate;
+    PFNGLDRAWBUFFERSPROC draw_buffers;
+    PFNGLBINDVERTEXARRAYPROC bind_vertex_array;
 };
 ext_slots g_below_ext;
 // The buffer, query and light slots, saved and restored the same way.
@@ -98,6 +101,36 @@ void GLAPIENTRY rec_load_matrix(const GLfloat* m)
     g_calls.push_back({"glLoadMatrixf", matrix(m)});
     if (g_forward)
         g_below_gl11.glLoadMatrixf(m);
+}
+void GLAPIENTRY rec_scissor(GLint x, GLint y, GLsizei w, GLsizei h)
+{
+    g_calls.push_back({"glScissor", {double(x), double(y), double(w), double(h)}});
+    if (g_forward)
+        g_below_gl11.glScissor(x, y, w, h);
+}
+void GLAPIENTRY rec_blend_func(GLenum source, GLenum destination)
+{
+    g_calls.push_back({"glBlendFunc", {double(source), double(destination)}});
+    if (g_forward)
+        g_below_gl11.glBlendFunc(source, destination);
+}
+void GLAPIENTRY rec_get_floatv(GLenum name, GLfloat* data)
+{
+    g_calls.push_back({"glGetFloatv", {double(name)}});
+    if (g_forward)
+        g_below_gl11.glGetFloatv(name, data);
+}
+void GLAPIENTRY rec_enable_client_state(GLenum array)
+{
+    g_calls.push_back({"glEnableClientState", {double(array)}});
+    if (g_forward)
+        g_below_gl11.glEnableClientState(array);
+}
+void GLAPIENTRY rec_disable_client_state(GLenum array)
+{
+    g_calls.push_back({"glDisableClientState", {double(array)}});
+    if (g_forward)
+        g_below_gl11.glDisableClientState(array);
 }
 
 void GLAPIENTRY rec_attrib4f(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w)
@@ -295,12 +328,43 @@ void write_buffer_slots(OGL_extensions& ext, const buffer_slots& slots)
     ext.glEndQuery = slots.end_query;
     ext.glGetQueryObjectiv = slots.get_query_object;
 }
+void GLAPIENTRY rec_blend_func_separate(GLenum src_rgb, GLenum dst_rgb, GLenum src_alpha, GLenum dst_alpha)
+{
+    g_calls.push_back(
+        {"glBlendFuncSeparate", {double(src_rgb), double(dst_rgb), double(src_alpha), double(dst_alpha)}});
+    if (g_forward)
+        g_below_ext.blend_func_separate(src_rgb, dst_rgb, src_alpha, dst_alpha);
+}
+void GLAPIENTRY rec_draw_buffers(GLsizei n, const GLenum* buffers)
+{
+    std::vector<double> args{double(n)};
+    for (GLsizei i = 0; i < n; ++i)
+        args.push_back(double(buffers[i]));
+    g_calls.push_back({"glDrawBuffers", args});
+    if (g_forward)
+        g_below_ext.draw_buffers(n, buffers);
+}
+void GLAPIENTRY rec_bind_vertex_array(GLuint array)
+{
+    g_calls.push_back({"glBindVertexArray", {double(array)}});
+    if (g_forward)
+        g_below_ext.bind_vertex_array(array);
+}
 
 ext_slots read_slots(const OGL_extensions& ext)
 {
-    return {ext.glVertexAttrib4f,         ext.glVertexAttrib3f,           ext.glVertexAttrib2f,
-            ext.glVertexAttribPointer,    ext.glEnableVertexAttribArray,  ext.glDisableVertexAttribArray,
-            ext.glDrawArraysInstancedARB, ext.glDrawElementsInstancedARB, ext.glUniformMatrix4fv};
+    return {ext.glVertexAttrib4f,
+            ext.glVertexAttrib3f,
+            ext.glVertexAttrib2f,
+            ext.glVertexAttribPointer,
+            ext.glEnableVertexAttribArray,
+            ext.glDisableVertexAttribArray,
+            ext.glDrawArraysInstancedARB,
+            ext.glDrawElementsInstancedARB,
+            ext.glUniformMatrix4fv,
+            ext.glBlendFuncSeparate,
+            ext.glDrawBuffers,
+            ext.glBindVertexArray};
 }
 
 void write_slots(OGL_extensions& ext, const ext_slots& slots)
@@ -314,6 +378,9 @@ void write_slots(OGL_extensions& ext, const ext_slots& slots)
     ext.glDrawArraysInstancedARB = slots.draw_arrays_instanced;
     ext.glDrawElementsInstancedARB = slots.draw_elements_instanced;
     ext.glUniformMatrix4fv = slots.uniform_matrix;
+    ext.glBlendFuncSeparate = slots.blend_func_separate;
+    ext.glDrawBuffers = slots.draw_buffers;
+    ext.glBindVertexArray = slots.bind_vertex_array;
 }
 
 } // namespace
@@ -332,12 +399,28 @@ gl_call_recorder::gl_call_recorder(bool forward)
     g_forward = forward;
     g_below_gl11 = g_gl11;
     g_below_ext = read_slots(glExt);
-    g_gl11 = {rec_enable,        rec_disable,     rec_depth_mask,  rec_viewport, rec_draw_arrays,
-              rec_draw_elements, rec_matrix_mode, rec_load_matrix, rec_light_f,  rec_light_fv,
-              rec_light_i,       rec_light_iv,    rec_point_size};
-    write_slots(glExt, {rec_attrib4f, rec_attrib3f, rec_attrib2f, rec_attrib_pointer, rec_enable_array,
-                        rec_disable_array, rec_draw_arrays_instanced, rec_draw_elements_instanced,
-                        rec_uniform_matrix});
+    g_gl11.glEnable = rec_enable;
+    g_gl11.glDisable = rec_disable;
+    g_gl11.glDepthMask = rec_depth_mask;
+    g_gl11.glViewport = rec_viewport;
+    g_gl11.glDrawArrays = rec_draw_arrays;
+    g_gl11.glDrawElements = rec_draw_elements;
+    g_gl11.glMatrixMode = rec_matrix_mode;
+    g_gl11.glLoadMatrixf = rec_load_matrix;
+    g_gl11.glLightf = rec_light_f;
+    g_gl11.glLightfv = rec_light_fv;
+    g_gl11.glLighti = rec_light_i;
+    g_gl11.glLightiv = rec_light_iv;
+    g_gl11.glPointSize = rec_point_size;
+    g_gl11.glScissor = rec_scissor;
+    g_gl11.glBlendFunc = rec_blend_func;
+    g_gl11.glGetFloatv = rec_get_floatv;
+    g_gl11.glEnableClientState = rec_enable_client_state;
+    g_gl11.glDisableClientState = rec_disable_client_state;
+    write_slots(glExt,
+                {rec_attrib4f, rec_attrib3f, rec_attrib2f, rec_attrib_pointer, rec_enable_array,
+                 rec_disable_array, rec_draw_arrays_instanced, rec_draw_elements_instanced,
+                 rec_uniform_matrix, rec_blend_func_separate, rec_draw_buffers, rec_bind_vertex_array});
     g_below_buffers = read_buffer_slots(glExt);
     write_buffer_slots(glExt,
                        {rec_gen_buffers, rec_bind_buffer, rec_buffer_data, rec_map_buffer, rec_unmap_buffer,
