@@ -21,7 +21,20 @@
     X(glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),                        \
       (mode, count, type, indices))                                                                          \
     X(glMatrixMode, (GLenum mode), (mode))                                                                   \
-    X(glLoadMatrixf, (const GLfloat* m), (m))
+    X(glLoadMatrixf, (const GLfloat* m), (m))                                                                \
+    X(glPixelStorei, (GLenum name, GLint param), (name, param))                                              \
+    X(glLightModelfv, (GLenum name, const GLfloat* params), (name, params))                                  \
+    X(glLightModeli, (GLenum name, GLint param), (name, param))                                              \
+    X(glAlphaFunc, (GLenum func, GLclampf ref), (func, ref))                                                 \
+    X(glShadeModel, (GLenum mode), (mode))                                                                   \
+    X(glColorMaterial, (GLenum face, GLenum mode), (face, mode))                                             \
+    X(glFogi, (GLenum name, GLint param), (name, param))                                                     \
+    X(glHint, (GLenum target, GLenum mode), (target, mode))                                                  \
+    X(glBlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor))                                     \
+    X(glDepthFunc, (GLenum func), (func))                                                                    \
+    X(glFrontFace, (GLenum mode), (mode))                                                                    \
+    X(glCullFace, (GLenum mode), (mode))                                                                     \
+    X(glFlush, (), ())
 
 struct OGL_gl11_calls
 {

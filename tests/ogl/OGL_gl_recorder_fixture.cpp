@@ -19,6 +19,7 @@ struct ext_slots
     PFNGLDRAWARRAYSINSTANCEDARBPROC draw_arrays_instanced;
     PFNGLDRAWELEMENTSINSTANCEDARBPROC draw_elements_instanced;
     PFNGLUNIFORMMATRIX4FVPROC uniform_matrix;
+    PFNGLGENQUERIESPROC gen_queries;
 };
 ext_slots g_below_ext;
 
@@ -145,11 +146,47 @@ void GLAPIENTRY rec_uniform_matrix(GLint location, GLsizei count, GLboolean tran
         g_below_ext.uniform_matrix(location, count, transpose, value);
 }
 
+// The standard-state calls: each recorded with its arguments as numbers.
+#define NIM_RECORD_GL11(name, params, values, args)                                                          \
+    void GLAPIENTRY rec_##name params                                                                        \
+    {                                                                                                        \
+        g_calls.push_back({#name, values});                                                                  \
+        if (g_forward)                                                                                       \
+            g_below_gl11.name args;                                                                          \
+    }
+NIM_RECORD_GL11(glPixelStorei, (GLenum n, GLint p), (std::vector<double>{double(n), double(p)}), (n, p))
+NIM_RECORD_GL11(glLightModelfv, (GLenum n, const GLfloat* p),
+                (std::vector<double>{double(n), p[0], p[1], p[2], p[3]}), (n, p))
+NIM_RECORD_GL11(glLightModeli, (GLenum n, GLint p), (std::vector<double>{double(n), double(p)}), (n, p))
+NIM_RECORD_GL11(glAlphaFunc, (GLenum f, GLclampf r), (std::vector<double>{double(f), r}), (f, r))
+NIM_RECORD_GL11(glShadeModel, (GLenum m), (std::vector<double>{double(m)}), (m))
+NIM_RECORD_GL11(glColorMaterial, (GLenum f, GLenum m), (std::vector<double>{double(f), double(m)}), (f, m))
+NIM_RECORD_GL11(glFogi, (GLenum n, GLint p), (std::vector<double>{double(n), double(p)}), (n, p))
+NIM_RECORD_GL11(glHint, (GLenum t, GLenum m), (std::vector<double>{double(t), double(m)}), (t, m))
+NIM_RECORD_GL11(glBlendFunc, (GLenum a, GLenum b), (std::vector<double>{double(a), double(b)}), (a, b))
+NIM_RECORD_GL11(glDepthFunc, (GLenum f), (std::vector<double>{double(f)}), (f))
+NIM_RECORD_GL11(glFrontFace, (GLenum m), (std::vector<double>{double(m)}), (m))
+NIM_RECORD_GL11(glCullFace, (GLenum m), (std::vector<double>{double(m)}), (m))
+NIM_RECORD_GL11(glFlush, (), (std::vector<double>{}), ())
+#undef NIM_RECORD_GL11
+
+void GLAPIENTRY rec_gen_queries(GLsizei count, GLuint* ids)
+{
+    g_calls.push_back({"glGenQueries", {double(count)}});
+    if (g_forward)
+        g_below_ext.gen_queries(count, ids);
+    else
+        for (GLsizei i = 0; i < count; ++i)
+            ids[i] = static_cast<GLuint>(i + 1);
+}
+
 ext_slots read_slots(const OGL_extensions& ext)
 {
-    return {ext.glVertexAttrib4f,         ext.glVertexAttrib3f,           ext.glVertexAttrib2f,
-            ext.glVertexAttribPointer,    ext.glEnableVertexAttribArray,  ext.glDisableVertexAttribArray,
-            ext.glDrawArraysInstancedARB, ext.glDrawElementsInstancedARB, ext.glUniformMatrix4fv};
+    return {ext.glVertexAttrib4f,          ext.glVertexAttrib3f,
+            ext.glVertexAttrib2f,          ext.glVertexAttribPointer,
+            ext.glEnableVertexAttribArray, ext.glDisableVertexAttribArray,
+            ext.glDrawArraysInstancedARB,  ext.glDrawElementsInstancedARB,
+            ext.glUniformMatrix4fv,        ext.glGenQueries};
 }
 
 void write_slots(OGL_extensions& ext, const ext_slots& slots)
@@ -163,6 +200,7 @@ void write_slots(OGL_extensions& ext, const ext_slots& slots)
     ext.glDrawArraysInstancedARB = slots.draw_arrays_instanced;
     ext.glDrawElementsInstancedARB = slots.draw_elements_instanced;
     ext.glUniformMatrix4fv = slots.uniform_matrix;
+    ext.glGenQueries = slots.gen_queries;
 }
 
 } // namespace
@@ -181,11 +219,14 @@ gl_call_recorder::gl_call_recorder(bool forward)
     g_forward = forward;
     g_below_gl11 = g_gl11;
     g_below_ext = read_slots(glExt);
-    g_gl11 = {rec_enable,      rec_disable,       rec_depth_mask,  rec_viewport,
-              rec_draw_arrays, rec_draw_elements, rec_matrix_mode, rec_load_matrix};
+    g_gl11 = {rec_enable,        rec_disable,     rec_depth_mask,   rec_viewport,        rec_draw_arrays,
+              rec_draw_elements, rec_matrix_mode, rec_load_matrix,  rec_glPixelStorei,   rec_glLightModelfv,
+              rec_glLightModeli, rec_glAlphaFunc, rec_glShadeModel, rec_glColorMaterial, rec_glFogi,
+              rec_glHint,        rec_glBlendFunc, rec_glDepthFunc,  rec_glFrontFace,     rec_glCullFace,
+              rec_glFlush};
     write_slots(glExt, {rec_attrib4f, rec_attrib3f, rec_attrib2f, rec_attrib_pointer, rec_enable_array,
                         rec_disable_array, rec_draw_arrays_instanced, rec_draw_elements_instanced,
-                        rec_uniform_matrix});
+                        rec_uniform_matrix, rec_gen_queries});
 }
 
 gl_call_recorder::~gl_call_recorder()
