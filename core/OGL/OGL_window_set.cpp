@@ -28,6 +28,11 @@ void OGL_set_window_hooks(const OGL_window_hooks* hooks)
     s_hooks = hooks;
 }
 
+const OGL_window_hooks* OGL_get_window_hooks()
+{
+    return s_hooks;
+}
+
 // ---- The 2-D camera of the windows ----
 
 // The projection and modelview that the window set-up loads into the matrix stacks.

@@ -38,8 +38,9 @@ struct OGL_window_hooks
     void (*get_res_now)(int& width, int& height);
 };
 
-// Installs the hooks (null removes them).
+// Installs the hooks (null removes them); the getter returns the installed ones.
 void OGL_set_window_hooks(const OGL_window_hooks* hooks);
+const OGL_window_hooks* OGL_get_window_hooks();
 
 // Where and how large a new window is, from the monitor's size (0 or less when unknown), the requested
 // size and the offset options. When the requested size did not fit, `refitted` is set, `log_line` holds

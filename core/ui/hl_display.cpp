@@ -26,7 +26,8 @@ void MACIBM_live_resize(int width, int height)
         wins.y_res_wind = height;
     }
     OGL_pix_specs(0);
-    wins.start_win(wins.current_id());
+    if (wins.current_id() != WIN_NONE)
+        wins.start_win(wins.current_id());
 }
 
 static void set_window_styles(int style)
