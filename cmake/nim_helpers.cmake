@@ -11,6 +11,7 @@ pkg_check_modules(NIM_DEFLATE IMPORTED_TARGET libdeflate)
 # Only external/WIN links them (cmake/nim_layers.cmake).
 pkg_check_modules(NIM_X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(NIM_GLX REQUIRED IMPORTED_TARGET gl glx)
+pkg_check_modules(NIM_XRANDR REQUIRED IMPORTED_TARGET xrandr)
 
 find_program(NIM_CCACHE ccache)
 if(NIM_CCACHE)

@@ -33,7 +33,6 @@ static const THREAD_gl_hooks s_thread_gl_hooks{threaded_gl,        threaded_gl_f
                                                setup_thread_state, OGL_cleanup_ctx_for_thread};
 
 OGL_extensions glExt;
-cons_class cons;
 
 static thread_local OGL_context* s_current_ctx = nullptr;
 
@@ -202,11 +201,6 @@ void OGL_extensions::threaded_ogl_failed()
 void OGL_extensions::kill_threaded_avail_for_quorv()
 {
     threaded_ogl.store(0);
-}
-
-WIN_ogl_context* cons_class::cons_make_loader()
-{
-    return nullptr;
 }
 
 int MACIBM_set_context_loader(WIN_ogl_context* /*ctx*/)

@@ -2,6 +2,7 @@
 
 #include "core/OGL/OGL_entry_points.h"
 #include "core/OGL/OGL_gl_calls.h"
+#include "core/OGL/OGL_window_set.h"
 
 #include <atomic>
 #include <cstdint>
@@ -226,17 +227,6 @@ public:
 };
 
 extern OGL_extensions glExt;
-
-// The set of GL windows.
-class cons_class
-{
-public:
-    // A GL context sharing objects with the first window, for a loader thread; null when none can be
-    // made, which is always the case without a window.
-    WIN_ogl_context* cons_make_loader();
-};
-
-extern cons_class cons;
 
 // Attaches a worker-thread GL context to the calling thread; 1 on success, 0 (doing nothing) when it
 // cannot be attached.

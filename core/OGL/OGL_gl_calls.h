@@ -31,7 +31,19 @@
     X(glBlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor))                                     \
     X(glGetFloatv, (GLenum pname, GLfloat * data), (pname, data))                                            \
     X(glEnableClientState, (GLenum array), (array))                                                          \
-    X(glDisableClientState, (GLenum array), (array))
+    X(glDisableClientState, (GLenum array), (array))                                                         \
+    X(glPixelStorei, (GLenum name, GLint param), (name, param))                                              \
+    X(glLightModelfv, (GLenum name, const GLfloat* params), (name, params))                                  \
+    X(glLightModeli, (GLenum name, GLint param), (name, param))                                              \
+    X(glAlphaFunc, (GLenum func, GLclampf ref), (func, ref))                                                 \
+    X(glShadeModel, (GLenum mode), (mode))                                                                   \
+    X(glColorMaterial, (GLenum face, GLenum mode), (face, mode))                                             \
+    X(glFogi, (GLenum name, GLint param), (name, param))                                                     \
+    X(glHint, (GLenum target, GLenum mode), (target, mode))                                                  \
+    X(glDepthFunc, (GLenum func), (func))                                                                    \
+    X(glFrontFace, (GLenum mode), (mode))                                                                    \
+    X(glCullFace, (GLenum mode), (mode))                                                                     \
+    X(glFlush, (), ())
 
 struct OGL_gl11_calls
 {

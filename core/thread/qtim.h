@@ -10,6 +10,9 @@ public:
     // Real seconds since the first per-frame update; 0 before the first frame.
     std::atomic<float> elapsed{0.0f};
 
+    // Seconds spent in buffer swaps; the end of each frame adds to it. Main thread.
+    float swap_time = 0.0f;
+
     // Main thread, once a frame: sets `elapsed` to the seconds since the first update (or since restart).
     void frame_update();
 

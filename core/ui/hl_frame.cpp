@@ -3,6 +3,7 @@
 #include "core/thread/THREAD_layer.h"
 #include "core/thread/UTL_runloop.h"
 #include "core/thread/qtim.h"
+#include "core/ui/hl_capture.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/wins.h"
 #include "external/WIN/WIN_app.h"
@@ -97,6 +98,7 @@ static void post_event_step()
     const std::function<void()> proc = s_frame_proc;
     if (proc && !modal_window_current())
         proc();
+    qtim.mov_per_frame();
     THREAD_check_exception(1);
     if (wins.current_id() != WIN_ALERT)
         UTL_runloop_run(TASKS_PER_FRAME);

@@ -29,6 +29,7 @@ void MACIBM_set_frame_proc(std::function<void()> proc);
 //   clears `held` and sets `released` (a release with no press before it sets nothing); clears
 //   `mnw.cursor_kind`; runs the application's per-frame procedure, except while the current legacy window is
 //   one of the modal screens (WIN_MODAL_FIRST to WIN_MODAL_LAST), so the wizard stands still behind them;
+//   ends the frame with its one buffer swap (`qtim.mov_per_frame`);
 //   the error records other threads queued (THREAD_check_exception); then up to ten tasks of the main-thread
 //   run loop, except while the alert box is the current window. The run loop must have been made
 //   (UTL_runloop_init, part of start-up).

@@ -1,10 +1,14 @@
 #include "core/ui/hl_window.h"
 
 #include "core/OGL/OGL_extensions.h"
+#include "core/OGL/OGL_window_set.h"
 #include "core/thread/UTL_log.h"
+#include "core/types/hl_wins.h"
+#include "core/ui/hl_display.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
 #include "external/WIN/WIN_app.h"
+#include "external/WIN/WIN_monitor.h"
 #include "external/WIN/WIN_window.h"
 
 #include <algorithm>
@@ -12,9 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-static WIN_ogl_window* s_main_window = nullptr;
-static int s_window_height = 0;
 
 static void stop_program()
 {
@@ -48,10 +49,19 @@ static nimbrel_app_delegate s_app_delegate{&s_app_delegate, nullptr, nullptr, lo
 
 // ---- The window delegate ----
 
+// The shell's record behind one GL window: the callbacks the window layer calls, and the window's index in
+// the window set.
+struct nimbrel_window_delegate
+{
+    WIN_ogl_window_delegate callbacks;
+    WIN_ogl_window* window = nullptr;
+    int index = 0;
+};
+
 // Window pixels (y down from the top) to UI units of the legacy window (y up from the bottom).
 static void queue_mouse(mouse_event_kind kind, int x, int y)
 {
-    MACIBM_queue_mouse_event(kind, static_cast<float>(x), static_cast<float>(s_window_height - y));
+    MACIBM_queue_mouse_event(kind, static_cast<float>(x), static_cast<float>(wins.scr_h - y));
 }
 
 static void mouse_down(void*, int x, int y, int)
@@ -64,20 +74,61 @@ static void mouse_up(void*, int x, int y, int)
     queue_mouse(MOUSE_EVENT_UP, x, y);
 }
 
-static WIN_ogl_window_delegate s_window_delegate = []
+static void resized(void*, int width, int height)
 {
-    WIN_ogl_window_delegate d;
-    d.mouse_down = mouse_down;
-    d.mouse_up = mouse_up;
-    return d;
-}();
+    MACIBM_live_resize(width, height);
+}
+
+static nimbrel_window_delegate* make_delegate(WIN_ogl_window* window, int index)
+{
+    auto* delegate = new nimbrel_window_delegate;
+    delegate->window = window;
+    delegate->index = index;
+    delegate->callbacks.user = delegate;
+    delegate->callbacks.mouse_down = mouse_down;
+    delegate->callbacks.mouse_up = mouse_up;
+    delegate->callbacks.resized = resized;
+    WIN_ogl_window_set_delegate(window, &delegate->callbacks);
+    return delegate;
+}
+
+static void delete_delegate(nimbrel_window_delegate* delegate)
+{
+    delete delegate;
+}
 
 // ---- Start-up steps ----
 
-void MACIBM_clamp_window_size(int screen_width, int screen_height, int* width, int* height)
+static void get_res_now(int& width, int& height)
 {
-    *width = std::min(*width, screen_width);
-    *height = std::min(*height, screen_height);
+    int depth = 0, refresh = 0;
+    width = 0;
+    height = 0;
+    MACIBM_get_res_now(width, height, depth, refresh);
+}
+
+static void install_gl_hooks()
+{
+    static const OGL_platform_hooks s_hooks{WIN_gl_get_proc, WIN_gl_client_extensions,
+                                            WIN_ogl_window_get_actual_fsaa, WIN_ogl_window_set_actual_fsaa};
+    // The null platform has no GL for detection to read.
+    if (WIN_gl_get_proc("glGetString") != nullptr)
+        OGL_set_platform_hooks(&s_hooks);
+}
+
+static void install_window_hooks()
+{
+    static const OGL_window_hooks s_hooks{WIN_ogl_window_create,
+                                          WIN_ogl_window_destroy,
+                                          WIN_ogl_window_set_current,
+                                          WIN_ogl_window_swap,
+                                          WIN_ogl_window_set_vsync,
+                                          WIN_ogl_window_get_actual_fsaa,
+                                          WIN_ogl_context_create_with_window,
+                                          make_delegate,
+                                          delete_delegate,
+                                          get_res_now};
+    OGL_set_window_hooks(&s_hooks);
 }
 
 void MACIBM_open_display()
@@ -85,37 +136,32 @@ void MACIBM_open_display()
     if (!WIN_initialize(0))
         stop_program();
     WIN_set_app_deleate(&s_app_delegate);
+    install_window_hooks();
+    install_gl_hooks();
 }
 
-static void install_gl_hooks()
+bool MACIBM_make_first_window()
 {
-    static const OGL_platform_hooks s_hooks{WIN_gl_get_proc, WIN_gl_client_extensions,
-                                            WIN_ogl_window_get_actual_fsaa, WIN_ogl_window_set_actual_fsaa};
-    OGL_set_platform_hooks(&s_hooks);
+    if (!cons.cons_make(0))
+        return false;
+    OGL_pix_specs(0);
+    return true;
 }
 
 WIN_ogl_window* MACIBM_open_main_window()
 {
-    int width = MAIN_WINDOW_WIDTH, height = MAIN_WINDOW_HEIGHT;
-    int screen_width = 0, screen_height = 0;
-    if (WIN_get_screen_size(&screen_width, &screen_height))
-        MACIBM_clamp_window_size(screen_width, screen_height, &width, &height);
-    WIN_ogl_window* window = WIN_ogl_window_create(0, 0, width, height, width, height, 0, nullptr);
-    if (window == nullptr)
+    if (!MACIBM_make_first_window())
         stop_program();
-    s_main_window = window;
-    s_window_height = height;
-    WIN_ogl_window_set_delegate(window, &s_window_delegate);
-    // The null platform has no GL for detection to read.
-    if (WIN_gl_get_proc("glGetString") != nullptr)
-    {
-        install_gl_hooks();
-        glExt.init_extensions();
-    }
-    return window;
+    return cons.windows[0];
 }
 
 WIN_ogl_window* MACIBM_main_window()
 {
-    return s_main_window;
+    return cons.windows[0];
+}
+
+void MACIBM_close_windows()
+{
+    cons.cons_nuke(1);
+    cons.cons_nuke(0);
 }

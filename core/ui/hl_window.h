@@ -1,8 +1,9 @@
 #pragma once
 
-// The shell's part of the window layer: opening the display, the first window with its GL capability
-// detection, and the delegates that carry window events into the frame. The program calls the two steps
-// right after MACIBM_init; tools that drive the engine without a window never do. Main thread.
+// The shell's part of the window layer: opening the display, the first window of the window set `cons`
+// (core/OGL/OGL_window_set.h) with its GL state, and the delegates that carry window events into the frame.
+// The program calls these right after MACIBM_init; tools that drive the engine without a window never do.
+// Main thread.
 
 struct WIN_ogl_window;
 
@@ -10,20 +11,26 @@ struct WIN_ogl_window;
 constexpr int MAIN_WINDOW_WIDTH = 800;
 constexpr int MAIN_WINDOW_HEIGHT = 600;
 
-// Opens the display and installs the application delegate with its watches. Without a display the
-// window layer has already printed "cannot open display" on standard error: the program shuts down
-// (MACIBM_finishup) and ends with status 1 before any GL work.
+// Opens the display, installs the application delegate with its watches and installs the window
+// operations and GL entry-point lookup the render layer uses. Without a display the window layer has
+// already printed "cannot open display" on standard error: the program shuts down (MACIBM_finishup) and
+// ends with status 1 before any GL work.
 void MACIBM_open_display();
 
-// Creates the first window (MAIN_WINDOW_WIDTH x MAIN_WINDOW_HEIGHT, clamped to the screen, not
-// resizable), installs the shell's window delegate and the GL layer's platform hooks, and detects the GL
-// capabilities (which write the hardware report to the log and may raise the requirement alert). When no
-// window can be made the window layer has printed why, and the program shuts down and ends with status 1.
-// Returns the window; it lives until the process ends.
+// Creates window 0 of the window set (`cons.cons_make(0)`): the legacy state's window size (800 x 600
+// from start-up), centred on the monitor and clamped to a smaller one, not resizable, with the shell's
+// window delegate, GL capability detection (which writes the hardware report to the log and may raise
+// the requirement alert), the standard GL state and the main thread's GL state record; then computes the
+// pixel layout (OGL_pix_specs). False, with nothing made, when the window cannot be created (the window
+// layer has printed why); the caller raises its alert.
+bool MACIBM_make_first_window();
+
+// MACIBM_make_first_window, ending the program with status 1 after the shutdown when it fails. Returns the
+// window; it lives until MACIBM_close_windows.
 WIN_ogl_window* MACIBM_open_main_window();
 
-// The first window, or null before MACIBM_open_main_window.
+// The first window, or null when it does not exist.
 WIN_ogl_window* MACIBM_main_window();
 
-// The size of a window on a screen of screen_width x screen_height: the wanted size, clamped to it.
-void MACIBM_clamp_window_size(int screen_width, int screen_height, int* width, int* height);
+// Destroys every window of the set with its delegate (window 1 first). Safe when none exists.
+void MACIBM_close_windows();

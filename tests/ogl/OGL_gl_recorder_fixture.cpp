@@ -23,6 +23,7 @@ struct ext_slots
     PFNGLBLENDFUNCSEPARATEPROC blend_func_separate;
     PFNGLDRAWBUFFERSPROC draw_buffers;
     PFNGLBINDVERTEXARRAYPROC bind_vertex_array;
+    PFNGLGENQUERIESPROC gen_queries;
 };
 ext_slots g_below_ext;
 // The buffer, query and light slots, saved and restored the same way.
@@ -350,6 +351,38 @@ void GLAPIENTRY rec_bind_vertex_array(GLuint array)
     if (g_forward)
         g_below_ext.bind_vertex_array(array);
 }
+// The standard-state calls: each recorded with its arguments as numbers.
+#define NIM_RECORD_GL11(name, params, values, args)                                                          \
+    void GLAPIENTRY rec_##name params                                                                        \
+    {                                                                                                        \
+        g_calls.push_back({#name, values});                                                                  \
+        if (g_forward)                                                                                       \
+            g_below_gl11.name args;                                                                          \
+    }
+NIM_RECORD_GL11(glPixelStorei, (GLenum n, GLint p), (std::vector<double>{double(n), double(p)}), (n, p))
+NIM_RECORD_GL11(glLightModelfv, (GLenum n, const GLfloat* p),
+                (std::vector<double>{double(n), p[0], p[1], p[2], p[3]}), (n, p))
+NIM_RECORD_GL11(glLightModeli, (GLenum n, GLint p), (std::vector<double>{double(n), double(p)}), (n, p))
+NIM_RECORD_GL11(glAlphaFunc, (GLenum f, GLclampf r), (std::vector<double>{double(f), r}), (f, r))
+NIM_RECORD_GL11(glShadeModel, (GLenum m), (std::vector<double>{double(m)}), (m))
+NIM_RECORD_GL11(glColorMaterial, (GLenum f, GLenum m), (std::vector<double>{double(f), double(m)}), (f, m))
+NIM_RECORD_GL11(glFogi, (GLenum n, GLint p), (std::vector<double>{double(n), double(p)}), (n, p))
+NIM_RECORD_GL11(glHint, (GLenum t, GLenum m), (std::vector<double>{double(t), double(m)}), (t, m))
+NIM_RECORD_GL11(glDepthFunc, (GLenum f), (std::vector<double>{double(f)}), (f))
+NIM_RECORD_GL11(glFrontFace, (GLenum m), (std::vector<double>{double(m)}), (m))
+NIM_RECORD_GL11(glCullFace, (GLenum m), (std::vector<double>{double(m)}), (m))
+NIM_RECORD_GL11(glFlush, (), (std::vector<double>{}), ())
+#undef NIM_RECORD_GL11
+
+void GLAPIENTRY rec_gen_queries(GLsizei count, GLuint* ids)
+{
+    g_calls.push_back({"glGenQueries", {double(count)}});
+    if (g_forward)
+        g_below_ext.gen_queries(count, ids);
+    else
+        for (GLsizei i = 0; i < count; ++i)
+            ids[i] = static_cast<GLuint>(i + 1);
+}
 
 ext_slots read_slots(const OGL_extensions& ext)
 {
@@ -364,7 +397,8 @@ ext_slots read_slots(const OGL_extensions& ext)
             ext.glUniformMatrix4fv,
             ext.glBlendFuncSeparate,
             ext.glDrawBuffers,
-            ext.glBindVertexArray};
+            ext.glBindVertexArray,
+            ext.glGenQueries};
 }
 
 void write_slots(OGL_extensions& ext, const ext_slots& slots)
@@ -381,6 +415,7 @@ void write_slots(OGL_extensions& ext, const ext_slots& slots)
     ext.glBlendFuncSeparate = slots.blend_func_separate;
     ext.glDrawBuffers = slots.draw_buffers;
     ext.glBindVertexArray = slots.bind_vertex_array;
+    ext.glGenQueries = slots.gen_queries;
 }
 
 } // namespace
@@ -417,10 +452,22 @@ gl_call_recorder::gl_call_recorder(bool forward)
     g_gl11.glGetFloatv = rec_get_floatv;
     g_gl11.glEnableClientState = rec_enable_client_state;
     g_gl11.glDisableClientState = rec_disable_client_state;
-    write_slots(glExt,
-                {rec_attrib4f, rec_attrib3f, rec_attrib2f, rec_attrib_pointer, rec_enable_array,
-                 rec_disable_array, rec_draw_arrays_instanced, rec_draw_elements_instanced,
-                 rec_uniform_matrix, rec_blend_func_separate, rec_draw_buffers, rec_bind_vertex_array});
+    g_gl11.glPixelStorei = rec_glPixelStorei;
+    g_gl11.glLightModelfv = rec_glLightModelfv;
+    g_gl11.glLightModeli = rec_glLightModeli;
+    g_gl11.glAlphaFunc = rec_glAlphaFunc;
+    g_gl11.glShadeModel = rec_glShadeModel;
+    g_gl11.glColorMaterial = rec_glColorMaterial;
+    g_gl11.glFogi = rec_glFogi;
+    g_gl11.glHint = rec_glHint;
+    g_gl11.glDepthFunc = rec_glDepthFunc;
+    g_gl11.glFrontFace = rec_glFrontFace;
+    g_gl11.glCullFace = rec_glCullFace;
+    g_gl11.glFlush = rec_glFlush;
+    write_slots(glExt, {rec_attrib4f, rec_attrib3f, rec_attrib2f, rec_attrib_pointer, rec_enable_array,
+                        rec_disable_array, rec_draw_arrays_instanced, rec_draw_elements_instanced,
+                        rec_uniform_matrix, rec_blend_func_separate, rec_draw_buffers, rec_bind_vertex_array,
+                        rec_gen_queries});
     g_below_buffers = read_buffer_slots(glExt);
     write_buffer_slots(glExt,
                        {rec_gen_buffers, rec_bind_buffer, rec_buffer_data, rec_map_buffer, rec_unmap_buffer,

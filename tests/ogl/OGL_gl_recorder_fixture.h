@@ -19,9 +19,9 @@ struct gl_call
 void PrintTo(const gl_call& call, std::ostream* out);
 
 // While it lives, every GL call that the state cache, the matrix calls and the drawing code make (the GL 1.1
-// table `g_gl11` and the slots of `glExt` they use) is recorded. With `forward` each call then goes on to the
-// function that was installed before (a real driver); without it nothing lies beneath (the stub). The
-// destructor puts the previous pointers back. Main thread; one recorder at a time.
+// table `g_gl11` and the slots of `glExt` they use, glGenQueries among them) is recorded. With `forward` each
+// call then goes on to the function that was installed before (a real driver); without it nothing lies
+// beneath (the stub). The destructor puts the previous pointers back. Main thread; one recorder at a time.
 class gl_call_recorder
 {
 public:

@@ -1,6 +1,8 @@
 // labels: unit
 // The program's first window on the window layer's null platform: its size follows the screen, and the
 // clicks its delegate receives reach the frame's mouse state in UI units (y up from the window's bottom).
+#include "core/OGL/OGL_window_set.h"
+#include "core/types/hl_wins.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_window.h"
@@ -43,19 +45,29 @@ TEST(MainWindowOnNullPlatform, SmallScreenClampsTheWindowAndClicksReachTheFrame)
     EXPECT_EQ(mnw.mouse_y, 340);
 }
 
-TEST(MainWindowOnNullPlatform, WindowSizeIsClampedOnlyWhereTheScreenIsSmaller)
+TEST(MainWindowOnNullPlatform, ResizeNoticeReachesTheLegacyStateAndTheSetIsClosed)
 {
-    struct size_case
-    {
-        int screen_width, screen_height, width, height;
-    };
-    const size_case cases[] = {
-        {1024, 768, 800, 600}, {800, 600, 800, 600}, {640, 480, 640, 480}, {1920, 500, 800, 500}};
-    for (const size_case& c : cases)
-    {
-        int width = MAIN_WINDOW_WIDTH, height = MAIN_WINDOW_HEIGHT;
-        MACIBM_clamp_window_size(c.screen_width, c.screen_height, &width, &height);
-        EXPECT_EQ(width, c.width) << c.screen_width << "x" << c.screen_height;
-        EXPECT_EQ(height, c.height) << c.screen_width << "x" << c.screen_height;
-    }
+    WIN_use_null_platform();
+    WIN_null_set_screen_size(1024, 768);
+    MACIBM_open_display();
+    WIN_ogl_window* window = MACIBM_main_window();
+    if (window == nullptr)
+        window = MACIBM_open_main_window();
+    ASSERT_NE(window, nullptr);
+    WIN_event resize;
+    resize.type = WIN_event_type::configure;
+    resize.window = WIN_ogl_window_get_native_handle(window);
+    resize.width = 700;
+    resize.height = 500;
+    WIN_null_post_event(resize);
+    MACIBM_event_proc_once();
+    EXPECT_EQ(wins.scr_w, 700);
+    EXPECT_EQ(wins.scr_h, 500);
+    EXPECT_EQ(wins.x_res_wind, 700) << "windowed: the windowed size follows";
+    EXPECT_EQ(wins.ortho_r, 700.0f) << "the pixel layout was computed again";
+
+    MACIBM_close_windows();
+    EXPECT_EQ(cons.get_num_cons(), 0);
+    EXPECT_EQ(MACIBM_main_window(), nullptr);
+    MACIBM_close_windows();
 }

@@ -173,11 +173,12 @@ protected:
     }
 };
 
-// A private X server with a depth-8 screen (0) and a small true-colour screen (1).
+// A private X server with the given screens; by default a depth-8 screen (0) and a small true-colour
+// screen (1).
 class small_x_server
 {
 public:
-    small_x_server()
+    explicit small_x_server(const char* screen0 = "640x480x8", const char* screen1 = "640x400x24")
     {
         for (int number = 171; number < 190 && m_pid < 0; ++number)
         {
@@ -190,8 +191,8 @@ public:
                 const int null = open("/dev/null", O_WRONLY);
                 dup2(null, STDOUT_FILENO);
                 dup2(null, STDERR_FILENO);
-                execlp("Xvfb", "Xvfb", m_name.c_str(), "-screen", "0", "640x480x8", "-screen", "1",
-                       "640x400x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+                execlp("Xvfb", "Xvfb", m_name.c_str(), "-screen", "0", screen0, "-screen", "1", screen1,
+                       "-nolisten", "tcp", static_cast<char*>(nullptr));
                 _exit(127);
             }
         }
@@ -309,4 +310,25 @@ TEST_F(ProgramWindow, DepthEightScreenEndsWithTheVisualErrorAndSmallScreenClamps
     EXPECT_EQ(attributes.height, 400);
     x.request_close(window);
     EXPECT_EQ(small.wait(), 0);
+}
+
+TEST_F(ProgramWindow, ScreenSmallerThanTheWindowGivesAClampedWindowAndSaysSo)
+{
+    small_x_server server("640x480x24", "320x240x24");
+    ASSERT_TRUE(server.ready());
+    x_checker x(server.screen(0).c_str());
+    ASSERT_NE(x.display(), nullptr);
+    program_run run({}, {{"DISPLAY", server.screen(0)}});
+    const Window window = x.wait_for_program_window();
+    ASSERT_NE(window, static_cast<Window>(None)) << run.out() << run.err();
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(x.display(), window, &attributes));
+    EXPECT_EQ(attributes.width, 640);
+    EXPECT_EQ(attributes.height, 480);
+    x.request_close(window);
+    EXPECT_EQ(run.wait(), 0);
+    const std::string log = test_read_file(log_path());
+    EXPECT_TRUE(contains(log, "The window was last: 800,600 and my monitor is 640,480.  Setting window to "
+                              "640x480 it fits on screen.\n"))
+        << log;
 }
