@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -235,7 +236,8 @@ bool TEX_save_dds(const std::string& path, const unsigned char* pixels, const TE
     bool ok = write_dds(file, rgba, desc);
     if (fclose(file) != 0)
         ok = false;
-    if (!ok)
+    struct stat st;
+    if (!ok && stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         unlink(full.c_str());
     return ok;
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // libpng reports errors by a longjmp to the recovery point. Between the recovery point and the end of
@@ -166,8 +167,9 @@ int bytes_per_pixel(unsigned format)
     }
 }
 
-// Packs three-byte pixels to their first two bytes, row by row (rows keep their `pad`).
-void pack_rg(const TEX_image_desc& desc, unsigned char* pixels)
+// Packs three-byte pixels to their first two bytes, row by row (rows keep their `pad`). With `clear`
+// the padding and everything after the last packed row, `buffer_size` bytes in all, become zero again.
+void pack_rg(const TEX_image_desc& desc, unsigned char* pixels, bool clear, size_t buffer_size)
 {
     const size_t in_stride = static_cast<size_t>(desc.width) * 3 + desc.pad;
     const size_t out_stride = static_cast<size_t>(desc.width) * 2 + desc.pad;
@@ -179,6 +181,12 @@ void pack_rg(const TEX_image_desc& desc, unsigned char* pixels)
             to[0] = from[0];
             to[1] = from[1];
         }
+    if (!clear)
+        return;
+    for (int y = 0; y < desc.height; ++y)
+        memset(pixels + y * out_stride + static_cast<size_t>(desc.width) * 2, 0, desc.pad);
+    const size_t used = desc.height * out_stride;
+    memset(pixels + used, 0, buffer_size - used);
 }
 
 // Multiplies without overflow; false when the product does not fit.
@@ -264,7 +272,7 @@ int decode(png_job& job, const png_request& request, unsigned char*& pixels, TEX
         job.rows[i] = pixels + (desc.height - 1 - i) * stride;
     png_read_image(png, job.rows);
     if (desc.format == TEX_GL_RG)
-        pack_rg(desc, pixels);
+        pack_rg(desc, pixels, request.pow2 != 0, buffer_size);
     return 1;
 }
 
@@ -388,7 +396,8 @@ bool TEX_save_png(const std::string& path, const TEX_image_desc& desc, const uns
     // A full disk may only show when the last buffered bytes go out.
     if (fclose(job.file) != 0)
         ok = false;
-    if (!ok)
+    struct stat st;
+    if (!ok && stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         unlink(full.c_str());
     return ok;
 }
