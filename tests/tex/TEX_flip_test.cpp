@@ -231,7 +231,7 @@ TEST(flip, colour_steps)
         {0xFFFF, false, 0xFFFF, true, 0xFFDF}, {0x0000, true, 0x0020, false, 0x0000},
         {0x07E0, true, 0x07E1, true, 0x07C0}, // green full: blue goes up
         {0x001F, true, 0x003F, true, 0x001E}, // green empty: blue goes down
-        {0xF800, true, 0xF820, true, 0x7800}, // only red left to lower
+        {0xF800, true, 0xF820, true, 0xF000}, // only red left to lower
         {0x07FF, true, 0x0FFF, true, 0x07DF}, // green and blue full: red goes up
     };
     for (const step_case& c : cases)
