@@ -10,6 +10,8 @@
 namespace
 {
 
+constexpr ptrdiff_t BMP_HEADER_BYTES = 54;
+
 struct bmp_header
 {
     uint32_t data_offset = 0;
@@ -87,6 +89,12 @@ int TEX_load_bmp(const std::string& path, xmap_class* reader, unsigned char*& bu
     const int bpp = format == TEX_GL_RGB ? 3 : format == TEX_GL_RGBA ? 4 : format == TEX_GL_ALPHA ? 1 : 0;
     if (bpp == 0)
         MACIBM_alert("Illegal desired format for bmp.", path, "", "", alert_mode_assert);
+    // One warning for a cut header, rather than one for every field beyond the end.
+    if (reader->end - reader->start < BMP_HEADER_BYTES)
+    {
+        MACIBM_alert("Trying to scan beyond the end of the file!", "", "", path, alert_mode_warning);
+        return 0;
+    }
     const bmp_header h = read_header(reader);
     if (!header_ok(h, path))
         return 0;

@@ -21,7 +21,7 @@ class xmap_class;
 // `buffer` null on entry: allocated with malloc_retry, the caller frees it with free(); otherwise the
 // caller's buffer must hold the rows times the stride.
 // Returns 1 on success; 0 when the reader holds no data, and 0 with a warning alert naming the file when
-// the bitmap is not 24 bits a pixel, is compressed, is stored top-down or has a side outside
-// 1..TEX_MAX_SIDE (checked before anything is allocated).
+// the data is shorter than the 54-byte header, the bitmap is not 24 bits a pixel, is compressed, is stored
+// top-down or has a side outside 1..TEX_MAX_SIDE (checked before anything is allocated).
 int TEX_load_bmp(const std::string& path, xmap_class* reader, unsigned char*& buffer, unsigned format,
                  int row_length, int pow2, TEX_image_desc& desc);
