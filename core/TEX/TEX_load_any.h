@@ -9,7 +9,7 @@
 // conversion between RGBA pixels and S3TC blocks. Any thread may call these.
 
 // Colour fitting of the S3TC encoder; any value other than 0 and 2 is the cluster fit.
-enum TEX_s3tc_quality
+enum TEX_s3tc_quality : int
 {
     s3tc_range_fit = 0, // fastest
     s3tc_cluster_fit = 1,

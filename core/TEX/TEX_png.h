@@ -12,7 +12,7 @@ class xmap_class;
 
 // How the final format follows from the requested one and from whether the file carries alpha (an alpha
 // channel or a tRNS chunk). Any other value behaves as png_alpha_exact.
-enum png_alpha_mode
+enum png_alpha_mode : int
 {
     png_alpha_exact = 0,       // the requested format; RGBA from a file without alpha gets opaque alpha
     png_alpha_rgb_or_rgba = 1, // RGB and RGBA requests follow the file's alpha; other requests drop it
@@ -20,7 +20,7 @@ enum png_alpha_mode
 };
 
 // How a normal map stores its channels, taken from the file's "comment" text.
-enum OGL_normal_mode
+enum OGL_normal_mode : int
 {
     normal_mode_alpha = 1, // the picture is GL_ALPHA
     normal_mode_default = 2,
