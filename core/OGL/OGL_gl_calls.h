@@ -21,7 +21,8 @@
     X(glDrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),                        \
       (mode, count, type, indices))                                                                          \
     X(glMatrixMode, (GLenum mode), (mode))                                                                   \
-    X(glLoadMatrixf, (const GLfloat* m), (m))
+    X(glLoadMatrixf, (const GLfloat* m), (m))                                                                \
+    X(glGetError, (), ())
 
 struct OGL_gl11_calls
 {

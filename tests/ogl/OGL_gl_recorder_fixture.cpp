@@ -1,6 +1,7 @@
 #include "tests/ogl/OGL_gl_recorder_fixture.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace
 {
@@ -79,6 +80,12 @@ void GLAPIENTRY rec_load_matrix(const GLfloat* m)
     g_calls.push_back({"glLoadMatrixf", matrix(m)});
     if (g_forward)
         g_below_gl11.glLoadMatrixf(m);
+}
+
+GLenum GLAPIENTRY rec_get_error()
+{
+    g_calls.push_back({"glGetError", {}});
+    return g_forward ? g_below_gl11.glGetError() : GLenum(GL_NO_ERROR);
 }
 
 void GLAPIENTRY rec_attrib4f(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w)
@@ -181,8 +188,8 @@ gl_call_recorder::gl_call_recorder(bool forward)
     g_forward = forward;
     g_below_gl11 = g_gl11;
     g_below_ext = read_slots(glExt);
-    g_gl11 = {rec_enable,      rec_disable,       rec_depth_mask,  rec_viewport,
-              rec_draw_arrays, rec_draw_elements, rec_matrix_mode, rec_load_matrix};
+    g_gl11 = {rec_enable,        rec_disable,     rec_depth_mask,  rec_viewport, rec_draw_arrays,
+              rec_draw_elements, rec_matrix_mode, rec_load_matrix, rec_get_error};
     write_slots(glExt, {rec_attrib4f, rec_attrib3f, rec_attrib2f, rec_attrib_pointer, rec_enable_array,
                         rec_disable_array, rec_draw_arrays_instanced, rec_draw_elements_instanced,
                         rec_uniform_matrix});
@@ -193,6 +200,11 @@ gl_call_recorder::~gl_call_recorder()
     g_gl11 = g_below_gl11;
     write_slots(glExt, g_below_ext);
     g_calls.clear();
+}
+
+void gl_call_record(gl_call call)
+{
+    g_calls.push_back(std::move(call));
 }
 
 std::vector<gl_call> gl_call_recorder::take()

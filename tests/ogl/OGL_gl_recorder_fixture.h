@@ -33,3 +33,7 @@ public:
     // The calls recorded since the last take, oldest first; clears the record.
     std::vector<gl_call> take();
 };
+
+// Adds a call to the record of the live recorder (for other fakes of the suite that answer GL calls
+// themselves).
+void gl_call_record(gl_call call);
