@@ -10,6 +10,7 @@
 #include "core/types/hl_wins.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/ogl/OGL_gl_recorder_fixture.h"
+#include "tests/ogl/OGL_gl_shader_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,8 @@ protected:
     }
 
     gl_call_recorder m_gl{false};
+    // The render-state reset of a window switch builds and binds the legacy shader.
+    gl_shader_fake m_shaders;
 };
 
 std::vector<double> matrix_of(const float* m)
