@@ -1,6 +1,7 @@
 // labels: unit
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_draw_context.h"
+#include "core/OGL/OGL_legacy_shader.h"
 #include "core/OGL/OGL_record.h"
 #include "core/OGL/OGL_scissors.h"
 #include "core/OGL/OGL_sub_vbo.h"
@@ -32,6 +33,8 @@ protected:
     }
     void TearDown() override
     {
+        // The programs go with the stand-in GL that made them.
+        OGL_destroy_legacy_shader();
         g_vbo.kill();
         g_vbo.set_format(0, 0, 0, 0, 0);
         colr = m_colr;
