@@ -2,15 +2,16 @@
 
 #include "core/OGL/OGL_extensions.h"
 
-// Each stand-in resolves its function once; a lookup that finds nothing leaves the stand-in in place.
+// Each stand-in resolves its function once; a lookup that finds nothing leaves the stand-in in place and
+// gives a zero result.
 #define OGL_DEFINE_GL11_STANDIN(name, params, args)                                                          \
-    static void GLAPIENTRY first_##name params                                                               \
+    static auto GLAPIENTRY first_##name params->decltype(::name args)                                        \
     {                                                                                                        \
         auto real = reinterpret_cast<decltype(&::name)>(glGetProcAddress(#name, false));                     \
         if (real == nullptr)                                                                                 \
-            return;                                                                                          \
+            return decltype(::name args)();                                                                  \
         g_gl11.name = real;                                                                                  \
-        real args;                                                                                           \
+        return real args;                                                                                    \
     }
 OGL_GL11_CALLS(OGL_DEFINE_GL11_STANDIN)
 #undef OGL_DEFINE_GL11_STANDIN

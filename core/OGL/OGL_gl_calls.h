@@ -43,7 +43,8 @@
     X(glDepthFunc, (GLenum func), (func))                                                                    \
     X(glFrontFace, (GLenum mode), (mode))                                                                    \
     X(glCullFace, (GLenum mode), (mode))                                                                     \
-    X(glFlush, (), ())
+    X(glFlush, (), ())                                                                                       \
+    X(glGetError, (), ())
 
 struct OGL_gl11_calls
 {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 
 namespace
 {
@@ -132,6 +133,12 @@ void GLAPIENTRY rec_disable_client_state(GLenum array)
     g_calls.push_back({"glDisableClientState", {double(array)}});
     if (g_forward)
         g_below_gl11.glDisableClientState(array);
+}
+
+GLenum GLAPIENTRY rec_get_error()
+{
+    g_calls.push_back({"glGetError", {}});
+    return g_forward ? g_below_gl11.glGetError() : GLenum(GL_NO_ERROR);
 }
 
 void GLAPIENTRY rec_attrib4f(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w)
@@ -464,6 +471,7 @@ gl_call_recorder::gl_call_recorder(bool forward)
     g_gl11.glFrontFace = rec_glFrontFace;
     g_gl11.glCullFace = rec_glCullFace;
     g_gl11.glFlush = rec_glFlush;
+    g_gl11.glGetError = rec_get_error;
     write_slots(glExt, {rec_attrib4f, rec_attrib3f, rec_attrib2f, rec_attrib_pointer, rec_enable_array,
                         rec_disable_array, rec_draw_arrays_instanced, rec_draw_elements_instanced,
                         rec_uniform_matrix, rec_blend_func_separate, rec_draw_buffers, rec_bind_vertex_array,
@@ -485,6 +493,11 @@ gl_call_recorder::~gl_call_recorder()
     write_buffer_slots(glExt, g_below_buffers);
     g_calls.clear();
     g_buffer_storage.clear();
+}
+
+void gl_call_record(gl_call call)
+{
+    g_calls.push_back(std::move(call));
 }
 
 std::vector<gl_call> gl_call_recorder::take()

@@ -41,3 +41,7 @@ public:
     // The bytes of the storage that glMapBuffer of `target` hands out.
     size_t mapped_size(GLenum target) const;
 };
+
+// Adds a call to the record of the live recorder (for other fakes of the suite that answer GL calls
+// themselves).
+void gl_call_record(gl_call call);

@@ -1,0 +1,1 @@
+A[#include "inc_unclosed.glsl"]B #include "inc_leaf.glsl"

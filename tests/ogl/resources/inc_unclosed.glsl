@@ -1,0 +1,1 @@
+start #include "inc_leaf.glsl" middle #include "inc_leaf.glsl tail
