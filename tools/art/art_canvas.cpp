@@ -79,7 +79,8 @@ canvas::canvas(int width, int height)
 
 void canvas::set_clip(const art_rect& clip)
 {
-    m_clip = {std::max(clip.u0, 0), std::max(clip.v0, 0), std::min(clip.u1, m_width), std::min(clip.v1, m_height)};
+    m_clip = {std::max(clip.u0, 0), std::max(clip.v0, 0), std::min(clip.u1, m_width),
+              std::min(clip.v1, m_height)};
 }
 
 void canvas::clear_clip()
@@ -149,7 +150,8 @@ std::vector<std::uint8_t> canvas::bytes_top_down(bool with_alpha) const
 {
     const int channels = with_alpha ? 4 : 3;
     std::vector<std::uint8_t> out(static_cast<size_t>(m_width) * m_height * channels);
-    auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    auto byte = [](float v)
+    { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     size_t i = 0;
     for (int row = m_height - 1; row >= 0; --row)
         for (int x = 0; x < m_width; ++x)

@@ -37,7 +37,8 @@ int source_texel(int offset, int size, float first, float last, int start, int l
 }
 
 // Draws a piece of `sheet` the way the frame calls do: caps at one texel per unit, middles repeated.
-void draw_sliced(canvas& screen, const canvas& sheet, const slices& cut, int x, int y, int w, int h, float alpha = 1)
+void draw_sliced(canvas& screen, const canvas& sheet, const slices& cut, int x, int y, int w, int h,
+                 float alpha = 1)
 {
     const art_rect& r = cut.rect;
     for (int dy = 0; dy < h; ++dy)
@@ -63,7 +64,8 @@ int window_button(canvas& screen, const mock_sheets& s, int kind, int x, int ali
     const int w = static_cast<int>(k_btn_cuts[kind + 1][0]) - left_cut;
     const int left = align == 0 ? x - w / 2 : align == 1 ? x : x - w;
     const char* frames[] = {"bar 11 button", "bar 12 button pressed", "bar 13 button dimmed"};
-    draw_sliced(screen, s.elements, {piece_rect(k_elements_pieces, frames[frame]), 16, 16}, left - 10, 7, w + 20, 31);
+    draw_sliced(screen, s.elements, {piece_rect(k_elements_pieces, frames[frame]), 16, 16}, left - 10, 7,
+                w + 20, 31);
     const art_rect picture{left_cut, k_look_rows[look][0], left_cut + w, k_look_rows[look][1]};
     draw_sliced(screen, s.elements, {picture}, left, 12, w, 22, frame == 2 ? 0.5f : 1.0f);
     return w + 20;
@@ -78,7 +80,8 @@ canvas draw_mock_screen(const mock_sheets& s, art_font& font, art_font& bold)
     draw_sliced(screen, s.elements, panel, 209, 49, 582, 455);
     const char* steps[] = {"Welcome", "Licence", "Information", "Install", "Finish"};
     for (int i = 0; i < 5; ++i)
-        (i == 2 ? bold : font).draw(screen, 30, 480 - 20 * i, steps[i], 14, i == 2 ? hex(0x3333CC) : hex(0x23303D));
+        (i == 2 ? bold : font)
+            .draw(screen, 30, 480 - 20 * i, steps[i], 14, i == 2 ? hex(0x3333CC) : hex(0x23303D));
     bold.draw(screen, 420, 480, "Choose what to install", 14, hex(0x1E2A36));
     font.draw(screen, 230, 440, "The demo is installed into a folder of your choice.", 14, hex(0x1E2A36));
     const slices button{piece_rect(k_interface_pieces, "bar 3 push button"), 10, 10};
@@ -93,10 +96,10 @@ canvas draw_mock_screen(const mock_sheets& s, art_font& font, art_font& bold)
         const int width = font.measure(choices[i], 13);
         font.draw(screen, 500 - width / 2, y - 4, choices[i], 13, hex(0x1E2A36));
     }
-    draw_sliced(screen, s.interface_sheet, {piece_rect(k_interface_pieces, "bar 5 progress trough"), 10, 10}, 240,
-                147, 520, 16);
-    draw_sliced(screen, s.interface_sheet, {piece_rect(k_interface_pieces, "bar 6 progress fill"), 10, 10}, 240, 147,
-                322, 16);
+    draw_sliced(screen, s.interface_sheet, {piece_rect(k_interface_pieces, "bar 5 progress trough"), 10, 10},
+                240, 147, 520, 16);
+    draw_sliced(screen, s.interface_sheet, {piece_rect(k_interface_pieces, "bar 6 progress fill"), 10, 10},
+                240, 147, 322, 16);
     font.draw(screen, 242, 120, "Downloading 31 of 52 files ...", 13, hex(0x1E2A36));
     const int quit = window_button(screen, s, 0, 30, 1, look_normal, 0);
     window_button(screen, s, 6, quit + 40, 1, look_normal, 2);
@@ -123,7 +126,8 @@ canvas draw_contact_sheet(const named_picture* pictures, int count, art_font& fo
     const rgba label = hex(0x1E2A36);
     int top = height - k_margin;
 
-    font.draw(page, k_margin, top - 20, std::string(pictures[0].name) + " (512 x 512), at twice its size", 16, label);
+    font.draw(page, k_margin, top - 20, std::string(pictures[0].name) + " (512 x 512), at twice its size", 16,
+              label);
     checkerboard(page, k_margin, top - top_block, 2 * k_interface_size, 2 * k_interface_size);
     page.paste(interface_sheet, k_margin, top - top_block, 2);
     const int right = k_margin + 2 * k_interface_size + k_margin;
@@ -131,8 +135,8 @@ canvas draw_contact_sheet(const named_picture* pictures, int count, art_font& fo
     checkerboard(page, right, top - k_label_h - k_map_h, k_map_w, k_map_h);
     page.paste(map, right, top - k_label_h - k_map_h);
     const int bg_top = top - k_label_h - k_map_h - 20;
-    font.draw(page, right, bg_top - 20, std::string(pictures[count - 1].name) + " (800 x 600), at half size", 16,
-              label);
+    font.draw(page, right, bg_top - 20, std::string(pictures[count - 1].name) + " (800 x 600), at half size",
+              16, label);
     page.paste(background, right, bg_top - k_label_h - k_background_h / 2, 1, 2);
     top -= top_block + k_margin;
 
@@ -144,7 +148,8 @@ canvas draw_contact_sheet(const named_picture* pictures, int count, art_font& fo
         top -= k_elements_h + k_label_h + 10;
     }
     top -= k_margin;
-    font.draw(page, k_margin, top - 20, "An installer screen put together from the pieces (English)", 16, label);
+    font.draw(page, k_margin, top - 20, "An installer screen put together from the pieces (English)", 16,
+              label);
     const mock_sheets s{interface_sheet, *pictures[1].picture, background};
     page.paste(draw_mock_screen(s, font, bold), k_margin, top - k_label_h - 600);
     return page;

@@ -18,20 +18,21 @@ const char* const k_words[k_languages][k_button_kinds] = {
     {"Quit", "\u2039 Back", "Next \u203A", "Select All", "Select None", "Buy Now", "Preferences"},
     {"Quitter", "\u2039 Retour", "Suivant \u203A", "Tout s\u00E9lectionner", "Ne rien s\u00E9lectionner",
      "Acheter maintenant", "Pr\u00E9f\u00E9rences"},
-    {"Beenden", "\u2039 Zur\u00FCck", "Weiter \u203A", "Alle ausw\u00E4hlen", "Keine ausw\u00E4hlen", "Jetzt kaufen",
-     "Einstellungen"},
-    {"\u0412\u044B\u0445\u043E\u0434", "\u2039 \u041D\u0430\u0437\u0430\u0434", "\u0414\u0430\u043B\u0435\u0435 \u203A",
-     "\u0412\u044B\u0431\u0440\u0430\u0442\u044C \u0432\u0441\u0435", "\u0421\u043D\u044F\u0442\u044C \u0432\u0441\u0451",
-     "\u041A\u0443\u043F\u0438\u0442\u044C", "\u041D\u0430\u0441\u0442\u0440\u043E\u0439\u043A\u0438"},
+    {"Beenden", "\u2039 Zur\u00FCck", "Weiter \u203A", "Alle ausw\u00E4hlen", "Keine ausw\u00E4hlen",
+     "Jetzt kaufen", "Einstellungen"},
+    {"\u0412\u044B\u0445\u043E\u0434", "\u2039 \u041D\u0430\u0437\u0430\u0434",
+     "\u0414\u0430\u043B\u0435\u0435 \u203A", "\u0412\u044B\u0431\u0440\u0430\u0442\u044C \u0432\u0441\u0435",
+     "\u0421\u043D\u044F\u0442\u044C \u0432\u0441\u0451", "\u041A\u0443\u043F\u0438\u0442\u044C",
+     "\u041D\u0430\u0441\u0442\u0440\u043E\u0439\u043A\u0438"},
     {"Esci", "\u2039 Indietro", "Avanti \u203A", "Seleziona tutto", "Deseleziona tutto", "Acquista ora",
      "Preferenze"},
-    {"Salir", "\u2039 Atr\u00E1s", "Siguiente \u203A", "Seleccionar todo", "No seleccionar nada", "Comprar ahora",
-     "Preferencias"},
+    {"Salir", "\u2039 Atr\u00E1s", "Siguiente \u203A", "Seleccionar todo", "No seleccionar nada",
+     "Comprar ahora", "Preferencias"},
 };
 
-constexpr int k_text_pixels = 13;      // DejaVu Sans at the size of the interface font
-constexpr int k_smallest_pixels = 9;   // a word that does not fit is set smaller, never cut
-constexpr int k_side_room = 4;         // texels kept clear at each side of a picture
+constexpr int k_text_pixels = 13;    // DejaVu Sans at the size of the interface font
+constexpr int k_smallest_pixels = 9; // a word that does not fit is set smaller, never cut
+constexpr int k_side_room = 4;       // texels kept clear at each side of a picture
 
 // The colour of the words in each look: hovered in the accent colour, pressed in white on the pressed
 // frame, normal in the text colour.
@@ -44,8 +45,8 @@ void draw_word(canvas& c, art_font& font, const char* word, int left, int right,
     while (width > right - left - 2 * k_side_room && pixels > k_smallest_pixels)
         width = font.measure(word, --pixels);
     if (width > right - left - 2 * k_side_room)
-        std::fprintf(stderr, "warning: \"%s\" (language %d, kind %d) is wider than its picture\n", word, language,
-                     kind);
+        std::fprintf(stderr, "warning: \"%s\" (language %d, kind %d) is wider than its picture\n", word,
+                     language, kind);
     const int x = left + (right - left - width) / 2;
     for (int look = 0; look < k_looks; ++look)
     {
@@ -90,7 +91,8 @@ void draw_frames(canvas& c)
     panel.radius = 6;
     panel.fill_bottom = panel.fill_top = hex(0xFFFFFF, 0.94f);
     panel.border = hex(0xC3CDD8);
-    draw_panel(c, {piece_rect(k_elements_pieces, "box 23 screen panel"), 14.35f, 14.35f, 12.3f, 12.3f}, panel);
+    draw_panel(c, {piece_rect(k_elements_pieces, "box 23 screen panel"), 14.35f, 14.35f, 12.3f, 12.3f},
+               panel);
 }
 
 } // namespace

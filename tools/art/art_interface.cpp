@@ -42,7 +42,8 @@ void fill_in(canvas& c, const art_rect& r, const std::function<float(point)>& sd
 // A pointer shape: dark fill with a light outline, so it reads on any background.
 void pointer_shape(canvas& c, const art_rect& clip, const std::function<float(point)>& sdf)
 {
-    fill_in(c, clip, [&](point p) { return sdf(p) - 1.5f; }, k_white);
+    fill_in(
+        c, clip, [&](point p) { return sdf(p) - 1.5f; }, k_white);
     fill_in(c, clip, sdf, hex(0x1F2933));
 }
 
@@ -162,9 +163,12 @@ void draw_bars(canvas& c)
     drop.fill_bottom = hex(0xEEF2F6);
     const art_rect& box = at("bar 10 drop-down box");
     draw_panel(c, {box, 26, 26}, drop);
-    fill_in(c, box, [&](point p) { return sdf_round_box(p, box.u1 - 23, box.v0 + 5, box.u1 - 22, box.v1 - 5, 0); },
-            hex(0xD3DBE3));
-    fill_in(c, box, [&](point p) { return chevron(p, corner(box, 57, 9.5f), 0, -1, 3.5f, 0.8f); }, k_ink);
+    fill_in(
+        c, box,
+        [&](point p) { return sdf_round_box(p, box.u1 - 23, box.v0 + 5, box.u1 - 22, box.v1 - 5, 0); },
+        hex(0xD3DBE3));
+    fill_in(
+        c, box, [&](point p) { return chevron(p, corner(box, 57, 9.5f), 0, -1, 3.5f, 0.8f); }, k_ink);
 }
 
 void draw_boxes(canvas& c)
@@ -277,7 +281,8 @@ void draw_tracks(canvas& c)
         const char* name;
         float dx, dy;
     };
-    const arrow arrows[] = {{"arrow up", 0, 1}, {"arrow down", 0, -1}, {"arrow left", -1, 0}, {"arrow right", 1, 0}};
+    const arrow arrows[] = {
+        {"arrow up", 0, 1}, {"arrow down", 0, -1}, {"arrow left", -1, 0}, {"arrow right", 1, 0}};
     for (const arrow& a : arrows)
     {
         const art_rect& r = at(a.name);
@@ -288,18 +293,26 @@ void draw_tracks(canvas& c)
         button.border = k_line;
         draw_panel(c, {r}, button);
         const point centre{(r.u0 + r.u1) / 2.0f + a.dx * 1.2f, (r.v0 + r.v1) / 2.0f + a.dy * 1.2f};
-        fill_in(c, r, [&](point p) { return chevron(p, centre, a.dx, a.dy, 3.5f, 0.9f); }, k_ink);
+        fill_in(
+            c, r, [&](point p) { return chevron(p, centre, a.dx, a.dy, 3.5f, 0.9f); }, k_ink);
     }
 
     const art_rect& knob = at("slider knob");
     const point middle = corner(knob, 9, 13);
-    fill_in(c, knob, [&](point p) { return sdf_circle(p, {middle.x, middle.y - 1}, 8.2f); }, hex(0x0B1620, 0.18f));
-    fill_in(c, knob, [&](point p) { return sdf_circle(p, middle, 8); }, hex(0x7D8C9C));
+    fill_in(
+        c, knob,
+        [&](point p) {
+            return sdf_circle(p, {middle.x, middle.y - 1}, 8.2f);
+        },
+        hex(0x0B1620, 0.18f));
+    fill_in(
+        c, knob, [&](point p) { return sdf_circle(p, middle, 8); }, hex(0x7D8C9C));
     c.set_clip(knob);
     c.fill([&](point p) { return sdf_circle(p, middle, 7); },
            [&](point p) { return mix(hex(0xE4E9EF), k_white, (p.y - middle.y + 7) / 14); });
     c.clear_clip();
-    fill_in(c, knob, [&](point p) { return sdf_circle(p, middle, 3); }, k_accent);
+    fill_in(
+        c, knob, [&](point p) { return sdf_circle(p, middle, 3); }, k_accent);
 }
 
 void draw_boxes_and_marks(canvas& c)
@@ -309,55 +322,71 @@ void draw_boxes_and_marks(canvas& c)
         const art_rect& r = at(name);
         const bool pressed = name[9] != 0;
         const point m = corner(r, 9, 9);
-        fill_in(c, r, [&](point p) { return sdf_circle(p, m, 7.5f); }, hex(0xFFFFFF, pressed ? 0.92f : 0.24f));
+        fill_in(
+            c, r, [&](point p) { return sdf_circle(p, m, 7.5f); }, hex(0xFFFFFF, pressed ? 0.92f : 0.24f));
         const rgba cross = pressed ? k_accent_dark : k_white;
-        fill_in(c, r,
-                [&](point p)
-                {
-                    return std::min(sdf_segment(p, {m.x - 3, m.y - 3}, {m.x + 3, m.y + 3}, 0.9f),
-                                    sdf_segment(p, {m.x - 3, m.y + 3}, {m.x + 3, m.y - 3}, 0.9f));
-                },
-                cross);
+        fill_in(
+            c, r,
+            [&](point p)
+            {
+                return std::min(sdf_segment(p, {m.x - 3, m.y - 3}, {m.x + 3, m.y + 3}, 0.9f),
+                                sdf_segment(p, {m.x - 3, m.y + 3}, {m.x + 3, m.y - 3}, 0.9f));
+            },
+            cross);
     }
 
     // Check box and radio box: the mark is drawn over the box, so it covers it with the chosen look.
     const art_rect& check = at("check box");
-    auto check_square = [&](const art_rect& r) { return [&r](point p)
-                                                 { return sdf_round_box(p, r.u0 + 2, r.v0 + 2, r.u1 - 2, r.v1 - 2, 3); }; };
+    auto check_square = [&](const art_rect& r)
+    { return [&r](point p) { return sdf_round_box(p, r.u0 + 2, r.v0 + 2, r.u1 - 2, r.v1 - 2, 3); }; };
     fill_in(c, check, check_square(check), k_line);
-    fill_in(c, check, [&](point p) { return check_square(check)(p) + 1; }, k_white);
+    fill_in(
+        c, check, [&](point p) { return check_square(check)(p) + 1; }, k_white);
     const art_rect& mark = at("check mark");
     fill_in(c, mark, check_square(mark), k_accent);
-    fill_in(c, mark,
-            [&](point p)
-            {
-                return std::min(sdf_segment(p, corner(mark, 5, 9.5f), corner(mark, 8, 6.5f), 1.1f),
-                                sdf_segment(p, corner(mark, 8, 6.5f), corner(mark, 13.2f, 12.2f), 1.1f));
-            },
-            k_white);
+    fill_in(
+        c, mark,
+        [&](point p)
+        {
+            return std::min(sdf_segment(p, corner(mark, 5, 9.5f), corner(mark, 8, 6.5f), 1.1f),
+                            sdf_segment(p, corner(mark, 8, 6.5f), corner(mark, 13.2f, 12.2f), 1.1f));
+        },
+        k_white);
     const art_rect& radio = at("radio box");
-    fill_in(c, radio, [&](point p) { return sdf_circle(p, corner(radio, 9, 9), 7); }, k_line);
-    fill_in(c, radio, [&](point p) { return sdf_circle(p, corner(radio, 9, 9), 6); }, k_white);
+    fill_in(
+        c, radio, [&](point p) { return sdf_circle(p, corner(radio, 9, 9), 7); }, k_line);
+    fill_in(
+        c, radio, [&](point p) { return sdf_circle(p, corner(radio, 9, 9), 6); }, k_white);
     const art_rect& dot = at("radio mark");
-    fill_in(c, dot, [&](point p) { return sdf_circle(p, corner(dot, 9, 9), 7); }, k_accent);
-    fill_in(c, dot, [&](point p) { return sdf_circle(p, corner(dot, 9, 9), 2.8f); }, k_white);
+    fill_in(
+        c, dot, [&](point p) { return sdf_circle(p, corner(dot, 9, 9), 7); }, k_accent);
+    fill_in(
+        c, dot, [&](point p) { return sdf_circle(p, corner(dot, 9, 9), 2.8f); }, k_white);
 
     for (const char* name : {"character down", "character up"})
     {
         const art_rect& r = at(name);
         const float dy = name[10] == 'u' ? 1.0f : -1.0f;
-        fill_in(c, r, [&](point p) { return sdf_round_box(p, r.u0 + 1, r.v0 + 2, r.u1 - 1, r.v1 - 2, 3); },
-                hex(0xE6EBF1));
+        fill_in(
+            c, r, [&](point p) { return sdf_round_box(p, r.u0 + 1, r.v0 + 2, r.u1 - 1, r.v1 - 2, 3); },
+            hex(0xE6EBF1));
         const point m = corner(r, 7, 9);
-        fill_in(c, r,
-                [&](point p)
-                { return sdf_polygon(p, {{m.x - 4, m.y - 2 * dy}, {m.x + 4, m.y - 2 * dy}, {m.x, m.y + 3 * dy}}); },
-                k_ink);
+        fill_in(
+            c, r,
+            [&](point p) {
+                return sdf_polygon(p,
+                                   {{m.x - 4, m.y - 2 * dy}, {m.x + 4, m.y - 2 * dy}, {m.x, m.y + 3 * dy}});
+            },
+            k_ink);
     }
 
     const art_rect& sub = at("submenu mark");
-    fill_in(c, sub, [&](point p) { return sdf_polygon(p, {corner(sub, 7, 5), corner(sub, 12, 9), corner(sub, 7, 13)}); },
-            k_ink);
+    fill_in(
+        c, sub,
+        [&](point p) {
+            return sdf_polygon(p, {corner(sub, 7, 5), corner(sub, 12, 9), corner(sub, 7, 13)});
+        },
+        k_ink);
 
     panel_style tab;
     tab.margin_left = tab.margin_right = 1;
@@ -381,44 +410,53 @@ void draw_dial(canvas& c)
     {
         const art_rect& r = at(name);
         const rgba colour = name[11] == 0 ? hex(0xD64541) : k_ink;
-        fill_in(c, r,
-                [&](point p)
-                {
-                    const std::vector<point> needle{corner(r, 5, 41), corner(r, 8.2f, 21), corner(r, 6, 4),
-                                                    corner(r, 4, 4), corner(r, 1.8f, 21)};
-                    return std::min(sdf_polygon(p, needle), sdf_circle(p, corner(r, 5, 21), 3));
-                },
-                colour);
+        fill_in(
+            c, r,
+            [&](point p)
+            {
+                const std::vector<point> needle{corner(r, 5, 41), corner(r, 8.2f, 21), corner(r, 6, 4),
+                                                corner(r, 4, 4), corner(r, 1.8f, 21)};
+                return std::min(sdf_polygon(p, needle), sdf_circle(p, corner(r, 5, 21), 3));
+            },
+            colour);
     }
     const art_rect& face = at("dial face");
     const point m = corner(face, 28, 29);
-    fill_in(c, face, [&](point p) { return std::max(sdf_circle(p, m, 27), -sdf_circle(p, m, 21)); }, k_line);
-    fill_in(c, face, [&](point p) { return std::max(sdf_circle(p, m, 26), -sdf_circle(p, m, 22)); }, k_control);
+    fill_in(
+        c, face, [&](point p) { return std::max(sdf_circle(p, m, 27), -sdf_circle(p, m, 21)); }, k_line);
+    fill_in(
+        c, face, [&](point p) { return std::max(sdf_circle(p, m, 26), -sdf_circle(p, m, 22)); }, k_control);
     for (int step = 0; step < 12; ++step)
     {
         const float angle = step * 3.14159265f / 6;
         const float inner = step % 3 == 0 ? 22.5f : 23.5f;
         const point a{m.x + std::sin(angle) * inner, m.y + std::cos(angle) * inner};
         const point b{m.x + std::sin(angle) * 25.5f, m.y + std::cos(angle) * 25.5f};
-        fill_in(c, face, [&](point p) { return sdf_segment(p, a, b, step == 0 ? 1.0f : 0.6f); },
-                step == 0 ? hex(0xD64541) : k_ink);
+        fill_in(
+            c, face, [&](point p) { return sdf_segment(p, a, b, step == 0 ? 1.0f : 0.6f); },
+            step == 0 ? hex(0xD64541) : k_ink);
     }
 }
 
 void draw_icons(canvas& c)
 {
     const art_rect& folder = at("icon folder");
-    fill_in(c, folder,
-            [&](point p)
-            {
-                return std::min(sdf_round_box(p, folder.u0 + 0.5f, folder.v0 + 1, folder.u1 - 0.5f, folder.v1 - 3, 1.2f),
-                                sdf_round_box(p, folder.u0 + 0.5f, folder.v0 + 6, folder.u0 + 6, folder.v1 - 1.5f, 1));
-            },
-            hex(0xC98F1E));
-    fill_in(c, folder,
-            [&](point p)
-            { return sdf_round_box(p, folder.u0 + 1.5f, folder.v0 + 2, folder.u1 - 1.5f, folder.v1 - 4.5f, 0.8f); },
-            hex(0xF2C35B));
+    fill_in(
+        c, folder,
+        [&](point p)
+        {
+            return std::min(
+                sdf_round_box(p, folder.u0 + 0.5f, folder.v0 + 1, folder.u1 - 0.5f, folder.v1 - 3, 1.2f),
+                sdf_round_box(p, folder.u0 + 0.5f, folder.v0 + 6, folder.u0 + 6, folder.v1 - 1.5f, 1));
+        },
+        hex(0xC98F1E));
+    fill_in(
+        c, folder,
+        [&](point p) {
+            return sdf_round_box(p, folder.u0 + 1.5f, folder.v0 + 2, folder.u1 - 1.5f, folder.v1 - 4.5f,
+                                 0.8f);
+        },
+        hex(0xF2C35B));
 
     struct document
     {
@@ -434,10 +472,14 @@ void draw_icons(canvas& c)
         const art_rect& r = at(d.name);
         const std::vector<point> page{corner(r, 2, 0.5f), corner(r, 10, 0.5f), corner(r, 10, 8.5f),
                                       corner(r, 7, 11.5f), corner(r, 2, 11.5f)};
-        fill_in(c, r, [&](point p) { return sdf_polygon(p, page); }, hex(0x7D8C9C));
-        fill_in(c, r, [&](point p) { return sdf_polygon(p, page) + 0.9f; }, k_white);
-        fill_in(c, r, [&](point p) { return sdf_round_box(p, r.u0 + 3, r.v0 + 1.5f, r.u0 + 9, r.v0 + 5.5f, 0.5f); },
-                hex(d.band));
+        fill_in(
+            c, r, [&](point p) { return sdf_polygon(p, page); }, hex(0x7D8C9C));
+        fill_in(
+            c, r, [&](point p) { return sdf_polygon(p, page) + 0.9f; }, k_white);
+        fill_in(
+            c, r,
+            [&](point p) { return sdf_round_box(p, r.u0 + 3, r.v0 + 1.5f, r.u0 + 9, r.v0 + 5.5f, 0.5f); },
+            hex(d.band));
     }
 }
 
@@ -462,8 +504,8 @@ void draw_double_arrows(canvas& c)
         const art_rect whole{l.u0, l.v0, r.u1, l.v1};
         const float cy = (whole.v0 + whole.v1) / 2.0f;
         const float cx = (whole.u0 + whole.u1) / 2.0f;
-        const std::vector<point> arrow = double_arrow(whole.u0 + 2.5f, whole.u1 - 2.5f, cy, d.head, d.head_half,
-                                                      d.shaft_half);
+        const std::vector<point> arrow =
+            double_arrow(whole.u0 + 2.5f, whole.u1 - 2.5f, cy, d.head, d.head_half, d.shaft_half);
         auto shape = [&](point p)
         {
             const float a = sdf_polygon(p, arrow);
@@ -501,17 +543,20 @@ void draw_other_pointers(canvas& c)
                             sdf_segment(p, corner(r, 19, 11), corner(r, 25.5f, 4.5f), 2.2f));
         };
         pointer_shape(c, r, glass);
-        fill_in(c, r, [&](point p) { return sdf_circle(p, lens, 6.4f); }, m.held ? k_accent : hex(0xFFFFFF, 0.85f));
+        fill_in(
+            c, r, [&](point p) { return sdf_circle(p, lens, 6.4f); },
+            m.held ? k_accent : hex(0xFFFFFF, 0.85f));
         const rgba sign = m.held ? k_white : hex(0x1F2933);
-        fill_in(c, r,
-                [&](point p)
-                {
-                    const float across = sdf_segment(p, {lens.x - 3.3f, lens.y}, {lens.x + 3.3f, lens.y}, 0.9f);
-                    return m.plus ? std::min(across,
-                                             sdf_segment(p, {lens.x, lens.y - 3.3f}, {lens.x, lens.y + 3.3f}, 0.9f))
-                                  : across;
-                },
-                sign);
+        fill_in(
+            c, r,
+            [&](point p)
+            {
+                const float across = sdf_segment(p, {lens.x - 3.3f, lens.y}, {lens.x + 3.3f, lens.y}, 0.9f);
+                return m.plus ? std::min(across, sdf_segment(p, {lens.x, lens.y - 3.3f},
+                                                             {lens.x, lens.y + 3.3f}, 0.9f))
+                              : across;
+            },
+            sign);
     }
 
     for (const char* name : {"pointer 20 up", "pointer 21 down"})
@@ -519,8 +564,9 @@ void draw_other_pointers(canvas& c)
         const art_rect& r = at(name);
         const float dy = name[11] == 'u' ? 1.0f : -1.0f;
         const point m = corner(r, 15, 15);
-        const std::vector<point> arrow{{m.x, m.y + 12 * dy},     {m.x + 10, m.y + 1 * dy}, {m.x + 4, m.y + 1 * dy},
-                                       {m.x + 4, m.y - 11 * dy}, {m.x - 4, m.y - 11 * dy}, {m.x - 4, m.y + 1 * dy},
+        const std::vector<point> arrow{{m.x, m.y + 12 * dy},     {m.x + 10, m.y + 1 * dy},
+                                       {m.x + 4, m.y + 1 * dy},  {m.x + 4, m.y - 11 * dy},
+                                       {m.x - 4, m.y - 11 * dy}, {m.x - 4, m.y + 1 * dy},
                                        {m.x - 10, m.y + 1 * dy}};
         pointer_shape(c, r, [&](point p) { return sdf_polygon(p, arrow); });
     }
@@ -535,8 +581,10 @@ void draw_other_pointers(canvas& c)
     pointer_shape(c, hand,
                   [&](point p)
                   {
-                      const float palm = sdf_round_box(p, hand.u0 + 7, hand.v0 + 3, hand.u0 + 23, hand.v0 + 16, 4);
-                      const float finger = sdf_segment(p, corner(hand, 11, 14), corner(hand, 11, 25.5f), 2.6f);
+                      const float palm =
+                          sdf_round_box(p, hand.u0 + 7, hand.v0 + 3, hand.u0 + 23, hand.v0 + 16, 4);
+                      const float finger =
+                          sdf_segment(p, corner(hand, 11, 14), corner(hand, 11, 25.5f), 2.6f);
                       const float knuckles =
                           std::min(sdf_segment(p, corner(hand, 15.5f, 13), corner(hand, 15.5f, 17), 2.2f),
                                    sdf_segment(p, corner(hand, 19.8f, 12), corner(hand, 19.8f, 16), 2.2f));

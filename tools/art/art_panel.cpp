@@ -39,7 +39,8 @@ static rgba body_colour(const slices& cut, const edge_distances& d, const panel_
     const float height = (cut.rect.v1 - cut.rect.v0) - s.margin_bottom - s.margin_top;
     const float from_top = d.top - s.margin_top;
     if (s.header > 0 && from_top < s.header)
-        return from_top >= s.header - 1 ? s.header_line : mix(s.header_top, s.header_bottom, from_top / s.header);
+        return from_top >= s.header - 1 ? s.header_line
+                                        : mix(s.header_top, s.header_bottom, from_top / s.header);
     if (d.bottom >= k_far || d.top >= k_far)
         return mix(s.fill_bottom, s.fill_top, 0.5f);
     return mix(s.fill_bottom, s.fill_top, (d.bottom - s.margin_bottom) / std::max(height, 1.0f));

@@ -12,8 +12,8 @@ namespace nim_art
 struct slices
 {
     art_rect rect;
-    float cap_left = 0, cap_right = 0;  // 0 and 0: the horizontal axis is not cut
-    float cap_bottom = 0, cap_top = 0;  // 0 and 0: the vertical axis is not cut
+    float cap_left = 0, cap_right = 0; // 0 and 0: the horizontal axis is not cut
+    float cap_bottom = 0, cap_top = 0; // 0 and 0: the vertical axis is not cut
 };
 
 // The distances of a texel centre from the piece's four sides as the widgets show it: inside the middle
@@ -27,15 +27,15 @@ edge_distances distances(const slices& cut, point p);
 
 struct panel_style
 {
-    float margin_left = 0, margin_right = 0, margin_bottom = 0, margin_top = 0;  // room for the shadow
+    float margin_left = 0, margin_right = 0, margin_bottom = 0, margin_top = 0; // room for the shadow
     float radius = 0;
-    rgba fill_bottom, fill_top;  // gradient over the body's height (uncut vertical axes only)
+    rgba fill_bottom, fill_top; // gradient over the body's height (uncut vertical axes only)
     rgba border;
     float border_width = 1;
     float shadow_alpha = 0, shadow_blur = 1, shadow_drop = 0;
-    float header = 0;  // height of a title band along the top of the body
+    float header = 0; // height of a title band along the top of the body
     rgba header_bottom, header_top, header_line;
-    bool flat_bottom = false;  // no rounding along the bottom (tabs)
+    bool flat_bottom = false; // no rounding along the bottom (tabs)
 };
 
 // Draws a panel into its piece, clipped to the piece.

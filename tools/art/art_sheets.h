@@ -30,7 +30,8 @@ canvas draw_contact_sheet(const named_picture* pictures, int count, art_font& fo
 #include <cstdlib>
 #include <cstring>
 
-template <size_t N> const nim_art::art_rect& nim_art::piece_rect(const art_piece (&pieces)[N], const char* name)
+template <size_t N>
+const nim_art::art_rect& nim_art::piece_rect(const art_piece (&pieces)[N], const char* name)
 {
     for (const art_piece& piece : pieces)
         if (std::strcmp(piece.name, name) == 0)

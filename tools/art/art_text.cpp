@@ -66,7 +66,8 @@ int art_font::measure(const std::string& text, int pixels)
     return static_cast<int>((pen + 32) >> 6);
 }
 
-void art_font::draw(canvas& target, int x, int baseline, const std::string& text, int pixels, const rgba& colour)
+void art_font::draw(canvas& target, int x, int baseline, const std::string& text, int pixels,
+                    const rgba& colour)
 {
     FT_Face face = static_cast<FT_Face>(m_face);
     FT_Set_Pixel_Sizes(face, 0, pixels);

@@ -18,7 +18,7 @@ using namespace nim_art;
 
 static bool make_folder(const std::string& path)
 {
-    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1))
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1))
     {
         const std::string part = path.substr(0, slash);
         if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)

@@ -15,13 +15,13 @@ struct art_rect
 };
 
 // The built-in pictures and their sizes.
-constexpr int k_interface_size = 512;  // "interface.png", square, RGBA
-constexpr int k_elements_w = 1024;     // "elements_<Language>.png", RGBA
+constexpr int k_interface_size = 512; // "interface.png", square, RGBA
+constexpr int k_elements_w = 1024;    // "elements_<Language>.png", RGBA
 constexpr int k_elements_h = 128;
-constexpr int k_map_w = 504;  // "map.png": three bands of 504 x 252, padded to 512 x 1024 on upload
+constexpr int k_map_w = 504; // "map.png": three bands of 504 x 252, padded to 512 x 1024 on upload
 constexpr int k_map_h = 756;
 constexpr int k_map_band_h = 252;
-constexpr int k_background_w = 800;  // "background.png": the 800 x 600 main window, padded to 1024 x 1024
+constexpr int k_background_w = 800; // "background.png": the 800 x 600 main window, padded to 1024 x 1024
 constexpr int k_background_h = 600;
 
 // The gAMA value every picture carries: 1/2.2 in libpng's fixed-point form.
@@ -30,8 +30,8 @@ constexpr int k_gama_fixed = 45455;
 // How the checker tests a piece.
 enum class art_check
 {
-    solid,  // a frame or panel: every texel inside the rectangle inset by `inset` has alpha > 0
-    marks   // a mark, arrow, icon or pointer: some texels of the rectangle are nearly opaque
+    solid, // a frame or panel: every texel inside the rectangle inset by `inset` has alpha > 0
+    marks  // a mark, arrow, icon or pointer: some texels of the rectangle are nearly opaque
 };
 
 struct art_piece
@@ -39,7 +39,7 @@ struct art_piece
     const char* name;
     art_rect rect;
     art_check check;
-    int inset;  // texels left out at each side for a solid piece (shadows, rounded corners)
+    int inset; // texels left out at each side for a solid piece (shadows, rounded corners)
 };
 
 // Every piece of the interface sheet. Bars are listed from their left cap to their right cap; boxes by their
@@ -141,19 +141,19 @@ struct art_swatch
 constexpr int k_swatch_half = 3;
 
 constexpr art_swatch k_swatches[] = {
-    {43, 319, 155, 0xE9, 0xEE, 0xF3},  // window background
-    {44, 319, 147, 0xB4, 0xC0, 0xCD},  // menu and pop-up list lines
-    {45, 319, 139, 0xF8, 0xFA, 0xFC},  // menu and pop-up list fill
-    {46, 319, 131, 0xD3, 0xDB, 0xE3},  // menu and pop-up list lines
-    {47, 319, 123, 0x1F, 0x29, 0x33},  // menu, pop-up and drop-down text
-    {49, 319, 115, 0xFF, 0xFF, 0xFF},  // window titles, on the title band
-    {50, 319, 107, 0xFF, 0xFF, 0xFF},  // label of the selected tab
-    {51, 319, 99, 0x3A, 0x47, 0x56},   // label of the other tabs
-    {52, 319, 91, 0x1E, 0x2A, 0x36},   // message, label and screen texts
-    {54, 319, 83, 0x23, 0x30, 0x3D},   // button, field and list texts, caret, list frames
-    {55, 319, 75, 0x7A, 0x88, 0x96},   // muted text
-    {56, 319, 67, 0x2A, 0x2F, 0x36},   // help and dialog texts, lit parts
-    {53, 395, 115, 0x5B, 0x6B, 0x7B},  // secondary text
+    {43, 319, 155, 0xE9, 0xEE, 0xF3}, // window background
+    {44, 319, 147, 0xB4, 0xC0, 0xCD}, // menu and pop-up list lines
+    {45, 319, 139, 0xF8, 0xFA, 0xFC}, // menu and pop-up list fill
+    {46, 319, 131, 0xD3, 0xDB, 0xE3}, // menu and pop-up list lines
+    {47, 319, 123, 0x1F, 0x29, 0x33}, // menu, pop-up and drop-down text
+    {49, 319, 115, 0xFF, 0xFF, 0xFF}, // window titles, on the title band
+    {50, 319, 107, 0xFF, 0xFF, 0xFF}, // label of the selected tab
+    {51, 319, 99, 0x3A, 0x47, 0x56},  // label of the other tabs
+    {52, 319, 91, 0x1E, 0x2A, 0x36},  // message, label and screen texts
+    {54, 319, 83, 0x23, 0x30, 0x3D},  // button, field and list texts, caret, list frames
+    {55, 319, 75, 0x7A, 0x88, 0x96},  // muted text
+    {56, 319, 67, 0x2A, 0x2F, 0x36},  // help and dialog texts, lit parts
+    {53, 395, 115, 0x5B, 0x6B, 0x7B}, // secondary text
 };
 
 // The language sheets. `k_btn_cuts`[k][language] is the left edge of the picture of button kind k and
@@ -173,8 +173,8 @@ constexpr float k_btn_cuts[8][k_languages] = {
 };
 
 // The file name part of each language's sheet, by language index.
-constexpr const char* k_language_names[k_languages] = {"English", "French", "German",
-                                                        "Russian", "Italian", "Spanish"};
+constexpr const char* k_language_names[k_languages] = {"English", "French",  "German",
+                                                       "Russian", "Italian", "Spanish"};
 
 // Each button picture has three looks stacked up the sheet, each 22 texels high.
 enum button_look
