@@ -64,8 +64,7 @@ int window_button(canvas& screen, const mock_sheets& s, int kind, int x, int ali
     const int w = static_cast<int>(k_btn_cuts[kind + 1][0]) - left_cut;
     const int left = align == 0 ? x - w / 2 : align == 1 ? x : x - w;
     const char* frames[] = {"bar 11 button", "bar 12 button pressed", "bar 13 button dimmed"};
-    draw_sliced(screen, s.elements, {piece_rect(k_elements_pieces, frames[frame]), 16, 16}, left - 10, 7,
-                w + 20, 31);
+    draw_sliced(screen, s.elements, {elements_piece(frames[frame]), 16, 16}, left - 10, 7, w + 20, 31);
     const art_rect picture{left_cut, k_look_rows[look][0], left_cut + w, k_look_rows[look][1]};
     draw_sliced(screen, s.elements, {picture}, left, 12, w, 22, frame == 2 ? 0.5f : 1.0f);
     return w + 20;
@@ -75,7 +74,7 @@ canvas draw_mock_screen(const mock_sheets& s, art_font& font, art_font& bold)
 {
     canvas screen(800, 600);
     screen.paste(s.background, 0, 0);
-    const slices panel{piece_rect(k_elements_pieces, "box 23 screen panel"), 14.35f, 14.35f, 12.3f, 12.3f};
+    const slices panel{elements_piece("box 23 screen panel"), 14.35f, 14.35f, 12.3f, 12.3f};
     draw_sliced(screen, s.elements, panel, 9, 49, 192, 455);
     draw_sliced(screen, s.elements, panel, 209, 49, 582, 455);
     const char* steps[] = {"Welcome", "Licence", "Information", "Install", "Finish"};
@@ -84,8 +83,8 @@ canvas draw_mock_screen(const mock_sheets& s, art_font& font, art_font& bold)
             .draw(screen, 30, 480 - 20 * i, steps[i], 14, i == 2 ? hex(0x3333CC) : hex(0x23303D));
     bold.draw(screen, 420, 480, "Choose what to install", 14, hex(0x1E2A36));
     font.draw(screen, 230, 440, "The demo is installed into a folder of your choice.", 14, hex(0x1E2A36));
-    const slices button{piece_rect(k_interface_pieces, "bar 3 push button"), 10, 10};
-    const slices lit{piece_rect(k_interface_pieces, "bar 4 push button lit"), 10, 10};
+    const slices button{interface_piece("bar 3 push button"), 10, 10};
+    const slices lit{interface_piece("bar 4 push button lit"), 10, 10};
     const char* choices[] = {"Install a new copy", "Update an existing copy", "Cancel"};
     for (int i = 0; i < 3; ++i)
     {
@@ -96,10 +95,10 @@ canvas draw_mock_screen(const mock_sheets& s, art_font& font, art_font& bold)
         const int width = font.measure(choices[i], 13);
         font.draw(screen, 500 - width / 2, y - 4, choices[i], 13, hex(0x1E2A36));
     }
-    draw_sliced(screen, s.interface_sheet, {piece_rect(k_interface_pieces, "bar 5 progress trough"), 10, 10},
-                240, 147, 520, 16);
-    draw_sliced(screen, s.interface_sheet, {piece_rect(k_interface_pieces, "bar 6 progress fill"), 10, 10},
-                240, 147, 322, 16);
+    draw_sliced(screen, s.interface_sheet, {interface_piece("bar 5 progress trough"), 10, 10}, 240, 147, 520,
+                16);
+    draw_sliced(screen, s.interface_sheet, {interface_piece("bar 6 progress fill"), 10, 10}, 240, 147, 322,
+                16);
     font.draw(screen, 242, 120, "Downloading 31 of 52 files ...", 13, hex(0x1E2A36));
     const int quit = window_button(screen, s, 0, 30, 1, look_normal, 0);
     window_button(screen, s, 6, quit + 40, 1, look_normal, 2);

@@ -73,26 +73,25 @@ void draw_frames(canvas& c)
     frame.shadow_alpha = 0.2f;
     frame.shadow_blur = 1.5f;
     frame.shadow_drop = 1;
-    draw_panel(c, {piece_rect(k_elements_pieces, "bar 11 button"), 16, 16}, frame);
+    draw_panel(c, {elements_piece("bar 11 button"), 16, 16}, frame);
     panel_style pressed = frame;
     pressed.fill_bottom = hex(0x2A63B8);
     pressed.fill_top = hex(0x3C7BD4);
     pressed.border = hex(0x245AA8);
     pressed.shadow_alpha = 0.1f;
-    draw_panel(c, {piece_rect(k_elements_pieces, "bar 12 button pressed"), 16, 16}, pressed);
+    draw_panel(c, {elements_piece("bar 12 button pressed"), 16, 16}, pressed);
     panel_style dimmed = frame;
     dimmed.fill_bottom = dimmed.fill_top = hex(0xEEF1F4);
     dimmed.border = hex(0xC9D1DA);
     dimmed.shadow_alpha = 0;
-    draw_panel(c, {piece_rect(k_elements_pieces, "bar 13 button dimmed"), 16, 16}, dimmed);
+    draw_panel(c, {elements_piece("bar 13 button dimmed"), 16, 16}, dimmed);
 
     panel_style panel;
     panel.margin_left = panel.margin_right = panel.margin_bottom = panel.margin_top = 1;
     panel.radius = 6;
     panel.fill_bottom = panel.fill_top = hex(0xFFFFFF, 0.94f);
     panel.border = hex(0xC3CDD8);
-    draw_panel(c, {piece_rect(k_elements_pieces, "box 23 screen panel"), 14.35f, 14.35f, 12.3f, 12.3f},
-               panel);
+    draw_panel(c, {elements_piece("box 23 screen panel"), 14.35f, 14.35f, 12.3f, 12.3f}, panel);
 }
 
 } // namespace

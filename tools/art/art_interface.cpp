@@ -23,7 +23,7 @@ const rgba k_control = hex(0xF4F6F9);
 
 const art_rect& at(const char* name)
 {
-    return piece_rect(k_interface_pieces, name);
+    return interface_piece(name);
 }
 
 point corner(const art_rect& r, float x, float y)
@@ -317,10 +317,15 @@ void draw_tracks(canvas& c)
 
 void draw_boxes_and_marks(canvas& c)
 {
-    for (const char* name : {"close box", "close box pressed"})
+    struct close_box
     {
-        const art_rect& r = at(name);
-        const bool pressed = name[9] != 0;
+        const char* name;
+        bool pressed;
+    };
+    for (const close_box& box : {close_box{"close box", false}, close_box{"close box pressed", true}})
+    {
+        const art_rect& r = at(box.name);
+        const bool pressed = box.pressed;
         const point m = corner(r, 9, 9);
         fill_in(
             c, r, [&](point p) { return sdf_circle(p, m, 7.5f); }, hex(0xFFFFFF, pressed ? 0.92f : 0.24f));
@@ -363,10 +368,15 @@ void draw_boxes_and_marks(canvas& c)
     fill_in(
         c, dot, [&](point p) { return sdf_circle(p, corner(dot, 9, 9), 2.8f); }, k_white);
 
-    for (const char* name : {"character down", "character up"})
+    struct pointing
     {
-        const art_rect& r = at(name);
-        const float dy = name[10] == 'u' ? 1.0f : -1.0f;
+        const char* name;
+        float dy; // +1 points up, -1 down
+    };
+    for (const pointing& arrow : {pointing{"character down", -1}, pointing{"character up", 1}})
+    {
+        const art_rect& r = at(arrow.name);
+        const float dy = arrow.dy;
         fill_in(
             c, r, [&](point p) { return sdf_round_box(p, r.u0 + 1, r.v0 + 2, r.u1 - 1, r.v1 - 2, 3); },
             hex(0xE6EBF1));
@@ -406,10 +416,16 @@ void draw_boxes_and_marks(canvas& c)
 
 void draw_dial(canvas& c)
 {
-    for (const char* name : {"dial needle", "dial needle plain"})
+    struct needle_look
     {
-        const art_rect& r = at(name);
-        const rgba colour = name[11] == 0 ? hex(0xD64541) : k_ink;
+        const char* name;
+        rgba colour;
+    };
+    for (const needle_look& look :
+         {needle_look{"dial needle", hex(0xD64541)}, needle_look{"dial needle plain", k_ink}})
+    {
+        const art_rect& r = at(look.name);
+        const rgba colour = look.colour;
         fill_in(
             c, r,
             [&](point p)
@@ -559,10 +575,15 @@ void draw_other_pointers(canvas& c)
             sign);
     }
 
-    for (const char* name : {"pointer 20 up", "pointer 21 down"})
+    struct pointing
     {
-        const art_rect& r = at(name);
-        const float dy = name[11] == 'u' ? 1.0f : -1.0f;
+        const char* name;
+        float dy; // +1 points up, -1 down
+    };
+    for (const pointing& big : {pointing{"pointer 20 up", 1}, pointing{"pointer 21 down", -1}})
+    {
+        const art_rect& r = at(big.name);
+        const float dy = big.dy;
         const point m = corner(r, 15, 15);
         const std::vector<point> arrow{{m.x, m.y + 12 * dy},     {m.x + 10, m.y + 1 * dy},
                                        {m.x + 4, m.y + 1 * dy},  {m.x + 4, m.y - 11 * dy},

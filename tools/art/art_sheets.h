@@ -7,8 +7,10 @@
 namespace nim_art
 {
 
-// The rectangle of the piece named `name` in `pieces`; a name that is not there ends the program.
-template <size_t N> const art_rect& piece_rect(const art_piece (&pieces)[N], const char* name);
+// The rectangle of the piece named `name` in the interface or language sheet table; a name that is not
+// there ends the program.
+const art_rect& interface_piece(const char* name);
+const art_rect& elements_piece(const char* name);
 
 canvas draw_interface_sheet();
 canvas draw_elements_sheet(int language, art_font& font);
@@ -25,17 +27,3 @@ struct named_picture
 canvas draw_contact_sheet(const named_picture* pictures, int count, art_font& font, art_font& bold);
 
 } // namespace nim_art
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
-template <size_t N>
-const nim_art::art_rect& nim_art::piece_rect(const art_piece (&pieces)[N], const char* name)
-{
-    for (const art_piece& piece : pieces)
-        if (std::strcmp(piece.name, name) == 0)
-            return piece.rect;
-    std::fprintf(stderr, "no piece named \"%s\" in the layout\n", name);
-    std::exit(1);
-}

@@ -1,6 +1,6 @@
 // nim_art: draws the built-in pictures into <source folder>/resources/bitmaps/ and the contact sheet into
 // <source folder>/docs/art/contact_sheet.png. A developer runs it after changing the art or the layout
-// (cmake --build build --target art), and commits the pictures.
+// (build/bin/nim_art .), and commits the pictures.
 
 #include "tools/art/art_sheets.h"
 
