@@ -51,7 +51,7 @@ static void clear_frame_flags()
 static int pre_event_step()
 {
     clear_frame_flags();
-    xtim.frame_update();
+    xtim.xtim_update();
     return 0;
 }
 
