@@ -1,5 +1,6 @@
 #include "core/ui/hl_frame.h"
 
+#include "core/TEX/colr.h"
 #include "core/thread/THREAD_layer.h"
 #include "core/thread/UTL_runloop.h"
 #include "core/thread/qtim.h"
@@ -45,6 +46,29 @@ void MACIBM_set_frame_hooks(const hl_frame_hooks* hooks)
 const hl_frame_hooks& MACIBM_frame_hooks()
 {
     return *s_hooks;
+}
+
+void MACIBM_pulse_colours(float v)
+{
+    colr.col_assign(93, v, v, v);
+    colr.col_assign(94, v, 0.5f * v, 0);
+    colr.col_assign(95, v, 0.3f * v, 0.3f * v);
+    colr.col_assign(96, 0.3f * v, 0.3f * v, v);
+    colr.col_assign(97, 0.2f * v, 0.8f * v, 0.2f * v);
+    colr.col_assign(98, 0.7f * v, 0.7f * v, 0.2f * v);
+    colr.blink_level = v;
+}
+
+static int frame_gl_window_count()
+{
+    return s_hooks->gl_window_count ? s_hooks->gl_window_count() : 1;
+}
+
+void MACIBM_install_clock_hooks()
+{
+    static const xtim_hooks s_clock{frame_gl_window_count, nullptr, MACIBM_pulse_colours,
+                                    WIN_get_double_click_time};
+    xtim_set_hooks(&s_clock);
 }
 
 void MACIBM_set_frame_proc(std::function<void()> proc)

@@ -1,6 +1,7 @@
 // labels: unit
 // The frame procedures with every hook installed as a recorder: what runs in which order in each kind of
 // legacy window, and the click, release and close-box logic, on an injected clock.
+#include "core/TEX/colr.h"
 #include "core/thread/qtim.h"
 #include "core/types/hl_globals.h"
 #include "core/ui/hl_frame.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -271,4 +273,31 @@ TEST_F(FrameProcs, ClosingAWindowStartsTheMainWindowAndDropsItsKeys)
     EXPECT_EQ(return_hit, 0);
     EXPECT_EQ(escape_hit, 0);
     EXPECT_EQ(delete_hit, 1);
+}
+
+TEST_F(FrameProcs, TheClockPulsesTheHighlightColoursEachFrame)
+{
+    MACIBM_install_clock_hooks();
+    frame(0.1);
+    const float t = xtim.elapsed.load();
+    const float v = 0.8f + 0.2f * std::sin(15.0f * t);
+    ASSERT_NE(v, 0.8f) << "a time whose pulse is not the rest level";
+    const struct
+    {
+        int index;
+        float r, g, b;
+    } colours[] = {{93, v, v, v},
+                   {94, v, 0.5f * v, 0},
+                   {95, v, 0.3f * v, 0.3f * v},
+                   {96, 0.3f * v, 0.3f * v, v},
+                   {97, 0.2f * v, 0.8f * v, 0.2f * v},
+                   {98, 0.7f * v, 0.7f * v, 0.2f * v}};
+    for (const auto& c : colours)
+    {
+        EXPECT_FLOAT_EQ(colr.rgb[c.index][0], c.r) << c.index;
+        EXPECT_FLOAT_EQ(colr.rgb[c.index][1], c.g) << c.index;
+        EXPECT_FLOAT_EQ(colr.rgb[c.index][2], c.b) << c.index;
+    }
+    EXPECT_EQ(colr.blink_level, v);
+    xtim_set_hooks(nullptr);
 }
