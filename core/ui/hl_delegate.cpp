@@ -1,9 +1,11 @@
 #include "core/ui/hl_delegate.h"
 
+#include "core/OGL/OGL_window_set.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/qtim.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
+#include "core/ui/hl_display.h"
 #include "core/ui/hl_frame.h"
 
 #include <cstdarg>
@@ -88,8 +90,7 @@ static float ui_scale()
 
 static int gl_window_count()
 {
-    const hl_frame_hooks& hooks = MACIBM_frame_hooks();
-    return hooks.gl_window_count ? hooks.gl_window_count() : 1;
+    return cons.get_num_cons();
 }
 
 nimbrel_window_delegate::nimbrel_window_delegate(WIN_ogl_window* window, int index)
@@ -195,11 +196,9 @@ void nimbrel_window_delegate::resized(void* user, int width, int height)
 {
     if (width == wins.scr_w && height == wins.scr_h)
         return;
-    const hl_frame_hooks& hooks = MACIBM_frame_hooks();
-    if (gl_window_count() == 2 && hooks.set_window_size)
-        hooks.set_window_size(self_of(user)->window_index == 0 ? 1 : 0, width, height);
-    if (hooks.live_resize)
-        hooks.live_resize(width, height);
+    if (gl_window_count() == 2)
+        WIN_ogl_window_set_size(cons.windows[self_of(user)->window_index == 0 ? 1 : 0], width, height);
+    MACIBM_live_resize(width, height);
 }
 
 void nimbrel_window_delegate::repaint(void*)

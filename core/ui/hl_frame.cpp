@@ -1,9 +1,11 @@
 #include "core/ui/hl_frame.h"
 
+#include "core/OGL/OGL_window_set.h"
 #include "core/TEX/colr.h"
 #include "core/thread/THREAD_layer.h"
 #include "core/thread/UTL_runloop.h"
 #include "core/thread/qtim.h"
+#include "core/ui/hl_capture.h"
 #include "core/ui/hl_delegate.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/wins.h"
@@ -59,14 +61,14 @@ void MACIBM_pulse_colours(float v)
     colr.blink_level = v;
 }
 
-static int frame_gl_window_count()
+static int gl_window_count()
 {
-    return s_hooks->gl_window_count ? s_hooks->gl_window_count() : 1;
+    return cons.get_num_cons();
 }
 
 void MACIBM_install_clock_hooks()
 {
-    static const xtim_hooks s_clock{frame_gl_window_count, nullptr, MACIBM_pulse_colours,
+    static const xtim_hooks s_clock{gl_window_count, nullptr, MACIBM_pulse_colours,
                                     WIN_get_double_click_time};
     xtim_set_hooks(&s_clock);
 }
@@ -179,7 +181,7 @@ void MACIBM_post_event_proc()
     call(s_hooks->begin_focus_ring);
     run_application_frame();
     call(s_hooks->mbar_draw_menus);
-    call(s_hooks->mov_per_frame);
+    qtim.mov_per_frame();
     THREAD_check_exception(1);
     if (wins.current_id() != WIN_ALERT)
         UTL_runloop_run(TASKS_PER_FRAME);
@@ -230,7 +232,7 @@ void MACIBM_close_win()
 {
     if (s_hooks->zap_boxes)
         s_hooks->zap_boxes(1);
-    call(s_hooks->swap_buffers);
+    OGL_sbuff();
     return_hit = 0;
     escape_hit = 0;
     wins.start_win(WIN_MAIN);

@@ -7,8 +7,8 @@
 // `mnw`), then the post-event procedure. Main thread only; nothing here blocks.
 
 // What the frame calls of parts that install themselves: the legacy UI's key bindings, menu bar,
-// mouse-over help, focus ring and close boxes, the window set, and the texture code. A null slot is
-// skipped (a query slot answers as its comment says), so a frame runs with none of them installed.
+// mouse-over help, focus ring and close boxes, and the texture code. A null slot is skipped (a query slot
+// answers as its comment says), so a frame runs with none of them installed.
 struct hl_frame_hooks
 {
     void (*run_repeat_keys)();                                     // repeats held keys
@@ -38,8 +38,8 @@ void MACIBM_set_frame_hooks(const hl_frame_hooks* hooks);
 const hl_frame_hooks& MACIBM_frame_hooks();
 
 // Installs the frame clock's hooks (core/thread/qtim.h): the pulse of the highlight colours 93 to 98 and the
-// caret blink in the colour table, the window layer's double-click interval, and the GL window count of the
-// frame hooks. Called by MACIBM_install_shell_hooks; main thread.
+// caret blink in the colour table, the window layer's double-click interval, and the number of GL windows
+// of the window set (`cons`). Called by MACIBM_install_shell_hooks; main thread.
 void MACIBM_install_clock_hooks();
 
 // The highlight colours and caret blink level of the frame's pulse level `v`.
@@ -58,10 +58,11 @@ int MACIBM_pre_event_proc();
 // pointer is over another menu's header, handles a click there (MACIBM_handle_click); starts the focus ring;
 // unless the current legacy window is 991 to 1006: the application's per-frame procedure and then, when the
 // window (read again) is still outside 991 to 1006, the mouse-over help and the menu bar; draws the open
-// menus; ends the frame (the capture's step and the swap); reports the error records of other threads
-// (THREAD_check_exception); unless the alert box (994) is current, runs up to ten tasks of the main-thread
-// run loop (which must have been made, UTL_runloop_init); deletes the textures other threads released; and
-// loads the language picture sheet when `mnw.lang` changed since the last load (always on the first frame).
+// menus; ends the frame (`qtim.mov_per_frame`: the capture's step with the frame's one buffer swap); reports
+// the error records of other threads (THREAD_check_exception); unless the alert box (994) is current, runs up
+// to ten tasks of the main-thread run loop (which must have been made, UTL_runloop_init); deletes the
+// textures other threads released; and loads the language picture sheet when `mnw.lang` changed since the
+// last load (always on the first frame).
 void MACIBM_post_event_proc();
 
 // One whole frame: WIN_event_loop_once(MACIBM_pre_event_proc, MACIBM_post_event_proc). Modal windows run
@@ -92,8 +93,8 @@ void MACIBM_handle_click(int button);
 // counts as made now.
 void MACIBM_handle_release(int button);
 
-// Closes the current legacy window: removes its hit boxes, swaps the buffers, clears `return_hit` and
-// `escape_hit` and starts legacy window 0.
+// Closes the current legacy window: removes its hit boxes, swaps the buffers (OGL_sbuff), clears `return_hit`
+// and `escape_hit` and starts legacy window 0.
 void MACIBM_close_win();
 
 // Mouse-over help for the current window, then the menu bar, then the menus.

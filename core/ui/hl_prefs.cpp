@@ -1,5 +1,6 @@
 #include "core/ui/hl_prefs.h"
 
+#include "core/OGL/OGL_window_set.h"
 #include "core/files/FILE_header.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/UTL_cmdline.h"
@@ -9,7 +10,6 @@
 #include "core/types/hl_globals.h"
 #include "core/types/hl_reno.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/hl_frame.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -252,9 +252,9 @@ static void screen_res_keys(scan_class& scan, int mode)
             copy_window_state_in();
     }
     // A stored second monitor never survives: the value written says whether two windows are open.
-    const hl_frame_hooks& hooks = MACIBM_frame_hooks();
-    int sec_mon_inuse = hooks.gl_window_count && hooks.gl_window_count() == 2 ? 1 : 0;
-    scan.int_io(&sec_mon_inuse, "_sec_mon_inuse");
+    cons.want_second = cons.get_num_cons() == 2 ? 1 : 0;
+    scan.int_io(&cons.want_second, "_sec_mon_inuse");
+    cons.want_second = 0;
     if (wins.x_res_wind < MIN_WINDOW_SIDE || wins.x_res_wind > MAX_WINDOW_SIDE)
         wins.x_res_wind = 1024;
     if (wins.y_res_wind < MIN_WINDOW_SIDE || wins.y_res_wind > MAX_WINDOW_SIDE)

@@ -2,10 +2,12 @@
 // The shell's window delegate fed as the window layer feeds it: pixel positions become UI units of the
 // current legacy window, wheel steps and keys reach `mnw` and the key bindings, and a size change goes to
 // the other window of a set and to the live resize. The application delegate's notices set their flags.
+#include "core/OGL/OGL_window_set.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_delegate.h"
 #include "core/ui/hl_frame.h"
+#include "core/ui/hl_window.h"
 #include "core/ui/wins.h"
 #include "external/WIN/WIN_events.h"
 #include "tests/ui/frame_test_support.h"
@@ -15,25 +17,16 @@
 #include <string>
 #include <vector>
 
-static int s_gl_windows = 1;
 static std::vector<std::string> s_calls;
 
 static const hl_frame_hooks s_hooks = []
 {
     hl_frame_hooks h{};
-    h.gl_window_count = [] { return s_gl_windows; };
     h.handle_key = [](int character, int virtual_key, int flags)
     {
         s_calls.push_back("key " + std::to_string(character) + " " + std::to_string(virtual_key) + " " +
                           std::to_string(flags));
     };
-    h.set_window_size = [](int index, int width, int height)
-    {
-        s_calls.push_back("size " + std::to_string(index) + " " + std::to_string(width) + "x" +
-                          std::to_string(height));
-    };
-    h.live_resize = [](int width, int height)
-    { s_calls.push_back("live " + std::to_string(width) + "x" + std::to_string(height)); };
     return h;
 }();
 
@@ -42,8 +35,9 @@ class WindowDelegate : public testing::Test
 protected:
     void SetUp() override
     {
+        WIN_use_null_platform();
         MACIBM_set_frame_hooks(&s_hooks);
-        s_gl_windows = 1;
+        cons.windows[0] = &window;
         s_calls.clear();
         mnw = mnw_class();
         wins.start_win(WIN_MAIN);
@@ -55,12 +49,16 @@ protected:
 
     void TearDown() override
     {
+        cons.windows[0] = cons.windows[1] = nullptr;
         MACIBM_set_frame_hooks(nullptr);
         wins = wins_class();
         wins.start_win(WIN_MAIN);
     }
 
-    WIN_ogl_window window;
+    // Two GL windows open, or one.
+    void gl_windows(int count) { cons.windows[1] = count == 2 ? &other_window : nullptr; }
+
+    WIN_ogl_window window, other_window;
     nimbrel_window_delegate first{&window, 0};
     nimbrel_window_delegate second{&window, 1};
 };
@@ -95,7 +93,7 @@ TEST_F(WindowDelegate, PositionUpdateGivesUnitsRelativeToTheCurrentWindow)
         wins.win_x = c.win_x;
         wins.win_y = c.win_y;
         wins.mouse_win = -5;
-        s_gl_windows = c.gl_windows;
+        gl_windows(c.gl_windows);
         (c.second_window ? second : first).load_mxy(c.x, c.y);
         EXPECT_FLOAT_EQ(mnw.mouse_x, c.mouse_x);
         EXPECT_FLOAT_EQ(mnw.mouse_y, c.mouse_y);
@@ -105,7 +103,7 @@ TEST_F(WindowDelegate, PositionUpdateGivesUnitsRelativeToTheCurrentWindow)
     MACIBM_load_mxy(&window, 1, 2);
     EXPECT_EQ(wins.mouse_win, -5) << "a window without the shell's delegate is left alone";
     window.delegate = &second.delegate;
-    s_gl_windows = 2;
+    gl_windows(2);
     MACIBM_load_mxy(&window, 1, 2);
     EXPECT_EQ(wins.mouse_win, 0) << "the second window's delegate";
 }
@@ -149,20 +147,6 @@ TEST_F(WindowDelegate, KeysReachTheKeyBindingsAndTheKeyState)
     EXPECT_EQ(s_calls, (std::vector<std::string>{"key 97 65 9", "key 97 65 17"}));
 }
 
-TEST_F(WindowDelegate, ASizeChangeResizesTheOtherWindowOfASetAndTakesOver)
-{
-    nimbrel_window_delegate::resized(&first, 1024, 768);
-    EXPECT_TRUE(s_calls.empty()) << "the same size is no change";
-    nimbrel_window_delegate::resized(&first, 900, 700);
-    EXPECT_EQ(s_calls, std::vector<std::string>{"live 900x700"});
-    s_calls.clear();
-    s_gl_windows = 2;
-    nimbrel_window_delegate::resized(&first, 900, 700);
-    nimbrel_window_delegate::resized(&second, 800, 600);
-    EXPECT_EQ(s_calls,
-              (std::vector<std::string>{"size 1 900x700", "live 900x700", "size 0 800x600", "live 800x600"}));
-}
-
 TEST_F(WindowDelegate, RepaintStartsTheCurrentWindowAgain)
 {
     wins.start_win(WIN_SAY_SELECT);
@@ -180,6 +164,33 @@ TEST_F(WindowDelegate, TheHandlersAreTheWindowLayersCallbacks)
     first.delegate.mouse_down(first.delegate.user, 5, 763, 0);
     EXPECT_EQ(mnw.clicked[0], 1);
     EXPECT_EQ(mnw.mouse_y, 5);
+}
+
+// On the null platform's window set, with the GL state records the live resize draws with.
+TEST(WindowDelegateOfTheSet, ASizeChangeIsTakenOverByTheLiveResize)
+{
+    WIN_use_null_platform();
+    MACIBM_open_display();
+    ASSERT_NE(MACIBM_open_main_window(), nullptr);
+    nimbrel_window_delegate* first = cons.delegates[0];
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->gl_window, cons.windows[0]);
+    EXPECT_EQ(cons.windows[0]->delegate, &first->delegate) << "the window calls this delegate";
+    const int width = wins.scr_w, height = wins.scr_h;
+    wins.x_res_wind = 1;
+    nimbrel_window_delegate::resized(first, width, height);
+    EXPECT_EQ(wins.x_res_wind, 1) << "the same size is no change";
+    nimbrel_window_delegate::resized(first, 700, 500);
+    EXPECT_EQ(wins.scr_w, 700);
+    EXPECT_EQ(wins.scr_h, 500);
+    EXPECT_EQ(wins.x_res_wind, 700);
+
+    cons.set_num_cons(2);
+    ASSERT_EQ(cons.get_num_cons(), 2);
+    EXPECT_EQ(cons.delegates[1]->window_index, 1);
+    nimbrel_window_delegate::resized(cons.delegates[1], 640, 480);
+    EXPECT_EQ(wins.scr_w, 640) << "either window of a set";
+    MACIBM_close_windows();
 }
 
 TEST(AppDelegate, NoticesSetTheirFlagsAndTheLogSinkReturnsTheLength)

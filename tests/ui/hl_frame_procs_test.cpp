@@ -1,11 +1,13 @@
 // labels: unit
 // The frame procedures with every hook installed as a recorder: what runs in which order in each kind of
 // legacy window, and the click, release and close-box logic, on an injected clock.
+#include "core/OGL/OGL_window_set.h"
 #include "core/TEX/colr.h"
 #include "core/thread/qtim.h"
 #include "core/types/hl_globals.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/wins.h"
+#include "external/WIN/WIN_window.h"
 #include "tests/ui/frame_test_support.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +45,16 @@ static const hl_frame_hooks s_recording_hooks = []
     h.begin_focus_ring = [] { record("focus_ring"); };
     h.can_zap = [] { return s_can_zap; };
     h.zap_boxes = [](int) { record("zap_boxes"); };
-    h.swap_buffers = [] { record("swap"); };
-    h.mov_per_frame = [] { record("end_frame"); };
     h.delete_some_texes = [] { record("delete_texes"); };
     h.load_language_sheet = [](int) { record("language"); };
+    return h;
+}();
+
+// The window set's swap, which ends every frame, on a window record of the test's own.
+static const OGL_window_hooks s_window_hooks = []
+{
+    OGL_window_hooks h{};
+    h.swap = [](WIN_ogl_window*) { record("swap"); };
     return h;
 }();
 
@@ -55,6 +63,9 @@ class FrameProcs : public testing::Test
 protected:
     void SetUp() override
     {
+        OGL_set_window_hooks(&s_window_hooks);
+        cons.windows[0] = &m_window;
+        cons.current = 0;
         xtim_set_microsecond_source(fake_microseconds);
         mnw = mnw_class();
         wins.start_win(WIN_MAIN);
@@ -67,6 +78,8 @@ protected:
 
     void TearDown() override
     {
+        cons.windows[0] = nullptr;
+        OGL_set_window_hooks(nullptr);
         MACIBM_set_frame_hooks(nullptr);
         MACIBM_set_frame_proc(nullptr);
         xtim_set_microsecond_source(nullptr);
@@ -82,6 +95,8 @@ protected:
         MACIBM_event_proc_once();
         return s_calls;
     }
+
+    WIN_ogl_window m_window;
 };
 
 using calls = std::vector<std::string>;
@@ -121,42 +136,41 @@ INSTANTIATE_TEST_SUITE_P(
         order_case{"main_window",
                    WIN_MAIN,
                    -1,
-                   {"repeat_keys", "focus_ring", "app", "help", "menu_bar", "menus", "end_frame",
-                    "run_loop_task", "delete_texes"}},
+                   {"repeat_keys", "focus_ring", "app", "help", "menu_bar", "menus", "swap", "run_loop_task",
+                    "delete_texes"}},
         order_case{"window_990",
                    990,
                    -1,
-                   {"repeat_keys", "focus_ring", "app", "help", "menu_bar", "menus", "end_frame",
-                    "run_loop_task", "delete_texes"}},
+                   {"repeat_keys", "focus_ring", "app", "help", "menu_bar", "menus", "swap", "run_loop_task",
+                    "delete_texes"}},
         order_case{"first_modal_window",
                    991,
                    -1,
-                   {"repeat_keys", "focus_ring", "menus", "end_frame", "run_loop_task", "delete_texes"}},
+                   {"repeat_keys", "focus_ring", "menus", "swap", "run_loop_task", "delete_texes"}},
         order_case{"alert_box_holds_the_run_loop",
                    WIN_ALERT,
                    -1,
-                   {"repeat_keys", "focus_ring", "menus", "end_frame", "delete_texes"}},
+                   {"repeat_keys", "focus_ring", "menus", "swap", "delete_texes"}},
         order_case{"last_modal_window",
                    1006,
                    -1,
-                   {"repeat_keys", "focus_ring", "menus", "end_frame", "run_loop_task", "delete_texes"}},
+                   {"repeat_keys", "focus_ring", "menus", "swap", "run_loop_task", "delete_texes"}},
         order_case{"window_1007",
                    1007,
                    -1,
-                   {"repeat_keys", "focus_ring", "app", "help", "menu_bar", "menus", "end_frame",
-                    "run_loop_task", "delete_texes"}},
-        order_case{
-            "app_opens_a_modal_window",
-            WIN_MAIN,
-            WIN_SAY_SELECT,
-            {"repeat_keys", "focus_ring", "app", "menus", "end_frame", "run_loop_task", "delete_texes"}}),
+                   {"repeat_keys", "focus_ring", "app", "help", "menu_bar", "menus", "swap", "run_loop_task",
+                    "delete_texes"}},
+        order_case{"app_opens_a_modal_window",
+                   WIN_MAIN,
+                   WIN_SAY_SELECT,
+                   {"repeat_keys", "focus_ring", "app", "menus", "swap", "run_loop_task", "delete_texes"}}),
     [](const testing::TestParamInfo<order_case>& param) { return std::string(param.param.name); });
 
 TEST_F(FrameProcs, AnOpenMenuFollowsThePointerBeforeTheFocusRing)
 {
     s_in_any_menu = 1;
-    EXPECT_EQ(frame(), (calls{"repeat_keys", "menu_click", "focus_ring", "help", "menu_bar", "menus",
-                              "end_frame", "delete_texes"}));
+    EXPECT_EQ(frame(), (calls{"repeat_keys", "menu_click", "focus_ring", "help", "menu_bar", "menus", "swap",
+                              "delete_texes"}));
 }
 
 TEST_F(FrameProcs, TheLanguageSheetLoadsOnlyWhenTheLanguageChanged)
