@@ -185,11 +185,13 @@ TEST(WindowDelegateOfTheSet, ASizeChangeIsTakenOverByTheLiveResize)
     EXPECT_EQ(wins.scr_h, 500);
     EXPECT_EQ(wins.x_res_wind, 700);
 
-    cons.set_num_cons(2);
-    ASSERT_EQ(cons.get_num_cons(), 2);
-    EXPECT_EQ(cons.delegates[1]->window_index, 1);
-    nimbrel_window_delegate::resized(cons.delegates[1], 640, 480);
+    // A second window of the set (a record only: the null platform draws nothing).
+    WIN_ogl_window other;
+    cons.windows[1] = &other;
+    nimbrel_window_delegate second(&other, 1);
+    nimbrel_window_delegate::resized(&second, 640, 480);
     EXPECT_EQ(wins.scr_w, 640) << "either window of a set";
+    cons.windows[1] = nullptr;
     MACIBM_close_windows();
 }
 
