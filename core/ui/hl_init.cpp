@@ -8,6 +8,7 @@
 #include "core/thread/UTL_thread.h"
 #include "core/types/hl_shell.h"
 #include "core/ui/alrt.h"
+#include "core/ui/hl_frame.h"
 
 // ---- Shutdown ----
 
@@ -27,6 +28,7 @@ void MACIBM_install_shell_hooks()
 {
     static const hl_shell_hooks s_shell{MACIBM_alert_show_box, MACIBM_finishup, WIN_quit_app};
     hl_set_shell_hooks(&s_shell);
+    MACIBM_install_clock_hooks();
 }
 
 // ---- The main loop ----

@@ -15,7 +15,8 @@
 void MACIBM_finishup(int save_prefs);
 
 // Installs the shell's hooks for the layers below it (core/types/hl_shell.h): the alert box
-// (MACIBM_alert_show_box, core/ui/alrt.h), MACIBM_finishup and WIN_quit_app. Called first by
+// (MACIBM_alert_show_box, core/ui/alrt.h), MACIBM_finishup and WIN_quit_app, and the frame clock's hooks
+// (MACIBM_install_clock_hooks, core/ui/hl_frame.h). Called first by
 // MACIBM_init; main thread.
 void MACIBM_install_shell_hooks();
 

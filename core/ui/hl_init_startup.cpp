@@ -14,6 +14,7 @@
 #include "core/thread/UTL_thread.h"
 #include "core/types/hl_constants.h"
 #include "core/ui/hl_init.h"
+#include "core/ui/hl_prefs.h"
 
 #include <curl/curl.h>
 
@@ -77,7 +78,7 @@ static void write_option_list()
     {
         xer << "\t'" << option.first;
         if (!option.second.empty())
-            xer << "'='" << option.second;
+            xer << "'='" << pref_option_for_log(option.first, option.second);
         xer << "'\n";
     }
     xer << dashes << "\n\n";

@@ -125,6 +125,18 @@ TEST(InstallerProgram, OptionsAreListedAndLogPathIsObeyed)
     EXPECT_NE(log.find(block), std::string::npos) << log;
 }
 
+TEST(InstallerProgram, OptionBlockHidesAProxysUserNameAndPassword)
+{
+    const test_temp_dir dir("proxylog");
+    const std::string path = dir + "log.txt";
+    run_program(shell_quoted("--log_path=" + path) +
+                " --pref:_proxy_host=http://joe:s3cret@proxy.example:3128");
+    const std::string log = test_read_file(path);
+    EXPECT_NE(log.find("\t'--pref:_proxy_host'='http://***@proxy.example:3128'\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("s3cret"), std::string::npos);
+    EXPECT_EQ(log.find("joe"), std::string::npos);
+}
+
 struct language_case
 {
     const char* arguments;
