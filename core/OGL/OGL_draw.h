@@ -38,7 +38,8 @@ void OGL_line3(int colour, float alpha, float x1, float y1, float z1, float x2, 
 void OGL_plot_back_col();
 
 // A textured quad: corner i at (xi, yi) with texture coordinate (si, ti). A texture reference above 0 is
-// bound on unit 0 first (through the installed texture hook); 0 or below keeps the bound texture.
+// bound on unit 0 first (through the installed texture hook); 0 or below keeps the bound texture. The call
+// reaches the draw recorder (a DRAW_QUAD record) whether or not a GL state record exists.
 void OGL_2dquad(int tex_ref, int colour, float alpha, float x1, float y1, float s1, float t1, float x2,
                 float y2, float s2, float t2, float x3, float y3, float s3, float t3, float x4, float y4,
                 float s4, float t4, int tex_units, ogl_al_mode alpha_mode);

@@ -15,7 +15,11 @@ enum draw_kind
     DRAW_BACK_FILL,   // the whole current window filled with the background colour
     DRAW_STRING,      // a text: colour, x, y, text, width (wrap width), charset, just, alpha
     DRAW_WINDOW_FILL, // the window's panel and title: flag, mode (the panel kind)
-    DRAW_BUTTON       // a push button: x, y, width (as passed), text (label), note, flag (on), mode
+    DRAW_BUTTON,      // a push button: x, y, width (as passed), text (label), note, flag (on), mode
+    DRAW_QUAD,        // a textured quad: tex_ref, colour, alpha, corners (x, y, s, t), mode (units), flag
+                      // (alpha mode)
+    DRAW_FRAME1,      // a stretchable frame: mode (kind), x, y (centre), width, colour, alpha
+    DRAW_FRAME2       // a box panel: mode (kind), x, y (bottom left), width, height, text (title), alpha
 };
 
 struct draw_record
@@ -31,6 +35,9 @@ struct draw_record
     float alpha = 0;
     int flag = 0;
     int mode = 0;
+    float height = 0;
+    int tex_ref = 0;
+    float corners[4][4] = {}; // a quad's corners in drawing order: x, y (window-relative), s, t
 };
 
 // Installs `recorder`; an empty function removes it.

@@ -5,6 +5,8 @@
 #include "core/ui/hl_init.h"
 #include "core/ui/wins.h"
 
+#include <utility>
+
 // Half the height of a button's hit box.
 static const float BUTTON_HALF_HEIGHT = 10.0f;
 // Room beside the label of a button sized to its label.
@@ -49,5 +51,32 @@ void BTN_fillwin(int flag, int kind)
     record.text = wins.title();
     record.flag = flag;
     record.mode = kind;
+    OGL_record_draw(record);
+}
+
+void BTN_frame1(int kind, float x, float y, float width, int colour, float alpha)
+{
+    draw_record record;
+    record.kind = DRAW_FRAME1;
+    record.mode = kind;
+    record.x = x;
+    record.y = y;
+    record.width = width;
+    record.colour = colour;
+    record.alpha = alpha;
+    OGL_record_draw(record);
+}
+
+void BTN_frame2(int kind, float x, float y, float width, float height, std::string title, float alpha)
+{
+    draw_record record;
+    record.kind = DRAW_FRAME2;
+    record.mode = kind;
+    record.x = x;
+    record.y = y;
+    record.width = width;
+    record.height = height;
+    record.text = std::move(title);
+    record.alpha = alpha;
     OGL_record_draw(record);
 }
