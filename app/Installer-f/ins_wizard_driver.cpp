@@ -77,18 +77,9 @@ wizard_shell_class* wizard_set_shell(wizard_shell_class* shell)
     return before;
 }
 
-// The smoothing of the frame clock: three quarters of the previous value and a quarter of the last step,
-// the step held between 1 ms and about 50 ms.
 float wizard_desktop_shell::frame_period()
 {
-    const float now = xtim.elapsed.load();
-    if (m_last_elapsed >= 0)
-    {
-        const float step = std::min(std::max(now - m_last_elapsed, 0.0010001f), 0.050251257f);
-        m_period = 0.75f * m_period + 0.25f * step;
-    }
-    m_last_elapsed = now;
-    return m_period;
+    return xtim.frame_period;
 }
 
 void wizard_desktop_shell::sleep_ms(int ms)

@@ -104,10 +104,6 @@ public:
     void open_prefs() override;
 
     std::function<void()> prefs_window;
-
-private:
-    float m_period = 0;
-    float m_last_elapsed = -1;
 };
 
 // Records every request and answers from set values; for tests and headless runs.

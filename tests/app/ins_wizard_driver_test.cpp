@@ -10,6 +10,7 @@
 #include "core/types/hl_wins.h"
 #include "core/ui/win_url.h"
 #include "tests/app/wizard_test_steps.h"
+#include "tools/art/nim_art_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,22 @@ TEST_F(interface_rect_test, CutsEveryPictureOfEveryLanguage)
                         << "language " << language << " kind " << kind << " corner " << c << " value " << v;
         }
     }
+}
+
+// The cuts and looks are where the sheets' own layout table put the pictures.
+TEST(btn_cuts, MatchTheLanguageSheetsLayout)
+{
+    static_assert(nim_art::k_languages == BTN_CUTS_LANGUAGES, "one column per language sheet");
+    for (int row = 0; row < 8; ++row)
+        for (int language = 0; language < BTN_CUTS_LANGUAGES; ++language)
+            EXPECT_EQ(btn_cuts[row][language], nim_art::k_btn_cuts[row][language]) << row << " " << language;
+    for (int look = 0; look < 3; ++look)
+        for (int edge = 0; edge < 2; ++edge)
+        {
+            EXPECT_FLOAT_EQ(btn_look_t[look][edge],
+                            static_cast<float>(nim_art::k_look_rows[look][edge]) / nim_art::k_elements_h);
+            EXPECT_FLOAT_EQ(btn_look_t[look][edge], k_bands[look][edge]);
+        }
 }
 
 TEST_F(interface_rect_test, AlignmentPlacesThePicture)
