@@ -1,4 +1,4 @@
-// labels: net
+// labels: net tsan
 // Usage analytics against a loopback collector that records every POST: the session-start hit at
 // start-up, form-encoded, with the installer's user agent; after an opt-out nothing more, not even at the
 // next start; hits leave in order, one at a time; hits queued before an opt-out are dropped; the exit
