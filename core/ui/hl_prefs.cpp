@@ -7,6 +7,7 @@
 #include "core/files/xmap.h"
 #include "core/sockets/UTL_http.h"
 #include "core/thread/UTL_log.h"
+#include "core/types/UTL_analytics_consent.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_reno.h"
 #include "core/types/hl_wins.h"
@@ -279,6 +280,13 @@ static void installer_keys(scan_class& scan, int mode)
     if (mode == 0 || !proxy.empty())
         scan.fetch_or_get(proxy, proxy, "_proxy_host");
     UTL_set_proxy_host(proxy);
+    // The usage-data choice: written only once the user made one.
+    int choice = UTL_analytics_choice();
+    if (mode == 0 || choice != UTL_ANALYTICS_NO_CHOICE)
+    {
+        if (scan.int_io(&choice, "_send_analytics") && mode == 0)
+            UTL_set_analytics_choice(choice);
+    }
 }
 
 void pref_class::get_path_for_main_settings(std::string& path)

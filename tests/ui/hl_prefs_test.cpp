@@ -7,6 +7,7 @@
 #include "core/files/UTL_cmdline.h"
 #include "core/sockets/UTL_http.h"
 #include "core/types/UTL_alert.h"
+#include "core/types/UTL_analytics_consent.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_reno.h"
 #include "core/types/hl_wins.h"
@@ -40,6 +41,7 @@ protected:
         mnw = mnw_class();
         stg[1298] = 0;
         UTL_set_proxy_host("");
+        UTL_clear_analytics_choice();
         MACIBM_alert_set_recorder([this](const alert_record& record) { m_alerts.push_back(record); });
     }
 
@@ -48,6 +50,7 @@ protected:
         MACIBM_alert_set_recorder(nullptr);
         cmdline = UTL_cmdline();
         UTL_set_proxy_host("");
+        UTL_clear_analytics_choice();
         ASSERT_EQ(chdir(m_old_cwd.c_str()), 0);
         setenv("HOME", m_old_home.c_str(), 1);
         wins = wins_class();
@@ -225,6 +228,24 @@ TEST_F(PreferenceFiles, AnOverrideGivenOnceEndsUpStored)
     pref.IO_set(pref_installer, 0, false, false);
     pref.save_prefs();
     EXPECT_EQ(test_read_file(installer_file()), std::string(HEADER) + "_get_beta 1\n");
+}
+
+TEST_F(PreferenceFiles, TheUsageDataChoiceIsStoredOnlyOnceMadeAndReadBack)
+{
+    pref.save_prefs();
+    EXPECT_EQ(test_read_file(installer_file()), std::string(HEADER) + "_get_beta 0\n") << "no choice, no key";
+
+    for (int choice : {0, 1})
+    {
+        SCOPED_TRACE(choice);
+        UTL_set_analytics_choice(choice);
+        pref.save_prefs();
+        EXPECT_EQ(test_read_file(installer_file()),
+                  std::string(HEADER) + "_get_beta 0\n_send_analytics " + std::to_string(choice) + "\n");
+        UTL_clear_analytics_choice();
+        pref.IO_set(pref_installer, 0, false, false);
+        EXPECT_EQ(UTL_analytics_choice(), choice) << "the next start honours it";
+    }
 }
 
 TEST_F(PreferenceFiles, AValueWithAControlCharacterIsNeverWritten)
