@@ -125,6 +125,9 @@ int BTN_action(float x, float y, float w, int on, int mode, std::string label, s
         if (!menu_open())
             result = inside ? 1 : 0;
         forget_press();
+        // The whole click is used up: no later call this frame takes its press again.
+        if (whole_click)
+            mnw.clicked[0] = 0;
     }
     const bool held = btn_being_clicked && btn_x_center == x && btn_y_center == y;
     bool lit;
