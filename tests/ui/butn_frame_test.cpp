@@ -88,23 +88,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FramePieces, ElementsSheetTexelsAreFractionsOfItsOwnSize)
 {
     BTN_frame1(12, 0, 0, 64, 62, 1);
-    const draw_record& first = m_drawn.front();
-    EXPECT_FLOAT_EQ(first.quad[0].s, 975.0f / 1024);
-    EXPECT_FLOAT_EQ(first.quad[0].t, 96.0f / 128);
-    EXPECT_FLOAT_EQ(first.quad[2].s, 991.0f / 1024);
-    EXPECT_FLOAT_EQ(first.quad[2].t, 127.0f / 128);
+    const draw_record first = quads().front();
+    EXPECT_FLOAT_EQ(first.corners[0][2], 975.0f / 1024);
+    EXPECT_FLOAT_EQ(first.corners[0][3], 96.0f / 128);
+    EXPECT_FLOAT_EQ(first.corners[2][2], 991.0f / 1024);
+    EXPECT_FLOAT_EQ(first.corners[2][3], 127.0f / 128);
+    EXPECT_EQ(first.mode, 1) << "one texture unit";
+    EXPECT_EQ(first.flag, 1) << "blended";
 }
 
 TEST_F(FramePieces, QuadCornersRunBottomLeftTopLeftTopRightBottomRight)
 {
     BTN_frame1(3, 50, 100, 100, 62, 1);
-    const draw_record& cap = m_drawn.front();
-    EXPECT_EQ(cap.quad[0].x, cap.quad[1].x);
-    EXPECT_LT(cap.quad[0].y, cap.quad[1].y);
-    EXPECT_EQ(cap.quad[1].y, cap.quad[2].y);
-    EXPECT_LT(cap.quad[1].x, cap.quad[2].x);
-    EXPECT_EQ(cap.quad[2].x, cap.quad[3].x);
-    EXPECT_EQ(cap.quad[3].y, cap.quad[0].y);
+    const draw_record cap = quads().front();
+    EXPECT_EQ(cap.corners[0][0], cap.corners[1][0]);
+    EXPECT_LT(cap.corners[0][1], cap.corners[1][1]);
+    EXPECT_EQ(cap.corners[1][1], cap.corners[2][1]);
+    EXPECT_LT(cap.corners[1][0], cap.corners[2][0]);
+    EXPECT_EQ(cap.corners[2][0], cap.corners[3][0]);
+    EXPECT_EQ(cap.corners[3][1], cap.corners[0][1]);
 }
 
 // The pieces of a box, as rows of columns: every row spans the box's width without gaps, every column
@@ -336,8 +338,11 @@ TEST_F(FramePieces, FillWinRecordsItselfThenItsBackgroundAndInnerPanels)
     EXPECT_EQ(m_drawn[0].kind, DRAW_WINDOW_FILL);
     EXPECT_EQ(m_drawn[0].depth, 0);
     EXPECT_EQ(m_drawn[0].text, "Prefs");
-    for (size_t i = 1; i < m_drawn.size(); ++i)
-        EXPECT_EQ(m_drawn[i].depth, 1) << "pieces lie under the window's record";
+    ASSERT_GE(m_drawn.size(), 2u);
+    EXPECT_EQ(m_drawn[1].kind, DRAW_FRAME2);
+    EXPECT_EQ(m_drawn[1].depth, 1) << "the background box lies under the window's record";
+    for (size_t i = 2; i < m_drawn.size(); ++i)
+        EXPECT_EQ(m_drawn[i].depth, 2) << "and its pieces under the box";
     std::vector<drawn_piece> got = pieces();
     EXPECT_EQ(got.back().x2, 700 - 7) << "the last piece is the right close box";
     const size_t titled = got.size();
@@ -357,13 +362,27 @@ TEST_F(FramePieces, FillWinRecordsItselfThenItsBackgroundAndInnerPanels)
     mnw.win_title.clear();
 }
 
-TEST_F(FramePieces, FillWinIsOneRecordForATopLevelRecorder)
+TEST_F(FramePieces, FramesAreOneRecordEachForATopLevelRecorder)
 {
     std::vector<draw_record> top;
     OGL_set_draw_recorder([&](const draw_record& record) { top.push_back(record); });
     BTN_fillwin(1, 24);
-    ASSERT_EQ(top.size(), 1u);
+    BTN_frame1(9, 10, 20, 30, 5, 0.5f);
+    BTN_frame2(19, 1, 2, 3, 4, "t", 0.75f);
+    ASSERT_EQ(top.size(), 3u);
     EXPECT_EQ(top[0].kind, DRAW_WINDOW_FILL);
+    EXPECT_EQ(top[1].kind, DRAW_FRAME1);
+    EXPECT_EQ(top[1].mode, 9);
+    EXPECT_EQ(top[1].x, 10);
+    EXPECT_EQ(top[1].y, 20);
+    EXPECT_EQ(top[1].width, 30);
+    EXPECT_EQ(top[1].colour, 5);
+    EXPECT_EQ(top[1].alpha, 0.5f);
+    EXPECT_EQ(top[2].kind, DRAW_FRAME2);
+    EXPECT_EQ(top[2].mode, 19);
+    EXPECT_EQ(top[2].height, 4);
+    EXPECT_EQ(top[2].text, "t");
+    EXPECT_EQ(top[2].alpha, 0.75f);
 }
 
 TEST_F(FramePieces, SubWinFillsTheWindowAndReturnsTheNextPanelsPlace)

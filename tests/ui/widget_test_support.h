@@ -20,18 +20,11 @@ struct drawn_piece
 
 inline drawn_piece piece_of(const draw_record& record)
 {
-    const float sw = record.tex == BTN_SHEET_ELEMENTS ? 1024.0f : 512.0f;
-    const float sh = record.tex == BTN_SHEET_ELEMENTS ? 128.0f : 512.0f;
-    return {record.tex,
-            record.colour,
-            record.quad[0].x,
-            record.quad[0].y,
-            record.quad[2].x,
-            record.quad[2].y,
-            record.quad[0].s * sw,
-            record.quad[0].t * sh,
-            record.quad[2].s * sw,
-            record.quad[2].t * sh};
+    const float sw = record.tex_ref == BTN_SHEET_ELEMENTS ? 1024.0f : 512.0f;
+    const float sh = record.tex_ref == BTN_SHEET_ELEMENTS ? 128.0f : 512.0f;
+    const float(&c)[4][4] = record.corners;
+    return {record.tex_ref, record.colour, c[0][0],      c[0][1],      c[2][0],
+            c[2][1],        c[0][2] * sw,  c[0][3] * sh, c[2][2] * sw, c[2][3] * sh};
 }
 
 // Widgets driven frame by frame with synthetic pointer input in an 800 x 600 window at the screen's
@@ -81,6 +74,15 @@ protected:
         for (const draw_record& record : m_drawn)
             if (record.kind == DRAW_QUAD)
                 out.push_back(piece_of(record));
+        return out;
+    }
+
+    std::vector<draw_record> quads() const
+    {
+        std::vector<draw_record> out;
+        for (const draw_record& record : m_drawn)
+            if (record.kind == DRAW_QUAD)
+                out.push_back(record);
         return out;
     }
 
