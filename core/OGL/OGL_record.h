@@ -38,10 +38,32 @@ struct draw_record
     float height = 0;
     int tex_ref = 0;
     float corners[4][4] = {}; // a quad's corners in drawing order: x, y (window-relative), s, t
+    // 0 for a call made by the frame's own code; above 0 for the pieces a widget draws on its way (the
+    // frames, quads and texts of a button under its DRAW_BUTTON record).
+    int depth = 0;
 };
 
-// Installs `recorder`; an empty function removes it.
-void OGL_set_draw_recorder(std::function<void(const draw_record&)> recorder);
+// Which records a recorder receives: only those at depth 0, or every one.
+enum draw_record_detail
+{
+    DRAW_RECORD_TOP,
+    DRAW_RECORD_ALL
+};
+
+// Installs `recorder`, which receives the records of `detail`; an empty function removes it.
+void OGL_set_draw_recorder(std::function<void(const draw_record&)> recorder,
+                           draw_record_detail detail = DRAW_RECORD_TOP);
+
+// While one lives, records are one level deeper: a widget makes one after recording itself, so that the
+// pieces it draws reach only a recorder that asked for every record.
+class OGL_record_scope
+{
+public:
+    OGL_record_scope();
+    ~OGL_record_scope();
+    OGL_record_scope(const OGL_record_scope&) = delete;
+    OGL_record_scope& operator=(const OGL_record_scope&) = delete;
+};
 
 // Hands `record` to the installed recorder, if any. Called by the drawing functions.
 void OGL_record_draw(const draw_record& record);

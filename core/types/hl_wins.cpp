@@ -1,6 +1,13 @@
 #include "core/types/hl_wins.h"
 
+#include "core/types/hl_globals.h"
+
 wins_class wins;
 
 // Leaves `mnw` alone: the other records of this layer may not be made yet while `wins` is.
 wins_class::wins_class() : win_w(800), win_h(600) {}
+
+const std::string& wins_class::title() const
+{
+    return mnw.win_title;
+}

@@ -479,7 +479,7 @@ TEST_F(driver_steps, ReturnWinsOverAChoiceClickedInTheSameFrame)
 {
     mnw.mouse_x = mnw.press_x[0] = 500;
     mnw.mouse_y = mnw.press_y[0] = 350;
-    mnw.released[0] = 1;
+    mnw.clicked[0] = mnw.released[0] = 1; // pressed and released in this frame
     return_hit = 1;
     frame(
         [this](wizard_screen& s)
@@ -495,7 +495,7 @@ TEST_F(driver_steps, ChoicesAreButtonsDownTheScreen)
 {
     mnw.mouse_x = mnw.press_x[0] = 500;
     mnw.mouse_y = mnw.press_y[0] = 325;
-    mnw.released[0] = 1;
+    mnw.clicked[0] = mnw.released[0] = 1; // pressed and released in this frame
     frame(
         [this](wizard_screen& s)
         {
@@ -517,6 +517,7 @@ TEST_F(driver_steps, ChoicesAreButtonsDownTheScreen)
 
     g_wizard = steps[0];
     mnw.mouse_y = mnw.press_y[0] = 300; // the choice without a target
+    mnw.clicked[0] = mnw.released[0] = 1;
     frame(
         [this](wizard_screen& s)
         {
@@ -619,7 +620,7 @@ TEST_F(driver_steps, AChoiceStartsTheSimulator)
     launch_app_name = "Nimbrel-x86_64";
     mnw.mouse_x = mnw.press_x[0] = 500;
     mnw.mouse_y = mnw.press_y[0] = 350;
-    mnw.released[0] = 1;
+    mnw.clicked[0] = mnw.released[0] = 1; // pressed and released in this frame
     frame(
         [](wizard_screen& s)
         {

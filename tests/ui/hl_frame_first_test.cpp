@@ -24,7 +24,7 @@ TEST(FirstFrame, StartsTheFirstWindowAndLoadsTheLanguageSheetOnce)
     MACIBM_event_proc_once();
     EXPECT_EQ(wins.current_id(), WIN_MAIN);
     EXPECT_EQ(mnw.wheel_clicks, 0) << "the window was started";
-    EXPECT_EQ(mnw.win_title, "");
+    EXPECT_EQ(mnw.win_title, "stale") << "the main window leaves the title as it was";
     EXPECT_EQ(s_sheets, std::vector<int>{0}) << "English at once, though the language did not change";
 
     mnw.wheel_clicks = 4;
