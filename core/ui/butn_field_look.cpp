@@ -9,6 +9,8 @@
 #include "core/ui/OGLE_utf8.h"
 #include "core/ui/butn.h"
 
+#include <cstdio>
+
 static const int FIELD_FRAME_KIND = 9;
 static const int FIELD_FRAME_COLOUR = 62;
 static const int LABEL_COLOUR = 52;
@@ -30,6 +32,15 @@ void BTN_field_piece(float x1, float y1, float x2, float y2, float s1, float t1,
 {
     OGL_2dquad(INTERFACE_SHEET, FIELD_FRAME_COLOUR, 1, x1, y1, s1, t1, x1, y2, s1, t2, x2, y2, s2, t2, x2, y1,
                s2, t1, 1, ogl_al_blend);
+}
+
+// Until the number drawing of the font code exists, the number is drawn as its text.
+void BTN_field_number(float x, float y, float value, int digits, int decimals, int charset, int just)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%*.*f", digits, decimals < 0 ? 0 : decimals,
+                  static_cast<double>(value));
+    OGL_string(54, x, y, text, 9999, charset, just, 1);
 }
 
 // The mouse-over help and the menu table are not part of this program yet: no help is shown and no menu
