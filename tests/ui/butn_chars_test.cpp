@@ -118,7 +118,7 @@ TEST_F(CharsField, DrawsTheBoxHighlightAndText)
 {
     std::memcpy(code, "AB12", 4);
     focus_cell(2);
-    const auto frames = drawn_of(DRAW_FRAME);
+    const auto frames = drawn_of(DRAW_FRAME1);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_FLOAT_EQ(frames[0]->x, X + 21);
     EXPECT_FLOAT_EQ(frames[0]->width, 51);

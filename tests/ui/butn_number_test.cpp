@@ -218,7 +218,7 @@ TEST_F(NumberField, DrawsTheBoxCellsHighlightAndNumber)
 {
     float value = 12.3f;
     focus_cell(&value, 1);
-    const auto frames = drawn_of(DRAW_FRAME);
+    const auto frames = drawn_of(DRAW_FRAME1);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_FLOAT_EQ(frames[0]->x, X + 19);
     EXPECT_FLOAT_EQ(frames[0]->y, Y + 3);
@@ -238,7 +238,7 @@ TEST_F(NumberField, DrawsTheBoxCellsHighlightAndNumber)
 
     frame();
     BTN_display_number(X, Y, 7.5f, 4, 1, "Shown", 0);
-    const auto shown = drawn_of(DRAW_FRAME);
+    const auto shown = drawn_of(DRAW_FRAME1);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_FLOAT_EQ(shown[0]->width, 24 + 15);
     EXPECT_TRUE(drawn_of(DRAW_RECT).empty());
