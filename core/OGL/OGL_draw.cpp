@@ -100,6 +100,15 @@ static void quad_vertices(float x1, float y1, float x2, float y2)
 
 void OGL_fillrect(int colour, float alpha, float x, float y, float width, float height)
 {
+    draw_record record;
+    record.kind = DRAW_RECT;
+    record.colour = colour;
+    record.alpha = alpha;
+    record.x = x;
+    record.y = y;
+    record.width = width;
+    record.height = height;
+    OGL_record_draw(record);
     if (!can_draw())
         return;
     x += wins.win_x;
@@ -132,6 +141,15 @@ void OGL_grayrect(float x1, float y1, float x2, float y2, float alpha)
 
 void OGL_line(int colour, float alpha, float x1, float y1, float x2, float y2)
 {
+    draw_record record;
+    record.kind = DRAW_LINE;
+    record.colour = colour;
+    record.alpha = alpha;
+    record.x = x1;
+    record.y = y1;
+    record.x2 = x2;
+    record.y2 = y2;
+    OGL_record_draw(record);
     if (!can_draw())
         return;
     const float ox = wins.win_x + 0.5f, oy = wins.win_y + 0.5f;

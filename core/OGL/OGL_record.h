@@ -19,7 +19,9 @@ enum draw_kind
     DRAW_QUAD,        // a textured quad: tex_ref, colour, alpha, corners (x, y, s, t), mode (units), flag
                       // (alpha mode)
     DRAW_FRAME1,      // a stretchable frame: mode (kind), x, y (centre), width, colour, alpha
-    DRAW_FRAME2       // a box panel: mode (kind), x, y (bottom left), width, height, text (title), alpha
+    DRAW_FRAME2,      // a box panel: mode (kind), x, y (bottom left), width, height, text (title), alpha
+    DRAW_RECT,        // a filled rectangle: colour, alpha, x, y (lower left corner), width, height
+    DRAW_LINE         // a line: colour, alpha, from (x, y) to (x2, y2)
 };
 
 struct draw_record
@@ -28,6 +30,7 @@ struct draw_record
     int colour = 0;
     float x = 0, y = 0;
     float width = 0;
+    float x2 = 0, y2 = 0;
     std::string text;
     std::string note;
     int charset = 0;

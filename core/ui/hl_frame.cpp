@@ -5,6 +5,7 @@
 #include "core/thread/THREAD_layer.h"
 #include "core/thread/UTL_runloop.h"
 #include "core/thread/qtim.h"
+#include "core/ui/butn_focus.h"
 #include "core/ui/hl_capture.h"
 #include "core/ui/hl_delegate.h"
 #include "core/ui/hl_init.h"
@@ -68,7 +69,7 @@ static int gl_window_count()
 
 void MACIBM_install_clock_hooks()
 {
-    static const xtim_hooks s_clock{gl_window_count, nullptr, MACIBM_pulse_colours,
+    static const xtim_hooks s_clock{gl_window_count, BTN_unfocus_any, MACIBM_pulse_colours,
                                     WIN_get_double_click_time};
     xtim_set_hooks(&s_clock);
 }

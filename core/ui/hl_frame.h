@@ -37,9 +37,10 @@ void MACIBM_set_frame_hooks(const hl_frame_hooks* hooks);
 // The hooks in force; never null (an empty table when none are installed).
 const hl_frame_hooks& MACIBM_frame_hooks();
 
-// Installs the frame clock's hooks (core/thread/qtim.h): the pulse of the highlight colours 93 to 98 and the
-// caret blink in the colour table, the window layer's double-click interval, and the number of GL windows
-// of the window set (`cons`). Called by MACIBM_install_shell_hooks; main thread.
+// Installs the frame clock's hooks (core/thread/qtim.h): the focus drop on a press (BTN_unfocus_any), the
+// pulse of the highlight colours 93 to 98 and the caret blink in the colour table, the window layer's
+// double-click interval, and the number of GL windows of the window set (`cons`). Called by
+// MACIBM_install_shell_hooks; main thread.
 void MACIBM_install_clock_hooks();
 
 // The highlight colours and caret blink level of the frame's pulse level `v`.
