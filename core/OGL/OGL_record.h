@@ -15,7 +15,10 @@ enum draw_kind
     DRAW_BACK_FILL,   // the whole current window filled with the background colour
     DRAW_STRING,      // a text: colour, x, y, text, width (wrap width), charset, just, alpha
     DRAW_WINDOW_FILL, // the window's panel and title: flag, mode (the panel kind)
-    DRAW_BUTTON       // a push button: x, y, width (as passed), text (label), note, flag (on), mode
+    DRAW_BUTTON,      // a push button: x, y, width (as passed), text (label), note, flag (on), mode
+    DRAW_SUB_WINDOW,  // a sub-window frame: x, y (its left and bottom edges), width, alpha (its height), text
+                      // (title), mode (the panel kind)
+    DRAW_RADIO // a radio button: x, y, text (label), flag (it shows the chosen value), mode (its value)
 };
 
 struct draw_record

@@ -35,6 +35,8 @@ public:
     float width() const { return win_w; }
     float height() const { return win_h; }
     const std::string& title() const { return m_title; }
+    // Retitles the current window (and `mnw.win_title` with it, core/ui).
+    void set_title(const std::string& title);
 
     int win_id = WIN_MAIN;      // the window on show
     int open_win = WIN_MAIN;    // the open window: what widgets, key routing, menus and the shell test

@@ -10,6 +10,9 @@ static const float BUTTON_HALF_HEIGHT = 10.0f;
 // Room beside the label of a button sized to its label.
 static const float BUTTON_LABEL_MARGIN = 21.0f;
 
+// A radio button's box, left of its label.
+static const float RADIO_BOX_WIDTH = 16.0f;
+
 static bool in_hit_box(float px, float py, float x, float y, float width)
 {
     const float half_width = width / 2;
@@ -50,4 +53,47 @@ void BTN_fillwin(int flag, int kind)
     record.flag = flag;
     record.mode = kind;
     OGL_record_draw(record);
+}
+
+void BTN_subwin(float /*unused*/, int panel_kind, float x, float y, float width, float height,
+                std::string title, float* out_x, float* out_y)
+{
+    if (x < 0)
+        x = SUBWIN_MARGIN;
+    if (y < 0)
+        y = SUBWIN_MARGIN;
+    if (width < 0)
+        width = wins.width() - x - SUBWIN_MARGIN;
+    if (height < 0)
+        height = wins.height() - y - SUBWIN_TITLE_ROOM;
+    draw_record record;
+    record.kind = DRAW_SUB_WINDOW;
+    record.x = x;
+    record.y = y;
+    record.width = width;
+    record.alpha = height;
+    record.text = title;
+    record.mode = panel_kind;
+    OGL_record_draw(record);
+    if (out_x)
+        *out_x = x + width + SUBWIN_MARGIN;
+    if (out_y)
+        *out_y = y + height + SUBWIN_MARGIN;
+}
+
+void BTN_is_int(float x, float y, int* value, int choice, std::string label)
+{
+    draw_record record;
+    record.kind = DRAW_RADIO;
+    record.x = x;
+    record.y = y;
+    record.text = label;
+    record.flag = *value == choice;
+    record.mode = choice;
+    OGL_record_draw(record);
+    const float width = RADIO_BOX_WIDTH + OGL_string_width(label, 0);
+    const float centre = x + width / 2;
+    if (mnw.released[0] && in_hit_box(mnw.press_x[0], mnw.press_y[0], centre, y, width) &&
+        in_hit_box(mnw.mouse_x, mnw.mouse_y, centre, y, width))
+        *value = choice;
 }

@@ -19,3 +19,19 @@ int BTN_action(float x, float y, float width, int on, int mode, std::string labe
 // Fills the current legacy window with its background panel and title; kind 24 adds no inner panel.
 // Main thread.
 void BTN_fillwin(int flag, int kind);
+
+// Draws a sub-window frame of panel kind `panel_kind` in the current legacy window with its left and bottom
+// edges at (x, y), `width` by `height` units and `title` on top. A negative x, width or height takes the
+// default margin of SUBWIN_MARGIN units from the window's edges (the top margin leaves room for the
+// window's title, SUBWIN_TITLE_ROOM units); a negative y takes SUBWIN_MARGIN. Stores the frame's far
+// corner, its right and top edges plus SUBWIN_MARGIN, in `out_x` and `out_y` (either may be null). The
+// first argument is not used. Main thread.
+constexpr float SUBWIN_MARGIN = 10.0f;
+constexpr float SUBWIN_TITLE_ROOM = 30.0f;
+void BTN_subwin(float unused, int panel_kind, float x, float y, float width, float height, std::string title,
+                float* out_x, float* out_y);
+
+// Draws a radio button with `label` whose box's left edge is at x, centred on y, shown chosen while
+// `*value` is `choice`. A click that began and ended on it (the box and the label, 10 units above and below
+// y) sets `*value` to `choice`. Main thread.
+void BTN_is_int(float x, float y, int* value, int choice, std::string label);

@@ -1,5 +1,6 @@
 #include "core/ui/wins.h"
 
+#include "core/files/UTL_translate.h"
 #include "core/types/hl_globals.h"
 
 namespace
@@ -9,13 +10,15 @@ struct window_entry
     int id;
     const char* title;
     float width, height;
+    bool translated; // the title is shown in the current language
 };
 } // namespace
 
 static const window_entry s_window_table[] = {
-    {WIN_MAIN, "", 800, 600},
-    {WIN_SAY_SELECT, "SAY INTENTIONS", 750, 146},
-    {WIN_SAY_ABORT, "SAY INTENTIONS", 700, 206},
+    {WIN_MAIN, "", 800, 600, false},
+    {WIN_ALERT, "BE ADVISED", 420, 260, true},
+    {WIN_SAY_SELECT, "SAY INTENTIONS", 750, 146, false},
+    {WIN_SAY_ABORT, "SAY INTENTIONS", 700, 206, false},
 };
 
 void wins_class::start_win(int id)
@@ -24,6 +27,12 @@ void wins_class::start_win(int id)
     mnw.win_title = m_title;
     mnw.wheel_clicks = 0;
     plot_init_lights = 1;
+}
+
+void wins_class::set_title(const std::string& title)
+{
+    m_title = title;
+    mnw.win_title = title;
 }
 
 void wins_class::take_entry(int id)
@@ -37,7 +46,7 @@ void wins_class::take_entry(int id)
     {
         if (entry.id != id)
             continue;
-        m_title = entry.title;
+        m_title = entry.translated ? UTL_translate_string(entry.title) : std::string(entry.title);
         win_w = entry.width;
         win_h = entry.height;
     }

@@ -39,6 +39,7 @@ TEST_P(StartWin, TakesTitleAndSizeFromTheTable)
 
 INSTANTIATE_TEST_SUITE_P(Table, StartWin,
                          testing::Values(window_entry_case{WIN_MAIN, "", 800, 600},
+                                         window_entry_case{WIN_ALERT, "BE ADVISED", 420, 260},
                                          window_entry_case{996, "SAY INTENTIONS", 750, 146},
                                          window_entry_case{997, "SAY INTENTIONS", 700, 206},
                                          window_entry_case{12345, "", 0, 0}));
