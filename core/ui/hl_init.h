@@ -9,10 +9,26 @@
 #include "core/types/hl_globals.h"
 #include "external/WIN/WIN_app.h"
 
-// Orderly shutdown; the caller exits the process afterwards. With save_prefs 1 the preferences would
-// be saved first (skipped in scripted runs). Writes the log's remaining text and closes `xer`.
-// Main thread; may block on the log lock.
-void MACIBM_finishup(int save_prefs);
+// Orderly shutdown; the caller exits the process afterwards. With `flag` 1 it first stops the thread
+// layer (THREAD_shutdown; the installer's settings are not kept in a file yet, and a scripted run,
+// UTL_cmdline::no_alerts, would not save them). Then, with either flag: leaves full screen
+// (MACIBM_setres(0)), destroys the windows (MACIBM_close_windows), releases the keyboard, stops networking,
+// writes the log's remaining text, closes `xer` (a failed close leaves the stream's fail state set, nothing
+// more) and removes the private temporary folder. Every step is safe before the display or the window exists
+// (the relaunch from a disc shuts down before start-up). Main thread; may block on the log lock.
+void MACIBM_finishup(int flag);
+
+// Makes the language in `mnw.lang` active: English (0) removes any loaded translations
+// (UTL_translate_clear), any other language loads its table (UTL_translate_load). Main thread.
+void MACIBM_setupforlang();
+
+// Does nothing.
+void IBM_turnoff();
+
+// Flushes the log (nimbrel_log_flush_if_free) when the program dies of a fatal signal (SIGSEGV,
+// SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTERM, SIGINT, SIGHUP), then lets the signal end the program as
+// it would have. Called by start-up once the log is open; main thread.
+void MACIBM_flush_log_on_fatal_signals();
 
 // Installs the shell's hooks for the layers below it (core/types/hl_shell.h): the alert box
 // (MACIBM_alert_show_box, core/ui/alrt.h), MACIBM_finishup and WIN_quit_app, and the frame clock's hooks
