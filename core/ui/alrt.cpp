@@ -129,7 +129,8 @@ bool MACIBM_alert_draw_frame(const alert_record& record)
         WIN_open_url(record.line4.c_str());
     }
     const bool pressed = BTN_action(button.x, BUTTON_Y, 0, 1, 0, button.label, "-") != 0;
-    return pressed || return_hit || (record.mode != alert_mode_language && escape_hit);
+    // A window closed while the box is up answers it too, so that closing the program always ends it.
+    return pressed || return_hit || (record.mode != alert_mode_language && escape_hit) || WIN_is_app_done();
 }
 
 static bool has_text(const alert_record& record)

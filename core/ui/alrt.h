@@ -13,7 +13,8 @@
 // - Four empty lines show nothing.
 // - Otherwise it opens legacy window 994 (WIN_ALERT) and runs whole frames (MACIBM_event_proc_once) until
 //   the box is acknowledged: its button is pressed, Return is pressed (`return_hit`) or, except for the
-//   language choice (mode 0), Escape (`escape_hit`); both flags are cleared then. Modes 0 and 1 then start
+//   language choice (mode 0), Escape (`escape_hit`), or the quit flag is set (the window was closed); both
+//   flags are cleared then. Modes 0 and 1 then start
 //   the legacy window that was current before again, restore the pointer position and return; modes 2 and 3
 //   return with window 994 still open, and the entry point shuts down.
 //   Mode 0 offers a radio button per available language bound to `mnw.lang` and the button "Accept";

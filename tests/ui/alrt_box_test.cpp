@@ -14,6 +14,7 @@
 #include "core/ui/hl_init.h"
 #include "core/ui/win_url.h"
 #include "core/ui/wins.h"
+#include "external/WIN/WIN_app.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/frame_test_support.h"
 
@@ -413,4 +414,21 @@ TEST_F(AlertBoxDeathTest, AlertRaisedWhileTheBoxIsUpEndsWithStatusOne)
     const std::string log = test_read_file(m_path);
     EXPECT_NE(log.find("| Broken"), std::string::npos);
     EXPECT_NE(log.find("| Inner"), std::string::npos);
+}
+
+// Closing the window while the box is up answers it, so that the program can end.
+TEST_F(AlertBoxDeathTest, ClosingTheWindowAnswersTheBox)
+{
+    EXPECT_EXIT(
+        {
+            const drawn_frames drawn = show(alert_record{"-", "-", "-", "-", alert_mode_language, "x.cpp", 1},
+                                            [](size_t frame, drawn_frames&)
+                                            {
+                                                if (frame == 2)
+                                                    WIN_quit_app();
+                                            });
+            fprintf(stderr, "frames %zu window %d\n", drawn.frames.size(), wins.current_id());
+            exit(0);
+        },
+        testing::ExitedWithCode(0), "^frames 3 window 0\n$");
 }

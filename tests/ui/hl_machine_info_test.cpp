@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -76,3 +80,36 @@ TEST(MachineInfo, StartUpLogsTheProcessorAndMemoryLines)
 }
 
 } // namespace
+
+TEST(LookupTables, RandomTableIsTheSameOnEveryRunAndTrigonometryHitsItsDegrees)
+{
+    MACIBM_fill_lookup_tables();
+    std::vector<float> first(randrat, randrat + 100000);
+    MACIBM_fill_lookup_tables();
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), randrat)) << "the table comes from seed 1";
+    srand(1);
+    EXPECT_EQ(randrat[0], static_cast<float>(rand()) * (1.0f / 2147483648.0f) * 0.9999f);
+    float low = 1, high = 0;
+    for (const float value : first)
+    {
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    EXPECT_GE(low, 0.0f);
+    EXPECT_LT(high, 0.9999f);
+    EXPECT_GT(high, 0.99f);
+
+    EXPECT_EQ(lookup_sin[0], 0.0f);
+    EXPECT_EQ(lookup_cos[0], 1.0f);
+    const struct
+    {
+        int degree;
+        float sine, cosine;
+    } cases[] = {{90, 1, 0}, {180, 0, -1}, {270, -1, 0}, {360, 0, 1}, {30, 0.5f, 0.8660254f}};
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR(lookup_sin[c.degree], c.sine, 1e-5) << c.degree;
+        EXPECT_NEAR(lookup_cos[c.degree], c.cosine, 1e-5) << c.degree;
+    }
+    EXPECT_EQ(lookup_sin[1], sinf(0.017453294f));
+}

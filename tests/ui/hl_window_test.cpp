@@ -3,6 +3,7 @@
 // opens its window, writes the driver's hardware report to the log and runs until the window is closed;
 // a GL version below the requirement is refused unless "--force_run" is given; a screen that cannot show
 // GL ends with the visual error, and a screen smaller than the window gets a window clamped to it.
+#include "core/types/UTL_alert.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
 
@@ -11,16 +12,19 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -270,7 +274,8 @@ TEST_F(ProgramWindow, OldGlVersionIsRefusedUnlessForced)
     {
         program_run refused({}, {{"MESA_GL_VERSION_OVERRIDE", "1.5"}});
         const int status = refused.wait();
-        EXPECT_NE(status, -1) << "the refusal ends the program";
+        EXPECT_EQ(status, ALERT_FATAL_EXIT_STATUS) << "the refusal ends the program";
+        EXPECT_TRUE(contains(refused.err(), refusal)) << "no window shows it yet:\n" << refused.err();
         const std::string log = test_read_file(log_path());
         EXPECT_TRUE(contains(log, "OpenGL Version   : 1.5")) << log;
         EXPECT_TRUE(contains(log, refusal)) << log;
@@ -294,7 +299,8 @@ TEST_F(ProgramWindow, DepthEightScreenEndsWithTheVisualErrorAndSmallScreenClamps
     ASSERT_TRUE(server.ready());
 
     program_run depth8({}, {{"DISPLAY", server.screen(0)}});
-    EXPECT_EQ(depth8.wait(), 1);
+    EXPECT_EQ(depth8.wait(), ALERT_FATAL_EXIT_STATUS) << "the graphics alert is fatal";
+    EXPECT_TRUE(contains(depth8.err(), "I could not set up the graphics for Nimbrel!")) << depth8.err();
     EXPECT_TRUE(contains(depth8.out(), "failed to get a GLX visual")) << depth8.out();
     EXPECT_TRUE(contains(depth8.err(), "failed to get a GLX visual")) << depth8.err();
 
@@ -331,4 +337,80 @@ TEST_F(ProgramWindow, ScreenSmallerThanTheWindowGivesAClampedWindowAndSaysSo)
     EXPECT_TRUE(contains(log, "The window was last: 800,600 and my monitor is 640,480.  Setting window to "
                               "640x480 it fits on screen.\n"))
         << log;
+}
+
+// The whole start-up under X with a fresh home folder: the log holds the header, the machine description,
+// the folder line, the option block and the hardware report, the language's table is loaded, and closing
+// the window ends the program cleanly (the log's last lines reach the file at the end).
+TEST_F(ProgramWindow, StartUpWritesItsLogAndTheProgramEndsCleanlyWhenClosed)
+{
+    x_checker x;
+    ASSERT_NE(x.display(), nullptr);
+    program_run run({"--lang=de"}, {});
+    const Window window = x.wait_for_program_window();
+    ASSERT_NE(window, static_cast<Window>(None)) << run.out() << run.err();
+    x.request_close(window);
+    EXPECT_EQ(run.wait(), 0) << run.out() << run.err();
+    const std::string log = test_read_file(log_path());
+    const char* const parts[] = {
+        "Installer log.txt for Nimbrel Demo Installer 3.34r1 compiled on ",
+        "\nInstaller started on ",
+        "please send us this file. NOTE: this file is rewritten every time",
+        "\nprocessor\t: 0\n",
+        "\nMemTotal:",
+        "\nNimbrel-System folder:'', case sensitive=1\n\n",
+        "Application was launched with the following command line options...\n\t'--lang'='de'\n",
+        "OpenGL Vendor    : Mesa",
+        " ==== CHANGING LANGUAGE TO: Deutsch. ====\n",
+        "Nimbrel Demo Installer 3.34r1 started.\n",
+    };
+    size_t at = 0;
+    for (const char* part : parts)
+    {
+        const size_t found = log.find(part, at);
+        EXPECT_NE(found, std::string::npos) << "in order: " << part << "\n" << log;
+        if (found != std::string::npos)
+            at = found;
+    }
+}
+
+namespace
+{
+// A click of the primary button at (x, y) of `window`, held 100 ms.
+void click(Display* display, Window window, int x, int y)
+{
+    int left = 0, top = 0;
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &left, &top, &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), left, top, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+} // namespace
+
+// With no language known, start-up asks with the language-choice box (window 994, 420 units wide, drawn
+// from the window's bottom-left corner) and waits: the third language's radio button (Deutsch, 180 - 2 * 20
+// units up) and "Accept" (centred at half the box's width, 18 units up) choose German, which start-up then
+// loads. The box was written to nowhere: the language choice is not logged.
+TEST_F(ProgramWindow, LanguageChoiceBoxAsksAndStartUpTakesTheAnswer)
+{
+    x_checker x;
+    ASSERT_NE(x.display(), nullptr);
+    program_run run({}, {{"LANG", "C"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});
+    const Window window = x.wait_for_program_window();
+    ASSERT_NE(window, static_cast<Window>(None)) << run.out() << run.err();
+    // The box flushes the log before it shows.
+    EXPECT_TRUE(test_eventually([] { return contains(test_read_file(log_path()), "This video card is: "); }));
+    click(x.display(), window, 420 / 2 - 25 + 8, 600 - (180 - 2 * 20));
+    click(x.display(), window, 420 / 2, 600 - 18);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    x.request_close(window);
+    EXPECT_EQ(run.wait(), 0) << run.out() << run.err();
+    const std::string log = test_read_file(log_path());
+    EXPECT_TRUE(contains(log, " ==== CHANGING LANGUAGE TO: Deutsch. ====\n")) << log;
+    EXPECT_FALSE(contains(log, "| -\n")) << log;
 }
