@@ -68,7 +68,8 @@ TEST_P(FinishupCases, TakesDownWhatExistsAndStopsThreadsOnlyWithFlagOne)
             if (c.window)
             {
                 WIN_use_null_platform();
-                if (!WIN_initialize(0) || MACIBM_open_main_window() == nullptr)
+                MACIBM_open_display();
+                if (MACIBM_open_main_window() == nullptr)
                     exit(9);
             }
             nimbrel_log_write(1, "SYS", "last words");
