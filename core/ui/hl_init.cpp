@@ -3,8 +3,6 @@
 #include "core/sockets/PCSBSocket.h"
 #include "core/thread/THREAD_layer.h"
 
-#include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_sub_vbo.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/FILE_translation.h"
 #include "core/files/UTL_translate.h"
@@ -26,12 +24,6 @@ void MACIBM_finishup(int flag)
     if (flag)
         THREAD_shutdown();
     MACIBM_setres(0);
-    // The streams' GL buffers go while their context still exists, not at the process's exit.
-    if (MACIBM_main_window() != nullptr)
-    {
-        g_draw_context.kill();
-        g_vbo.kill();
-    }
     MACIBM_close_windows();
     WIN_release_keyboard();
     PCSBSocket::ShutdownNetworking();

@@ -12,8 +12,7 @@
 // Orderly shutdown; the caller exits the process afterwards. With `flag` 1 it first stops the thread
 // layer (THREAD_shutdown; the installer's settings are not kept in a file yet, and a scripted run,
 // UTL_cmdline::no_alerts, would not save them). Then, with either flag: leaves full screen
-// (MACIBM_setres(0)), releases the streaming buffer and the draw context (g_vbo, g_draw_context) while
-// their GL context exists, destroys the windows (MACIBM_close_windows), releases the keyboard, stops
+// (MACIBM_setres(0)), destroys the windows (MACIBM_close_windows), releases the keyboard, stops
 // networking, writes the log's remaining text, closes `xer` (a failed close leaves the stream's fail state
 // set, nothing more) and removes the private temporary folder. Every step is safe before the display or the
 // window exists (the relaunch from a disc shuts down before start-up). Main thread; may block on the log

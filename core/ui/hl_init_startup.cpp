@@ -7,8 +7,6 @@
 #include "core/sockets/UTL_http.h"
 #include "core/thread/THREAD_layer.h"
 
-#include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_sub_vbo.h"
 #include "core/OGL/OGL_window_set.h"
 #include "core/files/UTL_cmdline.h"
 #include "core/memory/UTL_memory.h"
@@ -311,16 +309,13 @@ static void start_log(int argc, const char* const* argv, bool* crash_reporter)
 }
 
 // Steps 17 to 23: the display, the application delegate with its watches, the first window with its GL
-// state, capability detection and pixel layout, the streaming buffer, the draw context and the number of
-// windows.
+// state, capability detection and pixel layout, and the number of windows.
 static void open_window()
 {
     MACIBM_open_display();
     if (!MACIBM_make_first_window())
         MACIBM_alert(s_graphics_lines[0], s_graphics_lines[1], s_graphics_lines[2], s_graphics_lines[3],
                      alert_mode_fatal);
-    g_vbo.init(131072, 32768);
-    g_draw_context.init(1048576, 16384);
     cons.set_num_cons(cons.want_second + 1);
 }
 

@@ -288,7 +288,7 @@ TEST_F(ProgramWindow, OldGlVersionIsRefusedUnlessForced)
     EXPECT_TRUE(test_eventually([] { return contains(test_read_file(log_path()), "This video card is: "); }));
     EXPECT_TRUE(forced.running()) << "with --force_run the program goes on";
     x.request_close(window);
-    EXPECT_EQ(forced.wait(), 0);
+    EXPECT_EQ(forced.wait(), 0) << forced.out() << forced.err();
     const std::string log = test_read_file(log_path());
     EXPECT_TRUE(contains(log, "force-run")) << "the refusal became a warning:\n" << log;
 }
