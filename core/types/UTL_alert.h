@@ -31,11 +31,11 @@ struct alert_record
 // ("--fps_test", "--qa_script" or "--script") the lines go to the log at level 3 with tag "SYS" and
 // modes 2 and 3 exit with status 1 at once. Otherwise the log is flushed, the box's lines go to the log
 // (not for mode 0) and the log is flushed again, the recorder below receives the record and the shell
-// shows the box (hl_shell_show_alert: before the shell starts, the box's lines on standard output and
-// standard error). Mode 1 returns; mode 2 shuts down (hl_shell_finishup(0), hl_shell_quit_app) and exits
-// with status ALERT_FATAL_EXIT_STATUS; mode 3 shuts down and exits with status 1. Mode 0 returns. An
-// alert raised while one is being handled prints its lines on standard output and standard error, is
-// logged, shuts down and exits with status 1.
+// shows the box (hl_shell_show_alert: before the shell starts, the box's lines on standard error). Mode 1
+// returns; mode 2 shuts down (hl_shell_finishup(0), hl_shell_quit_app) and exits with status
+// ALERT_FATAL_EXIT_STATUS; mode 3 shuts down and exits with status 1. Mode 0 returns. An alert raised while
+// one is being handled prints its lines on standard output and standard error, is logged, shuts down and
+// exits with status 1.
 void __MACIBM_alert(int unused, const std::string& line1, const std::string& line2, const std::string& line3,
                     const std::string& line4, MACIBM_alert_mode_t mode, const char* source, int line);
 

@@ -19,12 +19,9 @@ void hl_shell_show_alert(const alert_record& record)
         hooks->show_alert(record);
         return;
     }
-    for (FILE* stream : {stdout, stderr})
-    {
-        for (const std::string& line : MACIBM_alert_box_lines(record))
-            fprintf(stream, "%s\n", line.c_str());
-        fflush(stream);
-    }
+    for (const std::string& line : MACIBM_alert_box_lines(record))
+        fprintf(stderr, "%s\n", line.c_str());
+    fflush(stderr);
 }
 
 void hl_shell_finishup(int save_prefs)

@@ -19,7 +19,7 @@ struct hl_shell_hooks
 void hl_set_shell_hooks(const hl_shell_hooks* hooks);
 
 // Shows the box of an alert on the alerting thread. Default: the box's lines (MACIBM_alert_box_lines)
-// on standard output and standard error.
+// on standard error.
 void hl_shell_show_alert(const alert_record& record);
 
 // Shuts down before the caller exits. Default: the log ring's text is written to `xer` and `xer` is

@@ -5,6 +5,7 @@
 
 #include "core/files/FILE_paths.h"
 #include "core/files/FILE_translation.h"
+#include "core/files/UTL_cmdline.h"
 #include "core/files/UTL_translate.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_thread.h"
@@ -12,6 +13,7 @@
 #include "core/ui/alrt.h"
 #include "core/ui/hl_display.h"
 #include "core/ui/hl_frame.h"
+#include "core/ui/hl_prefs.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
 
@@ -22,7 +24,11 @@
 void MACIBM_finishup(int flag)
 {
     if (flag)
+    {
+        if (!UTL_cmdline::no_alerts())
+            pref.save_prefs();
         THREAD_shutdown();
+    }
     MACIBM_setres(0);
     MACIBM_close_windows();
     WIN_release_keyboard();

@@ -9,9 +9,10 @@
 #include "core/types/hl_globals.h"
 #include "external/WIN/WIN_app.h"
 
-// Orderly shutdown; the caller exits the process afterwards. With `flag` 1 it first stops the thread
-// layer (THREAD_shutdown; the installer's settings are not kept in a file yet, and a scripted run,
-// UTL_cmdline::no_alerts, would not save them). Then, with either flag: leaves full screen
+// Orderly shutdown; the caller exits the process afterwards. With `flag` 1 it first writes the installer
+// preference file (pref_class::save_prefs), unless alerts are off for a scripted run
+// (UTL_cmdline::no_alerts), and stops the thread layer (THREAD_shutdown) in every case. Then, with either
+// flag: leaves full screen
 // (MACIBM_setres(0)), destroys the windows (MACIBM_close_windows), releases the keyboard, stops
 // networking, writes the log's remaining text, closes `xer` (a failed close leaves the stream's fail state
 // set, nothing more) and removes the private temporary folder. Every step is safe before the display or the

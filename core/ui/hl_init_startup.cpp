@@ -14,6 +14,7 @@
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_thread.h"
 #include "core/types/hl_constants.h"
+#include "core/types/hl_reno.h"
 #include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_prefs.h"
@@ -358,10 +359,15 @@ static void start_platform(int argc, const char* const* argv, bool window)
     THREAD_init();
     wins.x_res_wind = MAIN_WINDOW_WIDTH;
     wins.y_res_wind = MAIN_WINDOW_HEIGHT;
+    reno.tex_res = 5;
+    reno.alias_req = 0;
     mnw.lang = -1;
     mnw.lang = UTL_get_default_language();
     if (window)
+    {
         open_window();
+        reno.reno_init();
+    }
     THREAD_make_workers();
     MACIBM_fill_lookup_tables();
     wins.start_win(WIN_NONE);
@@ -369,6 +375,7 @@ static void start_platform(int argc, const char* const* argv, bool window)
         ogl_inited = 1;
     settle_language(window);
     start_networking();
+    pref.IO_set(pref_folder, 0, false, false);
     UTL_stat::init_stats();
     UTL_remote_cmd::init_remote_cmds();
     UTL_profiler_init();

@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +91,8 @@ public:
     }
 
     bool running() { return !m_ended && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+
+    void send_signal(int signal_number) { kill(m_pid, signal_number); }
 
     std::string out() const { return test_read_file(m_folder + "out.txt"); }
     std::string err() const { return test_read_file(m_folder + "err.txt"); }
@@ -394,8 +397,9 @@ void click(Display* display, Window window, int x, int y)
 
 // With no language known, start-up asks with the language-choice box (window 994, 420 units wide, drawn
 // from the window's bottom-left corner) and waits: the third language's radio button (Deutsch, 180 - 2 * 20
-// units up) and "Accept" (centred at half the box's width, 18 units up) choose German, which start-up then
-// loads. The box was written to nowhere: the language choice is not logged.
+// units up) and "Accept" (centred at half the box's width, 18 units up) choose German, and start-up goes on:
+// it loads the table and the program logs its start. A terminating signal then ends the program, and its log
+// reaches the file on the way.
 TEST_F(ProgramWindow, LanguageChoiceBoxAsksAndStartUpTakesTheAnswer)
 {
     x_checker x;
@@ -408,9 +412,59 @@ TEST_F(ProgramWindow, LanguageChoiceBoxAsksAndStartUpTakesTheAnswer)
     click(x.display(), window, 420 / 2 - 25 + 8, 600 - (180 - 2 * 20));
     click(x.display(), window, 420 / 2, 600 - 18);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    x.request_close(window);
-    EXPECT_EQ(run.wait(), 0) << run.out() << run.err();
+    run.send_signal(SIGTERM);
+    EXPECT_EQ(run.wait(), -1) << "ended by the signal";
     const std::string log = test_read_file(log_path());
     EXPECT_TRUE(contains(log, " ==== CHANGING LANGUAGE TO: Deutsch. ====\n")) << log;
-    EXPECT_FALSE(contains(log, "| -\n")) << log;
+    EXPECT_TRUE(contains(log, "Nimbrel Demo Installer 3.34r1 started.\n")) << log;
+    EXPECT_FALSE(contains(log, "| -\n")) << "the language choice is not logged:\n" << log;
+}
+
+namespace
+{
+std::string prefs_path()
+{
+    return test_home_dir() + "/.nim-brel/Nimbrel Installer.prf";
+}
+
+struct prefs_case
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* file; // null: no file is written
+};
+} // namespace
+
+// A clean exit writes the installer's preference file in the per-user folder, mode 0600 in a 0700 folder,
+// with an override given on the command line stored; a scripted run writes none.
+TEST_F(ProgramWindow, CleanExitWritesThePreferenceFile)
+{
+    const prefs_case cases[] = {
+        {"plain", {"--lang=en"}, "I\n10 version\n_get_beta 0\n"},
+        {"override", {"--lang=en", "--pref:_get_beta=1"}, "I\n10 version\n_get_beta 1\n"},
+        {"scripted", {"--lang=en", "--qa_script=none.txt"}, nullptr},
+    };
+    x_checker x;
+    ASSERT_NE(x.display(), nullptr);
+    for (const prefs_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::remove(prefs_path().c_str());
+        program_run run(c.arguments, {});
+        const Window window = x.wait_for_program_window();
+        ASSERT_NE(window, static_cast<Window>(None)) << run.out() << run.err();
+        x.request_close(window);
+        ASSERT_EQ(run.wait(), 0) << run.out() << run.err();
+        struct stat file_info, folder_info;
+        if (c.file == nullptr)
+        {
+            EXPECT_NE(stat(prefs_path().c_str(), &file_info), 0) << "a scripted run writes no preferences";
+            continue;
+        }
+        EXPECT_EQ(test_read_file(prefs_path()), c.file);
+        ASSERT_EQ(stat(prefs_path().c_str(), &file_info), 0);
+        ASSERT_EQ(stat((test_home_dir() + "/.nim-brel").c_str(), &folder_info), 0);
+        EXPECT_EQ(file_info.st_mode & 0777, 0600u);
+        EXPECT_EQ(folder_info.st_mode & 0777, 0700u);
+    }
 }
