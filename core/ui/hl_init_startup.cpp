@@ -8,6 +8,8 @@
 #include "core/thread/THREAD_layer.h"
 
 #include "core/OGL/OGL_window_set.h"
+#include "core/TEX/TEX_png.h"
+#include "core/TEX/colr.h"
 #include "core/files/UTL_cmdline.h"
 #include "core/memory/UTL_memory.h"
 #include "core/memory/UTL_stat.h"
@@ -268,6 +270,57 @@ void MACIBM_fill_lookup_tables()
     }
 }
 
+// ---- The interface sheet ----
+
+namespace
+{
+struct sheet_colour
+{
+    int index, column, row; // the row counts from the bottom of the sheet
+};
+} // namespace
+
+static const sheet_colour s_sheet_colours[] = {
+    {43, 319, 155}, {44, 319, 147}, {45, 319, 139}, {46, 319, 131}, {47, 319, 123},
+    {49, 319, 115}, {50, 319, 107}, {51, 319, 99},  {52, 319, 91},  {54, 319, 83},
+    {55, 319, 75},  {56, 319, 67},  {53, 395, 115},
+};
+
+bool MACIBM_take_interface_colours(const std::string& path)
+{
+    xmap_class map(path);
+    if (map.start == nullptr)
+        return false;
+    TEX_image_desc desc;
+    unsigned char* pixels = scratch_array;
+    if (!TEX_load_png(path, &map, pixels, TEX_GL_RGBA, 0, 0, png_alpha_exact, 0, desc, nullptr))
+        return false;
+    scratch_dx = desc.width;
+    scratch_dy = desc.height;
+    const int stride = desc.width * 4 + desc.pad;
+    for (const sheet_colour& entry : s_sheet_colours)
+    {
+        if (entry.column >= desc.width || entry.row >= desc.height)
+            continue;
+        const unsigned char* pixel = pixels + entry.row * stride + entry.column * 4;
+        colr.col_assign(entry.index, pixel[0] / 255.0f, pixel[1] / 255.0f, pixel[2] / 255.0f);
+    }
+    colr.col_assign(48, (colr.rgb[44][0] + colr.rgb[47][0]) / 2, (colr.rgb[44][1] + colr.rgb[47][1]) / 2,
+                    (colr.rgb[44][2] + colr.rgb[47][2]) / 2);
+    return true;
+}
+
+static void load_interface_sheet()
+{
+    if (!MACIBM_take_interface_colours("RESOURCE:interface.png"))
+        MACIBM_alert(
+            "I cannot open the graphics interface file!",
+            "It seems that you have moved this program out of the Nimbrel-System folder!",
+            "NO! NO! Create a shortcut if you want, but do not move the Nimbrel application itself out of "
+            "the Nimbrel-System folder that it came in!",
+            bmp_path, alert_mode_fatal);
+}
+
 // ---- Start-up ----
 
 static const char* const s_graphics_lines[] = {
@@ -370,6 +423,8 @@ static void start_platform(int argc, const char* const* argv, bool window)
     }
     THREAD_make_workers();
     MACIBM_fill_lookup_tables();
+    if (window)
+        load_interface_sheet();
     wins.start_win(WIN_NONE);
     if (window)
         ogl_inited = 1;

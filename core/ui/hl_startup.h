@@ -44,3 +44,9 @@ void MACIBM_read_machine_info(const char* cpuinfo_path, const char* meminfo_path
 // generator from the clock and discards up to 999 draws; fills `lookup_sin` and `lookup_cos` for each whole
 // degree 0 to 360. Main thread, at start-up.
 void MACIBM_fill_lookup_tables();
+
+// Decodes the interface sheet at `path` (a built-in or disk PNG) as RGBA into `scratch_array`, sets
+// `scratch_dx` and `scratch_dy` to its size and takes colour-table entries 43 to 47 and 49 to 56 from its
+// pixels (each channel / 255), then entry 48 as the mean of 44 and 47. False, with the colour table
+// untouched, when the file cannot be mapped or decoded (start-up then raises its fatal alert). Main thread.
+bool MACIBM_take_interface_colours(const std::string& path);

@@ -107,7 +107,11 @@ private:
 class x_checker
 {
 public:
-    explicit x_checker(const char* display_name = nullptr) : m_display(XOpenDisplay(display_name)) {}
+    // The server may refuse a connection for a moment while other programs of the suite come and go.
+    explicit x_checker(const char* display_name = nullptr)
+    {
+        test_eventually([&] { return (m_display = XOpenDisplay(display_name)) != nullptr; });
+    }
     ~x_checker()
     {
         if (m_display != nullptr)
@@ -162,7 +166,7 @@ public:
     }
 
 private:
-    Display* m_display;
+    Display* m_display = nullptr;
 };
 
 bool contains(const std::string& text, const std::string& part)
