@@ -11,3 +11,8 @@ const std::string& wins_class::title() const
 {
     return mnw.win_title;
 }
+
+void wins_class::set_title(const std::string& title)
+{
+    mnw.win_title = title;
+}

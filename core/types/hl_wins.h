@@ -36,6 +36,8 @@ public:
     float height() const { return win_h; }
     // The current window's title: the shell record's `mnw.win_title`.
     const std::string& title() const;
+    // Retitles the current window: sets `mnw.win_title`, which the window's fill draws from then on.
+    void set_title(const std::string& title);
 
     int win_id = WIN_MAIN;      // the window on show
     int open_win = WIN_MAIN;    // the open window: what widgets, key routing, menus and the shell test

@@ -2,6 +2,9 @@
 #include "core/ui/help.h"
 
 #include "core/thread/qtim.h"
+#include "core/types/hl_shell.h"
+#include "core/ui/hl_frame.h"
+#include "core/ui/hl_init.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/ui/widget_test_support.h"
 
@@ -172,4 +175,36 @@ TEST_F(MouseHelp, SystemPointerFollowsTheKind)
         EXPECT_EQ(WIN_cursor_is_visible(), step.visible);
         EXPECT_EQ(pieces().size(), step.drawn);
     }
+}
+
+// The shell's hooks hand the frame the help of the window that is open and ask the window table whether it
+// closes by its close boxes.
+TEST_F(MouseHelp, TheShellInstallsTheHelpOfTheOpenWindowAndTheCloseBoxQuery)
+{
+    MACIBM_install_shell_hooks();
+    const hl_frame_hooks& hooks = MACIBM_frame_hooks();
+    ASSERT_NE(hooks.mouse_help_per_wind, nullptr);
+    ASSERT_NE(hooks.can_zap, nullptr);
+    frame(100, 100);
+    const struct
+    {
+        int open_win;
+        int cursor_kind_after; // a modal window resets the pointer kind, others draw its shape
+        size_t drawn;
+        int can_zap;
+    } steps[] = {{998, 0, 0, 1}, {WIN_MAIN, 5, 1, 0}, {WIN_ALERT, 0, 0, 0}, {12345, 5, 1, 1}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << "window " << step.open_win);
+        wins.open_win = step.open_win;
+        mnw.cursor_kind = 5;
+        m_drawn.clear();
+        hooks.mouse_help_per_wind();
+        EXPECT_EQ(mnw.cursor_kind, step.cursor_kind_after);
+        EXPECT_EQ(pieces().size(), step.drawn);
+        EXPECT_EQ(hooks.can_zap(), step.can_zap);
+    }
+    MACIBM_set_frame_hooks(nullptr);
+    hl_set_shell_hooks(nullptr);
+    xtim_set_hooks(nullptr);
 }
