@@ -11,11 +11,14 @@
 #include "core/thread/UTL_thread.h"
 #include "core/types/hl_shell.h"
 #include "core/ui/alrt.h"
+#include "core/ui/butn_focus.h"
+#include "core/ui/butn_frame.h"
 #include "core/ui/help.h"
 #include "core/ui/hl_display.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_prefs.h"
 #include "core/ui/hl_window.h"
+#include "core/ui/keys.h"
 #include "core/ui/wins.h"
 #include "external/WIN/WIN_window.h"
 
@@ -81,6 +84,21 @@ static void mouse_help_of_open_window()
     help.mouse_help_per_wind(wins.open_win);
 }
 
+static void repeat_held_keys()
+{
+    keys.run_repeat_keys();
+}
+
+static void route_key(int character, int virtual_key, int flags)
+{
+    keys.handle_key(character, virtual_key, flags);
+}
+
+static void zap_boxes(int pressed)
+{
+    BTN_zap_boxes(pressed);
+}
+
 void MACIBM_install_shell_hooks()
 {
     static const hl_shell_hooks s_shell{MACIBM_alert_show_box, MACIBM_finishup, WIN_quit_app};
@@ -90,6 +108,10 @@ void MACIBM_install_shell_hooks()
         hl_frame_hooks hooks{};
         hooks.mouse_help_per_wind = mouse_help_of_open_window;
         hooks.can_zap = can_zap;
+        hooks.run_repeat_keys = repeat_held_keys;
+        hooks.handle_key = route_key;
+        hooks.begin_focus_ring = BTN_begin_focus_ring;
+        hooks.zap_boxes = zap_boxes;
         return hooks;
     }();
     MACIBM_set_frame_hooks(&s_frame);

@@ -21,6 +21,7 @@
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_prefs.h"
 #include "core/ui/hl_window.h"
+#include "core/ui/keys.h"
 #include "core/ui/wins.h"
 
 #include <sys/time.h>
@@ -434,6 +435,7 @@ static void start_platform(int argc, const char* const* argv, bool window)
     UTL_stat::init_stats();
     UTL_remote_cmd::init_remote_cmds();
     UTL_profiler_init();
+    keys.keys_io(0);
     MACIBM_setupforlang();
 }
 

@@ -4,6 +4,7 @@
 #include "core/OGL/OGL_window_set.h"
 #include "core/files/UTL_translate.h"
 #include "core/types/hl_globals.h"
+#include "core/ui/butn_focus.h"
 #include "core/ui/help.h"
 #include "core/ui/mbar.h"
 
@@ -74,6 +75,7 @@ static void clear_buttons()
 
 void wins_class::start_win(int id)
 {
+    BTN_begin_focus_ring();
     plot_init_lights = 1;
     help.mouse_help_per_wind(id);
     if (OGL_current_ctx_for_thread() != nullptr)
@@ -89,6 +91,7 @@ void wins_class::start_win(int id)
         win_w = entry->width;
         win_h = entry->height;
     }
+    BTN_unfocus_any();
     mbar.open_menu = -1;
     open_win = id;
     win_id = id;

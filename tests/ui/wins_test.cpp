@@ -2,6 +2,7 @@
 #include "core/ui/wins.h"
 
 #include "core/types/hl_globals.h"
+#include "core/ui/butn_focus.h"
 #include "core/ui/help.h"
 #include "core/ui/mbar.h"
 
@@ -135,8 +136,12 @@ TEST_F(LegacyWindowTable, ScaleDividesTheOffsetAndAnUnsetScaleCountsAsOne)
     EXPECT_EQ(wins.win_y, 170);
 }
 
-TEST_F(LegacyWindowTable, OpeningClearsClicksWheelMenusAndAllowsProgressFrames)
+TEST_F(LegacyWindowTable, OpeningClearsClicksWheelMenusFocusAndAllowsProgressFrames)
 {
+    BTN_begin_focus_ring();
+    BTN_key_queue queue;
+    ASSERT_EQ(BTN_register_focus(BTN_field_id(BTN_FIELD_TEXT, 10, 10), queue, 0, 1), 1);
+    BTN_window_has_focus();
     mnw.clicked[0] = mnw.clicked[1] = 1;
     mnw.held[0] = mnw.held[1] = 1;
     mnw.wheel_clicks = 4;
@@ -148,6 +153,9 @@ TEST_F(LegacyWindowTable, OpeningClearsClicksWheelMenusAndAllowsProgressFrames)
     EXPECT_EQ(mnw.wheel_clicks, 0);
     EXPECT_EQ(mbar.open_menu, -1);
     EXPECT_EQ(plot_init_lights, 1);
+    EXPECT_EQ(focus_id, 0) << "the new window starts without a focused field";
+    EXPECT_TRUE(BTN_focus_ring().empty());
+    EXPECT_EQ(wind_focus, 0);
 }
 
 TEST_F(LegacyWindowTable, TitlesAreTranslatedWhenTheWindowOpens)
