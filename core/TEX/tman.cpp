@@ -58,7 +58,13 @@ tman_class::tman_class()
 
 tman_class::~tman_class()
 {
-    UTL_critical_section_destroy(&lock);
+    // A fatal alert raised under the lock (a memory picture with bad sides) ends the program with the lock
+    // held; the exit must not raise a second alert over destroying it.
+    if (pthread_mutex_trylock(&lock) == 0)
+    {
+        UTL_critical_section_unlock(&lock);
+        UTL_critical_section_destroy(&lock);
+    }
     tman_is_dead = true;
     path_map.clear();
     texes.clear();
