@@ -181,14 +181,17 @@ TEST_F(TextureUpload, SameSizeReloadsUpdateInPlace)
 
 TEST_F(TextureUpload, AFailedLoadIsNotUpdatedInPlace)
 {
-    // A texture that failed holds no storage, even when the next picture matches the failed state's size.
-    tman.load_texture(tex_fail_silent, 30, 0x401, 2, "Resources/none/missing.png");
-    ASSERT_TRUE(tman.tex_err(30));
-    gl.take();
-    ASSERT_EQ(tman.load_texture_mem_idx(30, 0x401, owned_pixels(12, 1), 2, 2, 1, "now in memory"), 30);
+    // A texture in the failed state holds no storage, even when the next picture matches that state's size
+    // and format.
+    TEX_obj tex(30, 0, 0x401, owned_pixels(12, 1), 2, 2, 1, "after a failure");
+    tex.loaded = 1;
+    tex.vram = 0;
+    tex.gl_format = GL_RGB;
+    tex.dx_tot = tex.dy_tot = 2;
+    ASSERT_EQ(tex.load(), 1);
     EXPECT_EQ(gl.calls_of("glTexImage2D").size(), 1u);
     EXPECT_TRUE(gl.calls_of("glTexSubImage2D").empty());
-    EXPECT_FALSE(tman.tex_err(30));
+    EXPECT_EQ(tex.vram, 12);
 }
 
 TEST_F(TextureUpload, TheLoadTakesMemoryPicturesOverButNeverTheScratchBuffer)
