@@ -425,7 +425,7 @@ static upload_job plan_upload(const TEX_obj& tex, const TEX_upload_desc& pic, bo
 
 static void run_upload(const upload_job& job, unsigned char* data)
 {
-    // Rows are tightly packed (no padding), whatever their width.
+    // Rows are tightly packed (no padding), whatever their width; the standard GL state keeps it so.
     g_tex_gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     switch (job.target)
     {
@@ -440,7 +440,6 @@ static void run_upload(const upload_job& job, unsigned char* data)
         upload_2d(job, data);
         break;
     }
-    g_tex_gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 static int compressed_vram(const upload_job& job, int fallback)

@@ -142,8 +142,7 @@ TEST_F(TextureUpload, RowsArePackedTightlyDuringTheUpload)
 {
     tman.load_texture_mem_obj(0x401, owned_pixels(3 * 5 * 3, 1), 3, 5, 1, "odd rows");
     std::vector<tex_gl_call> stores = gl.calls_of("glPixelStorei");
-    EXPECT_EQ(stores, (std::vector<tex_gl_call>{{"glPixelStorei", {GL_UNPACK_ALIGNMENT, 1}},
-                                                {"glPixelStorei", {GL_UNPACK_ALIGNMENT, 4}}}));
+    EXPECT_EQ(stores, (std::vector<tex_gl_call>{{"glPixelStorei", {GL_UNPACK_ALIGNMENT, 1}}}));
 }
 
 TEST_F(TextureUpload, SameSizeReloadsUpdateInPlace)

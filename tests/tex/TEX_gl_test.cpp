@@ -1,0 +1,152 @@
+// labels: xvfb
+// Textures on a real X server with Mesa: start-up's memory textures and the line texture's levels as GL
+// holds them, a memory picture with odd rows read back unchanged, a missing texture bound as the grey one
+// and the alpha mask made in video memory.
+#include "core/TEX/TEX_alpha_mask.h"
+#include "core/TEX/TEX_bind.h"
+#include "core/TEX/TEX_gl.h"
+#include "core/TEX/tman.h"
+#include "core/ui/hl_init.h"
+#include "core/ui/hl_window.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+int level_parameter(int level, GLenum name)
+{
+    GLint value = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, name, &value);
+    return value;
+}
+
+std::vector<unsigned char> read_level(int level, GLenum format, size_t bytes)
+{
+    std::vector<unsigned char> out(bytes, 0xEE);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, level, format, GL_UNSIGNED_BYTE, out.data());
+    return out;
+}
+
+class TexturesOnGL : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            return;
+        MACIBM_open_display();
+        s_made = MACIBM_make_first_window();
+        if (s_made)
+            tman.TEX_init();
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_made)
+            MACIBM_close_windows();
+    }
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X server";
+        ASSERT_TRUE(s_made);
+        TEX_reset_bind();
+    }
+    static bool s_made;
+};
+bool TexturesOnGL::s_made = false;
+
+TEST_F(TexturesOnGL, TheRenderLayerFilledTheTable)
+{
+    GLint max_size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+    EXPECT_EQ(g_tex_gl.max_texture_size, max_size);
+    EXPECT_EQ(g_tex_gl.texture_rg, 1);
+}
+
+TEST_F(TexturesOnGL, StartUpTexturesLiveInVideoMemory)
+{
+    const struct
+    {
+        int ref;
+        GLint internal;
+        unsigned char first_byte;
+    } fixed[] = {{3, GL_RGB, 130}, {1, GL_RGBA, 0}, {2, GL_RGBA, 255}};
+    for (const auto& f : fixed)
+    {
+        SCOPED_TRACE(f.ref);
+        tman.bind_ref(f.ref, 0, 0);
+        EXPECT_EQ(level_parameter(0, GL_TEXTURE_WIDTH), 2);
+        EXPECT_EQ(level_parameter(0, GL_TEXTURE_HEIGHT), 2);
+        EXPECT_EQ(level_parameter(0, GL_TEXTURE_INTERNAL_FORMAT), f.internal);
+        EXPECT_EQ(read_level(0, GL_RGBA, 16)[0], f.first_byte);
+    }
+    tman.bind_ref(1, 0, 0);
+    EXPECT_EQ(read_level(0, GL_RGBA, 16)[3], 255); // black is opaque
+}
+
+TEST_F(TexturesOnGL, TheLineTextureHoldsNineDrawnLevels)
+{
+    tman.bind_ref(5, 0, 0);
+    EXPECT_EQ(level_parameter(0, GL_TEXTURE_WIDTH), 256);
+    EXPECT_EQ(level_parameter(0, GL_TEXTURE_HEIGHT), 128);
+    EXPECT_EQ(level_parameter(8, GL_TEXTURE_WIDTH), 1);
+    EXPECT_EQ(level_parameter(8, GL_TEXTURE_HEIGHT), 1);
+    EXPECT_EQ(read_level(6, GL_ALPHA, 8), (std::vector<unsigned char>{255, 0, 255, 0, 0, 0, 0, 0}));
+    std::vector<unsigned char> level0 = read_level(0, GL_ALPHA, 256 * 128);
+    EXPECT_EQ(level0[31 * 256 + 31], 255);
+    EXPECT_EQ(level0[10 * 256 + 150], 255);
+    EXPECT_EQ(level0[100 * 256 + 150], 0);
+}
+
+TEST_F(TexturesOnGL, OddRowsComeBackUnchanged)
+{
+    std::vector<unsigned char> picture(3 * 5 * 3);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<unsigned char>(i * 5);
+    auto* pixels = static_cast<unsigned char*>(std::malloc(picture.size()));
+    std::memcpy(pixels, picture.data(), picture.size());
+    ASSERT_EQ(tman.load_texture_mem_idx(60, 0x401, pixels, 3, 5, 1, "odd rows"), 60);
+    tman.bind_ref(60, 0, 0);
+    EXPECT_EQ(level_parameter(0, GL_TEXTURE_WIDTH), 3);
+    EXPECT_EQ(read_level(0, GL_RGB, picture.size()), picture);
+    tman.unload_texture(60);
+}
+
+TEST_F(TexturesOnGL, AMissingTextureBindsTheGreyTexture)
+{
+    EXPECT_EQ(tman.load_texture(tex_fail_silent, 470, 0x240482, 2, "Resources/none/map.png"), 0);
+    tman.bind_ref(470, 0, 0);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<unsigned>(bound), g_blank_gray);
+    EXPECT_EQ(read_level(0, GL_RGB, 12), std::vector<unsigned char>(12, 130));
+    tman.unload_texture(470);
+}
+
+TEST_F(TexturesOnGL, TheAlphaMaskIsMadeInVideoMemory)
+{
+    auto* pixels = static_cast<unsigned char*>(std::malloc(4 * 4 * 4));
+    for (int pixel = 0; pixel < 16; ++pixel)
+    {
+        pixels[pixel * 4] = pixel == 5 ? 0 : 255;
+        pixels[pixel * 4 + 1] = pixels[pixel * 4 + 2] = 77;
+        pixels[pixel * 4 + 3] = 255;
+    }
+    ASSERT_EQ(tman.load_texture_mem_idx(61, 0x402, pixels, 4, 4, 1, "mask"), 61);
+    TEX_make_alpha_mask(61, 0);
+    TEX_reset_bind();
+    tman.bind_ref(61, 0, 0);
+    std::vector<unsigned char> out = read_level(0, GL_RGBA, 64);
+    EXPECT_EQ(out[0] + out[1] + out[2], 0);
+    EXPECT_EQ(out[3], 0);
+    EXPECT_EQ(out[5 * 4 + 3], 255);
+    tman.unload_texture(61);
+}
+} // namespace
