@@ -48,8 +48,12 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        if (s_made)
-            MACIBM_close_windows();
+        if (!s_made)
+            return;
+        // The manager keeps its textures to the end of the program; these go while their context lives.
+        for (int ref : {1, 2, 3, 5})
+            tman.unload_texture(ref);
+        MACIBM_close_windows();
     }
     void SetUp() override
     {
