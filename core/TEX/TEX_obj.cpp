@@ -296,10 +296,11 @@ TEX_field::~TEX_field()
         tex->release_kill();
 }
 
-// A path from a data file stays inside the folder it is given relative to: not absolute, no ".." step.
+// A path from a data file stays inside the folder it is given relative to: not absolute, no ".." step, and
+// none of the characters that the file reader takes for a programming error (":" and "\").
 static bool stays_inside(const std::string& relative)
 {
-    if (!relative.empty() && relative[0] == '/')
+    if ((!relative.empty() && relative[0] == '/') || relative.find_first_of(":\\") != std::string::npos)
         return false;
     size_t start = 0;
     while (start <= relative.size())

@@ -165,8 +165,8 @@ public:
     ~TEX_field();
 
     // Loads folder + path as a shared texture (fail mode 0, load time 2, depth 1). A path that would leave
-    // the folder (absolute, or with a ".." component), an empty path or a file that fails to load leaves
-    // the field without a texture. Returns true when the held texture object changed.
+    // the folder (absolute, with a ".." component, or holding ":" or "\"), an empty path or a file that fails
+    // to load leaves the field without a texture. Returns true when the held texture object changed.
     bool set(const std::string& folder, const std::string& path, int flags);
 
     std::string path;

@@ -228,7 +228,8 @@ TEST_F(TextureManager, ScaleRatioFollowsTheResolutionLevel)
 
 TEST_F(TextureManager, DataFilePathsStayInsideTheirFolder)
 {
-    const char* escaping[] = {"../secret.png", "a/../../b.png", "/etc/passwd", "a/.."};
+    const char* escaping[] = {"../secret.png", "a/../../b.png", "/etc/passwd",
+                              "a/..",          "c:\\x.png",     "RESOURCE:map.png"};
     for (const char* path : escaping)
     {
         TEX_field field;
