@@ -1,9 +1,16 @@
 // Texture loading and upload: TEX_obj::load and TEX_obj::get_scale.
 #include "core/TEX/TEX_bind.h"
+#include "core/TEX/TEX_bmp.h"
+#include "core/TEX/TEX_dds.h"
 #include "core/TEX/TEX_gl.h"
+#include "core/TEX/TEX_load_any.h"
 #include "core/TEX/TEX_obj.h"
+#include "core/TEX/TEX_png.h"
 #include "core/TEX/TEX_upload.h"
+#include "core/TEX/TEX_utils.h"
+#include "core/TEX/colr.h"
 #include "core/TEX/tman.h"
+#include "core/files/FILE_ops.h"
 #include "core/files/xmap.h"
 #include "core/memory/UTL_memory.h"
 #include "core/types/UTL_alert.h"
@@ -13,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -22,70 +30,19 @@ constexpr int MAX_PICTURE_SIDE = 4096;
 struct color_kind
 {
     unsigned format;
-    int png_alpha_mode;
+    png_alpha_mode alpha_mode;
 };
 
-const color_kind k_color_kinds[16] = {{GL_RGB, 0},  {GL_RGB, 0}, {GL_RGBA, 0}, {GL_ALPHA, 0},
-                                      {GL_RGB, 2},  {GL_RGB, 1}, {GL_RGBA, 1}, {GL_DEPTH_COMPONENT, 0},
-                                      {GL_BGRA, 0}, {GL_RED, 0}, {GL_RG, 0},   {GL_RGB, 0},
-                                      {GL_RGB, 0},  {GL_RGB, 0}, {GL_RGB, 0},  {GL_RGB, 0}};
-
-int channels_of(unsigned format)
-{
-    switch (format)
-    {
-    case GL_ALPHA:
-    case GL_RED:
-    case GL_LUMINANCE:
-    case GL_RED_INTEGER:
-    case GL_ALPHA_INTEGER:
-        return 1;
-    case GL_RG:
-    case GL_RG_INTEGER:
-        return 2;
-    case GL_RGB:
-    case GL_BGR:
-    case GL_RGB_INTEGER:
-        return 3;
-    case GL_RGBA:
-    case GL_BGRA:
-    case GL_RGBA_INTEGER:
-    case GL_DEPTH_COMPONENT:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-// Bytes per texel of the internal formats the load chooses.
-int internal_bytes(unsigned format)
-{
-    switch (format)
-    {
-    case GL_SRGB:
-    case GL_RGB8:
-        return 3;
-    case GL_SRGB_ALPHA:
-    case GL_RGBA8:
-    case GL_DEPTH_COMPONENT24:
-    case GL_RG16F:
-    case GL_RG16I:
-        return 4;
-    case GL_R16F:
-    case GL_R16I:
-    case GL_ALPHA16F_ARB:
-    case GL_ALPHA16I_EXT:
-        return 2;
-    case GL_RGB16F:
-    case GL_RGB16I:
-        return 6;
-    case GL_RGBA16F:
-    case GL_RGBA16I:
-        return 8;
-    default:
-        return channels_of(format);
-    }
-}
+const color_kind k_color_kinds[16] = {
+    {GL_RGB, png_alpha_exact},        {GL_RGB, png_alpha_exact},
+    {GL_RGBA, png_alpha_exact},       {GL_ALPHA, png_alpha_exact},
+    {GL_RGB, png_alpha_by_file},      {GL_RGB, png_alpha_rgb_or_rgba},
+    {GL_RGBA, png_alpha_rgb_or_rgba}, {GL_DEPTH_COMPONENT, png_alpha_exact},
+    {GL_BGRA, png_alpha_exact},       {GL_RED, png_alpha_exact},
+    {GL_RG, png_alpha_exact},         {GL_RGB, png_alpha_exact},
+    {GL_RGB, png_alpha_exact},        {GL_RGB, png_alpha_exact},
+    {GL_RGB, png_alpha_exact},        {GL_RGB, png_alpha_exact},
+};
 
 bool is_s3tc(unsigned format)
 {
@@ -97,48 +54,6 @@ void assert_alert(const std::string& line1, const std::string& path, float value
     __MACIBM_alert(0, line1, path, "value:", slow_str("%1.0f", value), alert_mode_assert, file, line);
 }
 } // namespace
-
-int TEX_level_bytes(unsigned format, int width, int height, int channel_bytes)
-{
-    if (is_s3tc(format))
-        return ((width + 3) / 4) * ((height + 3) / 4) * (format <= 0x83F1 ? 8 : 16);
-    int texel = internal_bytes(format);
-    if (channels_of(format) != 0)
-        texel = channels_of(format) * channel_bytes;
-    return width * height * texel;
-}
-
-int TEX_picture_bytes(const TEX_upload_desc& desc)
-{
-    int total = 0, w = desc.width, h = desc.height;
-    while (true)
-    {
-        total += TEX_level_bytes(desc.format, w, h) + desc.pad * h;
-        if (!desc.has_mips || (w == 1 && h == 1))
-            return total;
-        w = w > 1 ? w / 2 : 1;
-        h = h > 1 ? h / 2 : 1;
-    }
-}
-
-void TEX_halve_in_place(TEX_upload_desc& desc, unsigned char* pixels, int fx, int fy)
-{
-    const int channels = channels_of(desc.format);
-    const int out_w = desc.width / fx, out_h = desc.height / fy;
-    const int in_stride = desc.width * channels;
-    for (int y = 0; y < out_h; ++y)
-        for (int x = 0; x < out_w; ++x)
-            for (int c = 0; c < channels; ++c)
-            {
-                int sum = 0;
-                for (int by = 0; by < fy; ++by)
-                    for (int bx = 0; bx < fx; ++bx)
-                        sum += pixels[(y * fy + by) * in_stride + (x * fx + bx) * channels + c];
-                pixels[(y * out_w + x) * channels + c] = static_cast<unsigned char>(sum / (fx * fy));
-            }
-    desc.width = out_w;
-    desc.height = out_h;
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Scale
@@ -175,7 +90,7 @@ namespace
 // The pixel data a load owns (freed at its end) or borrows, and the picture it describes.
 struct load_source
 {
-    TEX_upload_desc pic;
+    TEX_image_desc pic;
     unsigned char* pixels = nullptr;
     bool owned = false;
 
@@ -244,11 +159,10 @@ unsigned choose_internal_format(int flags, unsigned& pixel_format)
 struct upload_job
 {
     unsigned target;
-    TEX_upload_desc pic;
+    TEX_image_desc pic;
     unsigned internal;
     unsigned pixel_format; // the format GL reads the data in
     unsigned type;
-    int channel_bytes;
     bool compressed;
     bool mipmaps;  // flag 0x40
     bool generate; // mipmaps requested and the picture carries none
@@ -257,12 +171,13 @@ struct upload_job
 
 int level_bytes(const upload_job& job, int w, int h)
 {
-    return TEX_level_bytes(job.pic.format, w, h, job.channel_bytes);
+    TEX_image_desc level{job.pic.format, w, h, 0, 0, 1};
+    return TEX_bytes_needed_for_image(level);
 }
 
 void upload_2d(const upload_job& job, unsigned char* data)
 {
-    TEX_upload_desc level = job.pic;
+    TEX_image_desc level = job.pic;
     level.has_mips = 0;
     level.pad = 0;
     for (int i = 0;; ++i)
@@ -285,7 +200,7 @@ void upload_2d(const upload_job& job, unsigned char* data)
         }
         else if (job.generate && data != nullptr)
         {
-            TEX_halve_in_place(level, data, w > 1 ? 2 : 1, h > 1 ? 2 : 1);
+            TEX_downscale(level, data, w > 1 ? 2 : 1, h > 1 ? 2 : 1);
             continue;
         }
         else if (!job.generate)
@@ -404,7 +319,7 @@ static int fail_load(TEX_obj& tex, load_source& source)
     return 0;
 }
 
-static upload_job plan_upload(const TEX_obj& tex, const TEX_upload_desc& pic, bool main)
+static upload_job plan_upload(const TEX_obj& tex, const TEX_image_desc& pic, bool main)
 {
     upload_job job{};
     job.target = tex.target;
@@ -413,7 +328,6 @@ static upload_job plan_upload(const TEX_obj& tex, const TEX_upload_desc& pic, bo
     job.internal = choose_internal_format(tex.flags, job.pixel_format);
     job.compressed = is_s3tc(pic.format);
     job.type = (tex.flags & TEX_FLOAT16) ? GL_FLOAT : GL_UNSIGNED_BYTE;
-    job.channel_bytes = (tex.flags & TEX_FLOAT16) ? 4 : 1;
     job.mipmaps = (tex.flags & TEX_MIPMAPS) != 0;
     job.generate = job.mipmaps && !pic.has_mips;
     // A failed earlier load left no storage to update, hence the test of `vram`.
@@ -452,16 +366,28 @@ static int compressed_vram(const upload_job& job, int fallback)
     return static_cast<int>(static_cast<float>(size) * (job.mipmaps ? 1.33f : 1.0f));
 }
 
+// Edge cleaning of file pictures with alpha and the gradient map, before the upload.
+static void prepare_pixels(const TEX_obj& tex, load_source& source)
+{
+    if (source.pixels == nullptr)
+        return;
+    if (source.pic.format == GL_RGBA && tex.from_disk == 1 && !source.pic.has_mips && !(tex.flags & TEX_RAW))
+        TEX_clean_edge(source.pic, source.pixels);
+    if (tex.flags & TEX_GRADIENT)
+        TEX_make_gradient(source.pixels, source.pic, 1.0f);
+}
+
 static int upload_picture(TEX_obj& tex, load_source& source)
 {
+    prepare_pixels(tex, source);
     const bool main = TEX_on_main_thread();
     const upload_job job = plan_upload(tex, source.pic, main);
-    TEX_upload_desc sized = source.pic;
+    TEX_image_desc sized = source.pic;
     sized.format = job.internal;
     tex.dx_tot = source.pic.width;
     tex.dy_tot = source.pic.height;
     tex.gl_format = source.pic.format;
-    tex.vram = TEX_picture_bytes(sized);
+    tex.vram = TEX_bytes_needed_for_image(sized);
 
     GLuint name = tex.gl_name;
     if (name == 0)
@@ -503,11 +429,138 @@ static int upload_picture(TEX_obj& tex, load_source& source)
     return 1;
 }
 
-// Decodes the file of a file texture into `source`; false when there is nothing to upload. The picture
-// readers are not part of this library yet, so every file picture fails for now.
-static bool decode_file(TEX_obj& /*tex*/, const std::string& /*path*/, load_source& /*source*/)
+// The first existing file of the path's name with ".dds", ".png" or ".bmp" (DDS first only when preferred);
+// a built-in path, or a path for which none exists, stays as it is.
+static void find_candidate(std::string& path, int flags)
 {
-    return false;
+    if (path.compare(0, 9, "RESOURCE:") == 0)
+        return;
+    std::string base = path;
+    nuke_ext(base);
+    const bool dds_first = !(flags & TEX_NO_DDS_PREFERENCE) && g_tex_settings.comp_texes != 0;
+    static const char* const dds_order[] = {".dds", ".png", ".bmp"};
+    static const char* const png_order[] = {".png", ".dds", ".bmp"};
+    for (const char* extension : dds_first ? dds_order : png_order)
+        if (file_exists(base + extension))
+        {
+            path = base + extension;
+            return;
+        }
+}
+
+// The ramp that brings a DDS file made for `file_gamma` to the display gamma, or null.
+static const unsigned char* dds_gamma_ramp(float file_gamma)
+{
+    if (file_gamma == 1.8f && colr.gamma != 1.8f)
+        return colr.gamma_ramp_18;
+    if (file_gamma == 2.2f && colr.gamma != 2.2f)
+        return colr.gamma_ramp_22;
+    return nullptr;
+}
+
+// A DDS chain: whole stored levels are skipped while the scale asks for less, the rest is copied out of the
+// mapped file and turned over into texture order.
+static bool take_dds_chain(TEX_obj& tex, load_source& source, const unsigned char* in_map, float gamma,
+                           float factor)
+{
+    TEX_image_desc& pic = source.pic;
+    if (TEX_next_pow2(pic.width) != pic.width || TEX_next_pow2(pic.height) != pic.height)
+        MACIBM_alert("Error: the texture", tex.path, "is DDS but its size is not power of 2.", "",
+                     alert_mode_fatal);
+    while (factor > 1)
+    {
+        TEX_image_desc top = pic;
+        top.has_mips = 0;
+        in_map += TEX_bytes_needed_for_image(top);
+        pic.width = pic.width > 1 ? pic.width / 2 : 1;
+        pic.height = pic.height > 1 ? pic.height / 2 : 1;
+        factor /= 2;
+    }
+    const size_t bytes = static_cast<size_t>(TEX_bytes_needed_for_image(pic));
+    source.pixels = static_cast<unsigned char*>(malloc_can_fail(bytes));
+    if (source.pixels == nullptr)
+        return false;
+    source.owned = true;
+    std::memcpy(source.pixels, in_map, bytes);
+    const unsigned char* ramp = (tex.flags & TEX_RAW) ? nullptr : dds_gamma_ramp(gamma);
+    if (TEX_flip_y(pic, source.pixels, ramp) && pic.format == TEX_GL_DXT1_RGB)
+        pic.format = TEX_GL_DXT1_RGBA;
+    pic.width = tex.dx_vis;
+    pic.height = tex.dy_vis / tex.dz_tot;
+    pic.depth = tex.dz_tot;
+    pic.has_mips = 1;
+    return true;
+}
+
+// A BMP or PNG picture, decoded into a buffer padded to powers of two: the size is the padded one, and a
+// scale below 1 shrinks it by whole factors.
+static void fit_decoded_picture(TEX_obj& tex, load_source& source, float factor)
+{
+    TEX_image_desc& pic = source.pic;
+    const int pow2_w = TEX_next_pow2(pic.width), pow2_h = TEX_next_pow2(pic.height);
+    if ((pow2_w != pic.width || pow2_h != pic.height) && !(tex.flags & (TEX_NPOT_QUIET_1 | TEX_NPOT_QUIET_2)))
+        log_line("WARNING: texture " + tex.path +
+                 " has a size that is not a power of 2; it may not render correctly.");
+    pic.width = pow2_w;
+    pic.height = pow2_h;
+    pic.pad = 0;
+    if (factor != 1)
+        TEX_downscale(pic, source.pixels, std::min(static_cast<int>(factor), pic.width),
+                      std::min(static_cast<int>(factor), pic.height));
+    pic.height /= tex.dz_tot;
+    pic.depth = tex.dz_tot;
+}
+
+// Finds, maps and decodes the file of a file texture by its content into `source`, then sizes it for the
+// upload; false when there is nothing to upload.
+static bool decode_file(TEX_obj& tex, load_source& source, unsigned requested, png_alpha_mode alpha_mode)
+{
+    std::string file = tex.path;
+    float requested_scale = 1.0f;
+    if (TEX_evaluator* evaluator = tex.evaluator.load())
+        evaluator->evaluate(file, requested_scale);
+    find_candidate(file, tex.flags);
+    xmap_class map(file);
+    if (map.start == nullptr || map.end - map.start < 8)
+        return false;
+    TEX_image_desc& pic = source.pic;
+    pic = TEX_image_desc();
+    pic.depth = 1;
+    tex.normal_mode = OGL_normal_mode(2);
+    const bool is_dds = std::memcmp(map.start, "DDS ", 4) == 0;
+    unsigned char* in_map = nullptr;
+    float dds_gamma = 2.2f;
+    bool decoded = false;
+    if (is_dds)
+        decoded = TEX_load_dds(file, &map, in_map, pic, dds_gamma) && pic.has_mips;
+    else
+    {
+        if (std::memcmp(map.start, "BM", 2) == 0)
+            decoded = TEX_load_bmp(file, &map, source.pixels, requested, 0, 1, pic) != 0;
+        if (!decoded)
+        {
+            map.cursor = map.start;
+            decoded = TEX_load_png(file, &map, source.pixels, requested, 0, 1, alpha_mode,
+                                   (tex.flags & TEX_RAW) ? 0 : 1, pic, &tex.normal_mode) != 0;
+        }
+        source.owned = source.pixels != nullptr;
+    }
+    if (!decoded)
+        return false;
+    bool too_large = false;
+    for (int side : {pic.width, pic.height})
+        if (side > MAX_PICTURE_SIDE)
+        {
+            MACIBM_alert("Too large a texture!", "I can't load this!", "", file, alert_mode_warning);
+            too_large = true;
+        }
+    if (too_large)
+        return false;
+    const float factor = 1.0f / tex.get_scale(requested_scale, pic.width, pic.height);
+    if (is_dds)
+        return take_dds_chain(tex, source, in_map, dds_gamma, factor);
+    fit_decoded_picture(tex, source, factor);
+    return true;
 }
 
 int TEX_obj::load()
@@ -538,7 +591,7 @@ int TEX_obj::load()
         source.pic = {requested_format, dx_vis, dy_vis, 0, 0, dz_tot};
     }
     else if (ok && from_disk == 1)
-        ok = decode_file(*this, path, source);
+        ok = decode_file(*this, source, requested_format, k_color_kinds[kind].alpha_mode);
     else
         ok = false;
     if (!ok)

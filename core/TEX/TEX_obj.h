@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TEX/TEX_png.h"
 #include "core/thread/UTL_threadpool.h"
 
 #include <atomic>
@@ -23,12 +24,6 @@ enum tex_fail_mode
     tex_fail_plane = 2,  // the manager's aircraft load-failure flag and a log warning
     tex_fail_instl = 3,  // the manager's installation load-failure flag and a log warning
     tex_fail_alert = 4   // a fatal alert naming the missing file
-};
-
-// Normal-map storage mode written by the PNG reader; 2 for DDS files.
-enum OGL_normal_mode
-{
-    OGL_normal_none = 0
 };
 
 // Bits of the flags word.
@@ -140,8 +135,8 @@ public:
     unsigned gl_format = 0x1908; // GL_RGBA
     int flags = 0;
     tex_fail_mode fail_mode = tex_fail_silent;
-    unsigned target = 0x0DE1; // GL_TEXTURE_2D
-    OGL_normal_mode normal_mode = OGL_normal_none;
+    unsigned target = 0x0DE1;                         // GL_TEXTURE_2D
+    OGL_normal_mode normal_mode = OGL_normal_mode(0); // written by the PNG reader; 2 for DDS files
     std::atomic<int> loaded{0};
     std::atomic<int> queued{0};
     std::atomic<int> ref_count{1};

@@ -8,6 +8,8 @@
 #include "core/TEX/tman.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_window.h"
+#include "tests/support/test_support.h"
+#include "tests/tex/tex_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,18 @@ std::vector<unsigned char> read_level(int level, GLenum format, size_t bytes)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, level, format, GL_UNSIGNED_BYTE, out.data());
     return out;
+}
+
+// An RGB PNG file of width x height in `dir`, every pixel (200, 100, 50); its path. Loaded raw (0x400000),
+// so that no gamma correction changes the values.
+std::string write_png(const test_temp_dir& dir, int width, int height)
+{
+    std::string row;
+    for (int x = 0; x < width; ++x)
+        row += "\xC8\x64\x32";
+    const std::string path = dir + "picture.png";
+    EXPECT_TRUE(test_write_file(path, png_file(width, height, 8, 2, std::vector<std::string>(height, row))));
+    return path;
 }
 
 class TexturesOnGL : public testing::Test
@@ -132,6 +146,42 @@ TEST_F(TexturesOnGL, AMissingTextureBindsTheGreyTexture)
     EXPECT_EQ(static_cast<unsigned>(bound), g_blank_gray);
     EXPECT_EQ(read_level(0, GL_RGB, 12), std::vector<unsigned char>(12, 130));
     tman.unload_texture(470);
+}
+
+TEST_F(TexturesOnGL, AFilePictureIsPaddedToPowersOfTwo)
+{
+    test_temp_dir dir("gl_png");
+    const std::string path = write_png(dir, 300, 200);
+    ASSERT_EQ(tman.load_texture(tex_fail_silent, 470, 0x640401, 2, path), 470);
+    tman.bind_ref(470, 0, 0);
+    EXPECT_EQ(level_parameter(0, GL_TEXTURE_WIDTH), 512);
+    EXPECT_EQ(level_parameter(0, GL_TEXTURE_HEIGHT), 256);
+    EXPECT_EQ(tman.tex_dx_vis(470), 300.0f);
+    std::vector<unsigned char> level = read_level(0, GL_RGB, 512 * 256 * 3);
+    // The picture sits in the bottom-left corner with zeros around it.
+    EXPECT_EQ(level[0], 200);
+    EXPECT_EQ(level[299 * 3 + 1], 100);
+    EXPECT_EQ(level[300 * 3], 0);
+    EXPECT_EQ(level[(200 * 512) * 3], 0);
+    tman.unload_texture(470);
+}
+
+TEST_F(TexturesOnGL, ASmallSizeLimitHalvesThePicture)
+{
+    test_temp_dir dir("gl_png");
+    const std::string path = write_png(dir, 300, 200);
+    const int real_limit = g_tex_gl.max_texture_size;
+    g_tex_gl.max_texture_size = 256;
+    const int ref = tman.load_texture(tex_fail_silent, 471, 0x640401, 2, path);
+    g_tex_gl.max_texture_size = real_limit;
+    ASSERT_EQ(ref, 471);
+    tman.bind_ref(471, 0, 0);
+    EXPECT_EQ(level_parameter(0, GL_TEXTURE_WIDTH), 256);
+    EXPECT_EQ(level_parameter(0, GL_TEXTURE_HEIGHT), 128);
+    EXPECT_EQ(tman.tex_dx_vis(471), 150.0f);
+    EXPECT_EQ(tman.tex_dy_vis(471), 100.0f);
+    EXPECT_EQ(read_level(0, GL_RGB, 256 * 128 * 3)[0], 200);
+    tman.unload_texture(471);
 }
 
 TEST_F(TexturesOnGL, TheAlphaMaskIsMadeInVideoMemory)

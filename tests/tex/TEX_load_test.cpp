@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                     format_case{0x408, 0, GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE, 64},
                     format_case{0x409, 0, GL_RED, GL_RED, GL_UNSIGNED_BYTE, 16},
                     format_case{0x40A, 0, GL_RG, GL_RG, GL_UNSIGNED_BYTE, 32},
-                    format_case{0x407, 0, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, 64},
+                    format_case{0x407, 0, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, 48},
                     format_case{0x40B, 0, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE, 48},
                     format_case{0x10401, 0, GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, 48},
                     format_case{0x10402, 0, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 64},
