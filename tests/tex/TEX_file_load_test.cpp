@@ -156,6 +156,53 @@ TEST_F(FileTexture, AnOversizedPictureFails)
     EXPECT_EQ(alerts.records[0].mode, alert_mode_warning);
 }
 
+// DDS header values: FourCC pixel format; flags with and without the mipmap count; caps with mipmaps.
+const unsigned DDS_FOURCC = 0x4, DDS_FLAGS = 0x1007, DDS_FLAGS_MIPS = 0x21007, DDS_CAPS = 0x1000,
+               DDS_CAPS_MIPS = 0x401008;
+
+TEST_F(FileTexture, DdsChainsGoUpCompressedLevelByLevel)
+{
+    // DXT5 8 x 4 with its chain: 8 x 4, 4 x 2, 2 x 1, 1 x 1, one 16-byte block each but the first (two).
+    const std::string path = write("chain.dds", dds_file(8, 4, "DXT5", DDS_FOURCC, DDS_FLAGS_MIPS,
+                                                         DDS_CAPS_MIPS, std::string(80, '\0')));
+    gl.compressed = 1;
+    gl.compressed_size = 32;
+    ASSERT_EQ(tman.load_texture(tex_fail_silent, 470, 0x441, 2, path), 470);
+    std::vector<tex_gl_call> levels = gl.calls_of("glCompressedTexImage2D");
+    ASSERT_EQ(levels.size(), 4u);
+    const double expected[4][3] = {{8, 4, 32}, {4, 2, 16}, {2, 1, 16}, {1, 1, 16}};
+    for (int level = 0; level < 4; ++level)
+    {
+        EXPECT_EQ(levels[level].args[1], level);
+        EXPECT_EQ(levels[level].args[2], 0x83F3);
+        EXPECT_EQ(levels[level].args[3], expected[level][0]);
+        EXPECT_EQ(levels[level].args[4], expected[level][1]);
+        EXPECT_EQ(levels[level].args[6], expected[level][2]);
+    }
+    EXPECT_EQ(tman.tex_vram(470), static_cast<int>(32 * 1.33f));
+    EXPECT_TRUE(gl.calls_of("glTexImage2D").empty());
+}
+
+TEST_F(FileTexture, TheResolutionSettingSkipsStoredDdsLevels)
+{
+    g_tex_settings.tex_res = 4; // a half
+    const std::string path = write("chain.dds", dds_file(8, 4, "DXT5", DDS_FOURCC, DDS_FLAGS_MIPS,
+                                                         DDS_CAPS_MIPS, std::string(80, '\0')));
+    ASSERT_EQ(tman.load_texture(tex_fail_silent, 470, 0x441, 2, path), 470);
+    std::vector<tex_gl_call> levels = gl.calls_of("glCompressedTexImage2D");
+    ASSERT_EQ(levels.size(), 3u);
+    EXPECT_EQ(levels[0].args[3], 4);
+    EXPECT_EQ(levels[0].args[4], 2);
+}
+
+TEST_F(FileTexture, ADdsWithoutItsChainFails)
+{
+    const std::string path =
+        write("single.dds", dds_file(4, 4, "DXT1", DDS_FOURCC, DDS_FLAGS, DDS_CAPS, std::string(8, '\0')));
+    EXPECT_EQ(tman.load_texture(tex_fail_silent, 470, 0x441, 2, path), 0);
+    EXPECT_TRUE(tman.tex_err(470));
+}
+
 TEST_F(FileTexture, SharedFileTexturesLoadOnce)
 {
     const std::string path = write("shared.png", rgb_png(8, 8));
