@@ -22,4 +22,3 @@ TEX_gl_table::TEX_gl_table()
 }
 
 TEX_gl_table g_tex_gl;
-TEX_settings g_tex_settings;

@@ -53,12 +53,3 @@ struct TEX_gl_table
 };
 
 extern TEX_gl_table g_tex_gl;
-
-// The render settings that texture loads read. The render settings code keeps them up to date.
-struct TEX_settings
-{
-    int tex_res = 5;    // texture-resolution level: 0 to 4 shrink to 1/32 to 1/2; any other level keeps 1
-    int comp_texes = 0; // non-zero: texture files prefer ".dds" to ".png"
-};
-
-extern TEX_settings g_tex_settings;

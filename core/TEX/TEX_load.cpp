@@ -17,6 +17,7 @@
 #include "core/types/UTL_log_file.h"
 #include "core/types/UTL_settings.h"
 #include "core/types/hl_globals.h"
+#include "core/types/hl_reno.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -437,7 +438,7 @@ static void find_candidate(std::string& path, int flags)
         return;
     std::string base = path;
     nuke_ext(base);
-    const bool dds_first = !(flags & TEX_NO_DDS_PREFERENCE) && g_tex_settings.comp_texes != 0;
+    const bool dds_first = !(flags & TEX_NO_DDS_PREFERENCE) && reno.comp_texes != 0;
     static const char* const dds_order[] = {".dds", ".png", ".bmp"};
     static const char* const png_order[] = {".png", ".dds", ".bmp"};
     for (const char* extension : dds_first ? dds_order : png_order)

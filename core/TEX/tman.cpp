@@ -6,6 +6,7 @@
 #include "core/thread/UTL_thread.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
+#include "core/types/hl_reno.h"
 #include "core/types/hl_wins.h"
 
 #include <algorithm>
@@ -368,7 +369,7 @@ int64_t tman_class::tot_vram()
 float tman_class::scale_rat()
 {
     static const float ratios[] = {1.0f / 32, 1.0f / 16, 1.0f / 8, 1.0f / 4, 1.0f / 2};
-    const int level = g_tex_settings.tex_res;
+    const int level = reno.tex_res;
     return level >= 0 && level <= 4 ? ratios[level] : 1.0f;
 }
 

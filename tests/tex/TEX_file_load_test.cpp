@@ -4,6 +4,7 @@
 // files of one name, decoding by content, mipmaps from a file and the failed state of a missing file.
 #include "core/TEX/tman.h"
 #include "core/types/UTL_log_file.h"
+#include "core/types/hl_reno.h"
 #include "tests/support/test_support.h"
 #include "tests/tex/TEX_gl_stub_fixture.h"
 #include "tests/tex/tex_fixture.h"
@@ -90,7 +91,7 @@ TEST_F(FileTexture, TheSizeLimitHalvesUntilThePictureFits)
 
 TEST_F(FileTexture, TheResolutionSettingShrinksUnlessIgnored)
 {
-    g_tex_settings.tex_res = 3; // a quarter
+    reno.tex_res = 3; // a quarter
     const std::string path = write("big.png", rgb_png(256, 256));
     ASSERT_EQ(tman.load_texture(tex_fail_silent, 470, 0x401, 2, path), 470);
     EXPECT_EQ(uploaded(), std::make_pair(64, 64));
@@ -106,7 +107,7 @@ TEST_F(FileTexture, APngBeatsADdsOfTheSameNameUnlessDdsIsPreferred)
     write("pic.dds", "DDS this is no usable picture at all");
     const std::string asked = dir + "pic.bmp"; // the extension asked for does not matter
     EXPECT_EQ(tman.load_texture(tex_fail_silent, 470, 0x001, 2, asked), 470);
-    g_tex_settings.comp_texes = 1;
+    reno.comp_texes = 1;
     EXPECT_EQ(tman.load_texture(tex_fail_silent, 471, 0x001, 2, asked), 0);
     // A texture that asks not to prefer DDS (0x400) keeps the PNG.
     EXPECT_EQ(tman.load_texture(tex_fail_silent, 472, 0x401, 2, asked), 472);
@@ -185,7 +186,7 @@ TEST_F(FileTexture, DdsChainsGoUpCompressedLevelByLevel)
 
 TEST_F(FileTexture, TheResolutionSettingSkipsStoredDdsLevels)
 {
-    g_tex_settings.tex_res = 4; // a half
+    reno.tex_res = 4; // a half
     const std::string path = write("chain.dds", dds_file(8, 4, "DXT5", DDS_FOURCC, DDS_FLAGS_MIPS,
                                                          DDS_CAPS_MIPS, std::string(80, '\0')));
     ASSERT_EQ(tman.load_texture(tex_fail_silent, 470, 0x441, 2, path), 470);

@@ -2,6 +2,7 @@
 
 #include "core/TEX/TEX_bind.h"
 #include "core/TEX/tman.h"
+#include "core/types/hl_reno.h"
 
 #include <cstring>
 
@@ -199,7 +200,8 @@ void tex_reset_manager()
                        &tman.instl_fail, &tman.instl_mute})
         flag->store(0);
     g_blank_gray = 0;
-    g_tex_settings = TEX_settings();
+    reno.tex_res = 5;
+    reno.comp_texes = 0;
     TEX_reset_bind();
 }
 

@@ -6,6 +6,7 @@
 #include "core/TEX/TEX_bind.h"
 #include "core/TEX/TEX_gl.h"
 #include "core/TEX/tman.h"
+#include "core/types/hl_reno.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_window.h"
 #include "tests/support/test_support.h"
@@ -57,6 +58,7 @@ protected:
             return;
         MACIBM_open_display();
         s_made = MACIBM_make_first_window();
+        reno.tex_res = 5; // as start-up sets it
         if (s_made)
             tman.TEX_init();
     }

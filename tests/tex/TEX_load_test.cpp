@@ -5,6 +5,7 @@
 #include "core/TEX/TEX_bind.h"
 #include "core/TEX/tman.h"
 #include "core/types/hl_globals.h"
+#include "core/types/hl_reno.h"
 #include "tests/tex/TEX_gl_stub_fixture.h"
 
 #include <gtest/gtest.h>
@@ -233,7 +234,7 @@ class FileScale : public TexManagerTest, public testing::WithParamInterface<scal
 TEST_P(FileScale, FromResolutionFlagsAndTheGLLimit)
 {
     const scale_case& c = GetParam();
-    g_tex_settings.tex_res = c.tex_res;
+    reno.tex_res = c.tex_res;
     g_tex_gl.max_texture_size = c.max_size;
     TEX_obj tex(9, 0, "picture.png", 1, c.flags, tex_fail_silent);
     EXPECT_FLOAT_EQ(tex.get_scale(1.0f, c.width, c.height), c.scale);

@@ -5,6 +5,7 @@
 #include "core/TEX/TEX_bind.h"
 #include "core/TEX/tman.h"
 #include "core/types/hl_globals.h"
+#include "core/types/hl_reno.h"
 #include "core/types/hl_wins.h"
 #include "tests/tex/TEX_gl_stub_fixture.h"
 
@@ -219,10 +220,10 @@ TEST_F(TextureManager, ScaleRatioFollowsTheResolutionLevel)
     const float expected[] = {1.0f / 32, 1.0f / 16, 1.0f / 8, 1.0f / 4, 1.0f / 2, 1.0f, 1.0f};
     for (int level = 0; level < 7; ++level)
     {
-        g_tex_settings.tex_res = level;
+        reno.tex_res = level;
         EXPECT_EQ(tman_class::scale_rat(), expected[level]) << level;
     }
-    g_tex_settings.tex_res = -1;
+    reno.tex_res = -1;
     EXPECT_EQ(tman_class::scale_rat(), 1.0f);
 }
 
