@@ -303,7 +303,7 @@ TEST_F(TextureManagerDeath, ReferenceCountsNeverGoNegative)
 
 TEST_F(TextureManagerDeath, MemoryPicturesWithoutFlagsArePowersOfTwo)
 {
-    EXPECT_EXIT(tman.load_texture_mem_obj(0, nullptr, 3, 4, 1, "odd"), testing::ExitedWithCode(0),
+    EXPECT_EXIT(tman.load_texture_mem_obj(0, nullptr, 3, 4, 1, "odd"), testing::ExitedWithCode(2),
                 "Error: texture buffer has non-power-of-2 dims");
     // Any flags word lifts the demand.
     EXPECT_NE(tman.load_texture_mem_obj(0x401, nullptr, 3, 4, 1, "odd")->vram, 0);
@@ -319,6 +319,6 @@ TEST_F(TextureManagerDeath, MemoryPicturesFitTheGLLimit)
 TEST_F(TextureManagerDeath, AMissingMemoryTextureFileEndsTheProgram)
 {
     EXPECT_EXIT(tman.load_texture(tex_fail_alert, 452, 0x240482, 2, "RESOURCE:elements_None.png"),
-                testing::ExitedWithCode(0), "Trying to load a texture that you do not have!");
+                testing::ExitedWithCode(2), "Trying to load a texture that you do not have!");
 }
 } // namespace
