@@ -56,8 +56,9 @@ int wizard_pacing_sleep_ms(float frame_period);
 // The installer's frame function, called once a frame by the shell's post-frame procedure.
 //
 // A frame in which Quit closes the step does not also move to another step, so the step's close() runs
-// once however many buttons acted. When the simulator cannot be started, the step that was left is opened
-// again (so `g_wizard` never holds the start target into the next frame). A choice whose target is
+// once however many buttons acted. When the simulator cannot be started, a warning alert names the file
+// and the step that was left is opened again (so `g_wizard` never holds the start target into the next
+// frame). A choice whose target is
 // WIZARD_NONE does nothing.
 void APP_update();
 
