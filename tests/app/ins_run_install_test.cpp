@@ -286,6 +286,39 @@ TEST_F(RunInstall, NoDownloadEndedHitLeavesWhileUsageDataIsOff)
     EXPECT_EQ(test_read_file(dest_dir_path + ANALYTICS_PREFS_FILE), "I\n10 version\n_send_analytics 1\n");
 }
 
+// A server that has not finished a transfer yet: no rate, no time left, and the server is being contacted.
+TEST_F(RunInstall, AServerStillBeingContactedHasNoRateYet)
+{
+    drv_release release("rel");
+    publish(release);
+    FaultServer server(release.disc_root(0));
+    ASSERT_TRUE(server.start()) << server.error();
+    for (const char* payload : {"/rel/Resources/a.txt.zip", "/rel/Resources/M.zip"})
+        ASSERT_TRUE(server.set_rule(payload, {std::string("/stall/30") + payload}));
+    over_network({{"127.0.0.1:" + std::to_string(server.port()), "slow"}});
+    build(1);
+    enter();
+    wizard_screen screen;
+    ASSERT_TRUE(test_eventually(
+        [&]
+        {
+            screen = wizard_screen();
+            step->go(screen);
+            return !server.requests().empty();
+        }));
+    screen = wizard_screen();
+    EXPECT_EQ(step->go(screen), step);
+    EXPECT_EQ(screen.text,
+              "About 0 seconds left in the install, downloading at 0 kilobytes/second from 1 download "
+              "server.\n\nContacting slow.");
+    EXPECT_EQ(screen.progress, 0);
+    EXPECT_EQ(screen.progress_caption, "Installing: Resources/a.txt");
+    testing::internal::CaptureStdout();
+    step->close();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(folder_exists(dest_dir_path));
+}
+
 // Leaving a running install by Quit or Back asks the leave question; only its first button leaves. A
 // new copy made by this run is then deleted, an update keeps its folder, and nothing else is touched.
 struct leave_case
@@ -522,6 +555,12 @@ TEST_F(RunInstall, TheNextDiscIsAwaitedAndLeavingTheWaitDeletesTheNewCopy)
         EXPECT_LT(screen.progress, 0);
     }
     EXPECT_EQ(step->feed_index, feed);
+    // A change of the mount table that brings no disc holding the file keeps the step waiting.
+    mnw.new_dvd = 1;
+    wizard_screen after_change;
+    EXPECT_EQ(step->go(after_change), step);
+    EXPECT_EQ(mnw.new_dvd, 0);
+    EXPECT_EQ(step->waiting_for_disc, 1);
     EXPECT_EQ(test_read_file(dest_dir_path + "Resources/one.txt"), "on the first disc");
 
     screens.push_abort_answer(ABORT_FIRST);
