@@ -64,6 +64,7 @@ protected:
         curl_global_init(CURL_GLOBAL_ALL);
         UTL_runloop_init();
     }
+    static void TearDownTestSuite() { UTL_runloop_shutdown(); }
 
     void SetUp() override
     {
