@@ -1,0 +1,176 @@
+#include "app/Installer-f/ins_wizard_demo.h"
+
+#include "app/Installer-f/ins_wizard_driver.h"
+#include "app/Installer-f/ins_wizard_update.h"
+#include "core/files/UTL_string_sub.h"
+#include "core/files/UTL_translate.h"
+#include "core/installer/UTL_installer_data.h"
+#include "core/installer/UTL_registry.h"
+#include "core/sockets/UTL_http.h"
+#include "core/types/UTL_settings.h"
+#include "core/ui/butn.h"
+
+const std::vector<std::string> demo_info_texts = {
+    "Check Servers",
+    "I am contacting %1:web site% to find a demo server.",
+    "I am downloading demo info from %1:server name%.",
+    "I am checking the net for the latest version of Nimbrel 10 right now, and I am %1:progress%% done "
+    "checking.",
+};
+
+const std::vector<std::string> demo_pick_texts = {
+    "Nimbrel 10 Demo",
+    "Please pick a name for your Nimbrel 10 Demo installation...",
+    "Pick a folder to install the Nimbrel 10 Demo into.",
+    "You have enough free disk space to install the Nimbrel 10 demo at this location.",
+    "You do not have enough free disk space to install the Nimbrel 10 demo at this location. You can change "
+    "the install location to a drive with more free disk space.",
+};
+
+const std::vector<std::string> demo_run_install_texts = {
+    "Are you sure you want to cancel the installation? This will delete the partially installed copy of the "
+    "Nimbrel 10 demo.",
+    "Cancel",
+    "the demo installation and delete partial installation.",
+    "Continue",
+    "the demo installation process.",
+    "Installing Nimbrel 10 Demo",
+    "",
+    "An error occurred during installation:",
+    "You can continue with the installation and attempt to repair the damaged files later, or you can cancel "
+    "the installation.",
+    "Cancel",
+    "the install.",
+    "Continue",
+    "the install.",
+};
+
+static std::string tr(const char* english)
+{
+    return UTL_translate_string(english);
+}
+
+std::vector<std::string> wizard_translate_all(const std::vector<std::string>& english)
+{
+    std::vector<std::string> out;
+    for (const std::string& text : english)
+        out.push_back(text.empty() ? text : UTL_translate_string(text));
+    return out;
+}
+
+std::vector<std::string> wizard_info_texts(const std::vector<std::string>& english)
+{
+    std::vector<std::string> out = wizard_translate_all(english);
+    if (out.size() > 1)
+        out[1] = UTL_string_sub(out[1], UTL_lookup_host());
+    return out;
+}
+
+std::string wizard_failure_text(const wizard_collection& wizard, const std::string& failure_text)
+{
+    if (BTN_action(
+            500, 300, 150, 0, 1,
+            tr("Contact Support { Click here to go to a web page with contact information for Customer "
+               "Support."),
+            ""))
+        wizard_open_page(UTL_lookup_url(LOOKUP_SUPPORT_PATH));
+    return failure_text + "\n\n" +
+           UTL_string_sub(tr("(The technical problem was: %1:cryptic error message%.)"), wizard.error_text);
+}
+
+// ---- demo_start ----
+
+demo_start::demo_start(demo_install_wizard* owner_wizard)
+    : wizard_func(owner_wizard, "Welcome"), wizard(owner_wizard)
+{
+}
+
+wizard_func* demo_start::open()
+{
+    UTL_locate_all_nim_brels(all_nimbrelsystems);
+    return this;
+}
+
+static wizard_func* first_step_of(const wizard_collection* other)
+{
+    return other != nullptr && !other->steps.empty() ? other->steps.front() : WIZARD_NONE;
+}
+
+wizard_func* demo_start::go(wizard_screen& screen)
+{
+    screen.prefs_enabled = 1;
+    if (all_nimbrelsystems.empty())
+    {
+        screen.title = tr("Welcome");
+        screen.text = tr("I will guide you through the process of installing the web demo of Nimbrel 10.");
+        screen.next = owner->next_for_step(this);
+        return this;
+    }
+    screen.text =
+        tr("You already have the Nimbrel 10 demo installed on this computer.  What would you like to do?");
+    screen.choice_labels = {tr("Run the Nimbrel Demo Now"), tr("Update the Nimbrel Demo"),
+                            tr("Install A Second Copy of the Nimbrel Demo")};
+    screen.choice_targets = {first_step_of(wizard->sim_wizard), first_step_of(wizard->update_wizard),
+                             owner->next_for_step(this)};
+    return this;
+}
+
+// ---- demo_done ----
+
+demo_done::demo_done(wizard_collection* owner_wizard) : wizard_func(owner_wizard, "Finish") {}
+
+wizard_func* demo_done::go(wizard_screen& screen)
+{
+    screen.back = WIZARD_NONE;
+    screen.next = WIZARD_QUIT;
+    screen.title = tr("Finshed Web Demo Install");
+    if (owner->error_code != 0)
+    {
+        const char* failure =
+            UTL_http_is_error_bad_net(owner->error_code)
+                ? "There was a problem installing the Nimbrel 10 Demo.  Please check your internet "
+                  "connection "
+                  "and try again, or contact Corvane Research tech support for help."
+                : "There was a problem installing the Nimbrel 10 Demo.  Please try the demo installer again "
+                  "later or contact Corvane Research tech support for help.";
+        screen.text = wizard_failure_text(*owner, tr(failure));
+        return this;
+    }
+    screen.text = UTL_string_sub(tr("I have finished installing the Nimbrel 10 web demo at: %1:file path%."),
+                                 dest_dir_path);
+    screen.choice_labels = {tr("Fly Nimbrel 10 Now")};
+    screen.choice_targets = {WIZARD_LAUNCH};
+    return this;
+}
+
+void demo_done::close()
+{
+    owner->error_code = 0;
+    owner->error_text.clear();
+}
+
+// ---- demo_install_wizard ----
+
+demo_install_wizard::demo_install_wizard(wizard_func* parent_step, wizard_step_kit& kit)
+    : wizard_collection(parent_step)
+{
+    demo_start* welcome = new demo_start(this);
+    steps.push_back(welcome);
+    steps.push_back(kit.licence(this));
+    info_step_settings info;
+    info.demo_release = 1;
+    steps.push_back(kit.install_info(this, info, wizard_info_texts(demo_info_texts)));
+    std::vector<std::string> pick_texts = wizard_translate_all(demo_pick_texts);
+    pick_texts[0] = demo_pick_texts[0];
+    steps.push_back(kit.pick_install(this, 1, 1, pick_texts));
+    steps.push_back(kit.run_install(this, 1, INS_INSTALL_NEW, wizard_translate_all(demo_run_install_texts)));
+    steps.push_back(new demo_done(this));
+    update_wizard = new net_update_wizard("", welcome, 1, kit);
+    sim_wizard = kit.run_sim_wizard(welcome, 1);
+}
+
+demo_install_wizard::~demo_install_wizard()
+{
+    delete update_wizard;
+    delete sim_wizard;
+}

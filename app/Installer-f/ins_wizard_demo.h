@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/Installer-f/ins_wizard.h"
+#include "app/Installer-f/ins_wizard_kit.h"
+
+#include <string>
+#include <vector>
+
+// The demo install wizard, which the program's entry builds: on a computer without an installed copy it
+// installs the web demo into a new folder and offers to start it; with copies installed its first screen
+// offers to start the demo, update it or install a second copy. Main thread only; nothing here blocks.
+
+class net_update_wizard;
+class demo_install_wizard;
+
+// The path of the support page on the lookup endpoint.
+static const char* const LOOKUP_SUPPORT_PATH = "/_lookup_10_/installer_support_330.html";
+
+// The English message texts the demo wizard hands its reusable steps, in record order. The information
+// step's contact text holds "%1:web site%", which takes the lookup endpoint's host.
+extern const std::vector<std::string> demo_info_texts;
+extern const std::vector<std::string> demo_run_install_texts;
+// The pick-install step's texts; the first, the default folder name, is not translated.
+extern const std::vector<std::string> demo_pick_texts;
+
+// The translated texts of the information step: the contact text with the lookup host put in.
+std::vector<std::string> wizard_info_texts(const std::vector<std::string>& english);
+
+// The welcome step.
+class demo_start : public wizard_func
+{
+public:
+    demo_start(demo_install_wizard* owner);
+
+    // Refreshes `all_nimbrelsystems` from the registry; returns the step.
+    wizard_func* open() override;
+    // Without installed copies: "Welcome" and Next to the licence step. With copies: no title, the three
+    // choices (run, update, second copy), Back and Next disabled. Prefs enabled; returns the step.
+    wizard_func* go(wizard_screen& screen) override;
+
+    demo_install_wizard* wizard;
+};
+
+// The finish step: the result of the install, with the offer to start the demo or, after a failure, the
+// support button and the technical error.
+class demo_done : public wizard_func
+{
+public:
+    explicit demo_done(wizard_collection* owner);
+
+    wizard_func* go(wizard_screen& screen) override;
+    // Clears the wizard's recorded error.
+    void close() override;
+};
+
+// The demo wizard: welcome, licence, information, pick destination, install, finish; it owns the update
+// wizard and the start-the-simulator wizard its welcome step offers.
+class demo_install_wizard : public wizard_collection
+{
+public:
+    demo_install_wizard(wizard_func* parent, wizard_step_kit& kit);
+    ~demo_install_wizard() override;
+
+    net_update_wizard* update_wizard = nullptr;
+    wizard_collection* sim_wizard = nullptr;
+};
+
+// The failure text of a finish step and its support button: draws "Contact Support" centred at (500, 300),
+// 150 wide, which opens the support page, and returns `failure_text` followed by two line breaks and the
+// technical problem (the wizard's error text).
+std::string wizard_failure_text(const wizard_collection& wizard, const std::string& failure_text);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/Installer-f/ins_wizard.h"
+#include "core/installer/UTL_installer_data.h"
+
+#include <string>
+#include <vector>
+
+// What the demo and update wizards are built from: the reusable install steps, the start-the-simulator
+// wizard, and the two screen helpers their own steps draw. The installer uses wizard_installer_kit(); tests
+// hand a kit of scripted steps. The texts come translated, in the order of the step's message record.
+// Main thread only.
+
+// Settings of the install-information step.
+struct info_step_settings
+{
+    int cdn_source = 0;
+    int demo_release = 0;
+    int betas_allowed = 0;
+};
+
+// Settings of the checksum step: the three install-filter values and the value of every checksum request.
+struct checksum_step_settings
+{
+    int want_sim = 0;
+    int want_scenery = 0;
+    int scenery_classes = 0;
+    int exists_only = 0;
+};
+
+class wizard_step_kit
+{
+public:
+    virtual ~wizard_step_kit() = default;
+
+    // Each returns a new step of `owner`, which the caller appends to the owner's list.
+    virtual wizard_func* licence(wizard_collection* owner) = 0;
+    virtual wizard_func* install_info(wizard_collection* owner, const info_step_settings& settings,
+                                      const std::vector<std::string>& texts) = 0;
+    virtual wizard_func* pick_install(wizard_collection* owner, int space_required, int sim_only,
+                                      const std::vector<std::string>& texts) = 0;
+    virtual wizard_func* run_install(wizard_collection* owner, int new_copy, ins_install_type install_type,
+                                     const std::vector<std::string>& texts) = 0;
+    virtual wizard_func* checksum(wizard_collection* owner, const checksum_step_settings& settings,
+                                  const std::vector<std::string>& texts) = 0;
+    // A new start-the-simulator wizard whose Back leads to `parent`; owned by the caller.
+    virtual wizard_collection* run_sim_wizard(wizard_func* parent, int demo_texts) = 0;
+
+    // The chooser of installed copies for the current frame; sets `dest_dir_path` from the choice.
+    virtual void pick_installed_copy() = 0;
+    // Draws the disk report for `dest_dir_path` and returns 1 when the free space suffices.
+    virtual int disk_space(const std::string& enough_text, const std::string& not_enough_text) = 0;
+};
+
+// The installer's kit, of the real steps. Lives as long as the program.
+wizard_step_kit& wizard_installer_kit();
+
+// The translations of `english`, in order.
+std::vector<std::string> wizard_translate_all(const std::vector<std::string>& english);

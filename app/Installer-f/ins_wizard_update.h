@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/Installer-f/ins_wizard.h"
+#include "app/Installer-f/ins_wizard_kit.h"
+
+#include <string>
+#include <vector>
+
+// The network update wizard: brings an installed copy up to date. It finds the copy (or takes the folder it
+// was built for), fetches the server list and the release's manifest, checksums the copy, checks the free
+// disk space, runs the install in update mode and reports the outcome with the offer to start the
+// simulator. Main thread only; nothing here blocks.
+
+class net_update_wizard;
+
+// The English message texts the update wizard hands its reusable steps, in record order.
+extern const std::vector<std::string> update_info_texts;
+extern const std::vector<std::string> update_checksum_texts;
+extern const std::vector<std::string> update_run_install_texts;
+
+// "%.1f GB" of kilobytes / 1,000,000 above 1,000,000 kilobytes, else "%.0f MB" of kilobytes / 1,000.
+std::string update_download_size_text(float kilobytes);
+
+// The welcome step: sets `dest_dir_path` (the preset folder, else the only installed copy, else empty)
+// and carries the beta check box (stg slot 1298).
+class net_start : public wizard_func
+{
+public:
+    explicit net_start(net_update_wizard* owner);
+
+    // Refreshes `all_nimbrelsystems` from the registry; returns the step.
+    wizard_func* open() override;
+    wizard_func* go(wizard_screen& screen) override;
+
+    net_update_wizard* wizard;
+};
+
+// Choosing the installed copy to update; Next once `dest_dir_path` is set.
+class net_pick_dest : public wizard_func
+{
+public:
+    explicit net_pick_dest(net_update_wizard* owner);
+
+    wizard_func* go(wizard_screen& screen) override;
+};
+
+// After the checksum: marks what to fetch and delete and shows the download size, or moves straight to the
+// finish step when nothing differs.
+class net_check_disk : public wizard_func
+{
+public:
+    explicit net_check_disk(net_update_wizard* owner);
+
+    // Takes the copy's tiles as the selection and computes the sizes (stg slots 1300 to 1303).
+    wizard_func* open() override;
+    wizard_func* go(wizard_screen& screen) override;
+};
+
+// The finish step: up to date, updated, or the failure with the support button.
+class net_done : public wizard_func
+{
+public:
+    explicit net_done(net_update_wizard* owner);
+
+    wizard_func* go(wizard_screen& screen) override;
+    // Clears the wizard's recorded error.
+    void close() override;
+};
+
+class net_update_wizard : public wizard_collection
+{
+public:
+    // `preset`: the installation folder to update, or empty to choose one (then the pick step is built).
+    // `sim_only` non-zero: only the simulator's own files are compared and updated.
+    net_update_wizard(const std::string& preset, wizard_func* parent, int sim_only, wizard_step_kit& kit);
+
+    const std::string preset_path;
+    wizard_step_kit& kit;
+};

@@ -1,0 +1,426 @@
+// labels: unit
+// The demo and update wizards: their steps in screen order with the settings and texts handed to the
+// reusable steps (scripted here), and the screens of their own steps frame by frame.
+#include "app/Installer-f/ins_wizard_demo.h"
+
+#include "app/Installer-f/ins_wizard_update.h"
+#include "core/OGL/OGL_record.h"
+#include "core/installer/UTL_installer_data.h"
+#include "core/sockets/UTL_http.h"
+#include "core/types/UTL_settings.h"
+#include "core/types/hl_globals.h"
+#include "core/types/hl_wins.h"
+#include "tests/app/ins_fixture.h"
+#include "tests/app/wizard_test_kit.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class wizard_screens : public ins_engine_test
+{
+protected:
+    void SetUp() override
+    {
+        ins_engine_test::SetUp();
+        m_saved_wins = wins;
+        wins.win_x = wins.win_y = 0;
+        mnw = mnw_class();
+        mnw.mouse_x = mnw.mouse_y = -1000;
+        all_nimbrelsystems.clear();
+        UTL_set_setting_text("_lookup_host", "127.0.0.1:9");
+        OGL_set_draw_recorder([this](const draw_record& r) { drawn.push_back(r); });
+    }
+    void TearDown() override
+    {
+        OGL_set_draw_recorder(nullptr);
+        UTL_settings_reset();
+        all_nimbrelsystems.clear();
+        mnw = mnw_class();
+        wins = m_saved_wins;
+        ins_engine_test::TearDown();
+    }
+
+    wizard_screen frame(wizard_func* step)
+    {
+        drawn.clear();
+        wizard_screen screen;
+        returned = step->go(screen);
+        return screen;
+    }
+
+    bool drew_button(const std::string& label_start) const
+    {
+        for (const draw_record& r : drawn)
+            if (r.kind == DRAW_BUTTON && r.text.compare(0, label_start.size(), label_start) == 0 &&
+                r.x == 500 && r.y == 300 && r.width == 150)
+                return true;
+        return false;
+    }
+
+    static void set_kb_to_download(float kilobytes) { memcpy(&stg[1300], &kilobytes, sizeof kilobytes); }
+
+    test_step_kit kit;
+    std::vector<draw_record> drawn;
+    wizard_func* returned = nullptr;
+
+private:
+    decltype(wins) m_saved_wins;
+};
+
+// ---- the demo wizard ----
+
+using DemoWizard = wizard_screens;
+
+TEST_F(DemoWizard, BuildsItsStepsInScreenOrderWithTheirSettings)
+{
+    demo_install_wizard wizard(nullptr, kit);
+    ASSERT_EQ(wizard.steps.size(), 6u);
+    EXPECT_NE(dynamic_cast<demo_start*>(wizard.steps[0]), nullptr);
+    EXPECT_NE(dynamic_cast<demo_done*>(wizard.steps[5]), nullptr);
+    std::vector<std::string> titles;
+    for (wizard_func* step : wizard.steps)
+        titles.push_back(step->title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Welcome", "licence", "info", "pick", "install", "Finish"}));
+
+    const auto* info = kit.find("info", &wizard);
+    const auto* pick = kit.find("pick", &wizard);
+    const auto* install = kit.find("install", &wizard);
+    ASSERT_TRUE(info && pick && install);
+    EXPECT_EQ(info->settings, (std::vector<int>{0, 1, 0})); // no CDN, the demo release, no betas
+    EXPECT_EQ(pick->settings, (std::vector<int>{1, 1}));    // space required, simulator files only
+    EXPECT_EQ(install->settings, (std::vector<int>{1, INS_INSTALL_NEW})); // a new copy
+    EXPECT_EQ(wizard.steps[1], kit.find("licence", &wizard)->step);
+    EXPECT_EQ(wizard.steps[2], info->step);
+    EXPECT_EQ(wizard.steps[3], pick->step);
+    EXPECT_EQ(wizard.steps[4], install->step);
+
+    // The two wizards the welcome step offers lead back to it.
+    ASSERT_NE(wizard.sim_wizard, nullptr);
+    EXPECT_EQ(wizard.sim_wizard->parent, wizard.steps[0]);
+    EXPECT_EQ(kit.find("run sim")->settings, (std::vector<int>{1}));
+    ASSERT_NE(wizard.update_wizard, nullptr);
+    EXPECT_EQ(wizard.update_wizard->parent, wizard.steps[0]);
+    EXPECT_EQ(wizard.update_wizard->preset_path, "");
+    EXPECT_EQ(kit.find("checksum")->settings, (std::vector<int>{1, 0, 0, 0})); // simulator files only
+}
+
+TEST_F(DemoWizard, HandsTheReusableStepsTheirTexts)
+{
+    demo_install_wizard wizard(nullptr, kit);
+    const auto* info = kit.find("info", &wizard);
+    ASSERT_EQ(info->texts.size(), 4u);
+    EXPECT_EQ(info->texts[0], "Check Servers");
+    EXPECT_EQ(info->texts[1], "I am contacting 127.0.0.1:9 to find a demo server.");
+    EXPECT_EQ(info->texts[2], "I am downloading demo info from %1:server name%.");
+    const auto* pick = kit.find("pick", &wizard);
+    ASSERT_EQ(pick->texts.size(), 5u);
+    EXPECT_EQ(pick->texts[0], "Nimbrel 10 Demo");
+    const auto* install = kit.find("install", &wizard);
+    ASSERT_EQ(install->texts.size(), 13u);
+    EXPECT_EQ(install->texts[1], "Cancel");
+    EXPECT_EQ(install->texts[5], "Installing Nimbrel 10 Demo");
+    EXPECT_EQ(install->texts[6], ""); // the demo never waits for a disc
+    EXPECT_EQ(install->texts[7], "An error occurred during installation:");
+}
+
+TEST_F(DemoWizard, StepsFollowEachOtherAndBackPassesOverWhatSkipsBack)
+{
+    demo_install_wizard wizard(nullptr, kit);
+    kit.find("info", &wizard)->step->skip = 1;
+    for (size_t i = 0; i + 1 < wizard.steps.size(); ++i)
+        EXPECT_EQ(wizard.next_for_step(wizard.steps[i]), wizard.steps[i + 1]) << i;
+    EXPECT_EQ(wizard.next_for_step(wizard.steps[5]), WIZARD_QUIT);
+    EXPECT_EQ(wizard.prev_for_step(wizard.steps[1]), wizard.steps[0]); // licence back to welcome
+    EXPECT_EQ(wizard.prev_for_step(wizard.steps[3]), wizard.steps[1]); // pick back past the information step
+    EXPECT_EQ(wizard.prev_for_step(wizard.steps[0]), nullptr);         // no parent: Back disabled
+}
+
+TEST_F(DemoWizard, WelcomeWithoutCopiesOffersNextToTheLicence)
+{
+    demo_install_wizard wizard(nullptr, kit);
+    const wizard_screen screen = frame(wizard.steps[0]);
+    EXPECT_EQ(returned, wizard.steps[0]);
+    EXPECT_EQ(screen.title, "Welcome");
+    EXPECT_EQ(screen.text, "I will guide you through the process of installing the web demo of Nimbrel 10.");
+    EXPECT_EQ(screen.next, wizard.steps[1]);
+    EXPECT_EQ(screen.back, WIZARD_NONE);
+    EXPECT_EQ(screen.prefs_enabled, 1);
+    EXPECT_TRUE(screen.choice_labels.empty());
+}
+
+TEST_F(DemoWizard, WelcomeWithCopiesOffersThreeChoices)
+{
+    demo_install_wizard wizard(nullptr, kit);
+    all_nimbrelsystems = {"/opt/a/", "/opt/b/"};
+    const wizard_screen screen = frame(wizard.steps[0]);
+    EXPECT_EQ(screen.title, "");
+    EXPECT_EQ(screen.next, WIZARD_NONE);
+    EXPECT_EQ(screen.back, WIZARD_NONE);
+    EXPECT_EQ(screen.prefs_enabled, 1);
+    EXPECT_EQ(screen.choice_labels,
+              (std::vector<std::string>{"Run the Nimbrel Demo Now", "Update the Nimbrel Demo",
+                                        "Install A Second Copy of the Nimbrel Demo"}));
+    EXPECT_EQ(screen.choice_targets,
+              (std::vector<wizard_func*>{wizard.sim_wizard->steps[0], wizard.update_wizard->steps[0],
+                                         wizard.steps[1]}));
+}
+
+TEST_F(DemoWizard, FinishAfterSuccessOffersToFly)
+{
+    demo_install_wizard wizard(nullptr, kit);
+    dest_dir_path = "/home/u/Nimbrel 10 Demo/";
+    const wizard_screen screen = frame(wizard.steps[5]);
+    EXPECT_EQ(returned, wizard.steps[5]);
+    EXPECT_EQ(screen.title, "Finshed Web Demo Install");
+    EXPECT_EQ(screen.text,
+              "I have finished installing the Nimbrel 10 web demo at: /home/u/Nimbrel 10 Demo/.");
+    EXPECT_EQ(screen.next, WIZARD_QUIT);
+    EXPECT_EQ(screen.back, WIZARD_NONE);
+    EXPECT_EQ(screen.choice_labels, (std::vector<std::string>{"Fly Nimbrel 10 Now"}));
+    EXPECT_EQ(screen.choice_targets, (std::vector<wizard_func*>{WIZARD_LAUNCH}));
+    EXPECT_FALSE(drew_button("Contact Support"));
+}
+
+struct failure_case
+{
+    const char* label;
+    err_code_t code;
+    bool network;
+};
+
+class DemoFailure : public wizard_screens, public testing::WithParamInterface<failure_case>
+{
+};
+
+TEST_P(DemoFailure, FinishShowsTheProblemAndSupportAndLeavingClearsIt)
+{
+    demo_install_wizard wizard(nullptr, kit);
+    ASSERT_EQ(UTL_http_is_error_bad_net(GetParam().code), GetParam().network);
+    wizard.error_code = GetParam().code;
+    wizard.error_text = "the server went away";
+    const wizard_screen screen = frame(wizard.steps[5]);
+    const std::string opening =
+        GetParam().network ? "There was a problem installing the Nimbrel 10 Demo.  Please check your "
+                             "internet connection and try again, or contact Corvane Research tech "
+                             "support for help."
+                           : "There was a problem installing the Nimbrel 10 Demo.  Please try the demo "
+                             "installer again later or contact Corvane Research tech support for help.";
+    EXPECT_EQ(screen.text, opening + "\n\n(The technical problem was: the server went away.)");
+    EXPECT_TRUE(screen.choice_labels.empty());
+    EXPECT_EQ(screen.next, WIZARD_QUIT);
+    EXPECT_TRUE(drew_button("Contact Support"));
+    wizard.steps[5]->close();
+    EXPECT_EQ(wizard.error_code, 0);
+    EXPECT_EQ(wizard.error_text, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoFailure,
+                         testing::Values(failure_case{"network", err_make(ERR_CAT_CURL, 7), true},
+                                         failure_case{"unreadable file", err_make(ERR_CAT_READER, 8), false}),
+                         [](const testing::TestParamInfo<failure_case>& param_info)
+                         { return test_param_name(param_info.param.label); });
+
+// ---- the update wizard ----
+
+using UpdateWizard = wizard_screens;
+
+TEST_F(UpdateWizard, BuildsSevenStepsWithoutAPresetFolder)
+{
+    net_update_wizard wizard("", nullptr, 0, kit);
+    ASSERT_EQ(wizard.steps.size(), 7u);
+    EXPECT_NE(dynamic_cast<net_start*>(wizard.steps[0]), nullptr);
+    EXPECT_NE(dynamic_cast<net_pick_dest*>(wizard.steps[1]), nullptr);
+    EXPECT_EQ(wizard.steps[2], kit.find("info")->step);
+    EXPECT_EQ(wizard.steps[3], kit.find("checksum")->step);
+    EXPECT_NE(dynamic_cast<net_check_disk*>(wizard.steps[4]), nullptr);
+    EXPECT_EQ(wizard.steps[5], kit.find("install")->step);
+    EXPECT_NE(dynamic_cast<net_done*>(wizard.steps[6]), nullptr);
+    std::vector<std::string> titles;
+    for (wizard_func* step : wizard.steps)
+        titles.push_back(step->title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Welcome", "Pick Destination", "info", "checksum",
+                                                "Check Disk Space", "install", "Finish"}));
+    EXPECT_EQ(kit.find("info")->settings, (std::vector<int>{0, 0, 1}));        // betas allowed
+    EXPECT_EQ(kit.find("checksum")->settings, (std::vector<int>{1, 1, 1, 0})); // scenery too
+    EXPECT_EQ(kit.find("install")->settings, (std::vector<int>{0, INS_INSTALL_UPDATE}));
+    EXPECT_EQ(kit.find("info")->texts[0], "Search for Updates");
+    EXPECT_EQ(kit.find("info")->texts[1], "I am contacting 127.0.0.1:9 to find an update server.");
+    EXPECT_EQ(kit.find("checksum")->texts,
+              (std::vector<std::string>{"Checking Installed Files",
+                                        "I am scanning %1:folder path% to see what files need updating."}));
+    EXPECT_EQ(kit.find("install")->texts[1], "Stop");
+    EXPECT_EQ(kit.find("install")->texts[5], "Updating");
+}
+
+TEST_F(UpdateWizard, APresetFolderLeavesOutThePickStepAndWinsOverTheRegistry)
+{
+    test_step parent(nullptr, "parent", &kit.log);
+    net_update_wizard wizard("/opt/preset/", &parent, 1, kit);
+    ASSERT_EQ(wizard.steps.size(), 6u);
+    EXPECT_EQ(dynamic_cast<net_pick_dest*>(wizard.steps[1]), nullptr);
+    all_nimbrelsystems = {"/opt/other/"};
+    const wizard_screen screen = frame(wizard.steps[0]);
+    EXPECT_EQ(dest_dir_path, "/opt/preset/");
+    EXPECT_EQ(screen.back, &parent);
+    EXPECT_EQ(screen.next, wizard.steps[1]);
+    EXPECT_EQ(screen.title, "Nimbrel 10 Web Updater");
+    EXPECT_EQ(screen.prefs_enabled, 1);
+}
+
+struct welcome_case
+{
+    const char* label;
+    std::vector<std::string> copies;
+    const char* dest;
+};
+
+class UpdateWelcome : public wizard_screens, public testing::WithParamInterface<welcome_case>
+{
+};
+
+TEST_P(UpdateWelcome, ChoosesTheOnlyCopyOrNone)
+{
+    net_update_wizard wizard("", nullptr, 1, kit);
+    all_nimbrelsystems = GetParam().copies;
+    dest_dir_path = "/stale/";
+    frame(wizard.steps[0]);
+    EXPECT_EQ(dest_dir_path, GetParam().dest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Update, UpdateWelcome,
+                         testing::Values(welcome_case{"none", {}, ""},
+                                         welcome_case{"one", {"/opt/a/"}, "/opt/a/"},
+                                         welcome_case{"two", {"/opt/a/", "/opt/b/"}, ""}),
+                         [](const testing::TestParamInfo<welcome_case>& param_info)
+                         { return test_param_name(param_info.param.label); });
+
+TEST_F(UpdateWizard, TheBetaBoxTogglesTheBetasSetting)
+{
+    net_update_wizard wizard("", nullptr, 1, kit);
+    stg[1298] = 0;
+    frame(wizard.steps[0]);
+    bool drew_box = false;
+    for (const draw_record& r : drawn)
+        drew_box = drew_box || r.text.find("Check for new betas as well as updates.") != std::string::npos;
+    EXPECT_TRUE(drew_box);
+}
+
+TEST_F(UpdateWizard, PickEnablesNextOnlyOnceACopyIsChosen)
+{
+    net_update_wizard wizard("", nullptr, 1, kit);
+    all_nimbrelsystems = {"/opt/a/", "/opt/b/"};
+    dest_dir_path.clear();
+    wizard_screen screen = frame(wizard.steps[1]);
+    EXPECT_EQ(screen.text,
+              "You have more than one copy of Nimbrel 10 installed on this computer.  Please select "
+              "which copy of Nimbrel 10 you would like to update.");
+    EXPECT_EQ(screen.next, WIZARD_NONE);
+    EXPECT_EQ(screen.back, wizard.steps[0]);
+    kit.chosen_copy = "/opt/b/";
+    screen = frame(wizard.steps[1]);
+    EXPECT_EQ(screen.next, wizard.steps[2]);
+    EXPECT_EQ(kit.chooser_frames, 2);
+    all_nimbrelsystems = {"/opt/b/"};
+    screen = frame(wizard.steps[1]);
+    EXPECT_EQ(screen.text, "I found the following copy of Nimbrel 10 to update.");
+}
+
+TEST_F(UpdateWizard, NothingToFetchOrDeleteGoesStraightToTheUpToDateFinish)
+{
+    net_update_wizard wizard("", nullptr, 1, kit);
+    wizard_func* check = wizard.steps[4];
+    stg[1302] = 0;
+    stg[1303] = 0;
+    frame(check);
+    EXPECT_EQ(returned, wizard.steps.back());
+    EXPECT_TRUE(kit.disk_texts.empty());
+    dest_dir_path = "/opt/a/";
+    const wizard_screen screen = frame(wizard.steps.back());
+    EXPECT_EQ(screen.text, "This copy of Nimbrel (/opt/a/) is already up to date.");
+    EXPECT_EQ(screen.choice_labels, (std::vector<std::string>{"Fly Nimbrel Now"}));
+    EXPECT_EQ(screen.choice_targets, (std::vector<wizard_func*>{WIZARD_LAUNCH}));
+    EXPECT_EQ(screen.next, WIZARD_QUIT);
+}
+
+TEST_F(UpdateWizard, CheckDiskShowsTheDownloadOrTheShortage)
+{
+    test_step parent(nullptr, "parent", &kit.log);
+    net_update_wizard wizard("", &parent, 1, kit);
+    kit.find("info")->step->skip = 1;
+    kit.find("checksum")->step->skip = 1;
+    wizard_func* check = wizard.steps[4];
+    sim_info.release_dir = "demo_10_50";
+    stg[1302] = 0;
+    stg[1303] = 2; // a release that only deletes files
+    set_kb_to_download(0);
+    wizard_screen screen = frame(check);
+    EXPECT_EQ(returned, check);
+    EXPECT_EQ(screen.text, "You are about to download 0 MB of compressed data to update to demo_10_50.");
+    EXPECT_EQ(screen.back, wizard.steps[1]); // past the checksum and information steps
+    EXPECT_EQ(screen.next, wizard.steps[5]);
+    EXPECT_EQ(kit.disk_texts,
+              (std::vector<std::string>{"You have enough free disk space to update Nimbrel 10",
+                                        "You do not have enough free disk space to update "
+                                        "Nimbrel 10."}));
+    kit.enough = 0;
+    screen = frame(check);
+    EXPECT_EQ(screen.next, WIZARD_NONE);
+    EXPECT_EQ(screen.back, wizard.steps[1]);
+    EXPECT_EQ(screen.text,
+              "There is a newer version of Nimbrel 10 available, but you do not have enough free "
+              "disk space to download and install the update.\n\nPlease free some space on your "
+              "hard drive.");
+    dest_dir_path = "/opt/a/";
+    screen = frame(wizard.steps.back());
+    EXPECT_EQ(screen.text, "I have finished updating /opt/a/.");
+    EXPECT_EQ(screen.back, &parent);
+}
+
+struct size_case
+{
+    float kilobytes;
+    const char* text;
+};
+
+class DownloadSize : public testing::TestWithParam<size_case>
+{
+};
+
+TEST_P(DownloadSize, MegabytesUpToAMillionKilobytes)
+{
+    EXPECT_EQ(update_download_size_text(GetParam().kilobytes), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Update, DownloadSize,
+                         testing::Values(size_case{0, "0 MB"}, size_case{12345, "12 MB"},
+                                         size_case{1000000, "1000 MB"}, size_case{1000001, "1.0 GB"},
+                                         size_case{2500000, "2.5 GB"}));
+
+TEST_F(UpdateWizard, FinishAfterAFailureShowsItOnceAndLeavingClearsIt)
+{
+    net_update_wizard wizard("", nullptr, 1, kit);
+    wizard_func* done = wizard.steps.back();
+    wizard.error_code = err_make(ERR_CAT_READER, 8);
+    wizard.error_text = "bad manifest";
+    wizard_screen screen = frame(done);
+    EXPECT_EQ(screen.text,
+              "There was a problem updating Nimbrel.  Please try the updater again later or contact "
+              "Corvane Research tech support for help.\n\n(The technical problem was: bad manifest.)");
+    EXPECT_TRUE(screen.choice_labels.empty());
+    EXPECT_TRUE(drew_button("Contact Support"));
+    done->close();
+    stg[1302] = 1;
+    dest_dir_path = "/opt/a/";
+    screen = frame(done);
+    EXPECT_EQ(screen.text, "I have finished updating /opt/a/.");
+    EXPECT_FALSE(drew_button("Contact Support"));
+}
+
+} // namespace
