@@ -80,7 +80,9 @@ int BTN_vert_slider(int slot, float x, float y1, float y2, int min, int max, int
         if (grabbed)
         {
             const float span = (y1 + 11) - (y2 - 11);
-            const float raw = static_cast<float>(max - min) / span * (mnw.mouse_y - (y2 - 11)) + min;
+            // Multiplying before dividing keeps the ends exact: the pointer on the end positions gives min
+            // and max.
+            const float raw = static_cast<float>(max - min) * (mnw.mouse_y - (y2 - 11)) / span + min;
             v = static_cast<int>(std::min(std::max(raw, static_cast<float>(min)), static_cast<float>(max)));
             dragging = true;
         }

@@ -1,0 +1,469 @@
+// labels: unit
+#include "core/ui/butn_list.h"
+
+#include "core/OGL/OGL_font.h"
+#include "core/ui/butn_listbox.h"
+#include "tests/ui/list_test_support.h"
+
+#include <gtest/gtest.h>
+
+// The drop-down under test: its text at (200, 100); items "alpha", "beta" and "gamma".
+static const float LIST_X = 200, LIST_Y = 100;
+static const std::string ITEMS = "alpha,beta,gamma";
+
+static int ask_list(int* selection)
+{
+    return BTN_textlist(LIST_X, LIST_Y, selection, ITEMS, "Pick|after{help", ',');
+}
+
+TEST(TextList, AClickOpensThePopupAndAPressOnARowPicksItOnce)
+{
+    list_frames frames;
+    int selection = 0;
+    frames.begin(LIST_X, LIST_Y + 3, true, true);
+    EXPECT_EQ(ask_list(&selection), 0);
+    frames.end();
+    EXPECT_EQ(mbar.open_menu, MBAR_POPUP) << "a press and release in one frame still open it once";
+    EXPECT_EQ(mnw.clicked[0], 0) << "the list took the press";
+    EXPECT_EQ(frames.texts(), (std::vector<std::string>{"Pick", "after", "alpha", "beta", "gamma"}))
+        << "the list's own text is not drawn while its pop-up shows the rows";
+
+    frames.begin(LIST_X, LIST_Y + 3, false, true, 0.3f);
+    EXPECT_EQ(ask_list(&selection), 0);
+    frames.end();
+    EXPECT_EQ(mbar.open_menu, MBAR_POPUP) << "the quick release of the opening click leaves it open";
+
+    const mbar_class::item_struct gamma = mbar.menus[MBAR_POPUP].items[2];
+    frames.begin(LIST_X, (gamma.bottom + gamma.top) / 2.0f, true);
+    EXPECT_EQ(ask_list(&selection), 1);
+    EXPECT_EQ(selection, 2);
+    frames.end();
+    EXPECT_EQ(mbar.open_menu, -1);
+    frames.begin(LIST_X, 0);
+    EXPECT_EQ(ask_list(&selection), 0) << "the pick is reported once";
+    EXPECT_EQ(frames.texts().back(), "gamma");
+}
+
+TEST(TextList, PressingDraggingAndReleasingOnARowPicksIt)
+{
+    list_frames frames;
+    int selection = 1;
+    frames.begin(LIST_X, LIST_Y + 3, true);
+    ask_list(&selection);
+    const mbar_class::item_struct alpha = mbar.menus[MBAR_POPUP].items[0];
+    frames.begin(LIST_X, (alpha.bottom + alpha.top) / 2.0f, false, true, 0.5f);
+    EXPECT_EQ(ask_list(&selection), 1);
+    EXPECT_EQ(selection, 0);
+}
+
+TEST(TextList, APressTakenByAnEarlierWidgetOrOutsideTheBoxDoesNotOpenIt)
+{
+    list_frames frames;
+    int selection = 0;
+    frames.begin(LIST_X, LIST_Y + 3, true);
+    mnw.clicked[0] = 0; // an earlier widget took it
+    ask_list(&selection);
+    EXPECT_EQ(mbar.open_menu, -1);
+    const float half = OGL_string_width("gamma", 0) / 2 + 15;
+    for (float x : {LIST_X + 10 - half - 1, LIST_X + 10 + half + 1})
+    {
+        frames.begin(x, LIST_Y + 3, true);
+        ask_list(&selection);
+        EXPECT_EQ(mbar.open_menu, -1) << x;
+    }
+    frames.begin(LIST_X + 10 + half, LIST_Y + 8, true);
+    ask_list(&selection);
+    EXPECT_EQ(mbar.open_menu, MBAR_POPUP) << "the corner of the hit box is inside";
+}
+
+TEST(TextList, ItemsAreCutAtTheSeparatorAndTheSelectionClamped)
+{
+    struct items_case
+    {
+        const char* text;
+        int selection_in;
+        size_t rows;
+        int selection_out;
+    };
+    const items_case cases[] = {
+        {"", 3, 1, 0},
+        {"a,,b", 1, 3, 1},
+        {"a,b,", 7, 3, 2},
+        {"a,b,c", -3, 3, 0},
+    };
+    for (const items_case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        list_frames frames;
+        int selection = c.selection_in;
+        frames.begin(LIST_X, LIST_Y + 3, true);
+        BTN_textlist(LIST_X, LIST_Y, &selection, c.text, "", ',');
+        EXPECT_EQ(selection, c.selection_out);
+        EXPECT_EQ(mbar.menus[MBAR_POPUP].items.size(), c.rows);
+    }
+    list_frames frames;
+    int selection = 0;
+    frames.begin(0, 0);
+    BTN_textlist(LIST_X, LIST_Y, &selection, "", "", ',');
+    const std::vector<draw_record> box = frames.of_kind(DRAW_FRAME1);
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_EQ(box[0].width, 48) << "an empty list draws its 20-unit minimum plus 28";
+    EXPECT_EQ(box[0].mode, 10);
+}
+
+TEST(TextList, GermanDrawsANarrowerBoxButKeepsTheHitBox)
+{
+    list_frames frames;
+    mnw.lang = 2;
+    int selection = 0;
+    frames.begin(0, 0);
+    ask_list(&selection);
+    const float widest = static_cast<int>(OGL_string_width("gamma", 0));
+    EXPECT_FLOAT_EQ(frames.of_kind(DRAW_FRAME1)[0].width, std::max(20.0f, widest * 0.9f) + 28);
+    frames.begin(LIST_X + 10 + widest / 2 + 15, LIST_Y, true);
+    ask_list(&selection);
+    EXPECT_EQ(mbar.open_menu, MBAR_POPUP);
+}
+
+TEST(TextList, ListsAtTheOriginStillTakeTheirPick)
+{
+    list_frames frames;
+    int selection = 0;
+    frames.begin(0, 3, true);
+    BTN_textlist(0, 0, &selection, ITEMS, "", ',');
+    ASSERT_EQ(mbar.open_menu, MBAR_POPUP);
+    EXPECT_NE(mbar.popup_owner, 0);
+    const mbar_class::item_struct beta = mbar.menus[MBAR_POPUP].items[1];
+    frames.begin(0, (beta.bottom + beta.top) / 2.0f, true);
+    EXPECT_EQ(BTN_textlist(0, 0, &selection, ITEMS, "", ','), 1);
+    EXPECT_EQ(selection, 1);
+}
+
+TEST(TextList, AnyListSelectsByValueSkippingSeparators)
+{
+    const textlist_item_t rows[] = {{1, "A"}, {2, "-"}, {2, "B"}, {0, ""}};
+    struct value_case
+    {
+        int value_in, value_out;
+        const char* shown;
+    };
+    for (const value_case& c : {value_case{2, 2, "B"}, value_case{9, 1, "A"}})
+    {
+        list_frames frames;
+        int value = c.value_in;
+        frames.begin(0, 0);
+        BTN_textlist_any(LIST_X, LIST_Y, &value, rows, "");
+        EXPECT_EQ(value, c.value_out);
+        EXPECT_EQ(frames.texts().back(), c.shown);
+    }
+}
+
+TEST(TextList, TextFromOutsideIsMadeSafeForTheSeparators)
+{
+    EXPECT_EQ(BTN_textlist_safe_item("a|b-c", '-'), "a\u00A6b c");
+    list_frames frames;
+    int selection = 1;
+    const std::string text = "/-" + BTN_textlist_safe_item("odd|name", '-');
+    frames.begin(0, 0);
+    BTN_textlist(LIST_X, LIST_Y, &selection, text, "", '-');
+    EXPECT_EQ(frames.texts().back(), "odd\u00A6name");
+}
+
+static std::vector<draw_record> quads(const list_frames& frames)
+{
+    return frames.of_kind(DRAW_QUAD);
+}
+
+// The thumb's centre, from the middle quad a vertical slider draws.
+static float slider_thumb_centre(const list_frames& frames)
+{
+    const std::vector<draw_record> q = quads(frames);
+    EXPECT_EQ(q.size(), 3u);
+    return q.size() == 3 ? (q[1].corners[0][1] + q[1].corners[1][1]) / 2 : 0;
+}
+
+TEST(VerticalSlider, PlacesTheThumbStepsOnClicksAndRepeatsWhileHeld)
+{
+    list_frames frames;
+    int value = 0;
+    frames.begin(0, 0);
+    BTN_vert_slider(0, 50, 70, 290, 0, 100, &value);
+    EXPECT_EQ(slider_thumb_centre(frames), 280);
+    value = 100;
+    frames.begin(0, 0);
+    BTN_vert_slider(0, 50, 70, 290, 0, 100, &value);
+    EXPECT_EQ(slider_thumb_centre(frames), 79);
+
+    struct click_case
+    {
+        const char* name;
+        float y;
+        int expected;
+    };
+    const click_case cases[] = {
+        {"track above the thumb", 200, 40},
+        {"track below the thumb", 100, 60},
+        {"up arrow", 295, 49},
+        {"down arrow", 60, 51},
+        {"at y2: arrow and page", 290, 39},
+    };
+    for (const click_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        value = 50;
+        frames.begin(50, c.y, true);
+        BTN_vert_slider(0, 50, 70, 290, 0, 100, &value);
+        EXPECT_EQ(value, c.expected);
+        frames.begin(50, c.y, false, true);
+        BTN_vert_slider(0, 50, 70, 290, 0, 100, &value);
+    }
+
+    value = 50;
+    frames.begin(50, 295, true);
+    BTN_vert_slider(0, 50, 70, 290, 0, 100, &value);
+    mnw.clicked[0] = 0;
+    mnw.held_quarter[0] = 1;
+    int repeats = 0;
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        xtim.ticks[15] = frame % 2; // the five-per-second tick every other frame
+        repeats += xtim.ticks[15];
+        BTN_vert_slider(0, 50, 70, 290, 0, 100, &value);
+    }
+    xtim.ticks[15] = 0;
+    EXPECT_EQ(value, 49 - repeats);
+    mnw.held[0] = mnw.held_quarter[0] = 0;
+}
+
+TEST(VerticalSlider, DraggingTheThumbFollowsThePointerWithinTheRange)
+{
+    list_frames frames;
+    int value = 0;
+    frames.begin(50, 280, true);
+    EXPECT_EQ(BTN_vert_slider(1, 50, 70, 290, 0, 100, &value), 1);
+    struct drag_case
+    {
+        float y;
+        int expected;
+    };
+    for (const drag_case& c : {drag_case{279, 0}, drag_case{81, 100}, drag_case{20, 100}, drag_case{300, 0}})
+    {
+        frames.begin(200, c.y); // the pointer may leave the thumb; the slot stays grabbed
+        EXPECT_EQ(BTN_vert_slider(1, 50, 70, 290, 0, 100, &value), 1);
+        EXPECT_EQ(value, c.expected) << c.y;
+        EXPECT_EQ(quads(frames)[1].colour, 56) << "lit while dragged";
+    }
+    frames.begin(200, 100, false, true);
+    EXPECT_EQ(BTN_vert_slider(1, 50, 70, 290, 0, 100, &value), 0);
+    EXPECT_EQ(value, 0);
+}
+
+TEST(VerticalSlider, AnEmptyRangeOrANegativeSlotChangesNothingItShouldNot)
+{
+    list_frames frames;
+    int value = 5;
+    frames.begin(50, 280, true);
+    EXPECT_EQ(BTN_vert_slider(0, 50, 70, 290, 3, 3, &value), 0);
+    EXPECT_EQ(value, 5);
+    EXPECT_TRUE(quads(frames).empty());
+    value = 0;
+    EXPECT_EQ(BTN_vert_slider(-1, 50, 70, 290, 0, 100, &value), 0) << "a negative slot never grabs";
+    EXPECT_EQ(value, 0);
+}
+
+// The thumb's extent along a vertical scroll bar, from its first quad.
+static std::pair<float, float> scrollbar_thumb(const list_frames& frames)
+{
+    const draw_record& thumb = quads(frames).at(0);
+    return {thumb.corners[0][1], thumb.corners[1][1]};
+}
+
+TEST(ScrollBar, ThumbLengthFollowsThePageWithAFloor)
+{
+    list_frames frames;
+    int value = 0;
+    frames.begin(0, 0);
+    BTN_vert_scrollbar(100, 100, 200, 90, 10, &value);
+    std::pair<float, float> thumb = scrollbar_thumb(frames);
+    EXPECT_EQ(thumb.second - thumb.first, 10);
+    EXPECT_EQ(thumb.first, 100);
+    frames.begin(0, 0);
+    BTN_vert_scrollbar(100, 100, 200, 1000, 10, &value);
+    thumb = scrollbar_thumb(frames);
+    EXPECT_EQ(thumb.second - thumb.first, 4);
+    frames.begin(0, 0);
+    EXPECT_FALSE(BTN_vert_scrollbar(100, 100, 200, 0, 10, &value));
+    EXPECT_TRUE(quads(frames).empty());
+}
+
+TEST(ScrollBar, PressesStepByPartAndDragsEndOnRelease)
+{
+    struct part_case
+    {
+        const char* name;
+        float y;
+        int value_in, expected;
+    };
+    const part_case cases[] = {
+        {"page up clamps at max", 195, 85, 90},
+        {"page down", 101, 50, 40},
+        {"up arrow", 205, 50, 51},
+        {"down arrow", 95, 50, 49},
+        {"thumb", 150, 50, 50},
+    };
+    for (const part_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        list_frames frames;
+        int value = c.value_in;
+        frames.begin(100, c.y, true);
+        EXPECT_EQ(BTN_vert_scrollbar(100, 100, 200, 90, 10, &value), c.value_in != c.expected);
+        EXPECT_EQ(value, c.expected);
+        frames.begin(100, c.y, false, true);
+        BTN_vert_scrollbar(100, 100, 200, 90, 10, &value);
+    }
+
+    list_frames frames;
+    int value = 0;
+    frames.begin(100, 102, true); // on the thumb, 2 above its bottom
+    BTN_vert_scrollbar(100, 100, 200, 90, 10, &value);
+    frames.begin(300, 147);
+    BTN_vert_scrollbar(100, 100, 200, 90, 10, &value);
+    EXPECT_EQ(value, 45) << "the thumb's bottom follows the pointer less the slop";
+    EXPECT_EQ(quads(frames)[0].colour, 56);
+    frames.begin(300, 147, false, true);
+    BTN_vert_scrollbar(100, 100, 200, 90, 10, &value);
+    frames.begin(300, 190);
+    mnw.held[0] = 1;
+    BTN_vert_scrollbar(100, 100, 200, 90, 10, &value);
+    EXPECT_EQ(value, 45) << "a later hold elsewhere does not move it";
+}
+
+TEST(ScrollingList, ResolvesItsBoxScrollsByWheelAndBarAndWalksItsRows)
+{
+    list_frames frames;
+    wins.win_w = 700;
+    BTN_scrolling_list list(0, 12, 10, 100, -30, 200);
+    frames.begin(0, 0);
+    list.start(25);
+    EXPECT_EQ(list.box_left, 10);
+    EXPECT_EQ(list.box_right, 670);
+    EXPECT_EQ(list.v_scroll, 0);
+    int rows = 0;
+    int first_y = 0;
+    while (list.next())
+    {
+        if (rows == 0)
+            first_y = list.y;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 25);
+    EXPECT_EQ(first_y, 200);
+    EXPECT_EQ(list.scissors, nullptr);
+
+    frames.begin(687, 95, true); // the down arrow of the bar at x 670 + 17
+    list.start(25);
+    EXPECT_EQ(list.v_scroll, 1);
+    while (list.next())
+    {
+    }
+    frames.begin(0, 0, false, true);
+    mnw.wheel_clicks = 1;
+    list.start(25);
+    EXPECT_EQ(list.v_scroll, 0);
+    EXPECT_EQ(mnw.wheel_clicks, 0);
+    EXPECT_EQ(list.next(), 1);
+
+    BTN_scrolling_list empty(0, 12, 10, 100, 200, 200);
+    frames.begin(0, 0);
+    empty.start(0);
+    EXPECT_EQ(empty.next(), 0);
+    EXPECT_EQ(frames.of_kind(DRAW_FRAME2).size(), 1u);
+}
+
+static std::string row_name(int index, void* names)
+{
+    return BTN_name_from_vector(index, names);
+}
+
+static int row_kind(int index, void*)
+{
+    return index == 0 ? 1 : 0;
+}
+
+TEST(ListBox, ShowsRowsAroundTheScrolledItemAndSelectsByClick)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back("item" + std::to_string(i));
+    auto ask = [&](float h, int* scroll, int* sel)
+    {
+        return BTN_list_and_search(0, 10, 180, 290, h, scroll, sel, 0, 39, nullptr, "", row_name, &names,
+                                   nullptr, nullptr, row_kind, nullptr);
+    };
+    list_frames frames;
+    int scroll = 20, sel = 20;
+    frames.begin(0, 0);
+    ask(0, &scroll, &sel);
+    EXPECT_EQ(frames.of_kind(DRAW_STRING).size(), 21u);
+    frames.begin(0, 0);
+    ask(100, &scroll, &sel);
+    EXPECT_EQ(frames.of_kind(DRAW_STRING).size(), 9u);
+
+    scroll = 0;
+    frames.begin(0, 0);
+    ask(0, &scroll, &sel);
+    const std::vector<draw_record> texts = frames.of_kind(DRAW_STRING);
+    ASSERT_EQ(texts.size(), 11u) << "the rows above the first item stay empty";
+    EXPECT_EQ(texts[0].text, "item0");
+    EXPECT_EQ(texts[0].y, 180 - 4);
+    EXPECT_EQ(frames.of_kind(DRAW_QUAD).size(), 3u + 1u) << "the slider and one folder icon";
+
+    struct click_case
+    {
+        float dy;
+        int expected;
+    };
+    for (const click_case& c : {click_case{12, 19}, click_case{15, 18}, click_case{-30, 23}})
+    {
+        scroll = 20;
+        frames.begin(100, 180 + c.dy, true);
+        EXPECT_EQ(ask(0, &scroll, &sel), 0);
+        EXPECT_EQ(sel, c.expected) << c.dy;
+    }
+    frames.begin(100, 180, true);
+    mnw.double_click[0] = 1;
+    EXPECT_EQ(ask(0, &scroll, &sel), 1);
+    const std::vector<draw_record> lit = frames.of_kind(DRAW_RECT);
+    ASSERT_EQ(lit.size(), 1u);
+    EXPECT_EQ(lit[0].colour, 86);
+
+    scroll = 100;
+    sel = -5;
+    frames.begin(0, 0);
+    ask(0, &scroll, &sel);
+    EXPECT_EQ(scroll, 39);
+    EXPECT_EQ(sel, 0);
+}
+
+TEST(Xpow, KeepsTheSignOfTheBase)
+{
+    EXPECT_FLOAT_EQ(xpow(-2, 3), -8);
+    EXPECT_FLOAT_EQ(xpow(-2, 2), -4);
+    EXPECT_FLOAT_EQ(xpow(2, 2), 4);
+    EXPECT_FLOAT_EQ(xpow(0, -1), 0);
+}
+
+TEST(HeadingDial, TurnsTowardsThePointerWhileHeld)
+{
+    list_frames frames;
+    float heading = 0;
+    frames.begin(100, 80);
+    mnw.held[0] = 1;
+    plot_dir(100, 100, &heading, 0, "", "");
+    EXPECT_FLOAT_EQ(heading, 180);
+    frames.begin(80, 100);
+    mnw.held[0] = 1;
+    plot_dir(100, 100, &heading, 0, "", "");
+    EXPECT_FLOAT_EQ(heading, 270);
+}
