@@ -34,8 +34,6 @@ static int resolve_edge(int edge, float size)
 
 static void draw_stripes(const BTN_scrolling_list& list, int rows)
 {
-    if (OGL_current_ctx_for_thread() == nullptr)
-        return;
     OGL_setstate_NIMBRELBAD(ogl_fog_off, 0, ogl_lit_off, ogl_al_blend, ogl_deR_off, ogl_deW_off);
     OGL_Color4f(0.0f, 0.5f, 0.5f, 0.05f);
     const int ox = static_cast<int>(wins.win_x), oy = static_cast<int>(wins.win_y);
@@ -73,9 +71,13 @@ void BTN_scrolling_list::start(int rows)
                            static_cast<float>(box_right), hmax, w, &h_scroll);
     BTN_frame2(k_panel_kind, box_left, box_bottom, w, h, "", 1.0f);
     scissors.reset();
-    scissors = std::make_unique<OGL_nest_scissors>();
-    OGL_scissors_win(box_left, box_bottom, w, h);
-    draw_stripes(*this, rows);
+    // Without a GL state record (no window yet) nothing is drawn, so there is nothing to clip.
+    if (OGL_current_ctx_for_thread() != nullptr)
+    {
+        scissors = std::make_unique<OGL_nest_scissors>();
+        OGL_scissors_win(box_left, box_bottom, w, h);
+        draw_stripes(*this, rows);
+    }
     row = -1;
     y = v_scroll + box_top + row_height;
     x = box_left - h_scroll;
