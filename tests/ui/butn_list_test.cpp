@@ -274,7 +274,7 @@ TEST(VerticalSlider, AnEmptyRangeOrANegativeSlotChangesNothingItShouldNot)
 // The thumb's extent along a vertical scroll bar, from its first quad.
 static std::pair<float, float> scrollbar_thumb(const list_frames& frames)
 {
-    const draw_record& thumb = quads(frames).at(0);
+    const draw_record thumb = quads(frames).at(0);
     return {thumb.corners[0][1], thumb.corners[1][1]};
 }
 

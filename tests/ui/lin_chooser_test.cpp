@@ -5,6 +5,7 @@
 #include "core/thread/qtim.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
+#include "core/ui/hl_frame.h"
 #include "tests/ui/frame_test_support.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,9 @@ protected:
     }
     void TearDown() override
     {
+        // One more frame runs the chain's last queued task, which finds its run over and ends.
+        ++*m_generation;
+        MACIBM_event_proc_once();
         OGL_set_draw_recorder(nullptr);
         std::filesystem::remove_all(root);
     }
@@ -47,6 +51,7 @@ protected:
         m_steps = std::move(steps);
         m_next = 0;
         m_frames = 0;
+        ++*m_generation;
         queue_next_step();
         return LIN_WIN_installer_folder_chooser(window, 0, path);
     }
@@ -93,13 +98,20 @@ protected:
     std::vector<draw_record> drawn;
 
 private:
+    // The chain of per-frame tasks of the current run; a chain left queued by an earlier run (or test)
+    // finds its generation gone and stops.
     void queue_next_step()
     {
+        std::weak_ptr<int> generation = m_generation;
+        const int mine = *m_generation;
         // A task queued by a task may run in the same frame: act once per frame only, and every other
         // frame, since the turn that takes an action draws what it saw before acting.
         run_in_next_frame(
-            [this]
+            [this, generation, mine]
             {
+                const std::shared_ptr<int> alive = generation.lock();
+                if (!alive || *alive != mine)
+                    return;
                 if (xtim.frame_count != m_frame)
                 {
                     m_frame = xtim.frame_count;
@@ -115,6 +127,7 @@ private:
     size_t m_next = 0;
     int m_frame = -1;
     int m_frames = 0;
+    std::shared_ptr<int> m_generation = std::make_shared<int>(0);
 };
 
 TEST_F(chooser_tree, EntersOnADoubleClickGoesUpOnBackspaceAndSelectsTheFolderShown)
