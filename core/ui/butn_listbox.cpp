@@ -6,14 +6,18 @@
 #include "core/OGL/OGL_immediate.h"
 #include "core/OGL/OGL_legacy_shader.h"
 #include "core/OGL/OGL_scissors.h"
+#include "core/thread/qtim.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
 #include "core/ui/butn.h"
+#include "core/ui/butn_focus.h"
 #include "core/ui/butn_list.h"
 #include "core/ui/butn_sheet.h"
+#include "core/ui/butn_text.h"
 #include "core/ui/mbar.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 static const int k_panel_kind = 19;
@@ -162,14 +166,103 @@ static void draw_row(const list_geometry& g, int i, int k, int sel, BTN_text_fn 
         OGL_fillrect(86, 0.25f, g.ix + 18, base - 5, g.w - 22, 10);
 }
 
+// The keys that a list box takes: the arrows and the other moving keys, letters, digits, signs and any
+// other printable character.
+static const int k_list_keys =
+    FOCUS_KEY_MOVE | FOCUS_KEY_LETTER | FOCUS_KEY_DIGIT | FOCUS_KEY_SIGN | FOCUS_KEY_PRINTABLE;
+static const int k_vkey_up = 38;
+static const int k_vkey_down = 40;
+
+// The type-ahead text of the last focused list box, the time of its last letter and the list's id.
+static std::string s_type_ahead;
+static float s_last_type_ahead = -1.0f;
+static int64_t s_current_list_id = 0;
+static BTN_key_queue s_list_queue;
+
+namespace
+{
+struct list_view
+{
+    const list_geometry& g;
+    int* scroll;
+    int* sel;
+    int first, last;
+    BTN_text_fn text_fn;
+    void* text_ref;
+};
+} // namespace
+
+// Moves the selection to `to`, bringing it into view.
+static void select_row(const list_view& v, int to)
+{
+    *v.sel = to;
+    if (*v.sel > *v.scroll + v.g.r)
+        *v.scroll = *v.sel - v.g.r;
+    if (*v.sel < *v.scroll - v.g.r)
+        *v.scroll = *v.sel + v.g.r;
+}
+
+static bool starts_with_ignoring_case(const std::string& text, const std::string& start)
+{
+    if (start.size() > text.size())
+        return false;
+    for (size_t i = 0; i < start.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(start[i])))
+            return false;
+    return true;
+}
+
+static void type_ahead(const list_view& v, int ch)
+{
+    const float now = xtim.elapsed.load();
+    if (now - s_last_type_ahead > 1.0f)
+        s_type_ahead.clear();
+    s_type_ahead += static_cast<char>(ch);
+    s_last_type_ahead = now;
+    for (int k = v.first; k <= v.last; ++k)
+        if (starts_with_ignoring_case(v.text_fn(k, v.text_ref), s_type_ahead))
+        {
+            select_row(v, k);
+            return;
+        }
+}
+
+static void apply_list_key(const list_view& v, int ch, int vkey)
+{
+    if (vkey == k_vkey_down)
+        select_row(v, *v.sel + 1);
+    else if (vkey == k_vkey_up)
+        select_row(v, *v.sel - 1);
+    else if (ch >= 32 && ch != 127)
+        type_ahead(v, ch);
+}
+
 int BTN_list_and_search(int slider_kind, float x, float y, float w, float h, int* list_scroll, int* list_sel,
                         int first, int last, std::string* search, const std::string& label,
                         BTN_text_fn text_fn, void* text_ref, BTN_text_fn second_fn, void* second_ref,
                         BTN_kind_fn icon_fn, void* icon_ref)
 {
-    (void)search;
-    (void)label;
     const list_geometry g = geometry_of(x, y, w, h);
+    const bool clicked = mnw.clicked[0] && mbar.open_menu == -1 && mnw.mouse_x >= g.ix &&
+                         mnw.mouse_x <= g.ix + g.w && mnw.mouse_y >= g.bottom && mnw.mouse_y <= g.top;
+    const int64_t id = BTN_field_id(BTN_FIELD_LIST, g.ix, g.iy);
+    const bool focused = BTN_register_focus(id, s_list_queue, k_list_keys, clicked ? 1 : 0) != 0;
+    if (focused && id != s_current_list_id)
+    {
+        s_type_ahead.clear();
+        s_current_list_id = id;
+    }
+    const list_view view{g, list_scroll, list_sel, first, last, text_fn, text_ref};
+    // An empty list has no row to move to: its keys are dropped.
+    BTN_consume_queue(s_list_queue, id,
+                      [&](int ch, int vkey, int)
+                      {
+                          if (last >= first)
+                              apply_list_key(view, ch, vkey);
+                      });
+    if (search != nullptr)
+        BTN_enterstring(g.ix + 35, g.iy - 131, search, 36, label, 252, 1);
     if (last < first)
         return 0;
     BTN_frame2(k_panel_kind, g.ix, g.bottom, g.w, g.top - g.bottom, "", 1.0f);
@@ -200,5 +293,7 @@ int BTN_list_and_search(int slider_kind, float x, float y, float w, float h, int
         if (k >= first && k <= last)
             draw_row(g, i, k, *list_sel, text_fn, text_ref, second_fn, second_ref, icon_fn, icon_ref);
     }
+    if (focused)
+        OGL_framerect(54, 1.0f, g.ix, g.bottom, g.w, g.top - g.bottom);
     return result;
 }

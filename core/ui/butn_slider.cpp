@@ -9,9 +9,11 @@
 #include "core/ui/butn.h"
 #include "core/ui/butn_list.h"
 #include "core/ui/butn_sheet.h"
+#include "core/ui/help.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 static const int k_colour = 62;
 static const int k_lit_colour = 56;
@@ -58,6 +60,7 @@ static int slider_step(float x, float y1, float y2, float c)
 
 int BTN_vert_slider(int slot, float x, float y1, float y2, int min, int max, int* value)
 {
+    BTN_frame0(0, x, std::round((y1 + y2) / 2), y2 - y1);
     if (max <= min)
         return 0;
     if (slot >= k_slider_slots)
@@ -228,6 +231,7 @@ static int scrollbar_input(scrollbar_grab& grab, int id, const scrollbar_axis& a
 
 bool BTN_vert_scrollbar(float x, float y1, float y2, int max, int page, int* value)
 {
+    BTN_frame_y(2, x, y1, y2, k_colour);
     if (max < 1)
         return false;
     const int before = *value;
@@ -237,7 +241,7 @@ bool BTN_vert_scrollbar(float x, float y1, float y2, int max, int page, int* val
     const int part = scrollbar_input(s_vert_grab, id, a, max, page, value, thumb);
     const bool mine = s_vert_grab.sel_id == id;
     const bool dragging = mine && s_vert_grab.sel_part == PART_THUMB;
-    BTN_interface_quad(dragging ? k_lit_colour : k_colour, x - 9, thumb.b, x + 9, thumb.e, 83, 240, 101, 264);
+    BTN_frame_y(3, x, thumb.b, thumb.e, dragging ? k_lit_colour : k_colour);
     arrow_up(x, y2, mine && part == PART_UP_ARROW && s_vert_grab.sel_part == PART_UP_ARROW);
     arrow_down(x, y1, mine && part == PART_DOWN_ARROW && s_vert_grab.sel_part == PART_DOWN_ARROW);
     return *value != before;
@@ -245,6 +249,7 @@ bool BTN_vert_scrollbar(float x, float y1, float y2, int max, int page, int* val
 
 bool BTN_horz_scrollbar(float y, float x1, float x2, int max, int page, int* value)
 {
+    BTN_frame_x(0, x1, x2, y, k_colour);
     if (max < 1)
         return false;
     const int before = *value;
@@ -254,7 +259,7 @@ bool BTN_horz_scrollbar(float y, float x1, float x2, int max, int page, int* val
     const int part = scrollbar_input(s_horz_grab, id, a, max, page, value, thumb);
     const bool mine = s_horz_grab.sel_id == id;
     const bool dragging = mine && s_horz_grab.sel_part == PART_THUMB;
-    BTN_interface_quad(dragging ? k_lit_colour : k_colour, thumb.b, y - 9, thumb.e, y + 9, 83, 240, 101, 264);
+    BTN_frame_x(1, thumb.b, thumb.e, y, dragging ? k_lit_colour : k_colour);
     const bool right_lit = mine && part == PART_UP_ARROW && s_horz_grab.sel_part == PART_UP_ARROW;
     const bool left_lit = mine && part == PART_DOWN_ARROW && s_horz_grab.sel_part == PART_DOWN_ARROW;
     BTN_interface_quad(right_lit ? k_lit_colour : k_colour, x2 - 3, y - 9, x2 + 19, y + 9, 154, 216, 176,
@@ -269,8 +274,10 @@ int BTN_horz_slider(float x, float y, float w, int fill_colour, float vleft, flo
     std::string main_text, second_text, help_text;
     BTN_expand_label(label, &main_text, &second_text, &help_text);
     BTN_frame1(7, x + w / 2, y, w, k_colour, 1.0f);
-    OGL_string(52, x - 8, y, main_text, 9999, 0, JUST_RIGHT, 1.0f);
-    OGL_string(52, x + w + 8, y, second_text, 9999, 0, JUST_LEFT, 1.0f);
+    BTN_util_draw_label(x - 8, y, 0, main_text, 0, 1.0f);
+    BTN_util_draw_label(x + w + 8, y, 2, second_text, 0, 1.0f);
+    if (mnw.mouse_x >= x && mnw.mouse_x <= x + w && mnw.mouse_y >= y - 7 && mnw.mouse_y <= y + 7)
+        help.frame_text = help_text;
     OGL_string(52, x + w / 2, y + 15, caption, 9999, 0, JUST_CENTRE, 1.0f);
     const float lo = std::min(vleft, vright), hi = std::max(vleft, vright);
     const float f =
@@ -316,8 +323,9 @@ void plot_dir(float x, float y, float* heading, int style, std::string left_text
     OGL_2dquad(BTN_INTERFACE_SHEET, k_colour, 1.0f, xs[0], ys[0], s1, t1, xs[1], ys[1], s1, t2, xs[2], ys[2],
                s2, t2, xs[3], ys[3], s2, t1, 1, ogl_al_blend);
     BTN_interface_quad(k_colour, x - 28, y - 29, x + 28, y + 29, 178, 160, 234, 218);
-    OGL_string(54, x - 14, y - 3, std::to_string(static_cast<int>(std::lround(*heading)) % 1000), 9999, 4,
-               JUST_LEFT, 1.0f);
+    char digits[8];
+    snprintf(digits, sizeof digits, "%03d", static_cast<int>(std::lround(*heading)) % 1000);
+    OGL_string(54, x - 14, y - 3, digits, 9999, 4, JUST_LEFT, 1.0f);
     OGL_string(52, x - 45, y - 3, left_text, 9999, 0, JUST_LEFT, 1.0f);
     OGL_string(52, x + 60, y - 3, right_text, 9999, 0, JUST_RIGHT, 1.0f);
     if (mnw.held[0] && std::fabs(mnw.mouse_x - x) <= 30 && std::fabs(mnw.mouse_y - y) <= 30)

@@ -6,6 +6,7 @@
 #include "core/types/hl_globals.h"
 #include "core/ui/butn.h"
 #include "core/ui/butn_list.h"
+#include "core/ui/help.h"
 #include "core/ui/mbar.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@ const std::string k_separator = "-";
 static const int k_box_kind = 10;
 static const int k_frame_colour = 62;
 static const int k_text_colour = 47;
-static const int k_label_colour = 52;
 static const int k_min_width = 20;
 
 // The pop-up's scroll offset in rows, shared by every list; whichever list opened last owns it.
@@ -75,8 +75,8 @@ int BTN_textlist(float x, float y, int* selection, std::string text, std::string
         widest = std::max(widest, static_cast<int>(OGL_string_width(item, 0)));
     const float w = drawn_width(widest);
     BTN_frame1(k_box_kind, x + 10, y + 5, w + 28, k_frame_colour, 1.0f);
-    OGL_string(k_label_colour, x - w / 2 - 5, y, main_text, 9999, 0, JUST_RIGHT, 1.0f);
-    OGL_string(k_label_colour, x + w / 2 + 30, y, second_text, 9999, 0, JUST_LEFT, 1.0f);
+    BTN_util_draw_label(x - w / 2 - 5, y, 0, main_text, 0, 1.0f);
+    BTN_util_draw_label(x + w / 2 + 30, y, 2, second_text, 0, 1.0f);
     const float half = widest / 2.0f + 15;
     const bool over = mnw.mouse_x >= x + 10 - half && mnw.mouse_x <= x + 10 + half && mnw.mouse_y >= y - 2 &&
                       mnw.mouse_y <= y + 8;
@@ -104,6 +104,8 @@ int BTN_textlist(float x, float y, int* selection, std::string text, std::string
         return result;
     }
     OGL_string(k_text_colour, x, y, items[static_cast<size_t>(*selection)], 9999, 0, JUST_CENTRE, 1.0f);
+    if (over)
+        help.frame_text = help_text;
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "core/ui/lin_chooser.h"
 
 #include "core/OGL/OGL_font.h"
+#include "core/files/UTL_translate.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
@@ -217,11 +218,11 @@ static int chooser_turn(chooser_state& s, std::string* path)
 {
     stand_io_dialog(s.window, s.kind, s.highlighted());
     s.listing = list_folder(s.folder);
-    int activated = 0;
-    if (s.listing.count() > 0)
-        activated =
-            BTN_list_and_search(0, 10, 180, 290, 220, &s.scroll, &s.sel, 0, s.listing.count() - 1, nullptr,
-                                "", row_name, &s.listing, nullptr, nullptr, row_kind, &s.listing);
+    // An empty folder (last row -1) draws no list, only the Save window's file-name field.
+    const int activated =
+        BTN_list_and_search(0, 10, 180, 290, 220, &s.scroll, &s.sel, 0, s.listing.count() - 1,
+                            s.window == k_save_window ? &s.file_name : nullptr, UTL_translate_string("File:"),
+                            row_name, &s.listing, nullptr, nullptr, row_kind, &s.listing);
     const path_levels levels = draw_path(s.folder);
     for (size_t i = 0; i < levels.folders.size(); ++i)
         if (levels.folders[i] == s.folder)
@@ -231,13 +232,13 @@ static int chooser_turn(chooser_state& s, std::string* path)
         }
     int save_pressed = 0;
     if (s.window == k_save_window)
-        save_pressed = BTN_action(282, 18, 0, 0, 1, "Save", "-");
-    else if (BTN_action(280, 18, 0, 0, 1, "Select", "-"))
+        save_pressed = BTN_action(282, 18, 0, 0, 1, UTL_translate_string("Save"), "-");
+    else if (BTN_action(280, 18, 0, 0, 1, UTL_translate_string("Select"), "-"))
     {
         *path = selected_path(s);
         return s.leave(1);
     }
-    if (BTN_action(33, 18, 0, 0, 1, "Cancel", "-") || escape_hit)
+    if (BTN_action(33, 18, 0, 0, 1, UTL_translate_string("Cancel"), "-") || escape_hit)
         return s.leave(0);
     if (BTN_textlist(150, 434, &s_level, levels.text, "", '-'))
     {

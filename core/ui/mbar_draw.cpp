@@ -5,7 +5,6 @@
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
 #include "core/ui/butn.h"
-#include "core/ui/butn_sheet.h"
 #include "core/ui/mbar.h"
 
 static const int k_colour_dark = 44;
@@ -115,7 +114,7 @@ void mbar_class::mbar_draw_menus()
         if (sub.parent != open_menu)
             continue;
         const float x = box.right - 8.0f, y = sub.bottom + 6.0f;
-        BTN_interface_quad(k_colour_frame, x - 9, y - 9, x + 9, y + 9, 158, 178, 176, 196);
+        BTN_util_element(x, y, 167, 187, 9, 9, k_colour_frame);
     }
 }
 
