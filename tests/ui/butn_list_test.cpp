@@ -2,6 +2,7 @@
 #include "core/ui/butn_list.h"
 
 #include "core/OGL/OGL_font.h"
+#include "core/ui/butn_focus.h"
 #include "core/ui/butn_listbox.h"
 #include "tests/ui/list_test_support.h"
 
@@ -174,12 +175,18 @@ static std::vector<draw_record> quads(const list_frames& frames)
     return frames.of_kind(DRAW_QUAD);
 }
 
-// The thumb's centre, from the middle quad a vertical slider draws.
-static float slider_thumb_centre(const list_frames& frames)
+// The three quads a vertical slider draws after its track: the up arrow, the thumb and the down arrow.
+static std::vector<draw_record> slider_pieces(const list_frames& frames)
 {
     const std::vector<draw_record> q = quads(frames);
-    EXPECT_EQ(q.size(), 3u);
-    return q.size() == 3 ? (q[1].corners[0][1] + q[1].corners[1][1]) / 2 : 0;
+    EXPECT_GE(q.size(), 3u);
+    return q.size() >= 3 ? std::vector<draw_record>(q.end() - 3, q.end()) : std::vector<draw_record>(3);
+}
+
+static float slider_thumb_centre(const list_frames& frames)
+{
+    const draw_record thumb = slider_pieces(frames)[1];
+    return (thumb.corners[0][1] + thumb.corners[1][1]) / 2;
 }
 
 TEST(VerticalSlider, PlacesTheThumbStepsOnClicksAndRepeatsWhileHeld)
@@ -251,7 +258,7 @@ TEST(VerticalSlider, DraggingTheThumbFollowsThePointerWithinTheRange)
         frames.begin(200, c.y); // the pointer may leave the thumb; the slot stays grabbed
         EXPECT_EQ(BTN_vert_slider(1, 50, 70, 290, 0, 100, &value), 1);
         EXPECT_EQ(value, c.expected) << c.y;
-        EXPECT_EQ(quads(frames)[1].colour, 56) << "lit while dragged";
+        EXPECT_EQ(slider_pieces(frames)[1].colour, 56) << "lit while dragged";
     }
     frames.begin(200, 100, false, true);
     EXPECT_EQ(BTN_vert_slider(1, 50, 70, 290, 0, 100, &value), 0);
@@ -262,38 +269,49 @@ TEST(VerticalSlider, AnEmptyRangeOrANegativeSlotChangesNothingItShouldNot)
 {
     list_frames frames;
     int value = 5;
+    frames.begin(0, 0);
+    BTN_vert_slider(0, 50, 70, 290, 0, 10, &value);
+    const size_t track_quads = quads(frames).size() - 3;
     frames.begin(50, 280, true);
     EXPECT_EQ(BTN_vert_slider(0, 50, 70, 290, 3, 3, &value), 0);
     EXPECT_EQ(value, 5);
-    EXPECT_TRUE(quads(frames).empty());
+    EXPECT_EQ(quads(frames).size(), track_quads) << "only the track";
     value = 0;
     EXPECT_EQ(BTN_vert_slider(-1, 50, 70, 290, 0, 100, &value), 0) << "a negative slot never grabs";
     EXPECT_EQ(value, 0);
 }
 
-// The thumb's extent along a vertical scroll bar, from its first quad.
-static std::pair<float, float> scrollbar_thumb(const list_frames& frames)
-{
-    const draw_record thumb = quads(frames).at(0);
-    return {thumb.corners[0][1], thumb.corners[1][1]};
-}
-
+// The thumb's extent is seen through the parts a press hits: on the thumb a press changes nothing, just
+// above it a press pages up.
 TEST(ScrollBar, ThumbLengthFollowsThePageWithAFloor)
 {
+    struct thumb_case
+    {
+        const char* name;
+        int max;
+        float last_on_thumb; // the thumb runs from the track's bottom (100) to here
+    };
+    const thumb_case cases[] = {{"page 10 of 100", 90, 110}, {"the 4% floor", 1000, 104}};
+    for (const thumb_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        list_frames frames;
+        int value = 0;
+        frames.begin(100, c.last_on_thumb - 0.5f, true);
+        EXPECT_FALSE(BTN_vert_scrollbar(100, 100, 200, c.max, 10, &value));
+        frames.begin(100, c.last_on_thumb, false, true);
+        BTN_vert_scrollbar(100, 100, 200, c.max, 10, &value);
+        frames.begin(100, c.last_on_thumb + 0.5f, true);
+        EXPECT_TRUE(BTN_vert_scrollbar(100, 100, 200, c.max, 10, &value));
+        EXPECT_EQ(value, 10);
+        frames.begin(100, c.last_on_thumb, false, true);
+        BTN_vert_scrollbar(100, 100, 200, c.max, 10, &value);
+    }
     list_frames frames;
-    int value = 0;
-    frames.begin(0, 0);
-    BTN_vert_scrollbar(100, 100, 200, 90, 10, &value);
-    std::pair<float, float> thumb = scrollbar_thumb(frames);
-    EXPECT_EQ(thumb.second - thumb.first, 10);
-    EXPECT_EQ(thumb.first, 100);
-    frames.begin(0, 0);
-    BTN_vert_scrollbar(100, 100, 200, 1000, 10, &value);
-    thumb = scrollbar_thumb(frames);
-    EXPECT_EQ(thumb.second - thumb.first, 4);
-    frames.begin(0, 0);
-    EXPECT_FALSE(BTN_vert_scrollbar(100, 100, 200, 0, 10, &value));
-    EXPECT_TRUE(quads(frames).empty());
+    int value = 3;
+    frames.begin(100, 150, true);
+    EXPECT_FALSE(BTN_vert_scrollbar(100, 100, 200, 0, 10, &value)) << "an empty range changes nothing";
+    EXPECT_EQ(value, 3);
 }
 
 TEST(ScrollBar, PressesStepByPartAndDragsEndOnRelease)
@@ -330,7 +348,10 @@ TEST(ScrollBar, PressesStepByPartAndDragsEndOnRelease)
     frames.begin(300, 147);
     BTN_vert_scrollbar(100, 100, 200, 90, 10, &value);
     EXPECT_EQ(value, 45) << "the thumb's bottom follows the pointer less the slop";
-    EXPECT_EQ(quads(frames)[0].colour, 56);
+    bool lit = false;
+    for (const draw_record& q : quads(frames))
+        lit = lit || q.colour == 56;
+    EXPECT_TRUE(lit) << "the dragged thumb is lit";
     frames.begin(300, 147, false, true);
     BTN_vert_scrollbar(100, 100, 200, 90, 10, &value);
     frames.begin(300, 190);
@@ -417,7 +438,10 @@ TEST(ListBox, ShowsRowsAroundTheScrolledItemAndSelectsByClick)
     ASSERT_EQ(texts.size(), 11u) << "the rows above the first item stay empty";
     EXPECT_EQ(texts[0].text, "item0");
     EXPECT_EQ(texts[0].y, 180 - 4);
-    EXPECT_EQ(frames.of_kind(DRAW_QUAD).size(), 3u + 1u) << "the slider and one folder icon";
+    int folder_icons = 0;
+    for (const draw_record& q : quads(frames))
+        folder_icons += q.corners[0][2] == 34.0f / 512 && q.corners[0][3] == 82.0f / 512;
+    EXPECT_EQ(folder_icons, 1) << "row 0 is the only folder";
 
     struct click_case
     {
@@ -466,4 +490,46 @@ TEST(HeadingDial, TurnsTowardsThePointerWhileHeld)
     mnw.held[0] = 1;
     plot_dir(100, 100, &heading, 0, "", "");
     EXPECT_FLOAT_EQ(heading, 270);
+}
+
+TEST(ListBox, TakesTheFocusOnAClickAndMovesByArrowsAndTypeAhead)
+{
+    std::vector<std::string> names = {"apple", "Banana", "berry", "cherry", "date"};
+    int scroll = 2, sel = 2;
+    auto ask = [&]
+    {
+        BTN_begin_focus_ring();
+        return BTN_list_and_search(0, 10, 180, 290, 0, &scroll, &sel, 0, 4, nullptr, "", row_name, &names,
+                                   nullptr, nullptr, nullptr, nullptr);
+    };
+    list_frames frames;
+    BTN_unfocus_any();
+    frames.begin(100, 180, true);
+    ask();
+    ASSERT_NE(focus_id, 0) << "the click focused the list";
+    EXPECT_FALSE(frames.of_kind(DRAW_FRAMERECT).empty()) << "a focused list is outlined";
+
+    struct key_case
+    {
+        const char* name;
+        int ch, vkey;
+        float pause;
+        int expected;
+    };
+    const key_case cases[] = {
+        {"down", 31, 40, 0.1f, 3},
+        {"up", 30, 38, 0.1f, 2},
+        {"b finds Banana", 'b', 66, 2, 1},
+        {"then e: be finds berry", 'e', 69, 0.1f, 2},
+        {"after a pause d starts anew", 'd', 68, 2, 4},
+    };
+    for (const key_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BTN_dispatch_to_focus(c.ch, c.vkey, KEY_FLAG_DOWN), 1);
+        frames.begin(0, 0, false, false, c.pause);
+        ask();
+        EXPECT_EQ(sel, c.expected);
+    }
+    BTN_unfocus_any();
 }

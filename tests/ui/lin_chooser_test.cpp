@@ -87,11 +87,23 @@ protected:
         };
     }
 
+    // A push button fires when a press that began on it is released over it: two frames.
     static void press_button(float x, float y)
     {
         mnw.mouse_x = mnw.press_x[0] = x;
         mnw.mouse_y = mnw.press_y[0] = y;
+        mnw.clicked[0] = mnw.held[0] = 1;
+    }
+    static void release_button(float x, float y)
+    {
+        mnw.mouse_x = x;
+        mnw.mouse_y = y;
+        mnw.held[0] = 0;
         mnw.released[0] = 1;
+    }
+    static std::function<void()> release_select()
+    {
+        return [] { release_button(280, 18); };
     }
 
     std::string root;
@@ -148,6 +160,7 @@ TEST_F(chooser_tree, EntersOnADoubleClickGoesUpOnBackspaceAndSelectsTheFolderSho
                                           << "shown safely in the drop-down";
                                       press_button(280, 18);
                                   },
+                                  release_select(),
                               });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(path, root + "odd|name/") << "an empty folder selects itself";
@@ -166,7 +179,7 @@ TEST_F(chooser_tree, ADoubleClickOnAFileChoosesItAndEscapeCancels)
     EXPECT_EQ(wins.open_win, WIN_MAIN);
 
     path = root + "a/f.txt";
-    EXPECT_EQ(choose(999, &path, {[] { press_button(280, 18); }}), 1);
+    EXPECT_EQ(choose(999, &path, {[] { press_button(280, 18); }, release_select()}), 1);
     EXPECT_TRUE(path == root + "a/inner/" || path == root + "a/f.txt") << "a row of the suggested folder";
 }
 
@@ -181,6 +194,7 @@ TEST_F(chooser_tree, BackspaceStopsAtTheRootAndSelectReducesLeadingSlashes)
                                       EXPECT_TRUE(drew_text("tmp")) << "still the root's listing";
                                       press_button(280, 18);
                                   },
+                                  release_select(),
                               });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(path.rfind("//", 0), std::string::npos) << path;
