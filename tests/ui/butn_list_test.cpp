@@ -4,7 +4,10 @@
 #include "core/OGL/OGL_font.h"
 #include "core/ui/butn_focus.h"
 #include "core/ui/butn_listbox.h"
+#include "tests/ui/frame_test_support.h"
 #include "tests/ui/list_test_support.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -532,4 +535,38 @@ TEST(ListBox, TakesTheFocusOnAClickAndMovesByArrowsAndTypeAhead)
         EXPECT_EQ(sel, c.expected);
     }
     BTN_unfocus_any();
+}
+
+// Through the shell's own frames: the menu bar's frame hooks route the press and release that open a
+// drop-down and the press that picks a row, and draw the pop-up after the application's frame.
+TEST(TextList, OpensAndPicksThroughTheShellsFrames)
+{
+    list_frames frames;
+    hl_frame_hooks hooks{};
+    mbar_fill_frame_hooks(hooks);
+    MACIBM_set_frame_hooks(&hooks);
+    int selection = 0, picked = 0;
+    MACIBM_set_frame_proc([&] { picked += ask_list(&selection); });
+    wins.start_win(WIN_MAIN);
+
+    MACIBM_queue_mouse_event(MOUSE_EVENT_DOWN, LIST_X, LIST_Y + 3);
+    MACIBM_queue_mouse_event(MOUSE_EVENT_UP, LIST_X, LIST_Y + 3);
+    frames.drawn.clear();
+    MACIBM_event_proc_once();
+    EXPECT_EQ(mbar.open_menu, MBAR_POPUP) << "one click opens it and its own release leaves it open";
+    const std::vector<std::string> texts = frames.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "gamma"), 1) << "the pop-up's rows are drawn";
+
+    const mbar_class::item_struct gamma = mbar.menus[MBAR_POPUP].items[2];
+    MACIBM_queue_mouse_event(MOUSE_EVENT_DOWN, LIST_X, (gamma.bottom + gamma.top) / 2.0f);
+    MACIBM_event_proc_once();
+    EXPECT_EQ(picked, 1);
+    EXPECT_EQ(selection, 2);
+    EXPECT_EQ(mbar.open_menu, -1);
+    MACIBM_queue_mouse_event(MOUSE_EVENT_UP, LIST_X, (gamma.bottom + gamma.top) / 2.0f);
+    MACIBM_event_proc_once();
+    EXPECT_EQ(picked, 1) << "the pick is reported once";
+
+    MACIBM_set_frame_proc(nullptr);
+    MACIBM_set_frame_hooks(nullptr);
 }

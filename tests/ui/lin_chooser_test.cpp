@@ -5,6 +5,7 @@
 #include "core/thread/qtim.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
+#include "core/ui/butn_focus.h"
 #include "core/ui/hl_frame.h"
 #include "tests/ui/frame_test_support.h"
 
@@ -48,6 +49,7 @@ protected:
         // What the last run's final turn saw has no frame after it to clear it.
         mnw = mnw_class();
         return_hit = escape_hit = delete_hit = 0;
+        BTN_unfocus_any();
         m_steps = std::move(steps);
         m_next = 0;
         m_frames = 0;
@@ -199,4 +201,17 @@ TEST_F(chooser_tree, BackspaceStopsAtTheRootAndSelectReducesLeadingSlashes)
     EXPECT_EQ(result, 1);
     EXPECT_EQ(path.rfind("//", 0), std::string::npos) << path;
     EXPECT_EQ(path[0], '/');
+}
+
+TEST_F(chooser_tree, TheSaveWindowNeedsAFileNameBeforeReturnSaves)
+{
+    std::string path = root;
+    const int result = choose(1000, &path,
+                              {
+                                  [] { return_hit = 1; }, // no name yet: nothing happens
+                                  [] { BTN_dispatch_to_focus('n', 'N', KEY_FLAG_DOWN); },
+                                  [] { return_hit = 1; },
+                              });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(path, root) << "the Save window leaves the path as given";
 }
