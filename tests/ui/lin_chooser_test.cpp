@@ -131,6 +131,12 @@ private:
                     m_frame = xtim.frame_count;
                     if (++m_frames % 2 == 1 && m_next < m_steps.size())
                         m_steps[m_next++]();
+                    else if (m_next == m_steps.size() && m_frames > 2 * static_cast<int>(m_steps.size()) + 10)
+                    {
+                        // Every step is done and the chooser is still up: end it rather than hang.
+                        ADD_FAILURE() << "the chooser did not return after its last step";
+                        escape_hit = 1;
+                    }
                     drawn.clear();
                 }
                 queue_next_step();
