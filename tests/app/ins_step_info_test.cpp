@@ -4,7 +4,10 @@
 // that end in the wizard's last step or in the too-old message.
 #include "app/Installer-f/ins_step_info.h"
 
+#include "app/Installer-f/analytics_recorder.h"
 #include "app/Installer-f/ins_disc.h"
+#include "app/Installer-f/ins_step_eula.h"
+#include "app/Installer-f/ins_step_pick.h"
 #include "app/Installer-f/ins_wizard_driver.h"
 #include "app/Installer-f/utils.h"
 #include "core/OGL/OGL_record.h"
@@ -27,6 +30,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -276,18 +280,104 @@ TEST_F(InfoStep, FailuresEndInTheLastStepWithTheirCode)
     }
 }
 
-TEST_F(InfoStep, AListOfANewerFormatSaysTheInstallerIsTooOldAndQuits)
+// A server list or a manifest of a newer format: the too-old message, once a frame, and the step stays.
+TEST_F(InfoStep, ANewerFormatSaysTheInstallerIsTooOldAndQuits)
 {
     start_server();
-    test_put_file(m_web.path(), "_lookup_10_/server_list_10.txt", "I\n2000 version\nSERVERS\nENDOFLIST\n");
+    make_release();
+    const std::string list_path = m_web.path() + "_lookup_10_/server_list_10.txt";
+    const std::string good_list = test_read_file(list_path);
+    for (const bool newer_list : {true, false})
+    {
+        SCOPED_TRACE(newer_list ? "server list" : "manifest");
+        m_alerts.clear();
+        m_urls.clear();
+        g_wizard = m_info;
+        if (newer_list)
+            test_write_file(list_path, "I\n2000 version\nSERVERS\nENDOFLIST\n");
+        else
+        {
+            test_write_file(list_path, good_list);
+            test_write_file(m_web.path() + "demo-1/directory.txt.zip",
+                            test_make_zip({{"directory.txt", "I\n2000 version\nINSTALLER\n"}}));
+        }
+        run_step();
+        EXPECT_EQ(g_wizard, m_info) << "the step stays current";
+        ASSERT_EQ(m_alerts.size(), 1u);
+        EXPECT_NE(m_alerts[0].line1.find("demo installer is too old"), std::string::npos);
+        ASSERT_EQ(m_urls.size(), 1u);
+        EXPECT_NE(m_urls[0].find("/_lookup_10_/new_demo_installer_330.html"), std::string::npos);
+        EXPECT_TRUE(WIN_quit_requested());
+        EXPECT_EQ(m_wizard.error_code, 0);
+        frame();
+        EXPECT_EQ(m_alerts.size(), 2u) << "asked again in every frame until the program quits";
+        m_info->close();
+    }
+}
+
+TEST_F(InfoStep, TheCdnFormReadsTheCdnListAndTakesTheManifestFromTheCdn)
+{
+    start_server();
+    make_release();
+    std::filesystem::copy_file(m_web.path() + "_lookup_10_/server_list_10.txt",
+                               m_web.path() + "_lookup_10_/server_list_cdn.txt");
+    UTL_set_setting_text("_cdn_host", "127.0.0.1:" + std::to_string(m_server.port()));
+    any_get_install_info_net* const cdn = new any_get_install_info_net(&m_wizard, true, true, false, k_msgs);
+    m_wizard.steps.insert(m_wizard.steps.begin() + 2, cdn);
+    stg[1] = 7; // the CDN form uses no download server of the list
+    s_cdn_rate_bytes_sec = 0;
+
+    sim_info.data_src = INS_SRC_DVD;
+    EXPECT_EQ(cdn->open(), m_steps[1]) << "a disc's manifest passes the CDN form over";
+    sim_info.data_src = INS_SRC_NET;
+    EXPECT_EQ(cdn->open(), cdn);
+
+    m_info = cdn;
+    g_wizard = cdn;
     run_step();
-    EXPECT_EQ(g_wizard, m_info) << "the step stays current";
-    ASSERT_EQ(m_alerts.size(), 1u);
-    EXPECT_NE(m_alerts[0].line1.find("demo installer is too old"), std::string::npos);
-    ASSERT_EQ(m_urls.size(), 1u);
-    EXPECT_NE(m_urls[0].find("/_lookup_10_/new_demo_installer_330.html"), std::string::npos);
-    EXPECT_TRUE(WIN_quit_requested());
+    EXPECT_EQ(g_wizard, m_steps[1]);
     EXPECT_EQ(m_wizard.error_code, 0);
+    EXPECT_EQ(sim_info.data_src, INS_SRC_CDN);
+    EXPECT_EQ(sim_info.files.size(), 2u);
+    EXPECT_GT(s_cdn_rate_bytes_sec, 0);
+    std::vector<std::string> targets;
+    for (const FaultRequest& r : m_server.requests())
+        targets.push_back(r.target);
+    EXPECT_EQ(targets,
+              (std::vector<std::string>{"/_lookup_10_/server_list_cdn.txt", "/demo-1/directory.txt.zip"}));
+    s_cdn_rate_bytes_sec = 0;
+}
+
+// Which release folder's manifest is asked for; the folders are absent, so each fetch ends in a 404.
+TEST_F(InfoStep, TheReleaseFolderFollowsTheBetaChoiceThenTheDemoFlag)
+{
+    start_server();
+    const std::string host = "127.0.0.1:" + std::to_string(m_server.port());
+    test_put_file(m_web.path(), "_lookup_10_/server_list_10.txt",
+                  "I\n1000 version\nSERVERS\nBETA b-1\nDEMO d-1\nFINAL f-1\nSERVER " + host +
+                      "\n/\nOne\nENDOFLIST\n");
+    const struct
+    {
+        bool demo, betas_allowed;
+        int betas_wanted;
+        const char* folder;
+    } cases[] = {
+        {true, false, 1, "/d-1/"}, {false, false, 1, "/f-1/"}, {true, true, 0, "/d-1/"},
+        {true, true, 1, "/b-1/"},  {false, true, 1, "/b-1/"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        any_get_install_info_net* const step =
+            new any_get_install_info_net(&m_wizard, false, c.demo, c.betas_allowed, k_msgs);
+        m_wizard.steps.insert(m_wizard.steps.begin() + 1, step);
+        stg[1298] = c.betas_wanted;
+        m_info = step;
+        g_wizard = step;
+        run_step();
+        EXPECT_EQ(m_wizard.error_code, err_make(ERR_CAT_HTTP, 404));
+        EXPECT_EQ(m_server.requests().back().target, std::string(c.folder) + "directory.txt.zip");
+    }
 }
 
 TEST_F(InfoStep, BackDuringTheFetchCancelsItAndBackNeverLandsOnTheStep)
@@ -302,6 +392,76 @@ TEST_F(InfoStep, BackDuringTheFetchCancelsItAndBackNeverLandsOnTheStep)
     m_info->close();
     EXPECT_EQ(m_info->downloader, nullptr);
     EXPECT_EQ(m_wizard.prev_for_step(m_steps[1]), m_steps[0]) << "Back from the step after passes it over";
+}
+
+// Sends nothing: the test wizard's licence step reports the usage box to it.
+class silent_recorder : public ins_analytics_recorder
+{
+public:
+    void start_session(const std::string&, const std::string&) override { ++sessions; }
+    int sessions = 0;
+};
+
+// The front of the demo install: licence, information and pick destination, frame by frame with
+// synthetic clicks and Return, against the release served on 127.0.0.1.
+TEST_F(InfoStep, ATestWizardGoesLicenceInformationPickDestination)
+{
+    start_server();
+    make_release();
+    ASSERT_TRUE(m_server.set_rule("/demo-1/directory.txt.zip", {"/stall/0.3/demo-1/directory.txt.zip"}));
+    silent_recorder recorder;
+    ins_analytics_recorder* const before_recorder = g_analytics;
+    g_analytics = &recorder;
+
+    wizard_collection wizard(nullptr);
+    see_eula* const eula = new see_eula(&wizard);
+    any_get_install_info_net* const info = new any_get_install_info_net(&wizard, false, true, false, k_msgs);
+    any_pick_install* const pick = new any_pick_install(
+        &wizard, 1, 1, {"Nimbrel 10 Demo", "Name it.", "Pick.", "Enough.", "Too little."});
+    wizard.steps = {eula, info, pick};
+    m_info = info;
+    g_wizard = eula;
+
+    auto press = [](float x, float y)
+    {
+        mnw = mnw_class();
+        mnw.mouse_x = mnw.press_x[0] = x;
+        mnw.mouse_y = mnw.press_y[0] = y;
+        mnw.clicked[0] = mnw.released[0] = 1;
+    };
+    press(250, 329); // the agreement box
+    frame();
+    mnw = mnw_class();
+    mnw.mouse_x = mnw.mouse_y = -1000;
+    return_hit = 1;
+    frame();
+    return_hit = 0;
+    ASSERT_EQ(g_wizard, info);
+
+    const std::vector<info_frame> shown = run_step();
+    ASSERT_EQ(g_wizard, pick);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_FLOAT_EQ(shown.front().progress, 0);
+    bool seen_25 = false, seen_100 = false;
+    for (const info_frame& f : shown)
+    {
+        seen_25 |= f.caption == "25% done";
+        seen_100 |= f.caption == "100% done";
+    }
+    EXPECT_TRUE(seen_25);
+    EXPECT_TRUE(seen_100);
+
+    const info_frame picked = frame();
+    EXPECT_EQ(picked.text.rfind("I will create the folder 'Nimbrel 10 Demo' inside the folder", 0), 0u);
+    EXPECT_EQ(dest_dir_path, std::string(getenv("HOME")) + "/Nimbrel 10 Demo/");
+    for (const file_history_struct& file : sim_info.files)
+        EXPECT_EQ(file.row().sig_have, "NONE");
+    EXPECT_EQ(recorder.sessions, 0) << "the usage box was left as it was";
+
+    g_wizard = nullptr;
+    m_info = nullptr;
+    g_analytics = before_recorder;
+    dest_dir_path.clear();
 }
 
 TEST(InfoManifest, OnlyTheManifestMemberIsUnpacked)
