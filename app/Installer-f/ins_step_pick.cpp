@@ -19,6 +19,7 @@
 #include "core/types/hl_globals.h"
 #include "core/ui/butn.h"
 #include "core/ui/butn_text.h"
+#include "core/ui/lin_chooser.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,8 +28,24 @@
 
 static const int COL_REPORT = 54;
 static const int LOOK_RADIO = 1;
+static const int WIN_CHOOSER_OPEN = 999;
+static const int FILE_KIND_FOLDER = 1;
 
-static wizard_folder_picker s_folder_picker;
+// The legacy UI's folder chooser (Open window, folders), which shows neither title nor prompt and ends a
+// chosen folder with "/".
+static bool legacy_folder_picker(const std::string&, const std::string&, const std::string&,
+                                 const std::string& start, std::string* chosen)
+{
+    std::string path = start;
+    if (LIN_WIN_installer_folder_chooser(WIN_CHOOSER_OPEN, FILE_KIND_FOLDER, &path) == 0)
+        return false;
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    *chosen = path;
+    return true;
+}
+
+static wizard_folder_picker s_folder_picker = legacy_folder_picker;
 
 wizard_folder_picker wizard_set_folder_picker(wizard_folder_picker picker)
 {
