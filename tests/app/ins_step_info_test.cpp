@@ -1,4 +1,4 @@
-// labels: net
+// labels: net tsan
 // The install-information step driven by the wizard driver frame by frame against servers on 127.0.0.1:
 // a lookup endpoint and download server serving a release made by tools/mkrelease, and the failures
 // that end in the wizard's last step or in the too-old message.
