@@ -1,9 +1,10 @@
 #include "app/Installer-f/ins_run_sim.h"
 
+#include "app/Installer-f/ins_step_pick.h"
 #include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"
 
-void (*g_pick_install_chooser)() = nullptr;
+void (*g_pick_install_chooser)() = UTIL_pick_install;
 
 pick_run_sim::pick_run_sim(wizard_collection* owner_wizard, int demo)
     : wizard_func(owner_wizard, "Run Nimbrel"), demo_texts(demo)

@@ -8,8 +8,8 @@
 // shows an alert and opens this step again). Main thread only.
 
 // Draws the chooser of installed copies for the current frame and sets `dest_dir_path` from the user's
-// choice: the pick-install step's UTIL_pick_install. Null (at start) draws no chooser, so only a single
-// registered copy can be started.
+// choice: the pick-install step's UTIL_pick_install at start; tests put their own. Null draws no chooser,
+// so only a single registered copy can be started.
 extern void (*g_pick_install_chooser)();
 
 class pick_run_sim : public wizard_func

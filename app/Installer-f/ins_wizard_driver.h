@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Installer-f/ins_prefs_window.h"
 #include "app/Installer-f/ins_wizard.h"
 
 #include <functional>
@@ -93,7 +94,7 @@ public:
 
 // The desktop: the frame clock's smoothed period, UTL_sleep, WIN_quit_app, wizard_open_page and
 // launch_app (an executable file only, preferences saved). The preferences window is whatever
-// `prefs_window` holds (nothing while it is empty).
+// `prefs_window` holds: the general preferences window (handle_prefs) unless replaced; nothing when empty.
 class wizard_desktop_shell : public wizard_shell_class
 {
 public:
@@ -104,7 +105,7 @@ public:
     int launch_simulator(const std::string& path) override;
     void open_prefs() override;
 
-    std::function<void()> prefs_window;
+    std::function<void()> prefs_window = handle_prefs;
 };
 
 // Records every request and answers from set values; for tests and headless runs.

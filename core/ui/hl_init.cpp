@@ -19,6 +19,7 @@
 #include "core/ui/hl_prefs.h"
 #include "core/ui/hl_window.h"
 #include "core/ui/keys.h"
+#include "core/ui/mbar.h"
 #include "core/ui/wins.h"
 #include "external/WIN/WIN_window.h"
 
@@ -112,9 +113,13 @@ void MACIBM_install_shell_hooks()
         hooks.handle_key = route_key;
         hooks.begin_focus_ring = BTN_begin_focus_ring;
         hooks.zap_boxes = zap_boxes;
+        // The frame routes presses and releases through the menu table and draws its open menu or pop-up.
+        mbar_fill_frame_hooks(hooks);
         return hooks;
     }();
     MACIBM_set_frame_hooks(&s_frame);
+    // The menu table starts with its 1520 free slots.
+    mbar.mbar_nuke_menus(1);
     MACIBM_install_clock_hooks();
 }
 
