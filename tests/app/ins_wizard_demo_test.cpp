@@ -3,6 +3,12 @@
 // reusable steps (scripted here), and the screens of their own steps frame by frame.
 #include "app/Installer-f/ins_wizard_demo.h"
 
+#include "app/Installer-f/ins_checksum_step.h"
+#include "app/Installer-f/ins_run_install.h"
+#include "app/Installer-f/ins_run_sim.h"
+#include "app/Installer-f/ins_step_eula.h"
+#include "app/Installer-f/ins_step_info.h"
+#include "app/Installer-f/ins_step_pick.h"
 #include "app/Installer-f/ins_wizard_update.h"
 #include "core/OGL/OGL_record.h"
 #include "core/installer/UTL_installer_data.h"
@@ -421,6 +427,80 @@ TEST_F(UpdateWizard, FinishAfterAFailureShowsItOnceAndLeavingClearsIt)
     screen = frame(done);
     EXPECT_EQ(screen.text, "I have finished updating /opt/a/.");
     EXPECT_FALSE(drew_button("Contact Support"));
+}
+
+} // namespace
+
+namespace
+{
+
+// The installer's kit builds the real steps, each text in its own field and each setting in place.
+TEST_F(DemoWizard, TheInstallersKitBuildsTheRealStepsWithTheirTextsInPlace)
+{
+    demo_install_wizard wizard(nullptr, wizard_installer_kit());
+    ASSERT_EQ(wizard.steps.size(), 6u);
+    EXPECT_NE(dynamic_cast<see_eula*>(wizard.steps[1]), nullptr);
+    EXPECT_EQ(stg[1299], 1); // the licence step's opt-in default
+
+    const auto* info = dynamic_cast<any_get_install_info_net*>(wizard.steps[2]);
+    ASSERT_NE(info, nullptr);
+    EXPECT_FALSE(info->cdn_source);
+    EXPECT_TRUE(info->demo_release);
+    EXPECT_FALSE(info->betas_allowed);
+    EXPECT_EQ(info->msgs.title, "Check Servers");
+    EXPECT_EQ(info->msgs.contact_text, "I am contacting 127.0.0.1:9 to find a demo server.");
+    EXPECT_EQ(info->msgs.download_text, "I am downloading demo info from %1:server name%.");
+    EXPECT_EQ(info->msgs.progress_text, demo_info_texts[3]);
+
+    const auto* pick = dynamic_cast<any_pick_install*>(wizard.steps[3]);
+    ASSERT_NE(pick, nullptr);
+    EXPECT_EQ(pick->space_required, 1);
+    EXPECT_EQ(pick->sim_only, 1);
+    EXPECT_EQ(pick->msgs.default_name, "Nimbrel 10 Demo");
+    EXPECT_EQ(pick->msgs.name_prompt, demo_pick_texts[1]);
+    EXPECT_EQ(pick->msgs.picker_prompt, demo_pick_texts[2]);
+    EXPECT_EQ(pick->msgs.enough_space, demo_pick_texts[3]);
+    EXPECT_EQ(pick->msgs.not_enough_space, demo_pick_texts[4]);
+
+    const auto* install = dynamic_cast<any_run_install*>(wizard.steps[4]);
+    ASSERT_NE(install, nullptr);
+    EXPECT_EQ(install->new_copy, 1);
+    EXPECT_EQ(install->install_type, INS_INSTALL_NEW);
+    const std::vector<std::string> fields = {
+        install->msgs.cancel_question,    install->msgs.cancel_label,      install->msgs.cancel_note,
+        install->msgs.continue_label,     install->msgs.continue_note,     install->msgs.title,
+        install->msgs.disc_title,         install->msgs.error_intro,       install->msgs.error_options,
+        install->msgs.error_cancel_label, install->msgs.error_cancel_note, install->msgs.error_continue_label,
+        install->msgs.error_continue_note};
+    EXPECT_EQ(fields, demo_run_install_texts);
+
+    ASSERT_EQ(wizard.sim_wizard->steps.size(), 1u);
+    const auto* run_sim = dynamic_cast<pick_run_sim*>(wizard.sim_wizard->steps[0]);
+    ASSERT_NE(run_sim, nullptr);
+    EXPECT_EQ(run_sim->demo_texts, 1);
+    EXPECT_EQ(wizard.sim_wizard->parent, wizard.steps[0]);
+
+    const net_update_wizard& update = *wizard.update_wizard;
+    ASSERT_EQ(update.steps.size(), 7u);
+    const auto* update_info = dynamic_cast<any_get_install_info_net*>(update.steps[2]);
+    ASSERT_NE(update_info, nullptr);
+    EXPECT_TRUE(update_info->betas_allowed);
+    EXPECT_FALSE(update_info->demo_release);
+    EXPECT_EQ(update_info->msgs.contact_text, "I am contacting 127.0.0.1:9 to find an update server.");
+    const auto* checksum = dynamic_cast<any_checksum*>(update.steps[3]);
+    ASSERT_NE(checksum, nullptr);
+    EXPECT_EQ(checksum->config.want_sim, 1);
+    EXPECT_EQ(checksum->config.want_scenery, 0);
+    EXPECT_EQ(checksum->config.scenery_classes, 0);
+    EXPECT_EQ(checksum->config.exists_only, 0);
+    EXPECT_EQ(checksum->msgs.title, "Checking Installed Files");
+    EXPECT_EQ(checksum->msgs.text, update_checksum_texts[1]);
+    const auto* update_install = dynamic_cast<any_run_install*>(update.steps[5]);
+    ASSERT_NE(update_install, nullptr);
+    EXPECT_EQ(update_install->new_copy, 0);
+    EXPECT_EQ(update_install->install_type, INS_INSTALL_UPDATE);
+    EXPECT_EQ(update_install->msgs.cancel_label, "Stop");
+    EXPECT_EQ(update_install->msgs.error_continue_note, "the update.");
 }
 
 } // namespace
