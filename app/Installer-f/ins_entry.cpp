@@ -1,5 +1,6 @@
 #include "app/Installer-f/ins_entry.h"
 
+#include "app/Installer-f/analytics_recorder.h"
 #include "app/Installer-f/ins_disc.h"
 #include "app/Installer-f/utils.h"
 #include "core/files/FILE_ops.h"
@@ -9,6 +10,7 @@
 #include "core/thread/UTL_log.h"
 #include "core/types/UTL_options.h"
 #include "core/types/hl_globals.h"
+#include "core/ui/hl_init.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -197,4 +199,17 @@ void entry_start_wizard(wizard_collection& wizard)
     g_wizard = wizard.steps.front();
     UTL_locate_all_nim_brels(all_nimbrelsystems);
     g_wizard = entry_open_chain(g_wizard);
+}
+
+void entry_end_analytics()
+{
+    ins_analytics_exit_wait();
+    delete g_analytics;
+    g_analytics = nullptr;
+}
+
+void entry_finishup(int save_prefs)
+{
+    entry_end_analytics();
+    MACIBM_finishup(save_prefs);
 }

@@ -59,3 +59,12 @@ wizard_func* entry_open_chain(wizard_func* step);
 // Makes the wizard's first step current (`g_wizard`), fills `all_nimbrelsystems` from the registry of
 // installed copies and opens the first step.
 void entry_start_wizard(wizard_collection& wizard);
+
+// The end of the program's analytics, before the shell shuts down: the hit in flight gets its bounded wait
+// (ins_analytics_exit_wait), then the recorder is deleted, which cancels a hit still under way, so that no
+// completion is queued on the run loop after the thread layer has stopped it. Main thread.
+void entry_end_analytics();
+
+// MACIBM_finishup after entry_end_analytics: the shutdown of a normal quit, of the start of the simulator
+// and of a fatal alert. Main thread.
+void entry_finishup(int save_prefs);

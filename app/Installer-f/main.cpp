@@ -7,6 +7,8 @@
 #include "core/thread/UTL_log.h"
 #include "core/types/hl_constants.h"
 #include "core/types/hl_globals.h"
+#include "core/types/hl_shell.h"
+#include "core/ui/alrt.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_prefs.h"
@@ -32,6 +34,9 @@ int main(int argc, char** argv)
     if (chdir(app_folder.c_str()) != 0)
         fprintf(stderr, "Cannot change to the application folder %s.\n", app_folder.c_str());
     MACIBM_init(argc, argv);
+    // Every shutdown, the simulator's start and a fatal alert included, first ends the analytics.
+    static const hl_shell_hooks shell_hooks{MACIBM_alert_show_box, entry_finishup, WIN_quit_app};
+    hl_set_shell_hooks(&shell_hooks);
     entry_folder_report();
     installer_init_temp_path();
     entry_init_settings();
@@ -46,6 +51,6 @@ int main(int argc, char** argv)
     entry_start_wizard(*wizard);
     MACIBM_set_frame_proc(APP_update);
     MACIBM_run_main_loop();
-    MACIBM_finishup(1);
+    entry_finishup(1);
     return 0;
 }
