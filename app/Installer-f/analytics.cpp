@@ -177,6 +177,11 @@ google_analytics_desktop::google_analytics_desktop(const std::string& tracking_i
 
 google_analytics_desktop::~google_analytics_desktop()
 {
+    shut_down();
+}
+
+void google_analytics_desktop::shut_down()
+{
     m_closing.store(true);
     m_request.reset();
 }

@@ -107,6 +107,11 @@ public:
     // For the shutdown, before networking stops.
     bool wait_for_request_in_flight(int ms);
 
+    // Ends the client at the program's end, before the run loop stops: a completion from now on queues
+    // nothing, and the request in flight is cancelled and its thread joined (blocks until the cancel is
+    // seen). Hits still queued are never sent. Main thread.
+    void shut_down();
+
     // The queued hits, oldest first; while a request is in flight the front one is on its way.
     const std::list<std::string>& pending_hits() const { return m_pending; }
     bool request_in_flight() const { return m_request != nullptr; }

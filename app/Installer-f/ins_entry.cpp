@@ -204,8 +204,8 @@ void entry_start_wizard(wizard_collection& wizard)
 void entry_end_analytics()
 {
     ins_analytics_exit_wait();
-    delete g_analytics;
-    g_analytics = nullptr;
+    if (g_analytics != nullptr)
+        g_analytics->shut_down();
 }
 
 void entry_finishup(int save_prefs)

@@ -61,8 +61,9 @@ wizard_func* entry_open_chain(wizard_func* step);
 void entry_start_wizard(wizard_collection& wizard);
 
 // The end of the program's analytics, before the shell shuts down: the hit in flight gets its bounded wait
-// (ins_analytics_exit_wait), then the recorder is deleted, which cancels a hit still under way, so that no
-// completion is queued on the run loop after the thread layer has stopped it. Main thread.
+// (ins_analytics_exit_wait), then the client is shut down, which cancels a hit still under way, so that no
+// completion is queued on the run loop after the thread layer has stopped it. The recorder itself stays.
+// Main thread.
 void entry_end_analytics();
 
 // MACIBM_finishup after entry_end_analytics: the shutdown of a normal quit, of the start of the simulator

@@ -1,7 +1,7 @@
-// labels: net
+// labels: net tsan
 // The end of the program's analytics: a hit still in flight at quit gets its bounded wait and is then
-// cancelled, so nothing is queued on the run loop once the thread layer has stopped it; a hit that has
-// arrived lets the program end at once.
+// cancelled with its thread joined, so nothing is queued on the run loop once the thread layer has stopped
+// it; a hit that has arrived lets the program end at once.
 #include "app/Installer-f/ins_entry.h"
 
 #include "app/Installer-f/analytics_recorder.h"
@@ -79,7 +79,7 @@ TEST_F(EntryAnalyticsEnd, AHitStillInFlightGetsTwoSecondsAndIsThenCancelled)
     const double seconds = timed_end();
     EXPECT_GE(seconds, ANALYTICS_EXIT_WAIT_MS / 1000.0 - 0.05);
     EXPECT_LT(seconds, ANALYTICS_EXIT_WAIT_MS / 1000.0 + 3.0);
-    EXPECT_EQ(g_analytics, nullptr);
+    EXPECT_FALSE(g_analytics->request_in_flight());
 
     // The thread layer stops the run loop; a completion arriving now would find no queue.
     UTL_runloop_shutdown();
@@ -94,7 +94,7 @@ TEST_F(EntryAnalyticsEnd, AHitThatArrivedLetsTheProgramEndAtOnce)
     ASSERT_TRUE(test_eventually([this] { return posts() == 1; }));
     ASSERT_TRUE(test_eventually([] { return g_analytics->wait_for_request_in_flight(0); }));
     EXPECT_LT(timed_end(), 1.0);
-    EXPECT_EQ(g_analytics, nullptr);
+    EXPECT_FALSE(g_analytics->request_in_flight());
     UTL_runloop_shutdown();
 }
 
