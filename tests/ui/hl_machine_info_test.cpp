@@ -158,3 +158,22 @@ TEST(InterfaceSheet, ColoursComeFromTheirPixels)
     EXPECT_FALSE(MACIBM_take_interface_colours(dir + "bad.png"));
     EXPECT_EQ(colr.rgb[43][0], before) << "a failed read changes no colour";
 }
+
+// Each language with a picture sheet of its own names it; English and every language without one take the
+// English sheet.
+TEST(LanguageSheet, EachLanguageNamesItsSheetAndTheOthersTakeEnglish)
+{
+    const struct
+    {
+        int lang;
+        const char* path;
+    } cases[] = {
+        {0, "RESOURCE:elements_English.png"},  {1, "RESOURCE:elements_French.png"},
+        {2, "RESOURCE:elements_German.png"},   {3, "RESOURCE:elements_Russian.png"},
+        {4, "RESOURCE:elements_Italian.png"},  {5, "RESOURCE:elements_Spanish.png"},
+        {6, "RESOURCE:elements_English.png"},  {7, "RESOURCE:elements_English.png"},
+        {-1, "RESOURCE:elements_English.png"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MACIBM_language_sheet_path(c.lang), c.path) << c.lang;
+}
