@@ -276,6 +276,20 @@ TEST_F(ProgramWindow, OpensReportsTheDriverAndEndsWhenClosed)
         << "the start was logged once the window was up";
 }
 
+TEST_F(ProgramWindow, AWindowDestroyedFromOutsideEndsTheProgramCleanly)
+{
+    x_checker x;
+    ASSERT_NE(x.display(), nullptr);
+    program_run run({"--lang=en"}, {});
+    const Window window = x.wait_for_program_window();
+    ASSERT_NE(window, static_cast<Window>(None)) << run.out() << run.err();
+    // What a tool or an ending session does: no request to close, the window is simply gone, and the
+    // frame's swap and the shutdown still name it.
+    XDestroyWindow(x.display(), window);
+    XFlush(x.display());
+    EXPECT_EQ(run.wait(), 0) << run.out() << run.err();
+}
+
 TEST_F(ProgramWindow, OldGlVersionIsRefusedUnlessForced)
 {
     const std::string refusal = "Your graphics hardware cannot support Nimbrel.";
