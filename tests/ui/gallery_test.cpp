@@ -203,9 +203,11 @@ public:
         XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
         XFlush(m_display);
     }
-    // Moves the pointer to UI point (x, y) of window 0 (y up).
+    // Moves the pointer to UI point (x, y) of the current legacy window (y up; one unit is one pixel).
     void move(float x, float y)
     {
+        x += wins.win_x;
+        y += wins.win_y;
         XTestFakeMotionEvent(m_display, -1, m_left + int(x), m_top + (k_height - 1 - int(y)), CurrentTime);
         XFlush(m_display);
     }
@@ -620,7 +622,7 @@ void run_script(const std::shared_ptr<chooser_script>& script)
 }
 } // namespace
 
-TEST_F(Gallery, DISABLED_TheFallbackChooserEntersGoesUpAndReturnsThePathThroughRealInput)
+TEST_F(Gallery, TheFallbackChooserEntersGoesUpAndReturnsThePathThroughRealInput)
 {
     char folder_template[] = "/tmp/nim_galleryXXXXXX";
     const std::string root = std::string(mkdtemp(folder_template)) + "/";
@@ -657,6 +659,9 @@ TEST_F(Gallery, DISABLED_TheFallbackChooserEntersGoesUpAndReturnsThePathThroughR
     run_script(script);
     std::string path = root;
     const int result = LIN_WIN_installer_folder_chooser(999, 1, &path);
+    // The script's task finds its last step over in the next frame and ends.
+    script->next = script->steps.size();
+    MACIBM_event_proc_once();
     EXPECT_FALSE(script->timed_out) << "step " << script->failed_step << " showed no effect";
     EXPECT_EQ(result, 1);
     EXPECT_EQ(path, root + "beta/");
