@@ -79,6 +79,11 @@ wizard_shell_class* wizard_set_shell(wizard_shell_class* shell)
     return before;
 }
 
+void wizard_shell_open_page(const std::string& url)
+{
+    s_shell->open_page(url);
+}
+
 float wizard_desktop_shell::frame_period()
 {
     return xtim.frame_period;

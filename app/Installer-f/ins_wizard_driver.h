@@ -73,6 +73,10 @@ void function_key(int key);
 // control character.
 bool wizard_open_page(const std::string& url);
 
+// Opens `url` through the installed shell (the desktop one calls wizard_open_page), so that tests see the
+// pages a step opens.
+void wizard_shell_open_page(const std::string& url);
+
 // What the driver asks of the world outside the window. The desktop implementation is installed at start;
 // tests install a scripted one.
 class wizard_shell_class

@@ -3,11 +3,18 @@
 #include "app/Installer-f/ins_checksum_driver.h"
 #include "app/Installer-f/ins_choose.h"
 #include "app/Installer-f/ins_disc.h"
+#include "app/Installer-f/ins_run_install.h"
+#include "app/Installer-f/ins_run_sim.h"
+#include "app/Installer-f/ins_step_eula.h"
+#include "app/Installer-f/ins_step_info.h"
+#include "app/Installer-f/ins_step_pick.h"
+#include "app/Installer-f/ins_wizard_scenery.h"
 #include "app/Installer-f/ins_world_map.h"
 #include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/UTL_registry.h"
+#include "core/sockets/UTL_http.h"
 #include "core/types/hl_globals.h"
 
 #include <string>
@@ -55,13 +62,11 @@ static void offer_installed_copies(const full_install_links& links, wizard_colle
         screen.choice_labels.push_back(tr(label));
         screen.choice_targets.push_back(target);
     };
-    const auto first_step = [](const wizard_collection* wizard)
-    { return wizard != nullptr && !wizard->steps.empty() ? wizard->steps.front() : WIZARD_NONE; };
-    offer("Run Nimbrel Now", first_step(links.sim_wizard));
-    offer("Add Or Remove Scenery", first_step(links.scenery_wizard));
+    offer("Run Nimbrel Now", first_step_of(links.sim_wizard));
+    offer("Add Or Remove Scenery", first_step_of(links.scenery_wizard));
     if (sim_info.product != INS_PRODUCT_GLOBAL_UPGRADED)
     {
-        offer("Update Nimbrel", first_step(links.update_wizard));
+        offer("Update Nimbrel", first_step_of(links.update_wizard));
         offer("Install A Second Copy of Nimbrel", owner->next_for_step(self));
     }
 }
@@ -161,6 +166,140 @@ wizard_func* dvd_scenery_install::go(wizard_screen& screen)
         tr("Please pick the scenery you would like to install now.  You can use this installer to add "
            "more scenery or remove scenery later.  If you fly into an area with no scenery installed, "
            "you will see only ocean.\n\nClick on the world map to pick select regions to install.");
-    screen.next = owner->next_for_step(this);
+    const int enough = UTIL_disk_space(
+        tr("You have enough free disk space to install Nimbrel 10 with the selected scenery."),
+        tr("You do not have enough free disk space to install Nimbrel 10 with the selected scenery; change "
+           "the "
+           "install location to another hard driver or select less scenery."));
+    screen.next = enough != 0 ? owner->next_for_step(this) : WIZARD_NONE;
     return this;
+}
+
+// ---- dvd_done_install ----
+
+dvd_done_install::dvd_done_install(wizard_collection* owner_wizard) : wizard_func(owner_wizard, "Finish") {}
+
+dvd_done_install::~dvd_done_install()
+{
+    delete update_wizard;
+}
+
+wizard_func* dvd_done_install::open()
+{
+    if (owner->error_code == 0)
+    {
+        delete update_wizard;
+        update_wizard =
+            g_make_update_wizard ? g_make_update_wizard(dest_dir_path, owner->steps.front(), 0) : nullptr;
+    }
+    return this;
+}
+
+wizard_func* dvd_done_install::go(wizard_screen& screen)
+{
+    screen.back = owner->steps.front();
+    screen.next = WIZARD_QUIT;
+    screen.title = tr("Finished Installing Nimbrel");
+    if (owner->error_code != 0)
+    {
+        const char* failure =
+            UTL_http_is_error_bad_net(owner->error_code)
+                ? "There was a problem installing Nimbrel 10.  Please check your internet connection and try "
+                  "again, or contact Corvane Research tech support for help."
+                : "There was a problem installing Nimbrel 10.  Please try the installer again later or "
+                  "contact "
+                  "Corvane Research tech support for help.";
+        screen.text = dvd_failure_text(*owner, tr(failure));
+        return this;
+    }
+    screen.text = tr("Installation was successful.");
+    if (sim_info.data_src == INS_SRC_DVD)
+    {
+        screen.choice_labels.push_back(tr("Check For Updates"));
+        screen.choice_targets.push_back(first_step_of(update_wizard));
+    }
+    screen.choice_labels.push_back(tr("Run Nimbrel Now"));
+    screen.choice_targets.push_back(WIZARD_LAUNCH);
+    return this;
+}
+
+void dvd_done_install::close()
+{
+    owner->error_code = 0;
+    owner->error_text.clear();
+}
+
+// ---- full_install_wizard ----
+
+static any_get_install_info_net_msgs full_info_msgs()
+{
+    any_get_install_info_net_msgs msgs;
+    msgs.title = tr("Checking Servers");
+    msgs.contact_text = info_contact_text("I am contacting %1:web site% to find a download server.");
+    msgs.download_text = tr("I am downloading patch info from %1:server name%.");
+    msgs.progress_text = tr("I am downloading product information and I am %1:progress%% done checking.");
+    return msgs;
+}
+
+static any_pick_install_msgs full_pick_msgs()
+{
+    return {
+        "Nimbrel 10", tr("Please pick a name for your Nimbrel 10 installation..."),
+        tr("Pick a folder to install Nimbrel 10 into."),
+        tr("You have enough free disk space to install Nimbrel 10 at this location."),
+        tr("You do not have enough free disk space to install Nimbrel 10 at this location.  You can install "
+           "to a different location, or save disk space by installing only some of the global scenery.")};
+}
+
+static any_run_install_msgs full_run_install_msgs()
+{
+    return {
+        tr("Are you sure you want to cancel the installation?  This will delete the partially installed "
+           "copy of Nimbrel 10."),
+        tr("Cancel"),
+        tr("the installation and delete partial installation."),
+        tr("Continue"),
+        tr("the installation process."),
+        tr("Installing Nimbrel"),
+        tr("Installing Scenery - Please change DVDs"),
+        tr("An error occurred during installation:"),
+        tr("You can continue with the installation and attempt to repair the damaged files later, or you can "
+           "cancel the installation."),
+        tr("Cancel"),
+        tr("the install."),
+        tr("Continue"),
+        tr("the install.")};
+}
+
+full_install_wizard::full_install_wizard(wizard_func* parent_step, const std::string& preset)
+    : wizard_collection(parent_step)
+{
+    preset_path = preset;
+    steps.push_back(new dvd_start(this, this));
+    steps.push_back(new any_get_install_info_net(this, true, false, false, full_info_msgs()));
+    // A shortage of space does not hold the pick step: the scenery step checks the space for the
+    // selection. The install takes the scenery besides the simulator's own files.
+    steps.push_back(new any_pick_install(this, 0, 0, full_pick_msgs()));
+    steps.push_back(new see_eula(this));
+    steps.push_back(new dvd_scenery_install(this));
+    steps.push_back(new any_run_install(this, 1, full_run_install_msgs(), INS_INSTALL_NEW));
+    steps.push_back(new dvd_done_install(this));
+    wizard_func* welcome = steps.front();
+    update_wizard = g_make_update_wizard ? g_make_update_wizard("", welcome, 0) : nullptr;
+    sim_wizard = new run_sim_wizard(welcome, 1);
+    scenery_wizard = new add_remove_scenery_wizard("", welcome);
+}
+
+full_install_wizard::~full_install_wizard()
+{
+    delete update_wizard;
+    delete sim_wizard;
+    delete scenery_wizard;
+}
+
+full_install_wizard* start_full_install_wizard(const std::string& preset_path)
+{
+    auto* wizard = new full_install_wizard(nullptr, preset_path);
+    g_wizard = wizard->steps.front()->open();
+    return wizard;
 }

@@ -33,7 +33,8 @@ public:
 };
 
 // The scenery step: checks what the installation folder already holds, then shows the world map on which
-// the user picks the tiles to install. The check runs on the checksum pipeline's workers and is polled once a
+// the user picks the tiles to install, with the disk report for the selection (Next is disabled while the
+// free space does not suffice). The check runs on the checksum pipeline's workers and is polled once a
 // frame, with its progress on the screen, so the window keeps drawing; the map and the sizes of the
 // selection follow when it is done. A check that fails records its error in the wizard and moves to the
 // wizard's last step.
@@ -52,3 +53,36 @@ public:
     int started = 0;    // non-zero while the check runs
     int sizes_done = 0; // non-zero once the check has ended and the sizes are computed
 };
+
+// The outcome: success with the offer to start the simulator (and, after a disc install, to check for
+// updates), or the failure with the support button.
+class dvd_done_install : public wizard_func
+{
+public:
+    explicit dvd_done_install(wizard_collection* owner);
+    ~dvd_done_install() override;
+
+    // Without an error: builds a fresh update wizard for `dest_dir_path` (the one of an earlier visit is
+    // deleted), whose Back leads to the wizard's first step.
+    wizard_func* open() override;
+    wizard_func* go(wizard_screen& screen) override;
+    // Clears the wizard's recorded error.
+    void close() override;
+
+    wizard_collection* update_wizard = nullptr; // owned; null until built
+};
+
+// The full install wizard: welcome, information (CDN form), pick destination, licence, scenery, install,
+// finish; and the three wizards the welcome step offers when copies are installed, each with the welcome
+// step as parent (the update wizard through g_make_update_wizard, none when no maker is installed).
+class full_install_wizard : public wizard_collection, public full_install_links
+{
+public:
+    // `preset_path` empty: the welcome step clears `dest_dir_path` each time it opens.
+    full_install_wizard(wizard_func* parent, const std::string& preset_path);
+    ~full_install_wizard() override;
+};
+
+// The test entry of this wizard, which nothing in the program starts: builds one with no parent and the
+// preset folder `preset_path`, opens its first step and makes it `g_wizard`. The caller owns the wizard.
+full_install_wizard* start_full_install_wizard(const std::string& preset_path);

@@ -9,9 +9,11 @@
 #include <poll.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // The X11/GLX platform. `dpy` is the one display connection; the input method and context may be null.
 Display* dpy = nullptr;
@@ -54,13 +56,55 @@ static Atom atom(const char* name)
 // ---------------------------------------------------------------------------------------------------
 // The display
 
+// The windows of ours destroyed from outside (a tool or an ending session can destroy a window without
+// asking it to close). Main thread.
+static std::vector<Window> s_destroyed_windows;
+static XErrorHandler s_default_error_handler = nullptr;
+static int s_glx_error_base = -1;
+// GLX's error code for a drawable that is not (or no longer) there, above the extension's error base.
+constexpr int GLX_BAD_DRAWABLE = 2;
+
+static bool listed(const std::vector<Window>& windows, XID id)
+{
+    return std::find(windows.begin(), windows.end(), id) != windows.end();
+}
+
+// Once a window is gone, requests still in flight that name it or what the driver made for it (the
+// frame's swap, the shutdown's own destroy) fail; those errors are reported and passed over, and the
+// window's DestroyNotify closes it. Every other X error ends the program as Xlib's own handler does.
+static int x11_error_handler(Display* display, XErrorEvent* error)
+{
+    const int code = error->error_code;
+    const bool gone = code == BadWindow || code == BadDrawable || code == BadPixmap || code == BadGC ||
+                      (s_glx_error_base >= 0 && code == s_glx_error_base + GLX_BAD_DRAWABLE);
+    if (gone)
+    {
+        std::printf("X error %d of request %d.%d on 0x%lx passed over: the window is gone.\n", code,
+                    error->request_code, error->minor_code, static_cast<unsigned long>(error->resourceid));
+        return 0;
+    }
+    return s_default_error_handler != nullptr ? s_default_error_handler(display, error) : 0;
+}
+
 static bool x11_open_display()
 {
     // Worker threads use the connection too; this must come before any other Xlib call.
     static const Status s_threads = XInitThreads();
     (void)s_threads;
     if (dpy == nullptr)
+    {
         dpy = XOpenDisplay(nullptr);
+        if (dpy != nullptr)
+        {
+            s_destroyed_windows.clear();
+            int opcode = 0, event_base = 0;
+            if (!XQueryExtension(dpy, "GLX", &opcode, &event_base, &s_glx_error_base))
+                s_glx_error_base = -1;
+            XErrorHandler previous = XSetErrorHandler(x11_error_handler);
+            if (previous != x11_error_handler)
+                s_default_error_handler = previous;
+        }
+    }
     if (dpy == nullptr)
     {
         const char* name = std::getenv("DISPLAY");
@@ -501,8 +545,16 @@ void LIN_handleevt(XEvent* x)
     case ClientMessage:
         read_client_message(x->xclient, event);
         break;
-    case CreateNotify:
     case DestroyNotify:
+        // Our window destroyed from outside: it is closed, as if its close box had been used.
+        if (x->xdestroywindow.window == x->xany.window)
+        {
+            if (!listed(s_destroyed_windows, x->xdestroywindow.window))
+                s_destroyed_windows.push_back(x->xdestroywindow.window);
+            event.type = WIN_event_type::close_request;
+        }
+        break;
+    case CreateNotify:
     case UnmapNotify:
     case MapNotify:
     case ReparentNotify:
