@@ -56,8 +56,8 @@ static Atom atom(const char* name)
 // ---------------------------------------------------------------------------------------------------
 // The display
 
-// The windows of ours destroyed from outside (a tool or an ending session can destroy a window without
-// asking it to close). Main thread.
+// The windows of ours that are gone: destroyed by us, or from outside (a tool or an ending session can
+// destroy a window without asking it to close). Main thread.
 static std::vector<Window> s_destroyed_windows;
 static XErrorHandler s_default_error_handler = nullptr;
 static int s_glx_error_base = -1;
@@ -326,6 +326,9 @@ static void x11_destroy_window(WIN_ogl_window& w)
     if (glXGetCurrentContext() == w.context)
         glXMakeCurrent(dpy, None, nullptr);
     glXDestroyContext(dpy, static_cast<GLXContext>(w.context));
+    // Our own destroy is no close request when its DestroyNotify comes back.
+    if (!listed(s_destroyed_windows, w.window))
+        s_destroyed_windows.push_back(w.window);
     XDestroyWindow(dpy, w.window);
     XFlush(dpy);
 }
@@ -547,10 +550,9 @@ void LIN_handleevt(XEvent* x)
         break;
     case DestroyNotify:
         // Our window destroyed from outside: it is closed, as if its close box had been used.
-        if (x->xdestroywindow.window == x->xany.window)
+        if (x->xdestroywindow.window == x->xany.window && !listed(s_destroyed_windows, x->xany.window))
         {
-            if (!listed(s_destroyed_windows, x->xdestroywindow.window))
-                s_destroyed_windows.push_back(x->xdestroywindow.window);
+            s_destroyed_windows.push_back(x->xany.window);
             event.type = WIN_event_type::close_request;
         }
         break;
