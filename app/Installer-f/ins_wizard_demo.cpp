@@ -1,6 +1,6 @@
 #include "app/Installer-f/ins_wizard_demo.h"
 
-#include "app/Installer-f/ins_wizard_driver.h"
+#include "app/Installer-f/ins_wizard_scenery.h"
 #include "app/Installer-f/ins_wizard_update.h"
 #include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"
@@ -8,7 +8,6 @@
 #include "core/installer/UTL_registry.h"
 #include "core/sockets/UTL_http.h"
 #include "core/types/UTL_settings.h"
-#include "core/ui/butn.h"
 
 const std::vector<std::string> demo_info_texts = {
     "Check Servers",
@@ -66,18 +65,6 @@ std::vector<std::string> wizard_info_texts(const std::vector<std::string>& engli
     return out;
 }
 
-std::string wizard_failure_text(const wizard_collection& wizard, const std::string& failure_text)
-{
-    if (BTN_action(
-            500, 300, 150, 0, 1,
-            tr("Contact Support { Click here to go to a web page with contact information for Customer "
-               "Support."),
-            ""))
-        wizard_open_page(UTL_lookup_url(LOOKUP_SUPPORT_PATH));
-    return failure_text + "\n\n" +
-           UTL_string_sub(tr("(The technical problem was: %1:cryptic error message%.)"), wizard.error_text);
-}
-
 // ---- demo_start ----
 
 demo_start::demo_start(demo_install_wizard* owner_wizard)
@@ -89,11 +76,6 @@ wizard_func* demo_start::open()
 {
     UTL_locate_all_nim_brels(all_nimbrelsystems);
     return this;
-}
-
-static wizard_func* first_step_of(const wizard_collection* other)
-{
-    return other != nullptr && !other->steps.empty() ? other->steps.front() : WIZARD_NONE;
 }
 
 wizard_func* demo_start::go(wizard_screen& screen)
@@ -133,7 +115,7 @@ wizard_func* demo_done::go(wizard_screen& screen)
                   "and try again, or contact Corvane Research tech support for help."
                 : "There was a problem installing the Nimbrel 10 Demo.  Please try the demo installer again "
                   "later or contact Corvane Research tech support for help.";
-        screen.text = wizard_failure_text(*owner, tr(failure));
+        screen.text = dvd_failure_text(*owner, tr(failure));
         return this;
     }
     screen.text = UTL_string_sub(tr("I have finished installing the Nimbrel 10 web demo at: %1:file path%."),

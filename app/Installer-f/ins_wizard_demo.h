@@ -13,9 +13,6 @@
 class net_update_wizard;
 class demo_install_wizard;
 
-// The path of the support page on the lookup endpoint.
-static const char* const LOOKUP_SUPPORT_PATH = "/_lookup_10_/installer_support_330.html";
-
 // The English message texts the demo wizard hands its reusable steps, in record order. The information
 // step's contact text holds "%1:web site%", which takes the lookup endpoint's host.
 extern const std::vector<std::string> demo_info_texts;
@@ -64,8 +61,3 @@ public:
     net_update_wizard* update_wizard = nullptr;
     wizard_collection* sim_wizard = nullptr;
 };
-
-// The failure text of a finish step and its support button: draws "Contact Support" centred at (500, 300),
-// 150 wide, which opens the support page, and returns `failure_text` followed by two line breaks and the
-// technical problem (the wizard's error text).
-std::string wizard_failure_text(const wizard_collection& wizard, const std::string& failure_text);

@@ -3,6 +3,7 @@
 #include "app/Installer-f/ins_choose.h"
 #include "app/Installer-f/ins_filter.h"
 #include "app/Installer-f/ins_wizard_demo.h"
+#include "app/Installer-f/ins_wizard_scenery.h"
 #include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"
@@ -180,7 +181,7 @@ wizard_func* net_done::go(wizard_screen& screen)
                   "and try again, or contact Corvane Research tech support for help."
                 : "There was a problem updating Nimbrel.  Please try the updater again later or "
                   "contact Corvane Research tech support for help.";
-        screen.text = wizard_failure_text(*owner, tr(failure));
+        screen.text = dvd_failure_text(*owner, tr(failure));
         return this;
     }
     if (stg[STG_FILES_TO_FETCH] != 0 || stg[STG_FILES_TO_REMOVE] != 0)
@@ -220,4 +221,11 @@ net_update_wizard::net_update_wizard(const std::string& preset, wizard_func* par
     steps.push_back(
         kit.run_install(this, 0, INS_INSTALL_UPDATE, wizard_translate_all(update_run_install_texts)));
     steps.push_back(new net_done(this));
+}
+
+void net_update_install_maker(wizard_step_kit& step_kit)
+{
+    wizard_step_kit* const kit = &step_kit;
+    g_make_update_wizard = [kit](const std::string& preset, wizard_func* parent, int sim_only)
+    { return new net_update_wizard(preset, parent, sim_only, *kit); };
 }

@@ -77,3 +77,8 @@ public:
     const std::string preset_path;
     wizard_step_kit& kit;
 };
+
+// Installs the maker with which the full install and add/remove-scenery wizards build their update wizards
+// (g_make_update_wizard, app/Installer-f/ins_wizard_scenery.h): update wizards of `kit`'s steps. The kit
+// must live as long as the maker is installed. Main thread.
+void net_update_install_maker(wizard_step_kit& kit);

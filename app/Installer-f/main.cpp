@@ -2,6 +2,7 @@
 #include "app/Installer-f/ins_entry.h"
 #include "app/Installer-f/ins_wizard_demo.h"
 #include "app/Installer-f/ins_wizard_driver.h"
+#include "app/Installer-f/ins_wizard_update.h"
 #include "app/Installer-f/utils.h"
 #include "core/files/FILE_paths.h"
 #include "core/thread/UTL_log.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     nimbrel_log_write(1, "SYS", "%s started.", installer_title);
 
     // The wizard, the recorder and the steps live until the process ends.
+    net_update_install_maker(wizard_installer_kit());
     demo_install_wizard* wizard = new demo_install_wizard(nullptr, wizard_installer_kit());
     ins_analytics_startup();
     entry_start_wizard(*wizard);

@@ -9,6 +9,7 @@
 #include "app/Installer-f/ins_step_eula.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_step_pick.h"
+#include "app/Installer-f/ins_wizard_scenery.h"
 #include "app/Installer-f/ins_wizard_update.h"
 #include "core/OGL/OGL_record.h"
 #include "core/installer/UTL_installer_data.h"
@@ -501,6 +502,29 @@ TEST_F(DemoWizard, TheInstallersKitBuildsTheRealStepsWithTheirTextsInPlace)
     EXPECT_EQ(update_install->install_type, INS_INSTALL_UPDATE);
     EXPECT_EQ(update_install->msgs.cancel_label, "Stop");
     EXPECT_EQ(update_install->msgs.error_continue_note, "the update.");
+}
+
+} // namespace
+
+namespace
+{
+
+// The full install and scenery wizards build their update wizards through the maker the update wizard
+// installs.
+TEST_F(UpdateWizard, TheInstalledMakerBuildsUpdateWizardsOfTheKitsSteps)
+{
+    net_update_install_maker(kit);
+    test_step parent(nullptr, "parent", &kit.log);
+    wizard_collection* made = g_make_update_wizard("/opt/copy/", &parent, 0);
+    auto* update = dynamic_cast<net_update_wizard*>(made);
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->preset_path, "/opt/copy/");
+    EXPECT_EQ(update->parent, &parent);
+    EXPECT_EQ(update->steps.size(), 6u);
+    EXPECT_EQ(kit.find("checksum", update)->settings, (std::vector<int>{1, 1, 1, 0}));
+    EXPECT_EQ(first_step_of(update), update->steps[0]);
+    delete made;
+    g_make_update_wizard = nullptr;
 }
 
 } // namespace
