@@ -4,6 +4,7 @@
 // a GL version below the requirement is refused unless "--force_run" is given; a screen that cannot show
 // GL ends with the visual error, and a screen smaller than the window gets a window clamped to it.
 #include "core/types/UTL_alert.h"
+#include "tests/support/server_process.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
 
@@ -52,6 +53,8 @@ public:
         std::remove(log_path().c_str());
         std::vector<std::string> text{program};
         text.insert(text.end(), arguments.begin(), arguments.end());
+        // The session-start hit goes to a port on 127.0.0.1 where nothing listens, never to the default host.
+        text.push_back("--pref:_analytics_host=127.0.0.1:" + std::to_string(test_pick_free_port()));
         std::vector<char*> argv;
         for (std::string& argument : text)
             argv.push_back(argument.data());
