@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/OGL/OGL_buffer_range.h"
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 
 #include <cstdint>
 #include <map>

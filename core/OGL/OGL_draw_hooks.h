@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 
 #include <GL/gl.h>
 

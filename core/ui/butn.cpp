@@ -1,7 +1,7 @@
 #include "core/ui/butn.h"
 
-#include "core/OGL/OGL_font.h"
 #include "core/OGL/OGL_record.h"
+#include "core/OGL/OGL_text.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/wins.h"
 
@@ -36,7 +36,7 @@ int BTN_action(float x, float y, float width, int on, int mode, std::string labe
 {
     record_button(x, y, width, on, mode, label, note);
     if (width <= 0)
-        width = OGL_string_width(label, 0) + BUTTON_LABEL_MARGIN;
+        width = OGL_measure_string(label) + BUTTON_LABEL_MARGIN;
     const bool clicked = mnw.released[0] && in_hit_box(mnw.press_x[0], mnw.press_y[0], x, y, width) &&
                          in_hit_box(mnw.mouse_x, mnw.mouse_y, x, y, width);
     return clicked ? 1 : 0;
