@@ -156,3 +156,15 @@ function(nim_embed_resources target)
     endforeach()
     set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
 endfunction()
+
+# nim_builtin_font(<list variable> <system font file> <built-in name>)
+# Copies a font of the system's font packages into the build folder under its built-in name (the copy is
+# renewed when the system file changes) and appends the copy to the list, for nim_embed_resources.
+function(nim_builtin_font list_var source name)
+    if(NOT EXISTS ${source})
+        message(FATAL_ERROR "${source} is missing: install the font packages (scripts/deps.sh)")
+    endif()
+    set(copy ${CMAKE_BINARY_DIR}/resources/fonts/${name})
+    configure_file(${source} ${copy} COPYONLY)
+    set(${list_var} ${${list_var}} ${copy} PARENT_SCOPE)
+endfunction()

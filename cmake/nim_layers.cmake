@@ -3,6 +3,9 @@
 # benchmarks and the fuzz harnesses) sit above every layer; libraries from outside the project have no
 # layer. The test "layers_check" reads the link graph that nim_check_layers() writes and fails on any
 # link that does not go down and on any cycle (tools/layers/check_layers.py).
+#
+# The GUI toolkit core sits below the shell rather than beside it: the shell's window delegates offer every
+# pointer event to the toolkit's dispatcher first, so the shell calls down into it.
 set(NIM_LAYERS
     "nim_warnings"
     "core_types"
@@ -13,7 +16,8 @@ set(NIM_LAYERS
     "core_installer"
     "core_tex"
     "core_ogl external_win"
-    "core_ui core_gui"
+    "core_gui"
+    "core_ui"
     "app_installer"
     "nim_all_libs nim_test_main")
 

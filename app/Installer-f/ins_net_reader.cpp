@@ -1,6 +1,6 @@
 #include "app/Installer-f/ins_net_reader.h"
 
-#include "app/Installer-f/analytics.h"
+#include "app/Installer-f/analytics_recorder.h"
 #include "app/Installer-f/ins_stage_common.h"
 #include "app/Installer-f/ins_streamed.h"
 #include "core/installer/UTL_installer_data.h"

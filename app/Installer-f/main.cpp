@@ -3,8 +3,8 @@
 #include "core/types/hl_constants.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
+#include "core/ui/hl_prefs.h"
 #include "core/ui/hl_startup.h"
-#include "core/ui/hl_window.h"
 
 // The log keeps its blocks until the process ends, so that a thread still finishing can log safely;
 // this tells the leak checker of sanitizer builds that the retention is deliberate.
@@ -16,8 +16,7 @@ extern "C" const char* __lsan_default_suppressions()
 int main(int argc, char** argv)
 {
     MACIBM_init(argc, argv);
-    MACIBM_open_display();
-    MACIBM_open_main_window();
+    pref.IO_set(pref_installer, 0, false, false);
     installer_init_temp_path();
     nimbrel_log_write(1, "SYS", "%s started.", installer_title);
     MACIBM_run_main_loop();

@@ -10,6 +10,7 @@
 #include "core/types/hl_wins.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -99,6 +100,15 @@ static void quad_vertices(float x1, float y1, float x2, float y2)
 
 void OGL_fillrect(int colour, float alpha, float x, float y, float width, float height)
 {
+    draw_record record;
+    record.kind = DRAW_RECT;
+    record.colour = colour;
+    record.alpha = alpha;
+    record.x = x;
+    record.y = y;
+    record.width = width;
+    record.height = height;
+    OGL_record_draw(record);
     if (!can_draw())
         return;
     x += wins.win_x;
@@ -131,6 +141,15 @@ void OGL_grayrect(float x1, float y1, float x2, float y2, float alpha)
 
 void OGL_line(int colour, float alpha, float x1, float y1, float x2, float y2)
 {
+    draw_record record;
+    record.kind = DRAW_LINE;
+    record.colour = colour;
+    record.alpha = alpha;
+    record.x = x1;
+    record.y = y1;
+    record.x2 = x2;
+    record.y2 = y2;
+    OGL_record_draw(record);
     if (!can_draw())
         return;
     const float ox = wins.win_x + 0.5f, oy = wins.win_y + 0.5f;
@@ -195,10 +214,30 @@ static void textured_vertex(float x, float y, float s, float t)
     OGL_Vertex2f(x + wins.win_x, y + wins.win_y);
 }
 
+static void record_quad(int tex_ref, int colour, float alpha,
+                        const std::array<std::array<float, 4>, 4>& corners, int tex_units,
+                        ogl_al_mode alpha_mode)
+{
+    draw_record record;
+    record.kind = DRAW_QUAD;
+    record.tex_ref = tex_ref;
+    record.colour = colour;
+    record.alpha = alpha;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            record.corners[i][j] = corners[static_cast<size_t>(i)][static_cast<size_t>(j)];
+    record.mode = tex_units;
+    record.flag = static_cast<int>(alpha_mode);
+    OGL_record_draw(record);
+}
+
 void OGL_2dquad(int tex_ref, int colour, float alpha, float x1, float y1, float s1, float t1, float x2,
                 float y2, float s2, float t2, float x3, float y3, float s3, float t3, float x4, float y4,
                 float s4, float t4, int tex_units, ogl_al_mode alpha_mode)
 {
+    record_quad(tex_ref, colour, alpha,
+                {{{x1, y1, s1, t1}, {x2, y2, s2, t2}, {x3, y3, s3, t3}, {x4, y4, s4, t4}}}, tex_units,
+                alpha_mode);
     if (!can_draw())
         return;
     begin_textured(tex_ref, colour, alpha, tex_units, alpha_mode);

@@ -12,7 +12,8 @@
 // texture it set stay set.
 //
 // Main thread. Without a GL state record on the calling thread (no window yet) nothing is drawn; the
-// background fill still reaches the draw recorder (OGL_record.h) either way.
+// background fill, the filled rectangles and the lines still reach the draw recorder (OGL_record.h) either
+// way, with the window-relative coordinates they were given.
 
 // The drawing colour of entry `colour`: entries up to 42 are scaled by the table's light multipliers; then
 // the red tint (when its amount is above 0) or else the green monochrome (when on) applies. An index
@@ -38,7 +39,8 @@ void OGL_line3(int colour, float alpha, float x1, float y1, float z1, float x2, 
 void OGL_plot_back_col();
 
 // A textured quad: corner i at (xi, yi) with texture coordinate (si, ti). A texture reference above 0 is
-// bound on unit 0 first (through the installed texture hook); 0 or below keeps the bound texture.
+// bound on unit 0 first (through the installed texture hook); 0 or below keeps the bound texture. The call
+// reaches the draw recorder (a DRAW_QUAD record) whether or not a GL state record exists.
 void OGL_2dquad(int tex_ref, int colour, float alpha, float x1, float y1, float s1, float t1, float x2,
                 float y2, float s2, float t2, float x3, float y3, float s3, float t3, float x4, float y4,
                 float s4, float t4, int tex_units, ogl_al_mode alpha_mode);

@@ -7,10 +7,9 @@
 class TEX_obj;
 class OGL_font;
 
-// What the drawing functions, the draw context and the standard-state reset need of the texture manager,
-// the shader programs and the fonts, which are built beside or above the render layer: the code that owns
-// each installs its entry here (at start-up, on the main thread). An entry left null is skipped: no
-// texture is bound, no program unbound, no text drawn.
+// What the drawing functions, the draw context and the standard-state reset need of the texture manager
+// and the fonts, which are built beside or above the render layer: the code that owns each installs its entry
+// here (at start-up, on the main thread). An entry left null is skipped: no texture is bound, no text drawn.
 struct OGL_draw_hooks
 {
     // Binds the texture at manager reference `ref` (> 0) on texture unit `unit`.
@@ -21,8 +20,6 @@ struct OGL_draw_hooks
     TEX_obj* (*white_tex)();
     // Forgets the texture-binding cache, so that the next bind of any texture reaches GL.
     void (*reset_bind)();
-    // Unbinds the current GL program.
-    void (*unbind_shaders)();
     // A nest of text draws on one font: open, draw one UTF-8 range, close.
     void (*begin_multi_draw_range)(OGL_font* font, int colour, int colour2, float alpha);
     void (*draw_range)(OGL_font* font, int colour, int colour2, float x, float y, const unsigned char* begin,

@@ -1,10 +1,12 @@
 #include "core/OGL/OGL_extensions.h"
 
+#include "core/OGL/OGL_legacy_shader.h"
 #include "core/types/UTL_log_file.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 static const OGL_platform_hooks* s_platform_hooks = nullptr;
 
@@ -355,6 +357,55 @@ static void write_log_lines(const std::vector<std::string>& log, size_t from, si
     xer.flush();
 }
 
+// ---------------------------------------------------------------------------------------------------
+// The texture code's GL table
+
+// No loader context ever uploads here, so a flush is all it takes.
+static void finish_loading_objects()
+{
+    g_tex_gl.glFlush();
+}
+
+static void set_textured_state()
+{
+    OGL_setstate_NIMBRELBAD(ogl_fog_off, 1, ogl_lit_off, ogl_al_blend, ogl_deR_off, ogl_deW_off);
+}
+
+TEX_gl_table OGL_tex_gl_table(const OGL_extensions& record, const OGL_proc_lookup& lookup)
+{
+    TEX_gl_table table;
+    auto find = [&](auto& slot, const char* name)
+    {
+        if (void* found = lookup(name))
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(found);
+    };
+    find(table.glGenTextures, "glGenTextures");
+    find(table.glDeleteTextures, "glDeleteTextures");
+    find(table.glBindTexture, "glBindTexture");
+    find(table.glTexImage2D, "glTexImage2D");
+    find(table.glTexSubImage2D, "glTexSubImage2D");
+    find(table.glTexParameteri, "glTexParameteri");
+    find(table.glTexParameterf, "glTexParameterf");
+    find(table.glPixelStorei, "glPixelStorei");
+    find(table.glGetTexLevelParameteriv, "glGetTexLevelParameteriv");
+    find(table.glGetTexImage, "glGetTexImage");
+    find(table.glFlush, "glFlush");
+    find(table.glActiveTexture, "glActiveTexture");
+    find(table.glTexImage3D, "glTexImage3D");
+    if (record.glCompressedTexImage2D != nullptr)
+        table.glCompressedTexImage2D = record.glCompressedTexImage2D;
+    table.finish_loading_objects = finish_loading_objects;
+    table.set_textured_state = set_textured_state;
+    if (record.max_texture_size > 0)
+        table.max_texture_size = record.max_texture_size;
+    table.srgb_avail = record.framebuffer_srgb;
+    table.aniso_avail = record.aniso_avail;
+    table.texture_rg = record.texture_rg;
+    table.s3tc_avail = has(record.extensions, "GL_EXT_texture_compression_s3tc") ? 1 : 0;
+    table.subtex_avail = record.subtex_avail;
+    return table;
+}
+
 void OGL_extensions::init_extensions()
 {
     const OGL_platform_hooks* hooks = s_platform_hooks;
@@ -370,5 +421,6 @@ void OGL_extensions::init_extensions()
         __MACIBM_alert(0, a.line1, a.line2, a.line3, a.line4, a.mode, a.source.c_str(), a.line);
     }
     write_log_lines(result.log, written, result.log.size());
+    g_tex_gl = OGL_tex_gl_table(*this, hooks->get_proc);
     hooks->set_actual_fsaa(result.fsaa_level);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/OGL/OGL_context.h"
+#include "core/TEX/TEX_gl.h"
 #include "core/files/UTL_cmdline.h"
 #include "core/types/UTL_alert.h"
 
@@ -130,3 +131,9 @@ std::optional<alert_record> OGL_software_renderer_alert(const std::string& rende
 
 // The FSAA level for the driver's sample count, appending the note for a changed level to `log`.
 int OGL_reconcile_fsaa(int samples, int level, std::vector<std::string>& log);
+
+// The table of GL entry points and capability values that the texture code below this layer calls
+// (core/TEX/TEX_gl.h), for a filled record: the GL 1.x entry points through `lookup`, the newer ones from
+// the record's slots, the limits and flags from the record and its extension string. init_extensions
+// installs it as `g_tex_gl` after detection.
+TEX_gl_table OGL_tex_gl_table(const OGL_extensions& record, const OGL_proc_lookup& lookup);

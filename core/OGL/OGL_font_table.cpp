@@ -2,7 +2,7 @@
 
 const char* const k_font_std_face = "RESOURCE:DejaVuSans.ttf";
 const char* const k_font_bold_face = "RESOURCE:DejaVuSansBold.ttf";
-const char* const k_font_fallback_face = "RESOURCE:TT_NewRodin-B.TTF";
+const char* const k_font_fallback_face = "RESOURCE:DroidSansFallbackFull.ttf";
 
 namespace
 {

@@ -12,7 +12,7 @@ typedef int gui_font_style;
 // The built-in faces.
 extern const char* const k_font_std_face;      // "RESOURCE:DejaVuSans.ttf"
 extern const char* const k_font_bold_face;     // "RESOURCE:DejaVuSansBold.ttf"
-extern const char* const k_font_fallback_face; // "RESOURCE:TT_NewRodin-B.TTF"
+extern const char* const k_font_fallback_face; // "RESOURCE:DroidSansFallbackFull.ttf"
 
 // The font of the table row; null for a type outside 0 to 29.
 OGL_font* font_from_enum(gui_font_type type);

@@ -4,6 +4,7 @@
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw_hooks.h"
 #include "core/OGL/OGL_legacy_shader.h"
+#include "core/OGL/OGL_shader.h"
 #include "core/OGL/OGL_transform.h"
 #include "core/types/hl_wins.h"
 
@@ -207,9 +208,7 @@ void standard_ogl_state()
     if (gl->cur_ibo != 0)
         OGL_bind_vbo_ind(0);
     OGL_setclientstate_BAD(ogl_nrm_off, ogl_col_off, 0);
-    const OGL_draw_hooks& hooks = OGL_get_draw_hooks();
-    if (hooks.unbind_shaders != nullptr)
-        hooks.unbind_shaders();
+    OGL_shader::unbind_shaders();
     if (gl->poly_offset_on != 0)
     {
         g_gl11.glDisable(GL_POLYGON_OFFSET_FILL);
@@ -220,6 +219,7 @@ void standard_ogl_state()
         g_gl11.glEnable(GL_CULL_FACE);
         gl->cull_off = false;
     }
+    const OGL_draw_hooks& hooks = OGL_get_draw_hooks();
     if (hooks.reset_bind != nullptr)
         hooks.reset_bind();
 }
@@ -235,9 +235,7 @@ int OGL_state_to_plugins(float* out)
         std::memcpy(out, gl->mv, sizeof gl->mv);
         std::memcpy(out + 16, gl->proj, sizeof gl->proj);
     }
-    const OGL_draw_hooks& hooks = OGL_get_draw_hooks();
-    if (hooks.unbind_shaders != nullptr)
-        hooks.unbind_shaders();
+    OGL_shader::unbind_shaders();
     OGL_bind_vbo(0);
     OGL_bind_vbo_ind(0);
     gl->attrib_owner = nullptr;

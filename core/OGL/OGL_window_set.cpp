@@ -1,10 +1,11 @@
 #include "core/OGL/OGL_window_set.h"
 
+#include "core/OGL/OGL_camera.h"
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_extensions.h"
 #include "core/OGL/OGL_legacy_shader.h"
 #include "core/OGL/OGL_matrix_stack.h"
-#include "core/OGL/OGL_transform.h"
+#include "core/OGL/OGL_scissors.h"
 #include "core/TEX/colr.h"
 #include "core/files/UTL_cmdline.h"
 #include "core/thread/UTL_log.h"
@@ -35,42 +36,15 @@ const OGL_window_hooks* OGL_get_window_hooks()
 
 // ---- The 2-D camera of the windows ----
 
-// The projection and modelview that the window set-up loads into the matrix stacks.
-namespace
-{
-struct window_camera
-{
-    float projection[16];
-    float modelview[16];
-    bool modelview_stale = true;
-
-    window_camera()
-    {
-        setIdentityMatrixf(projection);
-        setIdentityMatrixf(modelview);
-    }
-    void setup_ortho(float l, float r, float b, float t, float n, float f)
-    {
-        buildOrthoMatrixf(projection, l, r, b, t, n, f);
-    }
-    void setup_frustum(float l, float r, float b, float t, float n, float f)
-    {
-        buildFrustumMatrixf(projection, l, r, b, t, n, f);
-    }
-};
-} // namespace
-
-static window_camera s_camera;
-
-// Loads the camera's projection and an identity modelview; the modelview stays current.
+// Loads `xcam`'s projection and an identity modelview; the modelview stays current.
 static void load_camera()
 {
-    setIdentityMatrixf(s_camera.modelview);
+    xcam.Identity();
     OGL_MatrixMode(GL_PROJECTION);
-    OGL_LoadMatrixf(s_camera.projection);
+    OGL_LoadMatrixf(xcam.projection);
     OGL_MatrixMode(GL_MODELVIEW);
-    OGL_LoadMatrixf(s_camera.modelview);
-    s_camera.modelview_stale = false;
+    OGL_LoadMatrixf(xcam.modelview);
+    xcam.modelview_stale = false;
 }
 
 static void reset_projection()
@@ -136,9 +110,9 @@ void OGL_viewport(int type, float left, float vx1, float bottom, float vy1, floa
     }
     reset_projection();
     if (type == 2)
-        s_camera.setup_ortho(left / zoom, right / zoom, bottom / zoom, top / zoom, near_z, far_z);
+        xcam.SetupOrtho(left / zoom, right / zoom, bottom / zoom, top / zoom, near_z, far_z);
     else if (type == 3)
-        s_camera.setup_frustum(left / zoom, right / zoom, bottom / zoom, top / zoom, near_z, far_z);
+        xcam.SetupFrustum(left / zoom, right / zoom, bottom / zoom, top / zoom, near_z, far_z);
     OGL_Viewport(static_cast<int>(vx1), static_cast<int>(vy1), static_cast<int>(width),
                  static_cast<int>(height));
     load_camera();
@@ -163,7 +137,7 @@ void OGL_pix_specs(int)
     if (wins.open_win < 0)
         return;
     reset_projection();
-    s_camera.setup_ortho(0, static_cast<float>(w), 0, static_cast<float>(h), -1, 1);
+    xcam.SetupOrtho(0, static_cast<float>(w), 0, static_cast<float>(h), -1, 1);
     OGL_Viewport(0, 0, w, h);
     load_camera();
 }
@@ -299,15 +273,6 @@ static void set_standard_gl_state()
         g_gl11.glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
 }
 
-// The render state that drawing code expects between passes: no fog, no texture, unlit, opaque, depth
-// test and writes off, no client arrays.
-static void reset_render_state()
-{
-    OGL_setstate_NIMBRELBAD(ogl_fog_off, 0, ogl_lit_off, ogl_al_opaque, ogl_deR_off, ogl_deW_off);
-    if (have_gl_entry_points())
-        OGL_setclientstate_BAD(ogl_nrm_off, ogl_col_off, 0);
-}
-
 static OGL_window_request request_for(int i)
 {
     OGL_window_request r;
@@ -376,12 +341,12 @@ void cons_class::switch_to(int i)
 {
     if (i == current || i < 0 || i > 1 || windows[i] == nullptr)
         return;
-    reset_render_state();
+    standard_ogl_state();
     current = i;
     s_hooks->set_current(windows[i]);
     OGL_swap_ctx_for_thread(gl_states[i]);
     OGL_viewport(2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1);
-    reset_render_state();
+    standard_ogl_state();
 }
 
 int cons_class::get_num_cons() const

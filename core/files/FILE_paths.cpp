@@ -64,7 +64,7 @@ void get_OS_abs_path(os_dir_type which, std::string& out)
         if (home_folder(out))
         {
             out += ".nim-brel/";
-            mkdir(out.c_str(), 0777);
+            mkdir(out.c_str(), 0700);
         }
         break;
     }

@@ -21,7 +21,7 @@ enum os_dir_type
 
 // Writes the folder's path into `out`. The application entries go through MACIBM_set_app_path
 // (core/files/FILE_app_path.h, which also sets `case_sensitive` to 1). The HOME entries leave `out` exactly
-// as it was when HOME is unset; os_dir_prefs also creates its folder (mode 0777 less the umask), ignoring a
+// as it was when HOME is unset; os_dir_prefs also creates its folder (mode 0700: it holds the preferences), ignoring a
 // failure. os_dir_temp is a folder made on first request with mkdtemp under $TMPDIR (else "/tmp"), mode 0700,
 // and kept until remove_os_temp_dir(); `out` is left unchanged when it cannot be made. Other values leave
 // `out` unchanged.

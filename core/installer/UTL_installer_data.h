@@ -30,6 +30,19 @@ enum ins_install_type : int32_t
     INS_INSTALL_SCENERY = 2 // adding or removing scenery of an installed copy
 };
 
+// The edition that a manifest installs (`sim_info_struct::product`), as usage analytics reports it.
+enum ins_product_type : int32_t
+{
+    INS_PRODUCT_DEMO = 0,
+    INS_PRODUCT_GLOBAL = 1,
+    INS_PRODUCT_GLOBAL_UPGRADED = 2,
+    INS_PRODUCT_NORTH_AMERICA = 3,
+    INS_PRODUCT_SOUTH_AMERICA = 4,
+    INS_PRODUCT_ASIA = 5,
+    INS_PRODUCT_AUSTRALIA = 6,
+    INS_PRODUCT_EUROPE = 7
+};
+
 // Target systems of `file_version_struct::os`.
 enum
 {

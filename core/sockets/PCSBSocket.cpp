@@ -55,7 +55,18 @@ bool PCSBSocket::StartupNetworking()
     return true;
 }
 
-void PCSBSocket::ShutdownNetworking() {}
+static void (*s_shutdown_hook)() = nullptr;
+
+void PCSBSocket::ShutdownNetworking()
+{
+    if (s_shutdown_hook != nullptr)
+        s_shutdown_hook();
+}
+
+void PCSBSocket::SetShutdownHook(void (*hook)())
+{
+    s_shutdown_hook = hook;
+}
 
 unsigned long PCSBSocket::LookupAddress(const char* name)
 {

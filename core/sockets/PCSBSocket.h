@@ -38,8 +38,12 @@ public:
     // SIGPIPE is ignored, so a write to a closed connection fails with EPIPE instead of ending the
     // process. Always true.
     static bool StartupNetworking();
-    // Counterpart called at shutdown; there is nothing to undo.
+    // Counterpart called at shutdown: runs the shutdown hook, if one is set; there is nothing else to
+    // undo. Main thread.
     static void ShutdownNetworking();
+    // Sets the function that ShutdownNetworking runs first, while requests can still finish: a higher
+    // layer's bounded wait for work in flight. Null removes it. Main thread.
+    static void SetShutdownHook(void (*hook)());
 
     // A dotted IPv4 text, else the first IPv4 address the name resolves to (may block on the
     // resolver); 0 when neither gives one. Network byte order.

@@ -149,6 +149,17 @@ void nimbrel_log_flush()
     xer.flush();
 }
 
+bool nimbrel_log_flush_if_free() NIM_NO_THREAD_SAFETY_ANALYSIS
+{
+    UTL_log_try_lock lock;
+    if (!lock.owns())
+        return false;
+    for (log_chunk* chunk : gDebugLog)
+        write_unflushed(chunk);
+    xer.flush();
+    return true;
+}
+
 void nimbrel_dump_log_to_disk()
 {
     nimbrel_log_flush();

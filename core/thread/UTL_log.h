@@ -62,6 +62,10 @@ void nimbrel_log_write_raw(const char* begin, const char* end) NIM_EXCLUDES(gDeb
 void nimbrel_log_flush() NIM_EXCLUDES(gDebugLogLock);
 void nimbrel_dump_log_to_disk() NIM_EXCLUDES(gDebugLogLock);
 
+// nimbrel_log_flush for a handler of a fatal signal: does nothing when the log's lock is held (the
+// signal may have interrupted its holder), so it never waits. False when it did nothing.
+bool nimbrel_log_flush_if_free();
+
 // Display lines of the ring's text when wrapped at `wrap_width` (positive) columns: a line ends at
 // every CR and every LF and when its length reaches the width. A last line without a line end is
 // not counted.

@@ -29,9 +29,10 @@ void MACIBM_alert_set_recorder(std::function<void(const alert_record&)> recorder
     s_recorder = std::move(recorder);
 }
 
+// The scripted-run test of the command line (UTL_cmdline::no_alerts), read through the option seam.
 static bool is_scripted_run()
 {
-    return UTL_has_option("--fps_test") || UTL_has_option("--qa_script");
+    return UTL_has_option("--fps_test") || UTL_has_option("--qa_script") || UTL_has_option("--script");
 }
 
 static std::string location_text(const alert_record& record)
@@ -88,9 +89,12 @@ static void scripted_alert(const alert_record& record)
 // ends the program. A further alert from that shutdown ends the process without another attempt.
 [[noreturn]] static void nested_alert(const alert_record& record)
 {
-    printf("%s\n%s\n%s\n%s\n", record.line1.c_str(), record.line2.c_str(), record.line3.c_str(),
-           record.line4.c_str());
-    fflush(stdout);
+    for (FILE* stream : {stdout, stderr})
+    {
+        fprintf(stream, "%s\n%s\n%s\n%s\n", record.line1.c_str(), record.line2.c_str(), record.line3.c_str(),
+                record.line4.c_str());
+        fflush(stream);
+    }
     if (s_alert_depth > 2)
         _exit(1);
     log_alert_box(record);
@@ -105,7 +109,7 @@ static void boxed_alert(const alert_record& record)
     hand_to_recorder(record);
     hl_shell_show_alert(record);
     if (record.mode == alert_mode_fatal)
-        shut_down_and_exit(0);
+        shut_down_and_exit(ALERT_FATAL_EXIT_STATUS);
     if (record.mode == alert_mode_assert)
         shut_down_and_exit(1);
 }

@@ -11,9 +11,12 @@ enum MACIBM_alert_mode_t
 {
     alert_mode_language = 0, // language choice
     alert_mode_warning = 1,  // logged; the caller continues
-    alert_mode_fatal = 2,    // shut down, exit status 0
+    alert_mode_fatal = 2,    // shut down, exit status 2 (ALERT_FATAL_EXIT_STATUS)
     alert_mode_assert = 3    // source location shown, shut down, exit status 1
 };
+
+// A fatal alert's exit status: a failure, so that whoever started the program sees that it stopped.
+constexpr int ALERT_FATAL_EXIT_STATUS = 2;
 
 // What the box would show; handed to the recorder that tests install.
 struct alert_record
@@ -25,12 +28,14 @@ struct alert_record
 };
 
 // Shows an alert. Callable from any thread. The texts are already translated. In a scripted run
-// ("--fps_test" or "--qa_script") the lines go to the log at level 3 with tag "SYS" and modes 2 and 3
-// exit with status 1 at once. Otherwise the log is flushed, the box's lines go to the log (not for
-// mode 0), the recorder below receives the record and the shell shows the box (hl_shell_show_alert:
-// before the shell starts, the box's lines on standard error). Mode 1 returns; mode 2 shuts down
-// (hl_shell_finishup(0), hl_shell_quit_app) and exits with status 0; mode 3 shuts down and exits with
-// status 1. Mode 0 returns.
+// ("--fps_test", "--qa_script" or "--script") the lines go to the log at level 3 with tag "SYS" and
+// modes 2 and 3 exit with status 1 at once. Otherwise the log is flushed, the box's lines go to the log
+// (not for mode 0) and the log is flushed again, the recorder below receives the record and the shell
+// shows the box (hl_shell_show_alert: before the shell starts, the box's lines on standard error). Mode 1
+// returns; mode 2 shuts down (hl_shell_finishup(0), hl_shell_quit_app) and exits with status
+// ALERT_FATAL_EXIT_STATUS; mode 3 shuts down and exits with status 1. Mode 0 returns. An alert raised while
+// one is being handled prints its lines on standard output and standard error, is logged, shuts down and
+// exits with status 1.
 void __MACIBM_alert(int unused, const std::string& line1, const std::string& line2, const std::string& line3,
                     const std::string& line4, MACIBM_alert_mode_t mode, const char* source, int line);
 

@@ -18,6 +18,8 @@ class NIM_CAPABILITY("mutex") UTL_log_mutex
 {
 private:
     friend class UTL_log_lock;
+    friend class UTL_log_try_lock;
+    bool try_lock() NIM_NO_THREAD_SAFETY_ANALYSIS { return pthread_mutex_trylock(&m_mutex) == 0; }
     // The checker follows this object, not the mutex inside it, so it does not look into these two.
     void lock() NIM_ACQUIRE() NIM_NO_THREAD_SAFETY_ANALYSIS { pthread_mutex_lock(&m_mutex); }
     void unlock() NIM_RELEASE() NIM_NO_THREAD_SAFETY_ANALYSIS { pthread_mutex_unlock(&m_mutex); }
@@ -37,6 +39,26 @@ public:
     ~UTL_log_lock() NIM_RELEASE() { gDebugLogLock.unlock(); }
     UTL_log_lock(const UTL_log_lock&) = delete;
     UTL_log_lock& operator=(const UTL_log_lock&) = delete;
+};
+
+// Takes gDebugLogLock only when it is free, for code that must not wait for it (a handler of a fatal
+// signal, which may interrupt the lock's holder): owns() says whether it was taken. The checker does not
+// follow it; its users turn the analysis off.
+class UTL_log_try_lock
+{
+public:
+    UTL_log_try_lock() : m_owns(gDebugLogLock.try_lock()) {}
+    ~UTL_log_try_lock() NIM_NO_THREAD_SAFETY_ANALYSIS
+    {
+        if (m_owns)
+            gDebugLogLock.unlock();
+    }
+    UTL_log_try_lock(const UTL_log_try_lock&) = delete;
+    UTL_log_try_lock& operator=(const UTL_log_try_lock&) = delete;
+    bool owns() const { return m_owns; }
+
+private:
+    bool m_owns;
 };
 
 // The ring's entry points as the code below the ring reaches them. The ring installs them when it

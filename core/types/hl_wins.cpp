@@ -1,6 +1,18 @@
 #include "core/types/hl_wins.h"
 
+#include "core/types/hl_globals.h"
+
 wins_class wins;
 
 // Leaves `mnw` alone: the other records of this layer may not be made yet while `wins` is.
 wins_class::wins_class() : win_w(800), win_h(600) {}
+
+const std::string& wins_class::title() const
+{
+    return mnw.win_title;
+}
+
+void wins_class::set_title(const std::string& title)
+{
+    mnw.win_title = title;
+}

@@ -26,15 +26,18 @@ public:
     // The main window (0) at 800 by 600 units, windowed at 800 by 600 pixels.
     wins_class();
 
-    // Makes window `id` open and current with the title and size of its window-table entry (core/ui).
-    // Copies the title into `mnw.win_title`, sets `mnw.wheel_clicks` to 0 and allows start-up progress
-    // frames (`plot_init_lights`).
+    // Opens window `id` (core/ui/wins.cpp): its size and translated title from the window table (the
+    // screen's size and the title left as it was for window 0 and ids not in the table), centred on the
+    // screen; resets the pointer buttons, the wheel, the open menu and the mouse-over help for it.
     void start_win(int id);
 
     int current_id() const { return open_win; }
     float width() const { return win_w; }
     float height() const { return win_h; }
-    const std::string& title() const { return m_title; }
+    // The current window's title: the shell record's `mnw.win_title`.
+    const std::string& title() const;
+    // Retitles the current window: sets `mnw.win_title`, which the window's fill draws from then on.
+    void set_title(const std::string& title);
 
     int win_id = WIN_MAIN;      // the window on show
     int open_win = WIN_MAIN;    // the open window: what widgets, key routing, menus and the shell test
@@ -50,11 +53,6 @@ public:
     float ortho_l = 0, ortho_b = 0, ortho_r = 0, ortho_t = 0; // the full-screen pixel projection box
     float pix_ratio = 0;                                      // written by the pixel layout; not read
     float ui_scale = 0; // pixels per UI unit; 1 once the pixel layout ran
-
-private:
-    void take_entry(int id);
-
-    std::string m_title;
 };
 
 extern wins_class wins;

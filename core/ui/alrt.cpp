@@ -1,3 +1,168 @@
 #include "core/ui/alrt.h"
 
-void MACIBM_alert_show_box(const alert_record& /*record*/) {}
+#include "core/OGL/OGL_draw.h"
+#include "core/OGL/OGL_text.h"
+#include "core/files/UTL_lang.h"
+#include "core/files/UTL_translate.h"
+#include "core/types/hl_globals.h"
+#include "core/ui/butn.h"
+#include "core/ui/hl_frame.h"
+#include "core/ui/win_url.h"
+#include "core/ui/wins.h"
+#include "external/WIN/WIN_app.h"
+
+#include <cstdio>
+#include <vector>
+
+// Layout of the box in UI units.
+static const int TEXT_COLOUR = 52;
+static const float TEXT_X = 20.0f;
+static const float FIRST_LINE_Y = 215.0f;
+static const float TEXT_WRAP_SHARE = 0.9f;
+static const float BUTTON_Y = 18.0f;
+static const float RADIO_X_BEFORE_CENTRE = 25.0f;
+static const float FIRST_RADIO_Y = 180.0f;
+static const float RADIO_STEP = 20.0f;
+
+static std::string joined_lines(const alert_record& record)
+{
+    return record.line1 + "\n" + record.line2 + "\n" + record.line3 + "\n" + record.line4;
+}
+
+// Nothing on screen can show the box yet: standard output as the window layer prints it, and standard
+// error, where a user who started the program from a terminal or a script also sees why it stopped.
+static void print_last_resort(const alert_record& record)
+{
+    const std::string text = joined_lines(record);
+    WIN_standard_alert(text.c_str());
+    fflush(stdout);
+    fprintf(stderr, "%s\n", text.c_str());
+    fflush(stderr);
+}
+
+static bool starts_with(const std::string& text, const char* start)
+{
+    return text.compare(0, std::char_traits<char>::length(start), start) == 0;
+}
+
+static bool is_link(const std::string& line)
+{
+    return line.size() >= 8 && starts_with(line, "http://");
+}
+
+static bool is_bracketed_label(const std::string& line)
+{
+    return line.size() >= 6 && starts_with(line, "[ ") && line.compare(line.size() - 2, 2, " ]") == 0;
+}
+
+static std::string location_text(const alert_record& record)
+{
+    // The log's location line, without its "| ".
+    return MACIBM_alert_box_lines(record)[5].substr(2);
+}
+
+static float draw_text(float y, const std::string& text, float width)
+{
+    return OGL_string(TEXT_COLOUR, TEXT_X, y, text, TEXT_WRAP_SHARE * width, 0, JUST_LEFT, 1.0f);
+}
+
+namespace
+{
+struct box_button
+{
+    float x;
+    std::string label;
+};
+} // namespace
+
+// The lines of a warning, fatal error or failed check; returns the acknowledge button.
+static box_button draw_message(const alert_record& record, float width, bool* link_pressed)
+{
+    box_button button{static_cast<float>(static_cast<int>(width / 2)), UTL_translate_string("Understood")};
+    const bool link = is_link(record.line4);
+    const bool bracketed = is_bracketed_label(record.line4);
+    float y = draw_text(FIRST_LINE_Y, record.line1, width);
+    y = draw_text(y, " ", width);
+    y = draw_text(y, record.line2, width);
+    y = draw_text(y, " ", width);
+    y = draw_text(y, record.line3, width);
+    y = draw_text(y, " ", width);
+    if (!link && !bracketed)
+        y = draw_text(y, record.line4, width);
+    y = draw_text(y, " ", width);
+    if (record.mode == alert_mode_assert)
+        draw_text(y, location_text(record), width);
+    if (bracketed)
+        button.label = record.line4.substr(2, record.line4.size() - 4);
+    if (link)
+    {
+        button.x = static_cast<float>(static_cast<int>(2 * width / 3));
+        *link_pressed = BTN_action(static_cast<float>(static_cast<int>(width / 3)), BUTTON_Y, 0, 1, 0,
+                                   UTL_translate_string("Learn More"), "-") != 0;
+    }
+    return button;
+}
+
+static box_button draw_language_choice(float width)
+{
+    std::vector<int> languages;
+    UTL_lang_get_languages(languages);
+    for (size_t k = 0; k < languages.size(); ++k)
+        BTN_is_int(width / 2 - RADIO_X_BEFORE_CENTRE, FIRST_RADIO_Y - RADIO_STEP * static_cast<float>(k),
+                   &mnw.lang, languages[k], UTL_lang_get_button(languages[k]));
+    wins.set_title("Language/");
+    return box_button{static_cast<float>(static_cast<int>(width / 2)), "Accept"};
+}
+
+bool MACIBM_alert_draw_frame(const alert_record& record)
+{
+    OGL_plot_back_col();
+    BTN_fillwin(1, 24);
+    BTN_subwin(0, 16, -1, 35, -1, -1, "", &wx, &wy);
+    const float width = wins.width();
+    bool link_pressed = false;
+    const box_button button = record.mode == alert_mode_language ? draw_language_choice(width)
+                                                                 : draw_message(record, width, &link_pressed);
+    if (link_pressed)
+    {
+        return_hit = 1;
+        WIN_open_url(record.line4.c_str());
+    }
+    const bool pressed = BTN_action(button.x, BUTTON_Y, 0, 1, 0, button.label, "-") != 0;
+    // A window closed while the box is up answers it too, so that closing the program always ends it.
+    return pressed || return_hit || (record.mode != alert_mode_language && escape_hit) || WIN_is_app_done();
+}
+
+static bool has_text(const alert_record& record)
+{
+    return !record.line1.empty() || !record.line2.empty() || !record.line3.empty() || !record.line4.empty();
+}
+
+void MACIBM_alert_show_box(const alert_record& record)
+{
+    if (!ogl_inited)
+    {
+        print_last_resort(record);
+        return;
+    }
+    if (!has_text(record))
+        return;
+    const float mouse_x = mnw.mouse_x, mouse_y = mnw.mouse_y;
+    const int previous_window = wins.current_id();
+    wins.start_win(WIN_ALERT);
+    while (wins.current_id() == WIN_ALERT)
+    {
+        if (MACIBM_alert_draw_frame(record))
+        {
+            return_hit = 0;
+            escape_hit = 0;
+            if (record.mode == alert_mode_fatal || record.mode == alert_mode_assert)
+                return;
+            wins.start_win(previous_window);
+            mnw.mouse_x = mouse_x;
+            mnw.mouse_y = mouse_y;
+            return;
+        }
+        MACIBM_event_proc_once();
+    }
+}

@@ -5,6 +5,24 @@
 // raise an alert; the shell adds its box here (installed by MACIBM_install_shell_hooks, hl_init.h).
 #include "core/types/UTL_alert.h"
 
-// The shell's alert box. Nothing is drawn until the window layer exists: the box is then what the entry
-// point already does, the log and the recorder. Alerting thread.
+// The shell's alert box; the entry point has already logged the box (flushing the log) and handed the
+// record to the test recorder. Main thread.
+// - Before start-up has finished its GL set-up (`ogl_inited` 0) no window can show it: the four lines,
+//   joined by line ends, go to the window layer's last-resort alert on standard output
+//   (WIN_standard_alert) and to standard error.
+// - Four empty lines show nothing.
+// - Otherwise it opens legacy window 994 (WIN_ALERT) and runs whole frames (MACIBM_event_proc_once) until
+//   the box is acknowledged: its button is pressed, Return is pressed (`return_hit`) or, except for the
+//   language choice (mode 0), Escape (`escape_hit`), or the quit flag is set (the window was closed); both
+//   flags are cleared then. Modes 0 and 1 then start
+//   the legacy window that was current before again, restore the pointer position and return; modes 2 and 3
+//   return with window 994 still open, and the entry point shuts down.
+//   Mode 0 offers a radio button per available language bound to `mnw.lang` and the button "Accept";
+//   modes 1 to 3 show the lines and the button "Understood" (a line 4 of the form "[ label ]" names the
+//   button instead; a line 4 with an "http://" address adds a "Learn More" button that opens it and
+//   acknowledges); mode 3 also shows the source location.
 void MACIBM_alert_show_box(const alert_record& record);
+
+// One frame's drawing of the box and its answer: true when the box is acknowledged in this frame. Draws
+// into the current legacy window (the box, 994). Main thread.
+bool MACIBM_alert_draw_frame(const alert_record& record);

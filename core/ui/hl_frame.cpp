@@ -1,17 +1,31 @@
 #include "core/ui/hl_frame.h"
 
+#include "core/OGL/OGL_window_set.h"
+#include "core/TEX/colr.h"
 #include "core/thread/THREAD_layer.h"
 #include "core/thread/UTL_runloop.h"
 #include "core/thread/qtim.h"
+#include "core/ui/butn_focus.h"
 #include "core/ui/hl_capture.h"
+#include "core/ui/hl_delegate.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/wins.h"
 #include "external/WIN/WIN_app.h"
+#include "external/WIN/WIN_keys.h"
 
+#include <cmath>
 #include <deque>
 
 // The main loop runs at most this many run-loop tasks a frame.
 static const int TASKS_PER_FRAME = 10;
+// A release this soon after its press and this close to the click that opened a menu is that same click.
+static const double MENU_CLICK_SECONDS = 1.0;
+static const float MENU_CLICK_UNITS = 3.0f;
+// The close boxes: this wide at either side of a window's top edge, this high.
+static const float CLOSE_BOX_WIDTH = 25.0f;
+static const float CLOSE_BOX_HEIGHT = 20.0f;
+// No language has this index, so the first frame always loads the language sheet.
+static const int NO_LANGUAGE_LOADED = 8;
 
 namespace
 {
@@ -22,18 +36,55 @@ struct mouse_event
 };
 } // namespace
 
+static const hl_frame_hooks s_no_hooks{};
+static const hl_frame_hooks* s_hooks = &s_no_hooks;
 static std::deque<mouse_event> s_mouse_events;
 static std::function<void()> s_frame_proc;
 
-void MACIBM_queue_mouse_event(mouse_event_kind kind, float x, float y)
+void MACIBM_set_frame_hooks(const hl_frame_hooks* hooks)
 {
-    s_mouse_events.push_back({kind, x, y});
+    s_hooks = hooks ? hooks : &s_no_hooks;
+}
+
+const hl_frame_hooks& MACIBM_frame_hooks()
+{
+    return *s_hooks;
+}
+
+void MACIBM_pulse_colours(float v)
+{
+    colr.col_assign(93, v, v, v);
+    colr.col_assign(94, v, 0.5f * v, 0);
+    colr.col_assign(95, v, 0.3f * v, 0.3f * v);
+    colr.col_assign(96, 0.3f * v, 0.3f * v, v);
+    colr.col_assign(97, 0.2f * v, 0.8f * v, 0.2f * v);
+    colr.col_assign(98, 0.7f * v, 0.7f * v, 0.2f * v);
+    colr.blink_level = v;
+}
+
+static int gl_window_count()
+{
+    return cons.get_num_cons();
+}
+
+void MACIBM_install_clock_hooks()
+{
+    static const xtim_hooks s_clock{gl_window_count, BTN_unfocus_any, MACIBM_pulse_colours,
+                                    WIN_get_double_click_time};
+    xtim_set_hooks(&s_clock);
 }
 
 void MACIBM_set_frame_proc(std::function<void()> proc)
 {
     s_frame_proc = std::move(proc);
 }
+
+void MACIBM_queue_mouse_event(mouse_event_kind kind, float x, float y)
+{
+    s_mouse_events.push_back({kind, x, y});
+}
+
+// ---- Pre-event procedure ----
 
 static void clear_frame_flags()
 {
@@ -48,39 +99,39 @@ static void clear_frame_flags()
     mnw.key_hit = 0;
 }
 
-static int pre_event_step()
+int MACIBM_pre_event_proc()
 {
+    static bool s_win_started = false;
     clear_frame_flags();
-    xtim.frame_update();
-    return 0;
+    if (wins.current_id() == WIN_NONE)
+        wins.open_win = WIN_MAIN;
+    if (!s_win_started)
+    {
+        s_win_started = true;
+        wins.start_win(wins.current_id());
+    }
+    return 1;
 }
 
-// Queued events are of the primary button.
-static void apply_mouse_event(const mouse_event& event)
-{
-    mnw.mouse_x = event.x;
-    mnw.mouse_y = event.y;
-    if (event.kind == MOUSE_EVENT_DOWN)
-    {
-        mnw.clicked[0] = 1;
-        mnw.held[0] = 1;
-        mnw.press_x[0] = event.x;
-        mnw.press_y[0] = event.y;
-    }
-    else if (mnw.held[0])
-    {
-        mnw.held[0] = 0;
-        mnw.released[0] = 1;
-    }
-}
+// ---- Post-event procedure ----
 
+// Queued input is of the primary button, in UI units of the current window.
 static void apply_mouse_events()
 {
     while (!s_mouse_events.empty())
     {
         const mouse_event event = s_mouse_events.front();
         s_mouse_events.pop_front();
-        apply_mouse_event(event);
+        mnw.mouse_x = event.x;
+        mnw.mouse_y = event.y;
+        click_event_info_t info;
+        info.x = event.x + wins.win_x;
+        info.y = event.y + wins.win_y;
+        info.time = static_cast<double>(xtim.elapsed.load());
+        if (event.kind == MOUSE_EVENT_DOWN)
+            MACIBM_pointer_press(0, info);
+        else
+            MACIBM_pointer_release(0, info);
     }
 }
 
@@ -89,27 +140,128 @@ static bool modal_window_current()
     return wins.current_id() >= WIN_MODAL_FIRST && wins.current_id() <= WIN_MODAL_LAST;
 }
 
-// Runs after the window layer's event pass, whose delegates queue the pointer's events.
-static void post_event_step()
+static void call(void (*hook)())
+{
+    if (hook)
+        hook();
+}
+
+// The wizard driver, then the mouse-over help and the menu bar unless a modal window is (or became) current.
+static void run_application_frame()
+{
+    if (modal_window_current())
+        return;
+    // A copy, so that the procedure may replace itself while it runs.
+    const std::function<void()> proc = s_frame_proc;
+    if (proc)
+        proc();
+    if (modal_window_current())
+        return;
+    call(s_hooks->mouse_help_per_wind);
+    call(s_hooks->mbar_draw_menu_bar);
+}
+
+static void load_language_sheet_on_change()
+{
+    static int s_last_lang = NO_LANGUAGE_LOADED;
+    if (mnw.lang == s_last_lang)
+        return;
+    if (s_hooks->load_language_sheet)
+        s_hooks->load_language_sheet(mnw.lang);
+    s_last_lang = mnw.lang;
+}
+
+void MACIBM_post_event_proc()
 {
     apply_mouse_events();
     mnw.cursor_kind = 0;
-    // A copy, so that the procedure may replace itself while it runs.
-    const std::function<void()> proc = s_frame_proc;
-    if (proc && !modal_window_current())
-        proc();
+    xtim.xtim_update();
+    call(s_hooks->run_repeat_keys);
+    if (s_hooks->mbar_in_any_menu && s_hooks->mbar_in_any_menu())
+        MACIBM_handle_click(0);
+    call(s_hooks->begin_focus_ring);
+    run_application_frame();
+    call(s_hooks->mbar_draw_menus);
     qtim.mov_per_frame();
     THREAD_check_exception(1);
     if (wins.current_id() != WIN_ALERT)
         UTL_runloop_run(TASKS_PER_FRAME);
+    call(s_hooks->delete_some_texes);
+    load_language_sheet_on_change();
 }
 
 void MACIBM_event_proc_once()
 {
-    WIN_event_loop_once(pre_event_step, post_event_step);
+    WIN_event_loop_once(MACIBM_pre_event_proc, MACIBM_post_event_proc);
 }
 
 void MACIBM_run_main_loop()
 {
-    WIN_run_app(pre_event_step, post_event_step);
+    WIN_run_app(MACIBM_pre_event_proc, MACIBM_post_event_proc);
+}
+
+// ---- Clicks, releases and closing ----
+
+static bool in_close_box()
+{
+    const float x = mnw.mouse_x, y = mnw.mouse_y, w = wins.width(), h = wins.height();
+    if (y < h - CLOSE_BOX_HEIGHT || y > h)
+        return false;
+    return (x >= 0 && x <= CLOSE_BOX_WIDTH) || (x >= w - CLOSE_BOX_WIDTH && x <= w);
+}
+
+void MACIBM_handle_click(int)
+{
+    call(s_hooks->mbar_select_an_item_click);
+    if (s_hooks->can_zap && s_hooks->can_zap() && in_close_box())
+        MACIBM_close_win();
+}
+
+void MACIBM_handle_release(int button)
+{
+    // A press in this same frame has not reached the frame clock yet: it was made now.
+    const double press_time = mnw.clicked[button] ? xtim.elapsed.load() : mnw.press_time[button];
+    const bool soon = press_time + MENU_CLICK_SECONDS > static_cast<double>(xtim.elapsed.load());
+    const bool near = std::fabs(mnw.mouse_x - mnw.menu_click_x) < MENU_CLICK_UNITS &&
+                      std::fabs(mnw.mouse_y - mnw.menu_click_y) < MENU_CLICK_UNITS;
+    if (soon && near)
+        return;
+    call(s_hooks->mbar_select_an_item_release);
+}
+
+void MACIBM_close_win()
+{
+    if (s_hooks->zap_boxes)
+        s_hooks->zap_boxes(1);
+    OGL_sbuff();
+    return_hit = 0;
+    escape_hit = 0;
+    wins.start_win(WIN_MAIN);
+}
+
+void standard_gui()
+{
+    call(s_hooks->mouse_help_per_wind);
+    call(s_hooks->mbar_draw_menu_bar);
+    call(s_hooks->mbar_draw_menus);
+}
+
+bool has_shiftkey()
+{
+    return WIN_has_shiftkey();
+}
+
+bool has_controlkey()
+{
+    return WIN_has_controlkey();
+}
+
+bool has_optionkey()
+{
+    return WIN_has_optionkey();
+}
+
+bool has_capslock()
+{
+    return WIN_has_capslock();
 }

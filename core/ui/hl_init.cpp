@@ -4,29 +4,118 @@
 #include "core/thread/THREAD_layer.h"
 
 #include "core/files/FILE_paths.h"
+#include "core/files/FILE_translation.h"
+#include "core/files/UTL_cmdline.h"
+#include "core/files/UTL_translate.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_thread.h"
 #include "core/types/hl_shell.h"
 #include "core/ui/alrt.h"
+#include "core/ui/butn_focus.h"
+#include "core/ui/butn_frame.h"
+#include "core/ui/help.h"
+#include "core/ui/hl_display.h"
+#include "core/ui/hl_frame.h"
+#include "core/ui/hl_prefs.h"
+#include "core/ui/hl_window.h"
+#include "core/ui/keys.h"
+#include "core/ui/wins.h"
+#include "external/WIN/WIN_window.h"
+
+#include <csignal>
 
 // ---- Shutdown ----
 
-void MACIBM_finishup(int save_prefs)
+void MACIBM_finishup(int flag)
 {
-    // Preferences are saved here once they exist; a scripted run never saves them.
-    if (save_prefs)
+    if (flag)
+    {
+        if (!UTL_cmdline::no_alerts())
+            pref.save_prefs();
         THREAD_shutdown();
+    }
+    MACIBM_setres(0);
+    MACIBM_close_windows();
+    WIN_release_keyboard();
     PCSBSocket::ShutdownNetworking();
     nimbrel_dump_log_to_disk();
+    {
+        UTL_log_lock lock;
+        xer.close();
+    }
     remove_os_temp_dir();
-    UTL_log_lock lock;
-    xer.close();
+}
+
+void MACIBM_setupforlang()
+{
+    if (mnw.lang != 0)
+        UTL_translate_load(mnw.lang);
+    else
+        UTL_translate_clear();
+}
+
+void IBM_turnoff() {}
+
+// ---- Fatal signals ----
+
+static const int s_fatal_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTERM, SIGINT, SIGHUP};
+
+// The log's text is all a user can send about a crash. Writing it from the handler is a last act before
+// the process dies; it never waits for the log's lock, which the interrupted code may hold.
+static void flush_log_and_die(int signal_number)
+{
+    nimbrel_log_flush_if_free();
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+void MACIBM_flush_log_on_fatal_signals()
+{
+    struct sigaction action = {};
+    action.sa_handler = flush_log_and_die;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (const int signal_number : s_fatal_signals)
+        sigaction(signal_number, &action, nullptr);
+}
+
+static void mouse_help_of_open_window()
+{
+    help.mouse_help_per_wind(wins.open_win);
+}
+
+static void repeat_held_keys()
+{
+    keys.run_repeat_keys();
+}
+
+static void route_key(int character, int virtual_key, int flags)
+{
+    keys.handle_key(character, virtual_key, flags);
+}
+
+static void zap_boxes(int pressed)
+{
+    BTN_zap_boxes(pressed);
 }
 
 void MACIBM_install_shell_hooks()
 {
     static const hl_shell_hooks s_shell{MACIBM_alert_show_box, MACIBM_finishup, WIN_quit_app};
     hl_set_shell_hooks(&s_shell);
+    static const hl_frame_hooks s_frame = []
+    {
+        hl_frame_hooks hooks{};
+        hooks.mouse_help_per_wind = mouse_help_of_open_window;
+        hooks.can_zap = can_zap;
+        hooks.run_repeat_keys = repeat_held_keys;
+        hooks.handle_key = route_key;
+        hooks.begin_focus_ring = BTN_begin_focus_ring;
+        hooks.zap_boxes = zap_boxes;
+        return hooks;
+    }();
+    MACIBM_set_frame_hooks(&s_frame);
+    MACIBM_install_clock_hooks();
 }
 
 // ---- The main loop ----

@@ -9,14 +9,34 @@
 #include "core/types/hl_globals.h"
 #include "external/WIN/WIN_app.h"
 
-// Orderly shutdown; the caller exits the process afterwards. With save_prefs 1 the preferences would
-// be saved first (skipped in scripted runs). Writes the log's remaining text and closes `xer`.
-// Main thread; may block on the log lock.
-void MACIBM_finishup(int save_prefs);
+// Orderly shutdown; the caller exits the process afterwards. With `flag` 1 it first writes the installer
+// preference file (pref_class::save_prefs), unless alerts are off for a scripted run
+// (UTL_cmdline::no_alerts), and stops the thread layer (THREAD_shutdown) in every case. Then, with either
+// flag: leaves full screen
+// (MACIBM_setres(0)), destroys the windows (MACIBM_close_windows), releases the keyboard, stops
+// networking, writes the log's remaining text, closes `xer` (a failed close leaves the stream's fail state
+// set, nothing more) and removes the private temporary folder. Every step is safe before the display or the
+// window exists (the relaunch from a disc shuts down before start-up). Main thread; may block on the log
+// lock.
+void MACIBM_finishup(int flag);
+
+// Makes the language in `mnw.lang` active: English (0) removes any loaded translations
+// (UTL_translate_clear), any other language loads its table (UTL_translate_load). Main thread.
+void MACIBM_setupforlang();
+
+// Does nothing.
+void IBM_turnoff();
+
+// Flushes the log (nimbrel_log_flush_if_free) when the program dies of a fatal signal (SIGSEGV,
+// SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTERM, SIGINT, SIGHUP), then lets the signal end the program as
+// it would have. Called by start-up once the log is open; main thread.
+void MACIBM_flush_log_on_fatal_signals();
 
 // Installs the shell's hooks for the layers below it (core/types/hl_shell.h): the alert box
-// (MACIBM_alert_show_box, core/ui/alrt.h), MACIBM_finishup and WIN_quit_app. Called first by
-// MACIBM_init; main thread.
+// (MACIBM_alert_show_box, core/ui/alrt.h), MACIBM_finishup and WIN_quit_app; the frame's hooks of the
+// legacy windows (core/ui/hl_frame.h: the mouse-over help of the open window, core/ui/help.h, and whether
+// it closes by its close boxes, `can_zap` in core/ui/wins.h); and the frame clock's hooks
+// (MACIBM_install_clock_hooks). Called first by MACIBM_init; main thread.
 void MACIBM_install_shell_hooks();
 
 // True once WIN_quit_app (external/WIN/WIN_app.h) has been called. Any thread.

@@ -7,13 +7,27 @@
 #include "core/sockets/UTL_http.h"
 #include "core/thread/THREAD_layer.h"
 
+#include "core/OGL/OGL_window_set.h"
+#include "core/TEX/TEX_png.h"
+#include "core/TEX/colr.h"
 #include "core/files/UTL_cmdline.h"
 #include "core/memory/UTL_memory.h"
 #include "core/memory/UTL_stat.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_thread.h"
 #include "core/types/hl_constants.h"
+#include "core/types/hl_reno.h"
+#include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"
+#include "core/ui/hl_prefs.h"
+#include "core/ui/hl_window.h"
+#include "core/ui/keys.h"
+#include "core/ui/wins.h"
+
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cmath>
 
 #include <curl/curl.h>
 
@@ -41,12 +55,47 @@ static std::string choose_log_path()
     return path;
 }
 
+// A log that cannot be opened where it was asked for goes to a new file of its own in the temporary
+// folder ($TMPDIR, else "/tmp"), which outlives the run, so that its diagnostics are not lost; the user is
+// told where.
+static std::string open_fallback_log()
+{
+    const char* tmpdir = getenv("TMPDIR");
+    std::string path = tmpdir && *tmpdir ? tmpdir : "/tmp";
+    if (path.back() != '/')
+        path += '/';
+    path += "Nimbrel Installer Log-XXXXXX.txt";
+    const int fd = mkstemps(path.data(), 4);
+    if (fd < 0)
+        return std::string();
+    close(fd);
+    xer.open(path, std::ios::out | std::ios::trunc);
+    if (xer.is_open())
+        return path;
+    xer.clear();
+    return std::string();
+}
+
 static void open_log_file(const std::string& path)
 {
     xer.open(path, std::ios::out | std::ios::trunc);
     if (!xer.is_open())
+    {
         xer.clear();
+        const std::string fallback = open_fallback_log();
+        fprintf(stderr, "WARNING: could not open the log file \"%s\"; the log goes to \"%s\".\n",
+                path.c_str(), fallback.empty() ? "nowhere" : fallback.c_str());
+        fflush(stderr);
+    }
     xer.setf(std::ios::fixed, std::ios::floatfield);
+}
+
+// The folder line: the application-folder prefix (left empty) and the case-sensitivity flag.
+static void write_folder_line()
+{
+    UTL_log_lock locker;
+    xer << "\nNimbrel-System folder:'" << app_path << "', case sensitive=" << case_sensitive << "\n\n";
+    xer.flush();
 }
 
 static void write_log_header()
@@ -77,7 +126,7 @@ static void write_option_list()
     {
         xer << "\t'" << option.first;
         if (!option.second.empty())
-            xer << "'='" << option.second;
+            xer << "'='" << pref_option_for_log(option.first, option.second);
         xer << "'\n";
     }
     xer << dashes << "\n\n";
@@ -198,33 +247,204 @@ void MACIBM_read_machine_info(const char* cpuinfo_path, const char* meminfo_path
     }
 }
 
-void MACIBM_init(int argc, const char* const* argv)
+// ---- Tables ----
+
+void MACIBM_fill_lookup_tables()
 {
-    MACIBM_install_shell_hooks();
+    srand(1);
+    for (float& value : randrat)
+        value = static_cast<float>(rand()) * (1.0f / 2147483648.0f) * 0.9999f;
+    timeval now;
+    gettimeofday(&now, nullptr);
+    const unsigned seed = static_cast<unsigned>(now.tv_sec * 1000000LL + now.tv_usec);
+    srand(seed);
+    for (unsigned i = 0; i < seed % 1000; ++i)
+        rand();
+    // One unit in the last place above the float nearest to pi/180.
+    const float degree = 0.017453294f;
+    lookup_sin[0] = 0;
+    lookup_cos[0] = 1;
+    for (int i = 1; i <= 360; ++i)
+    {
+        lookup_sin[i] = sinf(static_cast<float>(i) * degree);
+        lookup_cos[i] = cosf(static_cast<float>(i) * degree);
+    }
+}
+
+// ---- The interface sheet ----
+
+namespace
+{
+struct sheet_colour
+{
+    int index, column, row; // the row counts from the bottom of the sheet
+};
+} // namespace
+
+static const sheet_colour s_sheet_colours[] = {
+    {43, 319, 155}, {44, 319, 147}, {45, 319, 139}, {46, 319, 131}, {47, 319, 123},
+    {49, 319, 115}, {50, 319, 107}, {51, 319, 99},  {52, 319, 91},  {54, 319, 83},
+    {55, 319, 75},  {56, 319, 67},  {53, 395, 115},
+};
+
+bool MACIBM_take_interface_colours(const std::string& path)
+{
+    xmap_class map(path);
+    if (map.start == nullptr)
+        return false;
+    TEX_image_desc desc;
+    unsigned char* pixels = scratch_array;
+    if (!TEX_load_png(path, &map, pixels, TEX_GL_RGBA, 0, 0, png_alpha_exact, 0, desc, nullptr))
+        return false;
+    scratch_dx = desc.width;
+    scratch_dy = desc.height;
+    const int stride = desc.width * 4 + desc.pad;
+    for (const sheet_colour& entry : s_sheet_colours)
+    {
+        if (entry.column >= desc.width || entry.row >= desc.height)
+            continue;
+        const unsigned char* pixel = pixels + entry.row * stride + entry.column * 4;
+        colr.col_assign(entry.index, pixel[0] / 255.0f, pixel[1] / 255.0f, pixel[2] / 255.0f);
+    }
+    colr.col_assign(48, (colr.rgb[44][0] + colr.rgb[47][0]) / 2, (colr.rgb[44][1] + colr.rgb[47][1]) / 2,
+                    (colr.rgb[44][2] + colr.rgb[47][2]) / 2);
+    return true;
+}
+
+static void load_interface_sheet()
+{
+    if (!MACIBM_take_interface_colours("RESOURCE:interface.png"))
+        MACIBM_alert(
+            "I cannot open the graphics interface file!",
+            "It seems that you have moved this program out of the Nimbrel-System folder!",
+            "NO! NO! Create a shortcut if you want, but do not move the Nimbrel application itself out of "
+            "the Nimbrel-System folder that it came in!",
+            bmp_path, alert_mode_fatal);
+}
+
+// ---- Start-up ----
+
+static const char* const s_graphics_lines[] = {
+    "I could not set up the graphics for Nimbrel! I hope your monitor is at 1024x768 or higher! It must be!",
+    "You do not meet the system requirements or you do not have OpenGL drivers or you entered a bad "
+    "resolution in Nimbrel!",
+    "You need at least 256 meg of RAM, 16 meg of VRAM, and OpenGl drivers for your 3-D accelerator card!",
+    "If you reset the resolution, you can try launching Nimbrel again, since I am resetting Nimbrel to "
+    "default resolution now."};
+
+// Steps 1 to 13: the command line, the program's path, the log with its header, the machine
+// description, the folder line and the option list.
+static void start_log(int argc, const char* const* argv, bool* crash_reporter)
+{
     cmdline.init_unix(argc, argv);
-    const bool crash_reporter = IsSimACrashReporter();
-    if (!crash_reporter)
+    *crash_reporter = IsSimACrashReporter();
+    std::string exe;
+    MACIBM_set_app_path(&exe, app_path_exe);
+    case_sensitive = 1;
+    app_path.clear();
+    if (!*crash_reporter)
     {
         nimbrel_log_start();
         UTL_init_reserve_fund();
     }
-    const std::string log_path = choose_log_path();
-    if (!crash_reporter)
-        open_log_file(log_path);
+    mnw.page_size = static_cast<int>(sysconf(_SC_PAGESIZE));
     xmap_class::set_granularity(mnw.page_size);
+    const std::string log_path = choose_log_path();
+    if (!*crash_reporter)
+    {
+        open_log_file(log_path);
+        MACIBM_flush_log_on_fatal_signals();
+    }
     write_log_header();
+    mnw.is_64bit = 1;
+    snprintf(mnw.platform_tag, sizeof(mnw.platform_tag), "LIN_%dbit", 64);
     MACIBM_read_machine_info("/proc/cpuinfo", "/proc/meminfo");
+    write_folder_line();
     write_option_list();
-    THREAD_init();
-    // The record starts at 0 (English); the default may be -1, no language known.
-    mnw.lang = UTL_get_default_language();
-    THREAD_make_workers();
-    PCSBSocket::StartupNetworking();
+}
+
+// Steps 17 to 23: the display, the application delegate with its watches, the first window with its GL
+// state, capability detection and pixel layout, and the number of windows.
+static void open_window()
+{
+    MACIBM_open_display();
+    if (!MACIBM_make_first_window())
+        MACIBM_alert(s_graphics_lines[0], s_graphics_lines[1], s_graphics_lines[2], s_graphics_lines[3],
+                     alert_mode_fatal);
+    cons.set_num_cons(cons.want_second + 1);
+}
+
+// Step 36: a language the program offers, else the only one, else the user's choice (English when no
+// box can ask).
+static void settle_language(bool can_ask)
+{
+    std::vector<int> languages;
+    UTL_lang_get_languages(languages);
+    bool offered = false;
+    for (const int language : languages)
+        offered = offered || language == mnw.lang;
+    if (!offered)
+        mnw.lang = languages.size() == 1 ? languages[0] : -1;
+    if (mnw.lang < 0)
+    {
+        mnw.lang = 0;
+        if (can_ask)
+            MACIBM_alert("-", "-", "-", "-", alert_mode_language);
+    }
+}
+
+static void start_networking()
+{
+    if (!PCSBSocket::StartupNetworking())
+        MACIBM_alert("I could not initialize network services.",
+                     "You can still fly, but you will not be able to use multiplayer or other network "
+                     "features.",
+                     "", "", alert_mode_warning);
     curl_global_init(CURL_GLOBAL_ALL);
     UTL_http_init();
+}
+
+// The steps of MACIBM_init; `window` false leaves out the display, the window and the GL set-up.
+static void start_platform(int argc, const char* const* argv, bool window)
+{
+    MACIBM_install_shell_hooks();
+    bool crash_reporter = false;
+    start_log(argc, argv, &crash_reporter);
+    THREAD_init();
+    wins.x_res_wind = MAIN_WINDOW_WIDTH;
+    wins.y_res_wind = MAIN_WINDOW_HEIGHT;
+    reno.tex_res = 5;
+    reno.alias_req = 0;
+    mnw.lang = -1;
+    mnw.lang = UTL_get_default_language();
+    if (window)
+    {
+        open_window();
+        reno.reno_init();
+    }
+    THREAD_make_workers();
+    MACIBM_fill_lookup_tables();
+    if (window)
+        load_interface_sheet();
+    wins.start_win(WIN_NONE);
+    if (window)
+        ogl_inited = 1;
+    settle_language(window);
+    start_networking();
+    pref.IO_set(pref_folder, 0, false, false);
     UTL_stat::init_stats();
     UTL_remote_cmd::init_remote_cmds();
     UTL_profiler_init();
-    // Until the language chooser exists, a run with no known language shows English.
-    UTL_translate_load(mnw.lang < 0 ? 0 : mnw.lang);
+    keys.keys_io(0);
+    MACIBM_setupforlang();
+}
+
+void MACIBM_init(int argc, const char* const* argv)
+{
+    start_platform(argc, argv, true);
+}
+
+void MACIBM_init_headless(int argc, const char* const* argv)
+{
+    start_platform(argc, argv, false);
 }

@@ -3,13 +3,27 @@
 #include <string>
 
 // Brings the platform up before the first frame, in this order: installs the shell's hooks for the layers
-// below it (MACIBM_install_shell_hooks), parses the command line into `cmdline` (the immediate-exit
-// options print and end the process here, with status 0), starts the log and the memory reserve (skipped
-// when running as crash reporter), opens the log file `xer` on "Nimbrel Installer Log.txt" in the home
-// folder or on the path of "--log_path", writes its header and the option list, and starts the
-// diagnostics hooks. A log file that cannot be opened is not reported; its text is lost. Main thread,
-// once, before any other thread exists.
+// below it (MACIBM_install_shell_hooks); parses the command line into `cmdline` (the immediate-exit options
+// print and end the process here, with status 0); reads the program's own path, sets `case_sensitive` and
+// leaves `app_path` empty; starts the log and the memory reserve (skipped when running as crash reporter);
+// stores the page size; opens the log file `xer` on "Nimbrel Installer Log.txt" in the home folder or on
+// the path of "--log_path" (one that cannot be opened falls back to the private temporary folder, with a
+// warning on standard error) and flushes the log on fatal signals; writes the header, the machine
+// description, the folder line and the option list (a proxy's user name and password shown as "***");
+// starts the thread layer; sets the windowed size to 800 by 600 and the default language; opens the
+// display (none: "cannot open display" on standard error, shutdown, status 1) and the first window with
+// its GL capability detection (none: the fatal graphics alert, printed on standard output and standard
+// error); makes the thread pool's workers; fills the random and trigonometric tables; starts legacy
+// window -1 and sets `ogl_inited`, from which on alerts show in their box; settles the language (asking
+// with the language-choice box when none is known); starts networking (a warning alert when it cannot),
+// libcurl and the HTTP layer, the statistics, remote commands and profiler; and activates the language
+// (MACIBM_setupforlang). Main thread, once, before any other thread exists.
 void MACIBM_init(int argc, const char* const* argv);
+
+// MACIBM_init for tools that drive the engine without a window: every step but the display, the window
+// and its GL set-up, so alerts keep printing on standard output and standard error, and a run with no
+// known language shows English without asking. Main thread, once.
+void MACIBM_init_headless(int argc, const char* const* argv);
 
 // The value part of one "/proc/cpuinfo" line of the form name, colon, value: the text after the first ":"
 // with all white space (blanks, tabs, the line end) removed at both ends; empty without a ":".
@@ -25,3 +39,14 @@ void set_mnw_cpu(std::string model, int mhz);
 // "MemTotal" lines of `meminfo_path`. A file that cannot be opened gives "Unable to read CPU information."
 // or "Unable to read mem information." in the log instead. Main thread, at start-up.
 void MACIBM_read_machine_info(const char* cpuinfo_path, const char* meminfo_path);
+
+// Fills `randrat` from the C library generator seeded with 1 (the same table on every run), then seeds the
+// generator from the clock and discards up to 999 draws; fills `lookup_sin` and `lookup_cos` for each whole
+// degree 0 to 360. Main thread, at start-up.
+void MACIBM_fill_lookup_tables();
+
+// Decodes the interface sheet at `path` (a built-in or disk PNG) as RGBA into `scratch_array`, sets
+// `scratch_dx` and `scratch_dy` to its size and takes colour-table entries 43 to 47 and 49 to 56 from its
+// pixels (each channel / 255), then entry 48 as the mean of 44 and 47. False, with the colour table
+// untouched, when the file cannot be mapped or decoded (start-up then raises its fatal alert). Main thread.
+bool MACIBM_take_interface_colours(const std::string& path);

@@ -451,4 +451,9 @@ bool WIN_has_capslock()
 
 void WIN_clipboard_put_text(const char*) {}
 
+bool WIN_clipboard_serves()
+{
+    return false;
+}
+
 void WIN_clipboard_get_text(void (*)(const char*, void*), void*) {}

@@ -142,4 +142,6 @@ bool WIN_has_capslock();
 // The clipboard is not served on this platform: putting text does nothing, and getting it never calls
 // `callback`, so a paste yields nothing.
 void WIN_clipboard_put_text(const char* text);
+// Whether text put on the clipboard goes anywhere: false on this platform.
+bool WIN_clipboard_serves();
 void WIN_clipboard_get_text(void (*callback)(const char* text, void* argument), void* argument);

@@ -89,6 +89,8 @@ static const char* null_client_extensions()
     return "";
 }
 
+static void null_release_keyboard() {}
+
 const WIN_platform_ops& WIN_null_platform()
 {
     static const WIN_platform_ops ops{
@@ -112,6 +114,7 @@ const WIN_platform_ops& WIN_null_platform()
         null_attach_worker_context,
         null_get_proc,
         null_client_extensions,
+        null_release_keyboard,
     };
     return ops;
 }

@@ -31,6 +31,8 @@ struct WIN_platform_ops
     bool (*attach_worker_context)(WIN_ogl_context* context);
     void* (*get_proc)(const char* name);
     const char* (*client_extensions)();
+    // Releases a keyboard grab of this client; nothing without a display.
+    void (*release_keyboard)();
 };
 
 const WIN_platform_ops& WIN_x11_platform();

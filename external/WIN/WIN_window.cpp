@@ -167,6 +167,11 @@ bool WIN_cursor_is_visible()
     return s_cursor_hidden_count == 0;
 }
 
+void WIN_release_keyboard()
+{
+    WIN_platform().release_keyboard();
+}
+
 bool WIN_get_screen_size(int* width, int* height)
 {
     return WIN_platform().screen_size(width, height);

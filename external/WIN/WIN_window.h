@@ -105,6 +105,9 @@ void WIN_hide_cursor();
 void WIN_show_cursor();
 bool WIN_cursor_is_visible();
 
+// Releases a keyboard grab of this program (at the current time); nothing when no display is open.
+void WIN_release_keyboard();
+
 // The size of the default screen; false when no display is open.
 bool WIN_get_screen_size(int* width, int* height);
 

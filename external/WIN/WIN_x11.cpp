@@ -411,6 +411,12 @@ static const char* x11_client_extensions()
     return text != nullptr ? text : "";
 }
 
+static void x11_release_keyboard()
+{
+    if (dpy != nullptr)
+        XUngrabKeyboard(dpy, CurrentTime);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Events
 
@@ -527,7 +533,7 @@ const WIN_platform_ops& WIN_x11_platform()
         x11_set_vsync,      x11_warp_pointer,          x11_set_cursor_hidden,
         x11_flush,          x11_screen_size,           x11_connection_fd,
         x11_drain_events,   x11_create_worker_context, x11_attach_worker_context,
-        x11_get_proc,       x11_client_extensions,
+        x11_get_proc,       x11_client_extensions,     x11_release_keyboard,
     };
     return ops;
 }

@@ -3,10 +3,10 @@
 // HTTP and network failures, stalls, refused bodies, addresses, several transfers in flight, the penalty
 // box, cancel and the rate.
 
-#include "app/Installer-f/analytics.h"
 #include "app/Installer-f/ins_net_reader.h"
 #include "app/Installer-f/ins_run.h"
 #include "core/thread/qtim.h"
+#include "tests/app/analytics_catcher.h"
 #include "tests/app/stage_test_support.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
@@ -399,7 +399,7 @@ TEST_F(net_reader_in_flight, AServerThatHasNotAnsweredYetHasOneRequestOpen)
 TEST_F(net_reader_in_flight, AFailureParksTheWholeServerOnce)
 {
     g_ins_timing.penalty_box_ms_per_second = 1000; // real seconds: 10 s for a first failure
-    google_analytics_desktop recorder("UA-00000000-1", false);
+    analytics_catcher recorder;
     g_analytics = &recorder;
     ins_url_reader reader(run_now(), &in, &out, s_faults->url(""));
     reader.start();
@@ -416,7 +416,7 @@ TEST_F(net_reader_in_flight, AFailureParksTheWholeServerOnce)
     }
     EXPECT_EQ(s_faults->requests().size(), before + 7);
     EXPECT_EQ(UTL_runloop_drain(), 1) << "one failure reported";
-    EXPECT_EQ(recorder.queued_hits().size(), 1u);
+    EXPECT_EQ(recorder.hits.size(), 1u);
 
     ASSERT_TRUE(in.write(request_for("/bytes/10", row), -1));
     std::this_thread::sleep_for(QUIET_SPELL);
@@ -434,7 +434,7 @@ TEST_F(net_reader_in_flight, AFailureParksTheWholeServerOnce)
 
 TEST_F(net_reader, PenaltiesGrowWithFailuresAndAreForgottenAfterAQuietSpell)
 {
-    google_analytics_desktop recorder("UA-00000000-1", false);
+    analytics_catcher recorder;
     g_analytics = &recorder;
     RefusedPort refused;
     ASSERT_NE(refused.port(), 0);
@@ -459,9 +459,10 @@ TEST_F(net_reader, PenaltiesGrowWithFailuresAndAreForgottenAfterAQuietSpell)
 
     // Every failure reaches analytics through the main thread.
     EXPECT_EQ(UTL_runloop_drain(), 10);
-    ASSERT_EQ(recorder.queued_hits().size(), 10u);
-    EXPECT_NE(recorder.queued_hits()[0].description.find(refused.url("/")), std::string::npos);
-    EXPECT_FALSE(recorder.queued_hits()[0].fatal);
+    ASSERT_EQ(recorder.hits.size(), 10u);
+    EXPECT_NE(recorder.hits[0].find("&exd=Download%20server%20failure%3A%20"), std::string::npos);
+    EXPECT_NE(recorder.hits[0].find(analytics_form_encode(refused.url("/"))), std::string::npos);
+    EXPECT_NE(recorder.hits[0].find("&exf=0"), std::string::npos); // not fatal
 }
 
 TEST_F(net_reader, FailedTransfersCountInTheStatistics)

@@ -190,6 +190,7 @@ TEST_F(FILE_paths_home, HomeFoldersFollowTheEnvironment)
     struct stat info;
     ASSERT_EQ(stat((home + ".nim-brel").c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "the preferences are the user's alone";
 
     // Asking again with the folder already there is fine.
     std::string again;

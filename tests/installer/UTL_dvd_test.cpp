@@ -201,7 +201,7 @@ TEST_F(dvd_reader, ManifestThatCannotBeUnpackedIsFatal)
             alerts_to_stderr();
             UTL_read_dvd_directory(info);
         },
-        testing::ExitedWithCode(0),
+        testing::ExitedWithCode(ALERT_FATAL_EXIT_STATUS),
         "DVD scan: The installer cannot extract a file.\\|Error: .*\\|Compressed File: .*release_1/"
         "directory.txt.zip\\.\\|Destination Path: .*");
 }

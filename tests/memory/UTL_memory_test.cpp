@@ -2,8 +2,8 @@
 #include "core/memory/UTL_memory.h"
 
 #include "core/files/UTL_cmdline.h"
-#include "core/types/UTL_settings.h"
 #include "core/files/UTL_translate.h"
+#include "core/types/UTL_settings.h"
 #include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"
 #include "tests/support/test_support.h"
@@ -115,7 +115,7 @@ TEST_F(MemoryReserve, FailureAfterTheReserveIsGoneIsFatalAtOnce)
             fprintf(stderr, "malloc_retry returned\n");
             exit(3);
         },
-        testing::ExitedWithCode(0),
+        testing::ExitedWithCode(ALERT_FATAL_EXIT_STATUS),
         "alert mode 2: Nimbrel is totally out of memory\\. / Next time, turn down your rendering settings or "
         "remove add-ons to avoid this problem\\. / If you cannot restart Nimbrel you may have to delete your "
         "preferences, in the Output folder\\. / http://127\\.0\\.0\\.1:18080/_lookup_10_/no_mem\\.html at "
@@ -131,7 +131,7 @@ TEST_F(MemoryReserve, FailureOfTheRetryIsFatal)
             malloc_retry(32);
             exit(3);
         },
-        testing::ExitedWithCode(0),
+        testing::ExitedWithCode(ALERT_FATAL_EXIT_STATUS),
         "alert mode 2: Nimbrel is totally out of memory\\..*lookup\\.nimbrel\\.example/");
 }
 

@@ -1,22 +1,26 @@
 // labels: unit
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_draw_context.h"
+#include "core/OGL/OGL_legacy_shader.h"
 #include "core/OGL/OGL_record.h"
 #include "core/OGL/OGL_scissors.h"
 #include "core/OGL/OGL_sub_vbo.h"
 #include "core/TEX/colr.h"
 #include "core/types/hl_wins.h"
 #include "tests/ogl/OGL_gl_recorder_fixture.h"
+#include "tests/ogl/OGL_gl_shader_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace
 {
-// A fresh GL state record over the stub recorder, the shared buffer sized as at start-up, and a colour
-// table, window offset and light settings put back after each test.
+// A fresh GL state record over the stub recorder (with the shader entry points the drawing's state call
+// uses to build and bind the legacy shader), the shared buffer sized as at start-up, and a colour table,
+// window offset and light settings put back after each test.
 class Draw2D : public testing::Test
 {
 protected:
@@ -29,6 +33,8 @@ protected:
     }
     void TearDown() override
     {
+        // The programs go with the stand-in GL that made them.
+        OGL_destroy_legacy_shader();
         g_vbo.kill();
         g_vbo.set_format(0, 0, 0, 0, 0);
         colr = m_colr;
@@ -49,6 +55,7 @@ protected:
     OGL_context m_ctx;
     OGL_context* m_previous = nullptr;
     gl_call_recorder m_recorder{false};
+    gl_shader_fake m_shaders;
     colr_class m_colr;
     float m_win_x = 0, m_win_y = 0;
 };
@@ -141,9 +148,12 @@ TEST_F(Draw2D, FlatShapesSetTheirStateOnceThroughTheCache)
     for (const gl_call& call : m_recorder.take())
         enables += call.name == "glEnable";
     EXPECT_EQ(enables, 1) << "blending turned on";
+    // The same state again: no enable, no program bind, no uniform; only the colour and the draw.
     OGL_fillrect(3, 1, 0, 0, 1, 1);
+    std::vector<std::string> names;
     for (const gl_call& call : m_recorder.take())
-        EXPECT_NE(call.name, "glEnable");
+        names.push_back(call.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"glVertexAttrib4f", "glDrawElements"}));
 }
 
 TEST_F(Draw2D, CirclesAndArcs)

@@ -113,7 +113,9 @@ TEST_F(LegacyShaderOnMesa, AlphaModesKeepOrDiscardFragments)
     for (int i = 0; i < count; ++i)
     {
         const float x = 10.0f + 50.0f * i;
-        const float quad[8] = {x, 10, x + 40, 10, x, 50, x + 40, 50};
+        // Clockwise, like the 2-D drawing: every window starts with clockwise front faces and back faces
+        // culled.
+        const float quad[8] = {x, 10, x, 50, x + 40, 10, x + 40, 50};
         OGL_setstate_NIMBRELBAD(ogl_fog_off, 0, ogl_lit_off, k_alpha_cases[i].mode, ogl_deR_off, ogl_deW_off);
         // Blending would mix in the background; the point here is which fragments survive.
         OGL_set_blending(false);

@@ -2,6 +2,8 @@
 // The window set on fake window operations and recorded GL calls: where a new window goes and how large it
 // is, the standard GL state of a new window, the bookkeeping of the set, the pixel layout, the viewport's
 // projections and the end-of-frame swap.
+#include "core/OGL/OGL_camera.h"
+#include "core/OGL/OGL_legacy_shader.h"
 #include "core/OGL/OGL_matrix_stack.h"
 #include "core/OGL/OGL_transform.h"
 #include "core/OGL/OGL_window_set.h"
@@ -10,6 +12,7 @@
 #include "core/types/hl_wins.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/ogl/OGL_gl_recorder_fixture.h"
+#include "tests/ogl/OGL_gl_shader_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -106,11 +109,15 @@ protected:
     {
         cons.cons_nuke(1);
         cons.cons_nuke(0);
+        // The programs go with the stand-in GL that made them.
+        OGL_destroy_legacy_shader();
         OGL_set_window_hooks(nullptr);
         OGL_swap_ctx_for_thread(nullptr);
     }
 
     gl_call_recorder m_gl{false};
+    // The render-state reset of a window switch builds and binds the legacy shader.
+    gl_shader_fake m_shaders;
 };
 
 std::vector<double> matrix_of(const float* m)
@@ -262,10 +269,20 @@ TEST_F(WindowSet, SecondWindowOpensClosesAndLeavesWindowZeroCurrent)
     EXPECT_EQ(OGL_current_ctx_for_thread(), &__g_gl);
     EXPECT_EQ(g_fake.events.back(), "current 0");
 
+    m_gl.take();
     cons.switch_to(1);
     EXPECT_EQ(OGL_current_ctx_for_thread(), cons.gl_states[1]);
+    // The standard state on the old window and again on the new one: each ends with no program bound.
+    std::vector<double> programs;
+    for (const gl_call& call : m_gl.take())
+        if (call.name == "glUseProgram")
+            programs.push_back(call.args[0]);
+    ASSERT_EQ(programs.size(), 4u);
+    EXPECT_NE(programs[0], 0);
+    EXPECT_EQ(programs[1], 0);
+    EXPECT_EQ(programs[2], programs[0]);
+    EXPECT_EQ(programs[3], 0);
     g_fake.events.clear();
-    m_gl.take();
     cons.switch_to(1);
     EXPECT_TRUE(g_fake.events.empty());
     EXPECT_TRUE(m_gl.take().empty()) << "switching to the current window resets nothing";
@@ -327,6 +344,8 @@ TEST_F(WindowSet, PixelLayoutPlacesTheReferenceAreaAndLoadsThePixelProjection)
         setIdentityMatrixf(identity);
         EXPECT_EQ(matrix_of(record.mv), matrix_of(identity));
         EXPECT_EQ(record.cur_matrix, record.mv) << "the modelview stays current";
+        EXPECT_EQ(matrix_of(xcam.projection), matrix_of(ortho));
+        EXPECT_EQ(xcam.ortho_right, float(c.w));
     }
 }
 
@@ -467,6 +486,11 @@ TEST_F(WindowSet, ViewportProjectionsFollowTypeZoomAndAspect)
         else
             buildOrthoMatrixf(expected, c.el, c.er, c.eb, c.et, c.en, c.ef);
         EXPECT_EQ(matrix_of(record.proj), matrix_of(expected));
+        // The windows' camera holds what was loaded: its projection, an identity modelview that is fresh.
+        EXPECT_EQ(matrix_of(xcam.projection), matrix_of(expected));
+        EXPECT_EQ(xcam.is_ortho, !c.frustum);
+        EXPECT_EQ(matrix_of(xcam.modelview), matrix_of(record.mv));
+        EXPECT_FALSE(xcam.modelview_stale);
         EXPECT_EQ(m_gl.take(), (std::vector<gl_call>{{"glViewport", {c.vx, c.vy, c.vw, c.vh}}}));
     }
 

@@ -1,11 +1,11 @@
 // labels: unit tsan
 #include "core/thread/THREAD_layer.h"
 
+#include "core/OGL/OGL_context.h"
 #include "core/files/UTL_cmdline.h"
 #include "core/thread/UTL_worker.h"
 #include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"
-#include "core/OGL/OGL_context.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
 
@@ -139,7 +139,7 @@ TEST_F(ThreadLayerDeathTest, FatalAlertEndsTheWorkerAndEndsTheProgramWhenReporte
     {
         MACIBM_alert_mode_t mode;
         int status;
-    } cases[] = {{alert_mode_fatal, 0}, {alert_mode_assert, 1}};
+    } cases[] = {{alert_mode_fatal, ALERT_FATAL_EXIT_STATUS}, {alert_mode_assert, 1}};
     for (const auto& c : cases)
     {
         const std::string expected = "alert \\[Engine failure\\]\\[\\] mode " + std::to_string(c.mode) +
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
         thrown_case{"record",
                     [](void*) -> void* { throw exce_class("Own record", "x", "", "", "own.cpp", 7, 1); }, 1,
                     "alert \\[Own record\\]\\[x\\] mode 3 at own.cpp:7\n"},
-        thrown_case{"out_of_memory", [](void*) -> void* { throw std::bad_alloc(); }, 0,
+        thrown_case{"out_of_memory", [](void*) -> void* { throw std::bad_alloc(); }, ALERT_FATAL_EXIT_STATUS,
                     "alert \\[Nimbrel is totally out of memory.\\].* mode 2 at "}),
     [](const testing::TestParamInfo<thrown_case>& param_info) { return std::string(param_info.param.name); });
 

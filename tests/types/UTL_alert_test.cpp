@@ -164,7 +164,7 @@ TEST_P(ShellHooks, ShowTheBoxAndShutDownAFatalAlert)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ShellHooks,
-                         testing::Values(shell_case{"fatal", alert_mode_fatal, 0},
+                         testing::Values(shell_case{"fatal", alert_mode_fatal, ALERT_FATAL_EXIT_STATUS},
                                          shell_case{"assert", alert_mode_assert, 1}),
                          [](const testing::TestParamInfo<shell_case>& param_info)
                          { return std::string(param_info.param.name); });

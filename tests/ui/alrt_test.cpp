@@ -118,7 +118,8 @@ TEST_P(FatalAlertTest, ShutsDownAndExits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FatalAlertTest,
-                         testing::Values(fatal_case{alert_mode_fatal, 0}, fatal_case{alert_mode_assert, 1}));
+                         testing::Values(fatal_case{alert_mode_fatal, ALERT_FATAL_EXIT_STATUS},
+                                         fatal_case{alert_mode_assert, 1}));
 
 TEST_F(AlertTest, AlertRaisedWhileOneIsHandledEndsWithStatusOne)
 {
@@ -195,9 +196,9 @@ TEST_F(AlertTest, WorkerHandlerTakesOverWhatItAccepts)
     EXPECT_EQ(s_recorded[0].line1, "main");
 }
 
-// Once the shell has installed its hooks, its box adds nothing to the log and the recorder (nothing on
-// standard error), and a fatal alert shuts down through MACIBM_finishup, which also removes the
-// temporary folder.
+// Once the shell has installed its hooks, its box adds nothing to the log and the recorder; before the
+// GL set-up of start-up no window can show it, so the lines go to standard output and standard error.
+// A fatal alert shuts down through MACIBM_finishup, which also removes the temporary folder.
 TEST_F(AlertTest, ShellBoxAndShutdownReplaceTheDefaults)
 {
     std::string temp;
@@ -209,7 +210,8 @@ TEST_F(AlertTest, ShellBoxAndShutdownReplaceTheDefaults)
             MACIBM_alert("Careful", "", "", "", alert_mode_warning);
             MACIBM_alert("Broken", "", "", "", alert_mode_fatal);
         },
-        testing::ExitedWithCode(0), "^recorded mode 1: Careful\nrecorded mode 2: Broken\n$");
+        testing::ExitedWithCode(ALERT_FATAL_EXIT_STATUS),
+        "^recorded mode 1: Careful\nCareful\n\n\n\nrecorded mode 2: Broken\nBroken\n\n\n\n$");
     struct stat info;
     EXPECT_NE(stat(temp.c_str(), &info), 0);
     EXPECT_NE(file_text().find("| Broken"), std::string::npos);

@@ -10,7 +10,8 @@
 
 #include <vector>
 
-// The button under test: centred at (100, 50), 80 wide, so its hit box is x 60 to 140 and y 40 to 60.
+// The button under test: centred at (100, 50), 80 wide, so its hit box is x 60 to 140 and y 40 to 60, edges
+// included.
 static const float BUTTON_X = 100, BUTTON_Y = 50, BUTTON_WIDTH = 80;
 
 static int ask_button()
@@ -33,8 +34,9 @@ static const click_case s_click_cases[] = {
     {"inside, outside", true, 100, 50, 100, 70, 0},
     {"no press, inside", false, 0, 0, 100, 50, 0},
     {"left and bottom edges are inside", true, 60, 40, 60, 40, 1},
-    {"right edge is outside", true, 100, 50, 140, 50, 0},
-    {"top edge is outside", true, 100, 60, 100, 50, 0},
+    {"right and top edges are inside", true, 140, 60, 140, 60, 1},
+    {"just past the right edge", true, 100, 50, 140.5f, 50, 0},
+    {"just past the top edge", true, 100, 60.5f, 100, 50, 0},
 };
 
 TEST(ButtonAction, ReportsAClickThatBeganAndEndedOnItOnceInTheFrameOfTheRelease)
@@ -50,7 +52,7 @@ TEST(ButtonAction, ReportsAClickThatBeganAndEndedOnItOnceInTheFrameOfTheRelease)
         MACIBM_queue_mouse_event(MOUSE_EVENT_UP, c.release_x, c.release_y);
         MACIBM_event_proc_once();
         EXPECT_EQ(ask_button(), c.clicked);
-        EXPECT_EQ(ask_button(), c.clicked) << "the whole frame sees the click";
+        EXPECT_EQ(ask_button(), 0) << "the click fires once";
 
         MACIBM_event_proc_once();
         EXPECT_EQ(ask_button(), 0) << "the next frame does not";

@@ -1,13 +1,19 @@
 // labels: unit
 #include "core/ui/hl_startup.h"
 
+#include "core/TEX/TEX_png.h"
+#include "core/TEX/colr.h"
 #include "core/thread/UTL_thread.h"
 #include "core/ui/hl_init.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -76,3 +82,79 @@ TEST(MachineInfo, StartUpLogsTheProcessorAndMemoryLines)
 }
 
 } // namespace
+
+TEST(LookupTables, RandomTableIsTheSameOnEveryRunAndTrigonometryHitsItsDegrees)
+{
+    MACIBM_fill_lookup_tables();
+    std::vector<float> first(randrat, randrat + 100000);
+    MACIBM_fill_lookup_tables();
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), randrat)) << "the table comes from seed 1";
+    srand(1);
+    EXPECT_EQ(randrat[0], static_cast<float>(rand()) * (1.0f / 2147483648.0f) * 0.9999f);
+    float low = 1, high = 0;
+    for (const float value : first)
+    {
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    EXPECT_GE(low, 0.0f);
+    EXPECT_LT(high, 0.9999f);
+    EXPECT_GT(high, 0.99f);
+
+    EXPECT_EQ(lookup_sin[0], 0.0f);
+    EXPECT_EQ(lookup_cos[0], 1.0f);
+    const struct
+    {
+        int degree;
+        float sine, cosine;
+    } cases[] = {{90, 1, 0}, {180, 0, -1}, {270, -1, 0}, {360, 0, 1}, {30, 0.5f, 0.8660254f}};
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR(lookup_sin[c.degree], c.sine, 1e-5) << c.degree;
+        EXPECT_NEAR(lookup_cos[c.degree], c.cosine, 1e-5) << c.degree;
+    }
+    EXPECT_EQ(lookup_sin[1], sinf(0.017453294f));
+}
+
+// A sheet with a distinct colour at each place the colour table reads: each entry takes its pixel, rows
+// counted from the bottom, and entry 48 the mean of 44 and 47.
+TEST(InterfaceSheet, ColoursComeFromTheirPixels)
+{
+    const int size = 512;
+    std::vector<unsigned char> pixels(size * size * 4, 0);
+    const struct
+    {
+        int index, column, row;
+    } places[] = {{43, 319, 155}, {44, 319, 147}, {45, 319, 139}, {46, 319, 131}, {47, 319, 123},
+                  {49, 319, 115}, {50, 319, 107}, {51, 319, 99},  {52, 319, 91},  {54, 319, 83},
+                  {55, 319, 75},  {56, 319, 67},  {53, 395, 115}};
+    // The writer takes rows bottom first, as the sheet's rows count.
+    for (const auto& p : places)
+    {
+        unsigned char* pixel = &pixels[(p.row * size + p.column) * 4];
+        pixel[0] = static_cast<unsigned char>(p.index);
+        pixel[1] = static_cast<unsigned char>(p.index * 2);
+        pixel[2] = 255;
+        pixel[3] = 255;
+    }
+    const test_temp_dir dir("sheet");
+    const std::string path = dir + "interface.png";
+    ASSERT_TRUE(write_png_to_disk(path, size, size, 4, pixels.data()));
+    ASSERT_TRUE(MACIBM_take_interface_colours(path));
+    EXPECT_EQ(scratch_dx, size);
+    EXPECT_EQ(scratch_dy, size);
+    for (const auto& p : places)
+    {
+        EXPECT_FLOAT_EQ(colr.rgb[p.index][0], p.index / 255.0f) << p.index;
+        EXPECT_FLOAT_EQ(colr.rgb[p.index][1], p.index * 2 / 255.0f) << p.index;
+        EXPECT_FLOAT_EQ(colr.rgb[p.index][2], 1.0f) << p.index;
+    }
+    EXPECT_FLOAT_EQ(colr.rgb[48][0], (44 + 47) / 2.0f / 255.0f);
+    EXPECT_FLOAT_EQ(colr.rgb[48][1], (88 + 94) / 2.0f / 255.0f);
+
+    const float before = colr.rgb[43][0];
+    EXPECT_FALSE(MACIBM_take_interface_colours(dir + "missing.png"));
+    ASSERT_TRUE(test_write_file(dir + "bad.png", "not a picture at all"));
+    EXPECT_FALSE(MACIBM_take_interface_colours(dir + "bad.png"));
+    EXPECT_EQ(colr.rgb[43][0], before) << "a failed read changes no colour";
+}

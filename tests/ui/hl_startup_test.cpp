@@ -125,30 +125,55 @@ TEST(InstallerProgram, OptionsAreListedAndLogPathIsObeyed)
     EXPECT_NE(log.find(block), std::string::npos) << log;
 }
 
-struct language_case
+TEST(InstallerProgram, OptionBlockHidesAProxysUserNameAndPassword)
 {
-    const char* arguments;
-    const char* language;
-};
-
-TEST(InstallerProgram, StartUpLoadsTheDefaultLanguage)
-{
-    // "--lang=it" names a language the installer does not offer, so the locale decides, and it names none.
-    const language_case cases[] = {
-        {"--lang=de", "Deutsch"}, {"--lang=es", "Español"}, {"--lang=it", "English"}};
-    setenv("LANG", "C", 1);
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
-    const test_temp_dir dir("language");
+    const test_temp_dir dir("proxylog");
     const std::string path = dir + "log.txt";
-    for (const language_case& c : cases)
-    {
-        SCOPED_TRACE(c.arguments);
-        const run_result result = run_program(shell_quoted("--log_path=" + path) + " " + c.arguments);
-        EXPECT_EQ(result.status, 1) << "no display: the language is loaded before the window opens";
-        const std::string log = test_read_file(path);
-        EXPECT_NE(log.find(std::string(" ==== CHANGING LANGUAGE TO: ") + c.language + ". ====\n"),
-                  std::string::npos)
-            << log;
-    }
+    run_program(shell_quoted("--log_path=" + path) +
+                " --pref:_proxy_host=http://joe:s3cret@proxy.example:3128");
+    const std::string log = test_read_file(path);
+    EXPECT_NE(log.find("\t'--pref:_proxy_host'='http://***@proxy.example:3128'\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("s3cret"), std::string::npos);
+    EXPECT_EQ(log.find("joe"), std::string::npos);
+}
+
+TEST(InstallerProgram, LogWritesTheMachineDescriptionAndTheFolderLine)
+{
+    const test_temp_dir dir("folderline");
+    const std::string path = dir + "log.txt";
+    const run_result result = run_program(shell_quoted("--log_path=" + path));
+    EXPECT_EQ(result.status, 1) << "no display";
+    const std::string log = test_read_file(path);
+    const size_t memory = log.find("\nMemTotal:");
+    const size_t folder = log.find("\n\nNimbrel-System folder:'', case sensitive=1\n\n");
+    const size_t options = log.find("Application was launched with the following command line options");
+    EXPECT_NE(memory, std::string::npos) << log;
+    EXPECT_NE(folder, std::string::npos) << log;
+    EXPECT_LT(memory, folder) << "the folder line follows the machine description";
+    EXPECT_LT(folder, options) << "and comes before the option block";
+}
+
+// A log that cannot be opened where it was asked for goes to a file of its own in the temporary folder.
+TEST(InstallerProgram, UnwritableLogPathFallsBackToTheTemporaryFolder)
+{
+    const test_temp_dir tmp("tmpdir");
+    FILE* pipe = popen(("env -u DISPLAY TMPDIR=" + shell_quoted(tmp.path()) + " " +
+                        shell_quoted(program_path()) + " --log_path=/nonexistent/dir/log.txt 2>&1 >/dev/null")
+                           .c_str(),
+                       "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string err;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        err.append(buffer, got);
+    EXPECT_NE(pclose(pipe), 0);
+    const std::string start =
+        "WARNING: could not open the log file \"/nonexistent/dir/log.txt\"; the log goes to \"";
+    const size_t at = err.find(start);
+    ASSERT_NE(at, std::string::npos) << err;
+    const size_t end = err.find('"', at + start.size());
+    const std::string fallback = err.substr(at + start.size(), end - at - start.size());
+    EXPECT_EQ(fallback.rfind(tmp.path() + "Nimbrel Installer Log-", 0), 0u) << fallback;
+    EXPECT_NE(test_read_file(fallback).find("Installer started on "), std::string::npos) << fallback;
 }

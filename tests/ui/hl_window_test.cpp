@@ -3,6 +3,7 @@
 // opens its window, writes the driver's hardware report to the log and runs until the window is closed;
 // a GL version below the requirement is refused unless "--force_run" is given; a screen that cannot show
 // GL ends with the visual error, and a screen smaller than the window gets a window clamped to it.
+#include "core/types/UTL_alert.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
 
@@ -11,16 +12,20 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -87,6 +92,8 @@ public:
 
     bool running() { return !m_ended && waitpid(m_pid, nullptr, WNOHANG) == 0; }
 
+    void send_signal(int signal_number) { kill(m_pid, signal_number); }
+
     std::string out() const { return test_read_file(m_folder + "out.txt"); }
     std::string err() const { return test_read_file(m_folder + "err.txt"); }
 
@@ -100,7 +107,11 @@ private:
 class x_checker
 {
 public:
-    explicit x_checker(const char* display_name = nullptr) : m_display(XOpenDisplay(display_name)) {}
+    // The server may refuse a connection for a moment while other programs of the suite come and go.
+    explicit x_checker(const char* display_name = nullptr)
+    {
+        test_eventually([&] { return (m_display = XOpenDisplay(display_name)) != nullptr; });
+    }
     ~x_checker()
     {
         if (m_display != nullptr)
@@ -155,7 +166,7 @@ public:
     }
 
 private:
-    Display* m_display;
+    Display* m_display = nullptr;
 };
 
 bool contains(const std::string& text, const std::string& part)
@@ -270,7 +281,8 @@ TEST_F(ProgramWindow, OldGlVersionIsRefusedUnlessForced)
     {
         program_run refused({}, {{"MESA_GL_VERSION_OVERRIDE", "1.5"}});
         const int status = refused.wait();
-        EXPECT_NE(status, -1) << "the refusal ends the program";
+        EXPECT_EQ(status, ALERT_FATAL_EXIT_STATUS) << "the refusal ends the program";
+        EXPECT_TRUE(contains(refused.err(), refusal)) << "no window shows it yet:\n" << refused.err();
         const std::string log = test_read_file(log_path());
         EXPECT_TRUE(contains(log, "OpenGL Version   : 1.5")) << log;
         EXPECT_TRUE(contains(log, refusal)) << log;
@@ -283,7 +295,7 @@ TEST_F(ProgramWindow, OldGlVersionIsRefusedUnlessForced)
     EXPECT_TRUE(test_eventually([] { return contains(test_read_file(log_path()), "This video card is: "); }));
     EXPECT_TRUE(forced.running()) << "with --force_run the program goes on";
     x.request_close(window);
-    EXPECT_EQ(forced.wait(), 0);
+    EXPECT_EQ(forced.wait(), 0) << forced.out() << forced.err();
     const std::string log = test_read_file(log_path());
     EXPECT_TRUE(contains(log, "force-run")) << "the refusal became a warning:\n" << log;
 }
@@ -294,7 +306,8 @@ TEST_F(ProgramWindow, DepthEightScreenEndsWithTheVisualErrorAndSmallScreenClamps
     ASSERT_TRUE(server.ready());
 
     program_run depth8({}, {{"DISPLAY", server.screen(0)}});
-    EXPECT_EQ(depth8.wait(), 1);
+    EXPECT_EQ(depth8.wait(), ALERT_FATAL_EXIT_STATUS) << "the graphics alert is fatal";
+    EXPECT_TRUE(contains(depth8.err(), "I could not set up the graphics for Nimbrel!")) << depth8.err();
     EXPECT_TRUE(contains(depth8.out(), "failed to get a GLX visual")) << depth8.out();
     EXPECT_TRUE(contains(depth8.err(), "failed to get a GLX visual")) << depth8.err();
 
@@ -331,4 +344,134 @@ TEST_F(ProgramWindow, ScreenSmallerThanTheWindowGivesAClampedWindowAndSaysSo)
     EXPECT_TRUE(contains(log, "The window was last: 800,600 and my monitor is 640,480.  Setting window to "
                               "640x480 it fits on screen.\n"))
         << log;
+}
+
+// The whole start-up under X with a fresh home folder: the log holds the header, the machine description,
+// the folder line, the option block and the hardware report, the language's table is loaded, and closing
+// the window ends the program cleanly (the log's last lines reach the file at the end).
+TEST_F(ProgramWindow, StartUpWritesItsLogAndTheProgramEndsCleanlyWhenClosed)
+{
+    x_checker x;
+    ASSERT_NE(x.display(), nullptr);
+    program_run run({"--lang=de"}, {});
+    const Window window = x.wait_for_program_window();
+    ASSERT_NE(window, static_cast<Window>(None)) << run.out() << run.err();
+    x.request_close(window);
+    EXPECT_EQ(run.wait(), 0) << run.out() << run.err();
+    const std::string log = test_read_file(log_path());
+    const char* const parts[] = {
+        "Installer log.txt for Nimbrel Demo Installer 3.34r1 compiled on ",
+        "\nInstaller started on ",
+        "please send us this file. NOTE: this file is rewritten every time",
+        "\nprocessor\t: 0\n",
+        "\nMemTotal:",
+        "\nNimbrel-System folder:'', case sensitive=1\n\n",
+        "Application was launched with the following command line options...\n\t'--lang'='de'\n",
+        "OpenGL Vendor    : Mesa",
+        " ==== CHANGING LANGUAGE TO: Deutsch. ====\n",
+        "Nimbrel Demo Installer 3.34r1 started.\n",
+    };
+    size_t at = 0;
+    for (const char* part : parts)
+    {
+        const size_t found = log.find(part, at);
+        EXPECT_NE(found, std::string::npos) << "in order: " << part << "\n" << log;
+        if (found != std::string::npos)
+            at = found;
+    }
+}
+
+namespace
+{
+// A click of the primary button at (x, y) of `window`, held 100 ms.
+void click(Display* display, Window window, int x, int y)
+{
+    int left = 0, top = 0;
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &left, &top, &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), left, top, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+} // namespace
+
+// With no language known, start-up asks with the language-choice box (window 994, 420 by 260 units, centred
+// in the 800 by 600 window: its bottom-left corner 190 units right and 170 up) and waits: the third
+// language's radio button (Deutsch, its box centred 25 units left of the box's middle and 180 - 2 * 20 units
+// up, answering from 4 units below to 12 above that) and "Accept" (centred at half the box's width, 18 units
+// up) choose German, and start-up goes on:
+// it loads the table and the program logs its start. A terminating signal then ends the program, and its log
+// reaches the file on the way.
+TEST_F(ProgramWindow, LanguageChoiceBoxAsksAndStartUpTakesTheAnswer)
+{
+    x_checker x;
+    ASSERT_NE(x.display(), nullptr);
+    program_run run({}, {{"LANG", "C"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});
+    const Window window = x.wait_for_program_window();
+    ASSERT_NE(window, static_cast<Window>(None)) << run.out() << run.err();
+    // The box flushes the log before it shows.
+    EXPECT_TRUE(test_eventually([] { return contains(test_read_file(log_path()), "This video card is: "); }));
+    const int box_x = (800 - 420) / 2, box_y = (600 - 260) / 2;
+    click(x.display(), window, box_x + 420 / 2 - 25, 600 - (box_y + 180 - 2 * 20 + 4));
+    click(x.display(), window, box_x + 420 / 2, 600 - (box_y + 18));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run.send_signal(SIGTERM);
+    EXPECT_EQ(run.wait(), -1) << "ended by the signal";
+    const std::string log = test_read_file(log_path());
+    EXPECT_TRUE(contains(log, " ==== CHANGING LANGUAGE TO: Deutsch. ====\n")) << log;
+    EXPECT_TRUE(contains(log, "Nimbrel Demo Installer 3.34r1 started.\n")) << log;
+    EXPECT_FALSE(contains(log, "| -\n")) << "the language choice is not logged:\n" << log;
+}
+
+namespace
+{
+std::string prefs_path()
+{
+    return test_home_dir() + "/.nim-brel/Nimbrel Installer.prf";
+}
+
+struct prefs_case
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* file; // null: no file is written
+};
+} // namespace
+
+// A clean exit writes the installer's preference file in the per-user folder, mode 0600 in a 0700 folder,
+// with an override given on the command line stored; a scripted run writes none.
+TEST_F(ProgramWindow, CleanExitWritesThePreferenceFile)
+{
+    const prefs_case cases[] = {
+        {"plain", {"--lang=en"}, "I\n10 version\n_get_beta 0\n"},
+        {"override", {"--lang=en", "--pref:_get_beta=1"}, "I\n10 version\n_get_beta 1\n"},
+        {"scripted", {"--lang=en", "--qa_script=none.txt"}, nullptr},
+    };
+    x_checker x;
+    ASSERT_NE(x.display(), nullptr);
+    for (const prefs_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::remove(prefs_path().c_str());
+        program_run run(c.arguments, {});
+        const Window window = x.wait_for_program_window();
+        ASSERT_NE(window, static_cast<Window>(None)) << run.out() << run.err();
+        x.request_close(window);
+        ASSERT_EQ(run.wait(), 0) << run.out() << run.err();
+        struct stat file_info, folder_info;
+        if (c.file == nullptr)
+        {
+            EXPECT_NE(stat(prefs_path().c_str(), &file_info), 0) << "a scripted run writes no preferences";
+            continue;
+        }
+        EXPECT_EQ(test_read_file(prefs_path()), c.file);
+        ASSERT_EQ(stat(prefs_path().c_str(), &file_info), 0);
+        ASSERT_EQ(stat((test_home_dir() + "/.nim-brel").c_str(), &folder_info), 0);
+        EXPECT_EQ(file_info.st_mode & 0777, 0600u);
+        EXPECT_EQ(folder_info.st_mode & 0777, 0700u);
+    }
 }

@@ -157,7 +157,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "nimbrel-engine: %s (see --help)\n", problem.c_str());
         return 2;
     }
-    MACIBM_init(argc, argv);
+    MACIBM_init_headless(argc, argv);
     MACIBM_alert_set_recorder(print_alert);
     curl_global_init(CURL_GLOBAL_ALL);
     UTL_http_init();

@@ -1,5 +1,7 @@
 #include "tools/fuzz/fuzz_support.h"
 
+#include "core/types/hl_shell.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,4 +58,20 @@ std::vector<std::string> fuzz_split_at_nul(const uint8_t* data, size_t size)
             parts.back() += static_cast<char>(data[i]);
     }
     return parts;
+}
+
+static void abort_unless_warning(const alert_record& record)
+{
+    if (record.mode != alert_mode_warning)
+        abort();
+}
+
+static void do_nothing(int) {}
+
+static void do_nothing() {}
+
+void fuzz_quiet_warnings()
+{
+    static const hl_shell_hooks hooks{abort_unless_warning, do_nothing, do_nothing};
+    hl_set_shell_hooks(&hooks);
 }

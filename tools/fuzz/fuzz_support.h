@@ -21,3 +21,8 @@ void fuzz_write_file(const std::string& path, const uint8_t* data, size_t size);
 
 // The input cut at each NUL byte: "a\0b" gives {"a", "b"}; the empty input gives one empty part.
 std::vector<std::string> fuzz_split_at_nul(const uint8_t* data, size_t size);
+
+// Shows warning alerts nowhere, so that a reader's reports of bad input do not flood the output, and
+// aborts on any other alert: a fatal or assertion alert on outside input is a fault of the harnessed
+// reader. Call once before the first input.
+void fuzz_quiet_warnings();

@@ -1,0 +1,74 @@
+#include "app/Installer-f/ins_texts.h"
+
+#include "core/files/UTL_string_sub.h"
+#include "core/files/UTL_translate.h"
+
+#include <climits>
+#include <cmath>
+
+// Digit positions 2 to 8 (weights 10 to 10,000,000), then the units digit.
+static const int MAX_DIGITS = 8;
+
+static bool padded(int position, int min_digits, str_format_type layout)
+{
+    const bool padding_layout =
+        layout == STR_FORMAT_ZEROS || layout == STR_FORMAT_BLANKS || layout == STR_FORMAT_SIGNED_ZEROS;
+    return padding_layout && min_digits >= position;
+}
+
+void int_to_str(int value, std::string* out, int min_digits, str_format_type layout, int force_minus)
+{
+    // Widened so that negating the most negative int is defined.
+    long long magnitude = value;
+    std::string text;
+    if (force_minus != 0 || magnitude < 0)
+    {
+        text += '-';
+        magnitude = magnitude < 0 ? -magnitude : magnitude;
+    }
+    else if (layout == STR_FORMAT_SIGNED_ZEROS)
+        text += '+';
+
+    long long weight = 10000000;
+    for (int position = MAX_DIGITS; position >= 2; --position, weight /= 10)
+    {
+        const char digit = static_cast<char>('0' + (magnitude / weight) % 10);
+        if (magnitude >= weight)
+            text += digit;
+        else if (padded(position, min_digits, layout))
+            text += layout == STR_FORMAT_BLANKS ? ' ' : digit;
+    }
+    text += static_cast<char>('0' + magnitude % 10);
+    *out = text;
+}
+
+// The whole part of `x`; 0 for NaN, and the int range's ends beyond it.
+static int whole_part(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    if (x >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (x <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(x);
+}
+
+static std::string counted(int n, const char* singular, const char* plural)
+{
+    return UTL_string_sub(UTL_translate_plural(n, singular, plural), std::to_string(n));
+}
+
+std::string rate_str(float kb_per_second)
+{
+    return counted(whole_part(kb_per_second), "%1:rate% kilobyte/second", "%1:rate% kilobytes/second");
+}
+
+std::string get_time_str_one_unit(float seconds)
+{
+    if (std::isnan(seconds) || seconds < 120.0f)
+        return counted(whole_part(seconds), "%1:seconds% second", "%1:seconds% seconds");
+    if (seconds >= 7200.0f)
+        return counted(whole_part(seconds / 3600.0), "%1:hours% hour", "%1:hours% hours");
+    return counted(whole_part(seconds / 60.0), "%1:minutes% minute", "%1:minutes% minutes");
+}

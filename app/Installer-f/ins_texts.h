@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+// Number, rate and time texts of the install steps. The rate and time texts are translated with the
+// current language's plural rule. Any thread that may translate (see core/files/UTL_translate.h).
+
+// Layouts of int_to_str.
+enum str_format_type
+{
+    STR_FORMAT_PLAIN = 0,       // no padding
+    STR_FORMAT_ZEROS = 1,       // padded with zeros
+    STR_FORMAT_BLANKS = 2,      // padded with blanks
+    STR_FORMAT_SIGNED_ZEROS = 3 // padded with zeros, "+" before a value that is not negative
+};
+
+// Replaces `*out` with the text of `value`: a "-" first when `force_minus` is non-zero or the value is
+// negative (then written without its sign), else "+" first with STR_FORMAT_SIGNED_ZEROS; then the digits,
+// with at least `min_digits` positions (at most 8) padded as the layout says. Any other layout is
+// STR_FORMAT_PLAIN. At most the last eight digits of the value appear.
+void int_to_str(int value, std::string* out, int min_digits, str_format_type layout, int force_minus);
+
+// "<n> kilobyte/second" or "<n> kilobytes/second" (translated) for the whole part n of the rate.
+std::string rate_str(float kb_per_second);
+
+// A duration in one unit, translated: whole seconds below 120 s (and for NaN), whole hours from 7200 s,
+// whole minutes in between; "1 second", "2 minutes", ...
+std::string get_time_str_one_unit(float seconds);

@@ -1,0 +1,18 @@
+#pragma once
+
+// The anti-aliased line texture "aa-lines": a 256 x 128 GL_ALPHA texture with a full mipmap chain whose left
+// half holds a soft-edged disc and whose right half a hard-edged square, each drawn anew at every level so
+// that the edge stays one texel soft at every size. The texture manager builds it at ref 5 at start-up for
+// the render layer's streaming line drawer.
+//
+// Threads: main thread, with the GL context current.
+
+// Builds (or refills in place) the texture at manual ref `ref` and uploads its nine levels.
+void setup_texture(int ref);
+
+// The byte value of the disc of radius 0.25 around (0.5, 0.5) at (x, y), with a linear edge `w` wide; 127
+// when `w` is 0.
+unsigned char circle_func(float x, float y, float w);
+
+// 255 inside the square from 0.25 to 0.75 on both axes (edges included), else 0; `w` is not used.
+unsigned char square_func(float x, float y, float w = 0);

@@ -1,0 +1,3 @@
+#include "core/types/hl_reno.h"
+
+reno_class reno;

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/GUI/GUI_dispatcher.h"
+#include "external/WIN/WIN_app.h"
+#include "external/WIN/WIN_window.h"
+
+// The shell's delegates: the application delegate's handlers (disc and input-device notices, the log
+// sink) and the window delegate, one per GL window, which turns the window layer's pixel events into the
+// pointer, wheel and key state of `mnw`, offering every pointer event to the GUI toolkit's dispatcher first
+// and handing the rest to the legacy menus, close boxes and key bindings (core/ui/hl_frame.h). The window
+// layer calls the handlers during the frame's event pass. Main thread only.
+
+// The application delegate record, with `self` pointing at itself and the three handlers below. Lives
+// until the process ends.
+nimbrel_app_delegate* MACIBM_app_delegate();
+
+// Sets `mnw.new_dvd` (the mount table changed) or `mnw.new_joy` (the input-device folder changed) to 1.
+void MACIBM_got_new_dvd(void* self);
+void MACIBM_got_new_joy(void* self);
+
+// Writes the formatted text unchanged (no prefix, no line end added) to the log file `xer`, flushes it and
+// returns the text's length. Takes the log lock.
+int MACIBM_log_func(void* self, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+struct nimbrel_window_delegate
+{
+    // Serves `window`, which is window `window_index` (0 or 1) of the window set. Install `delegate` on the
+    // window (WIN_ogl_window_set_delegate); this object must outlive that.
+    nimbrel_window_delegate(WIN_ogl_window* window, int window_index);
+    nimbrel_window_delegate(const nimbrel_window_delegate&) = delete;
+    nimbrel_window_delegate& operator=(const nimbrel_window_delegate&) = delete;
+
+    WIN_ogl_window_delegate delegate; // `user` = this object; every slot is a handler below
+    WIN_ogl_window* gl_window;
+    int window_index;
+
+    // The window layer's calls. Pixels, origin at the window's top-left corner, y downwards; `button` 0
+    // primary, 1 secondary.
+    static void mouse_down(void* user, int x, int y, int button);
+    static void mouse_up(void* user, int x, int y, int button);
+    static void mouse_move(void* user, int x, int y);
+    static void mouse_wheel(void* user, int x, int y, int axis, int delta);
+    static void key_press_down(void* user, int character, int virtual_key, int flags);
+    static void key_press_up(void* user, int character, int virtual_key, int flags);
+    static void resized(void* user, int width, int height);
+    static void repaint(void* user);
+
+    // The position update: `mnw.mouse_x`, `mnw.mouse_y` from window pixels, in UI units relative to the
+    // current legacy window (the second window of a set continues to the right of the first).
+    void load_mxy(int x, int y);
+
+    // The dispatcher's record of a pointer event at (x, y) of this window: y from the bottom edge.
+    click_event_info_t event_info(int x, int y, int button) const;
+};
+
+// The position update for `window`'s delegate; nothing when the window has no shell delegate.
+void MACIBM_load_mxy(WIN_ogl_window* window, int x, int y);
+
+// What a press or release does once the position is updated: offered to the dispatcher; when it is not
+// consumed, a press sets `mnw.clicked` and the press position and runs MACIBM_handle_click, and a release
+// of a button that is held or was pressed in this frame sets `mnw.released` and runs MACIBM_handle_release
+// (a release without its press is no release). Shared by the delegates and the queued input.
+void MACIBM_pointer_press(int button, const click_event_info_t& info);
+void MACIBM_pointer_release(int button, const click_event_info_t& info);

@@ -1,0 +1,3 @@
+#include "core/ui/mbar.h"
+
+mbar_class mbar;

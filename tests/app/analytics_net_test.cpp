@@ -1,0 +1,248 @@
+// labels: net tsan
+// Usage analytics against a loopback collector that records every POST: the session-start hit at
+// start-up, form-encoded, with the installer's user agent; after an opt-out nothing more, not even at the
+// next start; hits leave in order, one at a time; hits queued before an opt-out are dropped; the exit
+// waits a bounded time for the hit in flight.
+
+#include "app/Installer-f/analytics_recorder.h"
+#include "core/files/FILE_paths.h"
+#include "core/sockets/PCSBSocket.h"
+#include "core/sockets/UTL_http.h"
+#include "core/thread/UTL_runloop.h"
+#include "core/types/UTL_analytics_consent.h"
+#include "core/types/UTL_settings.h"
+#include "core/types/hl_globals.h"
+#include "tests/support/fault_server.h"
+#include "tests/support/test_wait.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace
+{
+
+const char* const SESSION_START_TAIL = "&t=event&sc=start&ni=1&ec=Session_Control&ea=Start_Session";
+
+class analytics_net : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        curl_global_init(CURL_GLOBAL_ALL);
+        UTL_http_init();
+        UTL_runloop_init();
+    }
+    static void TearDownTestSuite() { UTL_runloop_shutdown(); }
+    // A collector of its own for each test, as the collector counts the hits of a path for its rules.
+    void SetUp() override
+    {
+        s_collector = new FaultServer();
+        ASSERT_TRUE(s_collector->start()) << s_collector->error();
+        ASSERT_TRUE(s_collector->set_rule("/collect", {"/status/200"}));
+        UTL_set_setting_text("_analytics_host", "127.0.0.1:" + std::to_string(s_collector->port()));
+        UTL_clear_analytics_choice();
+        stg[STG_SEND_ANALYTICS] = 1; // as building the licence step leaves it
+    }
+    void TearDown() override
+    {
+        if (g_analytics != nullptr)
+            settle();
+        PCSBSocket::SetShutdownHook(nullptr);
+        UTL_settings_reset();
+        UTL_clear_analytics_choice();
+        stg[STG_SEND_ANALYTICS] = 0;
+        delete s_collector;
+        s_collector = nullptr;
+    }
+
+    // The POSTs the collector received.
+    static std::vector<FaultRequest> posts()
+    {
+        std::vector<FaultRequest> out;
+        for (const FaultRequest& request : s_collector->requests())
+            if (request.method == "POST" && request.target == "/collect")
+                out.push_back(request);
+        return out;
+    }
+
+    // Runs the main-thread run loop until the client has sent everything it holds.
+    static void settle()
+    {
+        ASSERT_TRUE(test_eventually(
+            []
+            {
+                UTL_runloop_run(10);
+                return !g_analytics->request_in_flight() && g_analytics->pending_hits().empty();
+            }));
+    }
+
+    // Runs the run loop for a while, for a test that expects nothing to arrive.
+    static void quiet_spell()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            UTL_runloop_run(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    // What the program's entry does at the next start with the preference file written at this quit: the
+    // writer stores the choice only when one was made, the reader gives it back, and building the licence
+    // step switches the setting on again before the recorder is made.
+    static void next_start()
+    {
+        settle();
+        const int saved = UTL_analytics_choice();
+        UTL_clear_analytics_choice();
+        if (saved != UTL_ANALYTICS_NO_CHOICE)
+            UTL_set_analytics_choice(saved);
+        stg[STG_SEND_ANALYTICS] = 1;
+        ins_analytics_startup();
+    }
+
+    static void send_ended_download()
+    {
+        sim_info_struct info;
+        info.data_src = INS_SRC_NET;
+        g_analytics->finished_download(dl_stats(), info, true, 0, INS_INSTALL_NEW);
+    }
+
+    static FaultServer* s_collector;
+};
+
+FaultServer* analytics_net::s_collector = nullptr;
+
+std::string kept_client_id()
+{
+    std::string folder;
+    get_OS_abs_path(os_dir_prefs, folder);
+    std::ifstream in(folder + "analytics_client_id.txt");
+    std::string id;
+    std::getline(in, id);
+    return id;
+}
+
+TEST_F(analytics_net, SessionStartsAtStartUpAndAnOptOutHoldsAtTheNextStart)
+{
+    ins_analytics_startup();
+    settle();
+    std::vector<FaultRequest> got = posts();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].content_type, "application/x-www-form-urlencoded");
+    EXPECT_EQ(got[0].user_agent, UTL_http_user_agent());
+    EXPECT_EQ(got[0].body, "v=1&tid=UA-00000000-1&cid=" + kept_client_id() +
+                               "&an=Nimbrel&av=Nimbrel%20Demo%20Installer%203.34r1&vp=800x600&ul=en&sr=0x0" +
+                               SESSION_START_TAIL);
+    EXPECT_EQ(kept_client_id().size(), 36u);
+
+    // The user unticks the box on the licence step: nothing leaves any more.
+    stg[STG_SEND_ANALYTICS] = 0;
+    ins_analytics_usage_box(1);
+    send_ended_download();
+    g_analytics->log_crash("crash");
+    quiet_spell();
+    EXPECT_EQ(posts().size(), 1u);
+
+    // Nor at the next start, although the licence step switches the setting on while the wizard is built.
+    next_start();
+    EXPECT_EQ(stg[STG_SEND_ANALYTICS], 0);
+    send_ended_download();
+    quiet_spell();
+    EXPECT_EQ(posts().size(), 1u);
+
+    // Ticked again: the session starts at once, and so does the next start.
+    stg[STG_SEND_ANALYTICS] = 1;
+    ins_analytics_usage_box(0);
+    send_ended_download();
+    settle();
+    got = posts();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_NE(got[1].body.find(SESSION_START_TAIL), std::string::npos);
+    EXPECT_NE(got[2].body.find("&ec=Ended%20Download&el=Ended%20Download&"), std::string::npos);
+
+    next_start();
+    settle();
+    got = posts();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_NE(got[3].body.find(SESSION_START_TAIL), std::string::npos);
+}
+
+TEST_F(analytics_net, WithoutAChoiceTheDefaultSendsAtEveryStart)
+{
+    ins_analytics_startup();
+    next_start();
+    settle();
+    const std::vector<FaultRequest> got = posts();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(UTL_analytics_choice(), UTL_ANALYTICS_NO_CHOICE) << "nothing to write to the preferences";
+}
+
+TEST_F(analytics_net, HitsLeaveOneAtATimeInOrder)
+{
+    ins_analytics_startup(); // the session start is in flight
+    for (const char* name : {"E1", "E2", "E3"})
+        g_analytics->log_event(name, analytics_params(), false);
+    EXPECT_EQ(g_analytics->pending_hits().size(), 4u);
+    settle();
+    const std::vector<FaultRequest> got = posts();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_NE(got[0].body.find(SESSION_START_TAIL), std::string::npos);
+    EXPECT_NE(got[1].body.find("&ec=E1&"), std::string::npos);
+    EXPECT_NE(got[2].body.find("&ec=E2&"), std::string::npos);
+    EXPECT_NE(got[3].body.find("&ec=E3&"), std::string::npos);
+}
+
+TEST_F(analytics_net, AFailedHitIsLostAndTheNextOneLeaves)
+{
+    ASSERT_TRUE(s_collector->set_rule("/collect", {"/status/500", "/status/200"}));
+    ins_analytics_startup();
+    g_analytics->log_event("After", analytics_params(), false);
+    settle();
+    const std::vector<FaultRequest> got = posts();
+    ASSERT_EQ(got.size(), 2u) << "no retry";
+    EXPECT_NE(got[1].body.find("&ec=After&"), std::string::npos);
+}
+
+TEST_F(analytics_net, HitsQueuedBeforeAnOptOutAreDropped)
+{
+    ASSERT_TRUE(s_collector->set_rule("/collect", {"/stall/0.5/status/200"}));
+    ins_analytics_startup(); // in flight, held by the collector
+    g_analytics->log_event("Queued1", analytics_params(), false);
+    g_analytics->log_event("Queued2", analytics_params(), false);
+    ASSERT_TRUE(test_eventually([] { return posts().size() == 1; }));
+    stg[STG_SEND_ANALYTICS] = 0;
+    ins_analytics_usage_box(1);
+    EXPECT_EQ(g_analytics->pending_hits().size(), 1u) << "only the hit in flight is left";
+    settle();
+    quiet_spell();
+    const std::vector<FaultRequest> got = posts();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NE(got[0].body.find(SESSION_START_TAIL), std::string::npos);
+}
+
+TEST_F(analytics_net, TheExitWaitsABoundedTimeForTheHitInFlight)
+{
+    ASSERT_TRUE(s_collector->set_rule("/collect", {"/stall/0.3/status/200", "/stall/30/status/200"}));
+    ins_analytics_startup();
+    ASSERT_TRUE(test_eventually([] { return posts().size() == 1; }));
+    PCSBSocket::ShutdownNetworking(); // runs the exit wait
+    EXPECT_TRUE(g_analytics->wait_for_request_in_flight(0)) << "the slow hit has ended";
+    settle();
+
+    g_analytics->log_event("Stuck", analytics_params(), false);
+    const auto start = std::chrono::steady_clock::now();
+    PCSBSocket::ShutdownNetworking();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(ANALYTICS_EXIT_WAIT_MS - 50));
+    EXPECT_LT(waited, std::chrono::milliseconds(ANALYTICS_EXIT_WAIT_MS + 5000));
+    EXPECT_FALSE(g_analytics->wait_for_request_in_flight(0));
+    // A new start replaces the recorder: the stuck request is stopped with it and never reports back.
+    ASSERT_TRUE(s_collector->set_rule("/collect", {"/status/200"}));
+    ins_analytics_startup();
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// labels: unit
+#include "app/Installer-f/ins_texts.h"
+
+#include "core/files/UTL_translate.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+namespace
+{
+
+TEST(int_to_str, LayoutsSignsAndPadding)
+{
+    struct number_case
+    {
+        int value, digits, layout, force_minus;
+        const char* expected;
+    };
+    const number_case cases[] = {
+        {7, 3, STR_FORMAT_PLAIN, 0, "7"},
+        {7, 3, STR_FORMAT_ZEROS, 0, "007"},
+        {7, 3, STR_FORMAT_BLANKS, 0, "  7"},
+        {7, 3, STR_FORMAT_SIGNED_ZEROS, 0, "+007"},
+        {-7, 3, STR_FORMAT_SIGNED_ZEROS, 0, "-007"},
+        {-7, 3, STR_FORMAT_PLAIN, 0, "-7"},
+        {0, 1, STR_FORMAT_PLAIN, 0, "0"},
+        {0, 1, STR_FORMAT_PLAIN, 1, "-0"},
+        {0, 1, STR_FORMAT_SIGNED_ZEROS, 0, "+0"},
+        {42, 1, STR_FORMAT_ZEROS, 0, "42"},        // fewer digits asked than the value has
+        {1234, 6, STR_FORMAT_BLANKS, 0, "  1234"}, // blanks only before the first digit
+        {1004, 6, STR_FORMAT_BLANKS, 0, "  1004"}, // inner zeros stay zeros
+        {1004, 0, STR_FORMAT_PLAIN, 0, "1004"},
+        {5, 12, STR_FORMAT_ZEROS, 0, "00000005"}, // at most eight positions
+        {12, 3, 9, 0, "12"},                      // an unknown layout is plain
+        {12345678, 0, STR_FORMAT_PLAIN, 0, "12345678"},
+        {123456789, 0, STR_FORMAT_PLAIN, 0, "23456789"}, // only the last eight digits
+        {INT_MIN, 0, STR_FORMAT_PLAIN, 0, "-47483648"},
+        {5, 2, STR_FORMAT_PLAIN, 1, "-5"},
+    };
+    for (const number_case& c : cases)
+    {
+        std::string out = "old";
+        int_to_str(c.value, &out, c.digits, static_cast<str_format_type>(c.layout), c.force_minus);
+        EXPECT_EQ(out, c.expected) << c.value << " digits " << c.digits << " layout " << c.layout;
+    }
+}
+
+class counted_texts : public ::testing::Test
+{
+protected:
+    void SetUp() override { UTL_translate_clear(); }
+    void TearDown() override { UTL_translate_clear(); }
+};
+
+TEST_F(counted_texts, RateTakesTheWholeKilobytes)
+{
+    const std::pair<float, const char*> cases[] = {
+        {0.0f, "0 kilobytes/second"},          {0.9f, "0 kilobytes/second"},
+        {1.0f, "1 kilobyte/second"},           {1.5f, "1 kilobyte/second"},
+        {2.0f, "2 kilobytes/second"},          {1234.7f, "1234 kilobytes/second"},
+        {std::nanf(""), "0 kilobytes/second"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rate_str(c.first), c.second) << c.first;
+}
+
+TEST_F(counted_texts, TimeInOneUnit)
+{
+    const std::pair<float, const char*> cases[] = {
+        {0.0f, "0 seconds"},      {1.0f, "1 second"},    {1.9f, "1 second"},     {59.0f, "59 seconds"},
+        {119.9f, "119 seconds"},  {120.0f, "2 minutes"}, {179.0f, "2 minutes"},  {60.5f, "60 seconds"},
+        {7199.0f, "119 minutes"}, {7200.0f, "2 hours"},  {36000.0f, "10 hours"}, {std::nanf(""), "0 seconds"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(get_time_str_one_unit(c.first), c.second) << c.first;
+}
+
+// The texts go through the translation tables, with the language's plural rule, before the count is put in.
+TEST_F(counted_texts, TranslatedWithThePluralRule)
+{
+    UTL_translate_begin_load(0); // singular up to 1
+    UTL_translate_add_entry(0, "%1:seconds% second", "%1:seconds% seconde", nullptr);
+    UTL_translate_add_entry(0, "%1:seconds% seconds", "%1:seconds% secondes", nullptr);
+    UTL_translate_add_entry(0, "%1:rate% kilobyte/second", "%1:rate% kilooctet/seconde", nullptr);
+    UTL_translate_add_entry(0, "%1:rate% kilobytes/second", "%1:rate% kilooctets/seconde", nullptr);
+    UTL_translate_finish_load();
+    EXPECT_EQ(get_time_str_one_unit(0.5f), "0 seconde");
+    EXPECT_EQ(get_time_str_one_unit(1.0f), "1 seconde");
+    EXPECT_EQ(get_time_str_one_unit(3.0f), "3 secondes");
+    EXPECT_EQ(rate_str(0.4f), "0 kilooctet/seconde");
+    EXPECT_EQ(rate_str(12.0f), "12 kilooctets/seconde");
+    EXPECT_EQ(get_time_str_one_unit(600.0f), "10 minutes"); // no entry: the English text
+}
+
+} // namespace
