@@ -2,11 +2,18 @@
 
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw.h"
-#include "core/OGL/OGL_draw_hooks.h"
 #include "core/OGL/OGL_quad_stream.h"
 #include "core/OGL/OGL_shader_conditional.h"
+#include "core/TEX/TEX_bind.h"
+#include "core/TEX/tman.h"
+#include "core/memory/UTL_memory.h"
 
-static constexpr int k_grey_texture_ref = 3;
+#include <cstring>
+
+// Flags of the atlas texture: clamped, no DDS preference, quiet about sides that are not powers of two, the
+// resolution setting ignored; one channel (GL_ALPHA) or two (GL_RG).
+static constexpr int k_atlas_flags_1 = 0x220C03;
+static constexpr int k_atlas_flags_2 = 0x220C0A;
 
 static const char* const kUniNames[] = {"u_mvp_matrix", "u_tex", nullptr};
 static const OGL_conditional_t kSym[] = {{"BORDER", 2}, {nullptr, 0}};
@@ -95,17 +102,17 @@ void OGL_font::bind_atlas()
 {
     if (tex_dirty != 0)
     {
-        // Quads written so far carry coordinates for the atlas as it was: they are drawn before it changes.
+        // Quads written so far carry coordinates for the atlas as it was: they are drawn, with the old
+        // atlas still bound, before it changes.
         OGL_quad_stream* stream = OGL_quad_stream::shared();
         if (stream->write_ptr != nullptr && stream->quad_count > 0)
             stream->flush();
         sync_tex();
     }
-    const OGL_draw_hooks& hooks = OGL_get_draw_hooks();
-    if (tex != nullptr && hooks.bind_tex != nullptr)
-        hooks.bind_tex(tex, 0);
-    else if (tex == nullptr && hooks.bind_ref != nullptr)
-        hooks.bind_ref(k_grey_texture_ref, 0);
+    if (tex != nullptr)
+        tex->bind(0, 0);
+    else
+        TEX_bind_ref(static_cast<int>(g_blank_gray), 0, 0, GL_TEXTURE_2D);
 }
 
 void OGL_font::sync_tex()
@@ -113,5 +120,15 @@ void OGL_font::sync_tex()
     if (tex_dirty == 0)
         return;
     tex_dirty = 0;
+    // The texture takes its pixels over and frees them after the upload: it gets its own copy of the atlas
+    // (never the shared image buffer, which the atlas may outgrow and picture loads overwrite).
+    const int bytes_per_pixel = fx.dual_channel != 0 ? 2 : 1;
+    const size_t bytes = size_t(tex_width) * size_t(tex_height) * size_t(bytes_per_pixel);
+    unsigned char* pixels = static_cast<unsigned char*>(malloc_retry(bytes));
+    std::memcpy(pixels, atlas_pixels, bytes);
+    if (tex != nullptr)
+        tex->release_kill();
+    tex = tman.load_texture_mem_obj(bytes_per_pixel == 2 ? k_atlas_flags_2 : k_atlas_flags_1, pixels,
+                                    tex_width, tex_height, 1, "fontmgr");
     ++uploads;
 }

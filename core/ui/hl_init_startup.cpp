@@ -10,6 +10,7 @@
 #include "core/OGL/OGL_window_set.h"
 #include "core/TEX/TEX_png.h"
 #include "core/TEX/colr.h"
+#include "core/TEX/tman.h"
 #include "core/files/UTL_cmdline.h"
 #include "core/memory/UTL_memory.h"
 #include "core/memory/UTL_stat.h"
@@ -320,6 +321,7 @@ static void load_interface_sheet()
             "NO! NO! Create a shortcut if you want, but do not move the Nimbrel application itself out of "
             "the Nimbrel-System folder that it came in!",
             bmp_path, alert_mode_fatal);
+    tman.load_texture(tex_fail_silent, 451, 0x200482, 2, "scratch_array-interface");
 }
 
 // ---- Start-up ----
@@ -421,6 +423,7 @@ static void start_platform(int argc, const char* const* argv, bool window)
     {
         open_window();
         reno.reno_init();
+        tman.TEX_init();
     }
     THREAD_make_workers();
     MACIBM_fill_lookup_tables();
