@@ -1,5 +1,7 @@
 #include "core/OGL/OGL_number.h"
 
+#include "core/OGL/OGL_record.h"
+
 #include "core/OGL/OGL_font_table.h"
 
 #include <cmath>
@@ -94,9 +96,27 @@ void OGL_char(int colour, float x, float y, int ch)
     draw_bold_cell(colour, x, y, std::string(1, char(ch)));
 }
 
+// The number reaches the draw recorder as the text it reads as.
+static void record_number(int colour, float x, float y, float value, int digits, int decimals,
+                          charset_t charset, str_format_type format, just_t just)
+{
+    draw_record record;
+    record.kind = DRAW_STRING;
+    record.colour = colour;
+    record.x = x;
+    record.y = y;
+    flt_to_str(value, &record.text, digits, decimals, format);
+    record.width = 9999;
+    record.charset = charset;
+    record.just = just;
+    record.alpha = 1.0f;
+    OGL_record_draw(record);
+}
+
 void OGL_number(int colour, float x, float y, float value, int digits, int decimals, charset_t charset,
                 str_format_type format, just_t just)
 {
+    record_number(colour, x, y, value, digits, decimals, charset, format, just);
     if (charset != 4)
     {
         std::string text;
