@@ -4,10 +4,12 @@
 #include "core/OGL/OGL_text.h"
 #include "core/TEX/colr.h"
 #include "core/files/FILE_ops.h"
+#include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_thread.h"
 #include "core/thread/qtim.h"
+#include "core/types/UTL_alert.h"
 #include "core/types/UTL_settings.h"
 #include "core/types/hl_globals.h"
 #include "core/ui/butn.h"
@@ -354,6 +356,10 @@ static void switch_step(wizard_func* frame_step, wizard_func* returned)
         if (s_shell->launch_simulator(dest_dir_path + launch_app_name) != -1)
             return;
         nimbrel_log_write(3, "INS", "The simulator could not be started from %s", dest_dir_path.c_str());
+        MACIBM_alert(UTL_translate_string("Nimbrel could not be started from:"),
+                     dest_dir_path + launch_app_name,
+                     UTL_translate_string("Please check that this file exists and that it can be run."), "",
+                     alert_mode_warning);
         g_wizard = open_chain(frame_step);
         return;
     }

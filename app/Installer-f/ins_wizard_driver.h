@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Installer-f/ins_prefs_window.h"
 #include "app/Installer-f/ins_wizard.h"
 
 #include <functional>
@@ -56,8 +57,9 @@ int wizard_pacing_sleep_ms(float frame_period);
 // The installer's frame function, called once a frame by the shell's post-frame procedure.
 //
 // A frame in which Quit closes the step does not also move to another step, so the step's close() runs
-// once however many buttons acted. When the simulator cannot be started, the step that was left is opened
-// again (so `g_wizard` never holds the start target into the next frame). A choice whose target is
+// once however many buttons acted. When the simulator cannot be started, a warning alert names the file
+// and the step that was left is opened again (so `g_wizard` never holds the start target into the next
+// frame). A choice whose target is
 // WIZARD_NONE does nothing.
 void APP_update();
 
@@ -92,7 +94,7 @@ public:
 
 // The desktop: the frame clock's smoothed period, UTL_sleep, WIN_quit_app, wizard_open_page and
 // launch_app (an executable file only, preferences saved). The preferences window is whatever
-// `prefs_window` holds (nothing while it is empty).
+// `prefs_window` holds: the general preferences window (handle_prefs) unless replaced; nothing when empty.
 class wizard_desktop_shell : public wizard_shell_class
 {
 public:
@@ -103,7 +105,7 @@ public:
     int launch_simulator(const std::string& path) override;
     void open_prefs() override;
 
-    std::function<void()> prefs_window;
+    std::function<void()> prefs_window = handle_prefs;
 };
 
 // Records every request and answers from set values; for tests and headless runs.

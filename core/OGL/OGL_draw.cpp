@@ -120,6 +120,15 @@ void OGL_fillrect(int colour, float alpha, float x, float y, float width, float 
 
 void OGL_framerect(int colour, float alpha, float x, float y, float width, float height)
 {
+    draw_record record;
+    record.kind = DRAW_FRAMERECT;
+    record.colour = colour;
+    record.alpha = alpha;
+    record.x = x;
+    record.y = y;
+    record.width = width;
+    record.height = height;
+    OGL_record_draw(record);
     if (!can_draw())
         return;
     const double ox = double(wins.win_x) + 0.5, oy = double(wins.win_y) + 0.5;

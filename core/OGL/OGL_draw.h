@@ -12,8 +12,8 @@
 // texture it set stay set.
 //
 // Main thread. Without a GL state record on the calling thread (no window yet) nothing is drawn; the
-// background fill, the filled rectangles and the lines still reach the draw recorder (OGL_record.h) either
-// way, with the window-relative coordinates they were given.
+// background fill, the filled and outlined rectangles and the lines still reach the draw recorder
+// (OGL_record.h) either way, with the window-relative coordinates they were given.
 
 // The drawing colour of entry `colour`: entries up to 42 are scaled by the table's light multipliers; then
 // the red tint (when its amount is above 0) or else the green monochrome (when on) applies. An index

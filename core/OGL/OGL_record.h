@@ -22,7 +22,8 @@ enum draw_kind
     DRAW_FRAME2,      // a box panel: mode (kind), x, y (bottom left), width, height, text (title), alpha
     DRAW_RECT,        // a filled rectangle: colour, alpha, x, y (lower left corner), width, height
     DRAW_LINE,        // a line: colour, alpha, from (x, y) to (x2, y2)
-    DRAW_LINE_LOOP    // an outline through the four corners (x, y, as drawn): colour (-1: black), alpha
+    DRAW_LINE_LOOP,   // an outline through the four corners (x, y, as drawn): colour (-1: black), alpha
+    DRAW_FRAMERECT    // an outlined rectangle: colour, alpha, x, y (lower left corner), width, height
 };
 
 struct draw_record

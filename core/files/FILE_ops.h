@@ -95,7 +95,7 @@ void eject_dvd(const std::string& path);
 
 // Starts the program `app` (one trailing "/" removed) with no arguments when `argument` is empty,
 // otherwise with "-path" and `argument`, after writing a "Launching: " line to the log file. Returns -1
-// when no process could be created; otherwise shuts the installer down (saving the preferences when
+// when no process could be created or it could not execute the program (WIN_launch_app); otherwise shuts the installer down (saving the preferences when
 // save_prefs is non-zero) and exits with status 0. `extra` has no effect.
 int launch_app(const std::string& app, const std::string& argument, int save_prefs, int extra);
 

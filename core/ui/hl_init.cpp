@@ -3,6 +3,9 @@
 #include "core/sockets/PCSBSocket.h"
 #include "core/thread/THREAD_layer.h"
 
+#include "core/OGL/OGL_draw_context.h"
+#include "core/OGL/OGL_sub_vbo.h"
+#include "core/TEX/tman.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/FILE_translation.h"
 #include "core/files/UTL_cmdline.h"
@@ -17,14 +20,29 @@
 #include "core/ui/hl_display.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_prefs.h"
+#include "core/ui/hl_startup.h"
 #include "core/ui/hl_window.h"
 #include "core/ui/keys.h"
+#include "core/ui/mbar.h"
 #include "core/ui/wins.h"
 #include "external/WIN/WIN_window.h"
 
 #include <csignal>
 
 // ---- Shutdown ----
+
+// The streams and the fixed textures hold GL objects of the first window's context: they go while it is
+// current, before the window set closes, so that nothing of them is left for the process's exit to
+// release after the context and the driver have gone.
+static void release_window_objects()
+{
+    if (MACIBM_main_window() == nullptr)
+        return;
+    g_draw_context.kill();
+    g_vbo.kill();
+    for (int ref = 1; ref < TMAN_FIRST_DYNAMIC_REF; ++ref)
+        tman.unload_texture(ref);
+}
 
 void MACIBM_finishup(int flag)
 {
@@ -35,6 +53,7 @@ void MACIBM_finishup(int flag)
         THREAD_shutdown();
     }
     MACIBM_setres(0);
+    release_window_objects();
     MACIBM_close_windows();
     WIN_release_keyboard();
     PCSBSocket::ShutdownNetworking();
@@ -99,23 +118,41 @@ static void zap_boxes(int pressed)
     BTN_zap_boxes(pressed);
 }
 
+static hl_frame_hooks shell_frame_hooks()
+{
+    hl_frame_hooks hooks{};
+    hooks.mouse_help_per_wind = mouse_help_of_open_window;
+    hooks.can_zap = can_zap;
+    hooks.run_repeat_keys = repeat_held_keys;
+    hooks.handle_key = route_key;
+    hooks.begin_focus_ring = BTN_begin_focus_ring;
+    hooks.zap_boxes = zap_boxes;
+    // The frame routes presses and releases through the menu table and draws its open menu or pop-up.
+    mbar_fill_frame_hooks(hooks);
+    return hooks;
+}
+
 void MACIBM_install_shell_hooks()
 {
     static const hl_shell_hooks s_shell{MACIBM_alert_show_box, MACIBM_finishup, WIN_quit_app};
     hl_set_shell_hooks(&s_shell);
+    static const hl_frame_hooks s_frame = shell_frame_hooks();
+    MACIBM_set_frame_hooks(&s_frame);
+    // The menu table starts with its 1520 free slots.
+    mbar.mbar_nuke_menus(1);
+    MACIBM_install_clock_hooks();
+}
+
+void MACIBM_install_texture_hooks()
+{
     static const hl_frame_hooks s_frame = []
     {
-        hl_frame_hooks hooks{};
-        hooks.mouse_help_per_wind = mouse_help_of_open_window;
-        hooks.can_zap = can_zap;
-        hooks.run_repeat_keys = repeat_held_keys;
-        hooks.handle_key = route_key;
-        hooks.begin_focus_ring = BTN_begin_focus_ring;
-        hooks.zap_boxes = zap_boxes;
+        hl_frame_hooks hooks = shell_frame_hooks();
+        hooks.delete_some_texes = TEX_obj::delete_some_texes;
+        hooks.load_language_sheet = MACIBM_load_language_sheet;
         return hooks;
     }();
     MACIBM_set_frame_hooks(&s_frame);
-    MACIBM_install_clock_hooks();
 }
 
 // ---- The main loop ----

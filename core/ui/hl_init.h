@@ -12,8 +12,9 @@
 // Orderly shutdown; the caller exits the process afterwards. With `flag` 1 it first writes the installer
 // preference file (pref_class::save_prefs), unless alerts are off for a scripted run
 // (UTL_cmdline::no_alerts), and stops the thread layer (THREAD_shutdown) in every case. Then, with either
-// flag: leaves full screen
-// (MACIBM_setres(0)), destroys the windows (MACIBM_close_windows), releases the keyboard, stops
+// flag: leaves full screen (MACIBM_setres(0)); while the first window's GL context still exists, releases
+// the streaming buffer and the draw context (g_vbo, g_draw_context) and unloads the fixed textures (refs 1
+// to 505) of the texture manager; destroys the windows (MACIBM_close_windows), releases the keyboard, stops
 // networking, writes the log's remaining text, closes `xer` (a failed close leaves the stream's fail state
 // set, nothing more) and removes the private temporary folder. Every step is safe before the display or the
 // window exists (the relaunch from a disc shuts down before start-up). Main thread; may block on the log
@@ -35,9 +36,16 @@ void MACIBM_flush_log_on_fatal_signals();
 // Installs the shell's hooks for the layers below it (core/types/hl_shell.h): the alert box
 // (MACIBM_alert_show_box, core/ui/alrt.h), MACIBM_finishup and WIN_quit_app; the frame's hooks of the
 // legacy windows (core/ui/hl_frame.h: the mouse-over help of the open window, core/ui/help.h, and whether
-// it closes by its close boxes, `can_zap` in core/ui/wins.h); and the frame clock's hooks
-// (MACIBM_install_clock_hooks). Called first by MACIBM_init; main thread.
+// it closes by its close boxes, `can_zap` in core/ui/wins.h) and of the menu bar (core/ui/mbar.h), with the
+// menu table emptied into its free slots; and the frame clock's hooks (MACIBM_install_clock_hooks). Called
+// first by MACIBM_init; main thread.
 void MACIBM_install_shell_hooks();
+
+// Adds the texture code's frame hooks to the shell's: the deletion of the GL textures other threads released
+// (TEX_obj::delete_some_texes) and the load of the language picture sheet after a language change
+// (MACIBM_load_language_sheet, core/ui/hl_startup.h). Called by start-up once the texture manager has
+// started, so a run without a window never loads pictures; main thread.
+void MACIBM_install_texture_hooks();
 
 // True once WIN_quit_app (external/WIN/WIN_app.h) has been called. Any thread.
 bool WIN_quit_requested();

@@ -7,6 +7,10 @@
 #include "core/sockets/UTL_http.h"
 #include "core/thread/THREAD_layer.h"
 
+#include "core/OGL/OGL_draw.h"
+#include "core/OGL/OGL_draw_context.h"
+#include "core/OGL/OGL_sub_vbo.h"
+#include "core/OGL/OGL_text.h"
 #include "core/OGL/OGL_window_set.h"
 #include "core/TEX/TEX_png.h"
 #include "core/TEX/colr.h"
@@ -16,9 +20,11 @@
 #include "core/memory/UTL_stat.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_thread.h"
+#include "core/types/UTL_settings.h"
 #include "core/types/hl_constants.h"
 #include "core/types/hl_reno.h"
 #include "core/ui/alrt.h"
+#include "core/ui/butn_frame.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_prefs.h"
 #include "core/ui/hl_window.h"
@@ -28,6 +34,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <curl/curl.h>
@@ -272,7 +279,13 @@ void MACIBM_fill_lookup_tables()
     }
 }
 
-// ---- The interface sheet ----
+// ---- The start-up pictures and the interface sheet ----
+
+// The fixed texture references of the pictures start-up loads.
+static const int TEX_INTERFACE_SHEET = 451;
+static const int TEX_LANGUAGE_SHEET = 452;
+static const int TEX_WORLD_MAP = 470;
+static const int TEX_BACKGROUND = 471;
 
 namespace
 {
@@ -312,6 +325,8 @@ bool MACIBM_take_interface_colours(const std::string& path)
     return true;
 }
 
+// Step 32: the sheet decoded into the image buffer becomes texture 451; a sheet that cannot be read ends
+// the program.
 static void load_interface_sheet()
 {
     if (!MACIBM_take_interface_colours("RESOURCE:interface.png"))
@@ -321,7 +336,48 @@ static void load_interface_sheet()
             "NO! NO! Create a shortcut if you want, but do not move the Nimbrel application itself out of "
             "the Nimbrel-System folder that it came in!",
             bmp_path, alert_mode_fatal);
-    tman.load_texture(tex_fail_silent, 451, 0x200482, 2, "scratch_array-interface");
+    tman.load_texture(tex_fail_silent, TEX_INTERFACE_SHEET, 0x200482, 2, "scratch_array-interface");
+}
+
+// Step 31: the world map and the background; a missing one ends the program through the texture's alert.
+static void load_startup_pictures()
+{
+    tman.load_texture(tex_fail_alert, TEX_WORLD_MAP, 0x240482, 2, "RESOURCE:map.png");
+    tman.load_texture(tex_fail_alert, TEX_BACKGROUND, 0x240481, 2, "RESOURCE:background.png");
+}
+
+std::string MACIBM_language_sheet_path(int lang)
+{
+    static const char* const s_sheets[] = {"English", "French", "German", "Russian", "Italian", "Spanish"};
+    const bool own = lang >= 0 && lang < static_cast<int>(sizeof(s_sheets) / sizeof(s_sheets[0]));
+    return std::string("RESOURCE:elements_") + s_sheets[own ? lang : 0] + ".png";
+}
+
+void MACIBM_load_language_sheet(int lang)
+{
+    tman.load_texture(tex_fail_alert, TEX_LANGUAGE_SHEET, 0x240482, 2, MACIBM_language_sheet_path(lang));
+}
+
+// ---- The start-up progress frame ----
+
+void MACIBM_show_init(const std::string& /*label*/, float* progress)
+{
+    if (!plot_init_lights)
+        return;
+    static int s_calls = 0;
+    // Before the first legacy window the screen's own coordinates are the window's.
+    const float ox = wins.open_win == WIN_NONE ? 0.0f : -wins.win_x;
+    const float oy = wins.open_win == WIN_NONE ? 0.0f : -wins.win_y;
+    OGL_plot_back_col();
+    BTN_frame2(18, ox + 10, oy + 31, 560, 200, "", 1);
+    OGL_string(62, ox + 22, oy + 210, UTL_lookup_host(), 440, 0, JUST_LEFT, 1);
+    const float done = progress != nullptr ? *progress : static_cast<float>(s_calls++) / 100.0f;
+    const float shown = std::min(1.0f, std::max(0.02f, done));
+    const float left = ox + 8, right = ox + 1016;
+    const float filled = left + shown * (right - left);
+    BTN_frame1(5, (left + right) / 2, oy + 15, right - left, 62, 1);
+    BTN_frame1(6, (left + filled) / 2, oy + 15, filled - left, 62, 1);
+    OGL_sbuff();
 }
 
 // ---- Start-up ----
@@ -366,13 +422,16 @@ static void start_log(int argc, const char* const* argv, bool* crash_reporter)
 }
 
 // Steps 17 to 23: the display, the application delegate with its watches, the first window with its GL
-// state, capability detection and pixel layout, and the number of windows.
+// state, capability detection and pixel layout, the streaming buffer, the draw context and the number of
+// windows.
 static void open_window()
 {
     MACIBM_open_display();
     if (!MACIBM_make_first_window())
         MACIBM_alert(s_graphics_lines[0], s_graphics_lines[1], s_graphics_lines[2], s_graphics_lines[3],
                      alert_mode_fatal);
+    g_vbo.init(131072, 32768);
+    g_draw_context.init(1048576, 16384);
     cons.set_num_cons(cons.want_second + 1);
 }
 
@@ -424,22 +483,31 @@ static void start_platform(int argc, const char* const* argv, bool window)
         open_window();
         reno.reno_init();
         tman.TEX_init();
+        MACIBM_install_texture_hooks();
     }
     THREAD_make_workers();
     MACIBM_fill_lookup_tables();
     if (window)
+    {
+        load_startup_pictures();
         load_interface_sheet();
+    }
     wins.start_win(WIN_NONE);
     if (window)
+    {
+        OGL_pix_specs(0);
         ogl_inited = 1;
+    }
     settle_language(window);
     start_networking();
     pref.IO_set(pref_folder, 0, false, false);
+    MACIBM_show_init("", nullptr);
     UTL_stat::init_stats();
     UTL_remote_cmd::init_remote_cmds();
     UTL_profiler_init();
     keys.keys_io(0);
     MACIBM_setupforlang();
+    MACIBM_show_init("", nullptr);
 }
 
 void MACIBM_init(int argc, const char* const* argv)

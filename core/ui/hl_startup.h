@@ -13,8 +13,13 @@
 // starts the thread layer; sets the windowed size to 800 by 600 and the default language; opens the
 // display (none: "cannot open display" on standard error, shutdown, status 1) and the first window with
 // its GL capability detection (none: the fatal graphics alert, printed on standard output and standard
-// error); makes the thread pool's workers; fills the random and trigonometric tables; starts legacy
-// window -1 and sets `ogl_inited`, from which on alerts show in their box; settles the language (asking
+// error), the streaming buffer and the draw context; starts the render settings, the texture manager
+// (tman_class::TEX_init) and the texture code's frame hooks (MACIBM_install_texture_hooks); makes the
+// thread pool's workers; fills the random and trigonometric tables; loads the world map (texture 470) and
+// the background (471), then decodes the interface sheet into the image buffer, takes its colours and makes
+// it texture 451 (a missing built-in picture is a fatal alert, printed on standard output and standard
+// error, status 2); starts legacy window -1, sets up the viewport again and sets `ogl_inited`, from which
+// on alerts show in their box; settles the language (asking
 // with the language-choice box when none is known); starts networking (a warning alert when it cannot),
 // libcurl and the HTTP layer, the statistics, remote commands and profiler; and activates the language
 // (MACIBM_setupforlang). Main thread, once, before any other thread exists.
@@ -50,3 +55,17 @@ void MACIBM_fill_lookup_tables();
 // pixels (each channel / 255), then entry 48 as the mean of 44 and 47. False, with the colour table
 // untouched, when the file cannot be mapped or decoded (start-up then raises its fatal alert). Main thread.
 bool MACIBM_take_interface_colours(const std::string& path);
+
+// The language picture sheet of language `lang`: "RESOURCE:elements_English.png" for 0 and for any index
+// without a sheet of its own, else French (1), German (2), Russian (3), Italian (4) or Spanish (5).
+std::string MACIBM_language_sheet_path(int lang);
+
+// Loads (or reloads in place) the language picture sheet of `lang` at texture 452. A sheet that cannot be
+// loaded ends the program with the texture's fatal alert. Main thread, after the texture manager's start.
+void MACIBM_load_language_sheet(int lang);
+
+// One start-up progress frame: nothing until the first legacy window has been started (`plot_init_lights`);
+// then clears the background, draws the start-up box (BTN_frame2 kind 18) with the web-site host, and the
+// progress bar (BTN_frame1 kinds 5 and 6) filled to `progress` or, when it is null, to the number of earlier
+// calls / 100, clamped to 0.02 to 1, and swaps the buffers. The label is not drawn. Main thread.
+void MACIBM_show_init(const std::string& label, float* progress);

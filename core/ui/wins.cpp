@@ -101,4 +101,5 @@ void wins_class::start_win(int id)
     win_x = centred_offset(room_w, win_w);
     clear_buttons();
     win_y = centred_offset(room_h, win_h);
+    mbar.mbar_init_popup();
 }

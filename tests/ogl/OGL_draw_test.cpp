@@ -344,7 +344,8 @@ TEST_F(DrawContext, StringsQueueByLayerAndStyle)
     m_dc.draw_string(0, nullptr, 3, 0, 0, 0, text, text + 4, 0, 0, 0, 1);
     EXPECT_TRUE(m_dc.layers().empty());
     m_dc.draw_string(3, nullptr, 3, 0, 0, 0, "hello world", nullptr, 0, 0, 0, 1);
-    m_dc.draw_string(3, nullptr, 3, 0, 5, 0, "hello", "hello" + 2, 0, 0, 0, 1);
+    const char hello[] = "hello";
+    m_dc.draw_string(3, nullptr, 3, 0, 5, 0, hello, hello + 2, 0, 0, 0, 1);
     ASSERT_EQ(m_dc.layers().size(), 4u);
     const auto& calls = m_dc.layers()[3].begin()->second;
     ASSERT_EQ(calls.size(), 2u);

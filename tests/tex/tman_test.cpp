@@ -251,7 +251,8 @@ TEST_F(TextureManager, FieldsShareOneReference)
         EXPECT_EQ(tex->ref_count.load(), 2);
         TEX_field third;
         third = second;
-        third = third;
+        const TEX_field& same = third;
+        third = same; // assigning a field to itself keeps its one reference
         EXPECT_EQ(tex->ref_count.load(), 3);
     }
     EXPECT_FALSE(tman.tex_exists(506));

@@ -2,6 +2,7 @@
 #include "core/ui/hl_init.h"
 
 #include "core/thread/UTL_log.h"
+#include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -97,12 +98,25 @@ TEST(Launch, RunsTheProgramWithItsArguments)
     EXPECT_EQ(launch_and_wait("/bin/true", nullptr).status, 0);
 }
 
-TEST(Launch, ChildReportsAProgramItCannotRun)
+// The parent hears of the failed exec, reaps the child and reports the failure.
+TEST(Launch, AProgramThatCannotRunIsAFailedLaunch)
 {
-    const launch_result result = launch_and_wait("/nonexistent/program", nullptr);
-    EXPECT_TRUE(result.launched);
-    EXPECT_EQ(result.status, ENOENT);
-    EXPECT_NE(result.out.find("Execv error: 2\n"), std::string::npos) << result.out;
+    const test_temp_dir folder("launch");
+    test_put_file(folder, "plain.txt", "not a program\n", 0644);
+    test_put_file(folder, "bad_interpreter.sh", "#!/nonexistent/interpreter\n", 0755);
+    const std::string cases[] = {"/nonexistent/program", folder + "plain.txt", folder + "bad_interpreter.sh"};
+    for (const std::string& path : cases)
+    {
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(WIN_launch_app(path.c_str(), nullptr)) << path;
+        fflush(stdout);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("Execv error: "), std::string::npos) << path << ": " << out;
+        EXPECT_EQ(out.find("Launched PID"), std::string::npos) << path << ": " << out;
+        errno = 0;
+        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << path << ": the child was left unreaped";
+        EXPECT_EQ(errno, ECHILD);
+    }
 }
 
 // ---- The 499-byte limit on the executable's path ----

@@ -1,9 +1,12 @@
 // labels: unit
 #include "core/ui/hl_startup.h"
 
+#include "core/OGL/OGL_record.h"
 #include "core/TEX/TEX_png.h"
 #include "core/TEX/colr.h"
 #include "core/thread/UTL_thread.h"
+#include "core/types/UTL_settings.h"
+#include "core/types/hl_wins.h"
 #include "core/ui/hl_init.h"
 #include "tests/support/test_support.h"
 
@@ -157,4 +160,86 @@ TEST(InterfaceSheet, ColoursComeFromTheirPixels)
     ASSERT_TRUE(test_write_file(dir + "bad.png", "not a picture at all"));
     EXPECT_FALSE(MACIBM_take_interface_colours(dir + "bad.png"));
     EXPECT_EQ(colr.rgb[43][0], before) << "a failed read changes no colour";
+}
+
+// Each language with a picture sheet of its own names it; English and every language without one take the
+// English sheet.
+TEST(LanguageSheet, EachLanguageNamesItsSheetAndTheOthersTakeEnglish)
+{
+    const struct
+    {
+        int lang;
+        const char* path;
+    } cases[] = {
+        {0, "RESOURCE:elements_English.png"},  {1, "RESOURCE:elements_French.png"},
+        {2, "RESOURCE:elements_German.png"},   {3, "RESOURCE:elements_Russian.png"},
+        {4, "RESOURCE:elements_Italian.png"},  {5, "RESOURCE:elements_Spanish.png"},
+        {6, "RESOURCE:elements_English.png"},  {7, "RESOURCE:elements_English.png"},
+        {-1, "RESOURCE:elements_English.png"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MACIBM_language_sheet_path(c.lang), c.path) << c.lang;
+}
+
+// The start-up progress frame draws nothing until the first legacy window has been started; then the box,
+// the web-site host and the bar filled to the progress (clamped to 0.02 to 1), placed on the screen: in
+// front of an open window, shifted back by the window's offset.
+TEST(StartUpProgress, BoxHostAndBarOnceTheFirstWindowHasStarted)
+{
+    std::vector<draw_record> drawn;
+    OGL_set_draw_recorder([&](const draw_record& record) { drawn.push_back(record); });
+    plot_init_lights = 0;
+    float half = 0.5f;
+    MACIBM_show_init("", &half);
+    EXPECT_TRUE(drawn.empty()) << "nothing before the first legacy window";
+
+    plot_init_lights = 1;
+    const struct
+    {
+        int window;
+        float progress, ox, filled;
+    } cases[] = {
+        {WIN_NONE, 0.5f, 0, 504},
+        {WIN_NONE, 0.0f, 0, 0.02f * 1008},
+        {WIN_NONE, 3.0f, 0, 1008},
+        {WIN_MAIN, 0.5f, -112, 504},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.progress);
+        drawn.clear();
+        wins.open_win = c.window;
+        wins.win_x = 112;
+        wins.win_y = 84;
+        const float oy = c.window == WIN_NONE ? 0 : -84;
+        float progress = c.progress;
+        MACIBM_show_init("Loading bitmap x.", &progress);
+        ASSERT_EQ(drawn.size(), 5u);
+        EXPECT_EQ(drawn[0].kind, DRAW_BACK_FILL);
+        EXPECT_EQ(drawn[1].kind, DRAW_FRAME2);
+        EXPECT_EQ(drawn[1].mode, 18);
+        EXPECT_EQ(drawn[1].x, c.ox + 10);
+        EXPECT_EQ(drawn[1].y, oy + 31);
+        EXPECT_EQ(drawn[1].width, 560);
+        EXPECT_EQ(drawn[1].height, 200);
+        EXPECT_EQ(drawn[2].kind, DRAW_STRING);
+        EXPECT_EQ(drawn[2].text, UTL_lookup_host()) << "the label is not drawn";
+        EXPECT_EQ(drawn[2].colour, 62);
+        EXPECT_EQ(drawn[2].x, c.ox + 22);
+        EXPECT_EQ(drawn[2].y, oy + 210);
+        EXPECT_EQ(drawn[2].width, 440);
+        EXPECT_EQ(drawn[3].kind, DRAW_FRAME1);
+        EXPECT_EQ(drawn[3].mode, 5);
+        EXPECT_EQ(drawn[3].x, c.ox + 512);
+        EXPECT_EQ(drawn[3].y, oy + 15);
+        EXPECT_EQ(drawn[3].width, 1008);
+        EXPECT_EQ(drawn[4].kind, DRAW_FRAME1);
+        EXPECT_EQ(drawn[4].mode, 6);
+        EXPECT_FLOAT_EQ(drawn[4].width, c.filled);
+        EXPECT_FLOAT_EQ(drawn[4].x, c.ox + 8 + c.filled / 2);
+    }
+    OGL_set_draw_recorder({});
+    plot_init_lights = 0;
+    wins.open_win = WIN_MAIN;
+    wins.win_x = wins.win_y = 0;
 }

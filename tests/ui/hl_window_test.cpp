@@ -30,10 +30,10 @@
 
 namespace
 {
-std::string program_path()
+std::string program_path(const std::string& name = "nimbrel-installer")
 {
     const char* dir = std::getenv("NIM_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/bin/nimbrel-installer";
+    return std::string(dir ? dir : ".") + "/bin/" + name;
 }
 
 std::string log_path()
@@ -45,11 +45,12 @@ std::string log_path()
 class program_run
 {
 public:
-    program_run(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& env)
+    program_run(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& env,
+                const std::string& program = program_path())
         : m_folder("window_run")
     {
         std::remove(log_path().c_str());
-        std::vector<std::string> text{program_path()};
+        std::vector<std::string> text{program};
         text.insert(text.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& argument : text)
@@ -473,5 +474,31 @@ TEST_F(ProgramWindow, CleanExitWritesThePreferenceFile)
         ASSERT_EQ(stat((test_home_dir() + "/.nim-brel").c_str(), &folder_info), 0);
         EXPECT_EQ(file_info.st_mode & 0777, 0600u);
         EXPECT_EQ(folder_info.st_mode & 0777, 0700u);
+    }
+}
+
+// A program that lacks one of its built-in pictures ends during start-up, before any window can show an
+// alert: the alert's text is on standard error and in the log, and the status is the fatal one.
+TEST_F(ProgramWindow, MissingBuiltInPictureIsAFatalErrorOnStandardError)
+{
+    const struct
+    {
+        const char* program;
+        const char* first_line;
+        const char* detail;
+    } cases[] = {
+        {"nimbrel-installer-without-map", "Trying to load a texture that you do not have!",
+         "RESOURCE:map.png"},
+        {"nimbrel-installer-without-interface", "I cannot open the graphics interface file!",
+         "Resources/bitmaps/"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.program);
+        program_run run({"--lang=en"}, {}, program_path(c.program));
+        EXPECT_EQ(run.wait(), ALERT_FATAL_EXIT_STATUS) << run.out() << run.err();
+        EXPECT_TRUE(contains(run.err(), c.first_line)) << run.err();
+        EXPECT_TRUE(contains(run.err(), c.detail)) << run.err();
+        EXPECT_TRUE(contains(test_read_file(log_path()), c.first_line)) << "the alert is logged";
     }
 }

@@ -1,0 +1,329 @@
+#include "app/Installer-f/ins_run_install.h"
+
+#include "app/Installer-f/analytics_recorder.h"
+#include "app/Installer-f/ins_choose.h"
+#include "app/Installer-f/ins_disc.h"
+#include "app/Installer-f/ins_driver.h"
+#include "app/Installer-f/ins_folders.h"
+#include "app/Installer-f/ins_screens.h"
+#include "app/Installer-f/ins_texts.h"
+#include "core/files/FILE_header.h"
+#include "core/files/FILE_ops.h"
+#include "core/files/UTL_string_sub.h"
+#include "core/files/UTL_translate.h"
+#include "core/installer/UTL_registry.h"
+#include "core/sockets/UTL_http.h"
+#include "core/thread/UTL_log.h"
+#include "core/types/UTL_alert.h"
+#include "core/types/hl_globals.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <utility>
+#include <vector>
+
+static const int ANALYTICS_PREFS_TYPE = 10001;
+static const int ANALYTICS_PREFS_VERSION = 10;
+
+any_run_install::any_run_install(wizard_collection* owner_wizard, int is_new_copy,
+                                 const any_run_install_msgs& texts, ins_install_type type)
+    : wizard_func(owner_wizard, "Install"), new_copy(is_new_copy), msgs(texts), install_type(type)
+{
+}
+
+// The folder `dest_dir_path` already exists where a new copy was to be made: the pick step's own words.
+static void folder_exists_alert()
+{
+    std::string folder = dest_dir_path;
+    if (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    const size_t slash = folder.rfind('/');
+    const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    const std::string parent = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+    MACIBM_alert(
+        UTL_string_sub(UTL_translate_string("The folder '%1:install name%' already exists inside the "
+                                            "folder '%2:parent folder%'.\n\nPlease change the "
+                                            "install name or destination."),
+                       name, parent),
+        "", "", "", alert_mode_warning);
+}
+
+wizard_func* any_run_install::open()
+{
+    fatal_errors = feed_index = done_index = started = waiting_for_disc = 0;
+    m_made_folder = false;
+    if (choose_files(1) == 0)
+        return owner->prev_for_step(this);
+    if (new_copy != 0)
+    {
+        // Made here, exclusively, so that stopping the run deletes only what this run created.
+        const err_code_t made = make_folder(dest_dir_path);
+        if (made == 0)
+            m_made_folder = true;
+        else if (made == err_make(ERR_CAT_ERRNO, EEXIST))
+        {
+            folder_exists_alert();
+            return owner->prev_for_step(this);
+        }
+    }
+    if (make_dirs() != 0)
+    {
+        delete_own_folder();
+        return owner->prev_for_step(this);
+    }
+    UTL_register_nimbrel(dest_dir_path);
+    delete_files();
+    make_dirs();
+    return this;
+}
+
+static int disc_of_row(int row)
+{
+    if (row < 0 || row >= static_cast<int>(sim_info.files.size()))
+        return 0;
+    return sim_info.files[static_cast<size_t>(row)].row().disc;
+}
+
+wizard_func* any_run_install::go_disc_wait(wizard_screen& screen)
+{
+    screen.title = msgs.disc_title;
+    char number[16];
+    snprintf(number, sizeof(number), "%d", disc_of_row(want_file_disk) + 1);
+    screen.text =
+        UTL_string_sub(UTL_translate_string("Please insert DVD number %1:disk number%, then wait a few "
+                                            "moments for the DVD to be recognized by your computer."),
+                       number);
+    if (mnw.new_dvd != 0)
+    {
+        mnw.new_dvd = 0;
+        if (UTIL_verify_disk() != 0)
+            waiting_for_disc = 0;
+    }
+    return this;
+}
+
+wizard_func* any_run_install::go(wizard_screen& screen)
+{
+    screen.title = msgs.title;
+    screen.back = owner->prev_for_step(this);
+    screen.next = WIZARD_NONE;
+    if (started != 0 && waiting_for_disc != 0)
+        return go_disc_wait(screen);
+
+    started = 1;
+    switch (install_files(feed_index, current_disk, done_index))
+    {
+    case INS_RUN_DONE:
+        return run_complete();
+    case INS_RUN_NEXT_DISC:
+        want_file_disk = feed_index;
+        waiting_for_disc = 1;
+        if (!sim_info.disc_path.empty())
+        {
+            eject_dvd(sim_info.disc_path);
+            sim_info.disc_path.clear();
+        }
+        return this;
+    case INS_RUN_FAILED:
+        return run_failed();
+    default:
+        fill_progress(screen);
+        return this;
+    }
+}
+
+bool write_analytics_prefs_file()
+{
+    const std::string path = dest_dir_path + ANALYTICS_PREFS_FILE;
+    std::ofstream out;
+    if (!ouf_open(&out, path, ANALYTICS_PREFS_TYPE, ANALYTICS_PREFS_VERSION, OUF_NO_COPYRIGHT))
+        return false;
+    chmod(path.c_str(), 0600);
+    out << "_send_analytics " << (stg[STG_SEND_ANALYTICS] != 0 ? 2 : 1) << "\n";
+    std::string proxy;
+    UTL_get_proxy_host(proxy);
+    if (!proxy.empty())
+        out << "_proxy_host " << proxy << "\n";
+    out.close();
+    return !out.fail();
+}
+
+wizard_func* any_run_install::run_complete()
+{
+    started = 0;
+    m_made_folder = false;
+    if (new_copy != 0)
+        write_analytics_prefs_file();
+    dump_stats(true);
+    return owner->next_for_step(this);
+}
+
+void any_run_install::take_error()
+{
+    std::string text;
+    owner->error_code = install_files_get_error(text, true);
+    owner->error_text = text;
+}
+
+wizard_func* any_run_install::run_failed()
+{
+    ++fatal_errors;
+    const int stop =
+        UTIL_cancel_install(msgs.error_intro, msgs.error_options, msgs.error_cancel_label,
+                            msgs.error_cancel_note, msgs.error_continue_label, msgs.error_continue_note);
+    if (stop == 0)
+    {
+        take_error();
+        return this;
+    }
+    started = 0;
+    install_files_kill();
+    delete_own_folder();
+    take_error();
+    dump_stats(false);
+    return owner->next_for_step(this);
+}
+
+void any_run_install::delete_own_folder()
+{
+    if (!m_made_folder)
+        return;
+    m_made_folder = false;
+    const err_code_t code = recursive_delete_folder(dest_dir_path);
+    if (code != 0)
+        nimbrel_log_write(3, "INS", "Recursive delete on %s failed: %s", dest_dir_path.c_str(),
+                          error_str(code).c_str());
+}
+
+void any_run_install::close()
+{
+    if (started != 0)
+    {
+        install_files_kill();
+        delete_own_folder();
+        dump_stats(false);
+    }
+    started = 0;
+}
+
+int any_run_install::check_can_close()
+{
+    const int answer = abort_alert(msgs.cancel_question, msgs.cancel_label, msgs.cancel_note,
+                                   msgs.continue_label, msgs.continue_note);
+    return answer == ABORT_FIRST ? 1 : 0;
+}
+
+int UTIL_cancel_install(std::string error_intro, std::string error_options, std::string cancel_label,
+                        std::string cancel_note, std::string continue_label, std::string continue_note)
+{
+    std::string specific;
+    install_files_get_error(specific, false);
+    const std::string question =
+        UTL_string_sub(UTL_translate_string("%1:general error%\n\n%2:specific error%.\n\n%3:options%"),
+                       error_intro, specific, error_options);
+    return abort_alert(question, cancel_label, cancel_note, continue_label, continue_note);
+}
+
+void any_run_install::dump_stats(bool complete)
+{
+    dl_stats stats;
+    install_get_download_stats(stats);
+    if (stats.file_count > 0 && sim_info.data_src != INS_SRC_DVD)
+    {
+        printf("Files: %d\n", stats.file_count);
+        printf("Chunks: %d\n", stats.file_chunk_count);
+        printf("Total kbytes: %f\n", static_cast<double>(stats.total_download_size_kb));
+        printf("DL Time: %f\n", static_cast<double>(stats.download_time_secs));
+        printf("DL Rate: %f\n", static_cast<double>(stats.download_rate_kbps));
+        printf("DL deviation: %f\n", static_cast<double>(stats.download_rate_deviation_kbps));
+        printf("Retries: %d\n", stats.retry_count);
+        printf("Source: %d\n", static_cast<int>(sim_info.data_src));
+        printf("Product: %d\n", sim_info.product);
+        printf("Complete: %s\n", complete ? "yes" : "no");
+        printf("Fatal Errors: %d\n", fatal_errors);
+        fflush(stdout);
+    }
+    g_analytics->finished_download(stats, sim_info, complete, fatal_errors, install_type);
+}
+
+// ---- Progress screen ----
+
+static std::string server_line(const std::pair<std::string, float>& server)
+{
+    if (server.second > 0)
+        return UTL_string_sub(UTL_translate_string("\n\nDownloading at %1:rate% from %2:server%."),
+                              rate_str(server.second), server.first);
+    if (server.second < 0)
+        return UTL_string_sub(UTL_translate_string("\n\nUnable to download from server %1:server%."),
+                              server.first);
+    return UTL_string_sub(UTL_translate_string("\n\nContacting %1:server%."), server.first);
+}
+
+static std::string rates_text(const std::vector<std::pair<std::string, float>>& servers, float kb_done,
+                              float kb_total)
+{
+    if (servers.empty())
+        return UTL_translate_string("Installing files from DVD.");
+    float total_rate = 0;
+    bool all_parked = true;
+    for (const auto& server : servers)
+    {
+        if (server.second >= 0)
+        {
+            total_rate += server.second;
+            all_parked = false;
+        }
+    }
+    std::string text;
+    if (all_parked)
+        text =
+            UTL_translate_string("Unable to download. Please check your internet connection.\nThe installer "
+                                 "will try to download again shortly.\nPress the Back button to cancel "
+                                 "installation.\n");
+    else
+    {
+        const float seconds_left =
+            kb_done >= kb_total || total_rate == 0 ? 0 : (kb_total - kb_done) / total_rate;
+        const int count = static_cast<int>(servers.size());
+        char number[16];
+        snprintf(number, sizeof(number), "%d", count);
+        text =
+            UTL_string_sub(UTL_translate_plural(
+                               count,
+                               "About %1:time% left in the install, downloading at %2:rate% from %3:number% "
+                               "download server.",
+                               "About %1:time% left in the install, downloading at %2:rate% from %3:number% "
+                               "download servers."),
+                           get_time_str_one_unit(seconds_left), rate_str(total_rate), number);
+    }
+    for (const auto& server : servers)
+        text += server_line(server);
+    return text;
+}
+
+void any_run_install::fill_progress(wizard_screen& screen) const
+{
+    const int file_count = static_cast<int>(sim_info.files.size());
+    if (done_index < 0)
+        screen.progress = 0;
+    else if (done_index >= file_count)
+        screen.progress = 1;
+    else
+        screen.progress = sim_info.files[static_cast<size_t>(done_index)].row().progress_start;
+
+    std::vector<std::pair<std::string, float>> servers;
+    float kb_done = 0, kb_total = 0;
+    install_get_download_rates(servers, kb_done, kb_total);
+    if (kb_total > 0)
+        screen.progress = kb_done / kb_total;
+
+    if (done_index >= 0 && done_index < file_count)
+        screen.progress_caption = UTL_string_sub(UTL_translate_string("Installing: %1:file%"),
+                                                 sim_info.files[static_cast<size_t>(done_index)].row().path);
+    else
+        screen.progress_caption = UTL_translate_string("Finishing up...");
+    screen.text = rates_text(servers, kb_done, kb_total);
+}

@@ -1,0 +1,338 @@
+#include "app/Installer-f/ins_step_pick.h"
+
+#include "app/Installer-f/ins_checksum_driver.h"
+#include "app/Installer-f/ins_choose.h"
+#include "app/Installer-f/ins_disc.h"
+#include "app/Installer-f/ins_filter.h"
+#include "app/Installer-f/ins_step_info.h"
+#include "app/Installer-f/ins_texts.h"
+#include "core/OGL/OGL_text.h"
+#include "core/files/FILE_ops.h"
+#include "core/files/FILE_paths.h"
+#include "core/files/UTL_error.h"
+#include "core/files/UTL_string_sub.h"
+#include "core/files/UTL_translate.h"
+#include "core/installer/UTL_installer_data.h"
+#include "core/installer/UTL_registry.h"
+#include "core/thread/UTL_log.h"
+#include "core/types/UTL_alert.h"
+#include "core/types/hl_globals.h"
+#include "core/ui/butn.h"
+#include "core/ui/butn_text.h"
+#include "core/ui/lin_chooser.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+static const int COL_REPORT = 54;
+static const int LOOK_RADIO = 1;
+static const int WIN_CHOOSER_OPEN = 999;
+static const int FILE_KIND_FOLDER = 1;
+
+// The legacy UI's folder chooser (Open window, folders), which shows neither title nor prompt and ends a
+// chosen folder with "/".
+static bool legacy_folder_picker(const std::string&, const std::string&, const std::string&,
+                                 const std::string& start, std::string* chosen)
+{
+    std::string path = start;
+    if (LIN_WIN_installer_folder_chooser(WIN_CHOOSER_OPEN, FILE_KIND_FOLDER, &path) == 0)
+        return false;
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    *chosen = path;
+    return true;
+}
+
+static wizard_folder_picker s_folder_picker = legacy_folder_picker;
+
+wizard_folder_picker wizard_set_folder_picker(wizard_folder_picker picker)
+{
+    wizard_folder_picker before = std::move(s_folder_picker);
+    s_folder_picker = std::move(picker);
+    return before;
+}
+
+// The chooser's answer as given; false when cancelled.
+static bool pick_folder(const std::string& title, const std::string& prompt, const std::string& start,
+                        std::string* chosen)
+{
+    if (!s_folder_picker)
+    {
+        nimbrel_log_write(3, "INS", "No folder chooser is available.\n");
+        return false;
+    }
+    return s_folder_picker(UTL_translate_string(title), prompt, UTL_translate_string("Select"), start,
+                           chosen);
+}
+
+static std::string with_slash(const std::string& folder)
+{
+    return folder == "/" ? folder : folder + "/";
+}
+
+// ---- The step ----
+
+any_pick_install::any_pick_install(wizard_collection* owner_wizard, int space, int sim,
+                                   const any_pick_install_msgs& texts)
+    : wizard_func(owner_wizard, "Pick Destination"), sim_only(sim), msgs(texts), space_required(space)
+{
+    get_OS_abs_path(os_dir_desktop, desktop_folder);
+    parent_folder = desktop_folder;
+    install_name = UTL_string_sub(UTL_translate_string("%1:install name%"), msgs.default_name);
+}
+
+wizard_func* any_pick_install::open()
+{
+    revalidate = 1;
+    return this;
+}
+
+void any_pick_install::pick_parent()
+{
+    std::string chosen;
+    if (!pick_folder("Select Destination", msgs.picker_prompt, parent_folder, &chosen))
+        return;
+    parent_folder = with_slash(chosen);
+    revalidate = 1;
+}
+
+// The folder does not exist, so the checksum pass marks every file absent at its first call.
+void any_pick_install::reset_selection() const
+{
+    const int scenery = sim_only == 0 ? 1 : 0;
+    set_install_filter(1, scenery, scenery);
+    int next_row = 0;
+    float progress = 0;
+    while (checksum_directory(next_row, 0, progress) == INS_CHECKSUM_BUSY)
+        checksum_directory_wait(-1);
+    scenery_take_none();
+    scenery_from_install(1);
+    recalc_disk_sizes();
+}
+
+std::string any_pick_install::status_text() const
+{
+    switch (location_status)
+    {
+    case LOCATION_OK:
+        return UTL_string_sub(
+            UTL_translate_string(
+                "I will create the folder '%1:install name%' inside the folder '%2:parent folder%'."),
+            install_name, parent_folder);
+    case LOCATION_BAD_NAME:
+        return UTL_translate_string("Please pick a name for your Nimbrel folder that does not contain the "
+                                    "slashes or the : character.");
+    case LOCATION_NO_PERMISSION:
+        return UTL_string_sub(
+            UTL_translate_string("You do not have permission to install Nimbrel to the location "
+                                 "'%1:parent folder%'.\n\nPlease pick a new installation location."),
+            parent_folder);
+    case LOCATION_READ_ONLY:
+        return UTL_string_sub(
+            UTL_translate_string("The location '%1:parent folder%' is on a read-only DVD-ROM or "
+                                 "drive.\n\nPlease pick a new installation location."),
+            parent_folder);
+    case LOCATION_EXISTS:
+        return UTL_string_sub(
+            UTL_translate_string("The folder '%1:install name%' already exists inside the folder '%2:parent "
+                                 "folder%'.\n\nPlease change the install name or destination."),
+            install_name, parent_folder);
+    default:
+        return UTL_string_sub(UTL_translate_string("Nimbrel cannot be installed to the location '%1:parent "
+                                                   "folder%'.\n\nPlease pick a new installation location."),
+                              parent_folder);
+    }
+}
+
+wizard_func* any_pick_install::go(wizard_screen& screen)
+{
+    screen.title = UTL_string_sub(UTL_translate_string("Pick Install Destination for %1:install%."),
+                                  sim_info.release_dir);
+    screen.back = owner->prev_for_step(this);
+    screen.next = owner->next_for_step(this);
+
+    const std::string change = UTL_translate_string("Change Destination");
+    const std::string name_label = UTL_translate_string("Install Name:");
+    const int w = static_cast<int>(OGL_measure_string(change) + 21);
+    if (BTN_action(290, 203, static_cast<float>(w), 0, 1, change, "-"))
+        pick_parent();
+    const int x = static_cast<int>(w * 0.5 + 310 + static_cast<int>(OGL_measure_string(name_label)));
+    if (BTN_enterstring(static_cast<float>(x), 200, &install_name, 256, "-" + name_label,
+                        static_cast<float>(760 - x), 0))
+        revalidate = 1;
+
+    if (install_name.empty())
+    {
+        dest_dir_path = parent_folder;
+        screen.next = WIZARD_NONE;
+        screen.text = msgs.name_prompt;
+        return this;
+    }
+    dest_dir_path = parent_folder + install_name + "/";
+    if (revalidate != 0)
+    {
+        revalidate = 0;
+        location_status = analyze_install_location(install_name, dest_dir_path);
+        if (location_status == LOCATION_OK)
+            reset_selection();
+    }
+    screen.text = status_text();
+    if (location_status != LOCATION_OK)
+    {
+        screen.next = WIZARD_NONE;
+        return this;
+    }
+    if (parent_folder == desktop_folder)
+        screen.text += UTL_string_sub(
+            UTL_translate_string("\n\n(The folder %1:install name% will appear on your desktop.)"),
+            install_name);
+    if (UTIL_disk_space(msgs.enough_space, msgs.not_enough_space) == 0 && space_required != 0)
+        screen.next = WIZARD_NONE;
+    return this;
+}
+
+int any_pick_install::analyze_install_location(const std::string& name, const std::string& path)
+{
+    if (name.find_first_of("/\\:") != std::string::npos)
+        return LOCATION_BAD_NAME;
+    if (dir_exists(path))
+        return LOCATION_EXISTS;
+    const err_code_t made = make_folder(path);
+    if (made == err_make(ERR_CAT_ERRNO, EACCES))
+        return LOCATION_NO_PERMISSION;
+    if (made == err_make(ERR_CAT_ERRNO, EROFS))
+        return LOCATION_READ_ONLY;
+    if (made != 0)
+    {
+        nimbrel_log_write(3, "INS", "Attempting to validate the install path %s returned error %s.\n",
+                          path.c_str(), error_str(made).c_str());
+        return LOCATION_FAILED;
+    }
+    const err_code_t removed = delete_file(path);
+    if (removed != 0)
+    {
+        nimbrel_log_write(3, "INS", "Attempting to post-validate the install path %s returned error %s.\n",
+                          path.c_str(), error_str(removed).c_str());
+        return LOCATION_FAILED;
+    }
+    return LOCATION_OK;
+}
+
+static std::string size_text(double kb)
+{
+    char text[64];
+    if (kb > 1000000.0)
+        snprintf(text, sizeof(text), "%.1f GB", kb / 1000000.0);
+    else
+        snprintf(text, sizeof(text), "%.0f MB", kb / 1000.0);
+    return text;
+}
+
+std::string disk_space_report(double total_kb, double free_kb, float need_kb, float download_kb,
+                              float rate_bytes_sec, const std::string& enough_text,
+                              const std::string& not_enough_text, int* enough)
+{
+    const bool suffices = !(static_cast<double>(need_kb) > free_kb);
+    if (enough != nullptr)
+        *enough = suffices ? 1 : 0;
+    const std::string& status = suffices ? enough_text : not_enough_text;
+    if (rate_bytes_sec > 0)
+        return UTL_string_sub(
+            UTL_translate_string(
+                "Disk size: %1:total disk space%\nFree disk space: %2:free disk space%\nDisk "
+                "space needed to install: %3:required disk space%\nDownload size: %4:download "
+                "size% (%5:download time%)\n\n%6:status message%"),
+            size_text(total_kb), size_text(free_kb), size_text(need_kb), size_text(download_kb),
+            get_time_str_one_unit(1000.0f * download_kb / rate_bytes_sec), status);
+    return UTL_string_sub(
+        UTL_translate_string("Disk size: %1:total disk space%\nFree disk space: %2:free disk "
+                             "space%\nDisk space needed to install: %3:required disk "
+                             "space%\n\n%4:status message%"),
+        size_text(total_kb), size_text(free_kb), size_text(need_kb), status);
+}
+
+static float stg_float(int slot)
+{
+    float value;
+    memcpy(&value, &stg[slot], sizeof(value));
+    return value;
+}
+
+int UTIL_disk_space(const std::string& enough_text, const std::string& not_enough_text)
+{
+    uint64_t total = 0, free_bytes = 0;
+    if (get_free_space(dest_dir_path, &total, &free_bytes) != 0)
+        return 1;
+    int enough = 1;
+    const std::string report =
+        disk_space_report(static_cast<double>(total / 1000), static_cast<double>(free_bytes / 1000),
+                          stg_float(STG_KB_TO_INSTALL), stg_float(STG_KB_TO_DOWNLOAD), s_cdn_rate_bytes_sec,
+                          enough_text, not_enough_text, &enough);
+    OGL_string(COL_REPORT, 220, 130, report, 560, 0, JUST_LEFT, 1);
+    return enough;
+}
+
+// ---- The chooser of installed copies ----
+
+// Walks up from `dest_dir_path` to the first folder that is an installed copy, registers it and reads the
+// registry again; false when no folder up to the root is one.
+static bool find_copy_upwards()
+{
+    for (;;)
+    {
+        if (path_is_to_a_sim() != 0)
+        {
+            UTL_register_nimbrel(dest_dir_path);
+            UTL_locate_all_nim_brels(all_nimbrelsystems);
+            return true;
+        }
+        const size_t slash =
+            dest_dir_path.size() < 2 ? std::string::npos : dest_dir_path.rfind('/', dest_dir_path.size() - 2);
+        if (dest_dir_path.empty() || dest_dir_path == "/" || slash == std::string::npos)
+            return false;
+        dest_dir_path.erase(slash + 1);
+    }
+}
+
+static void find_other_copy()
+{
+    const std::string saved = dest_dir_path;
+    std::string picked;
+    if (!pick_folder("Select Nimbrel 10", UTL_translate_string("Select Your Copy of Nimbrel 10."),
+                     dest_dir_path, &picked))
+        return;
+    dest_dir_path = with_slash(picked);
+    if (find_copy_upwards())
+        return;
+    MACIBM_alert(
+        UTL_translate_string("You selected the folder path:"), picked,
+        UTL_translate_string("But it does not appear to be an installed copy of Nimbrel 10."),
+        UTL_translate_string("Please be sure to select the folder that contains the Nimbrel application."),
+        alert_mode_warning);
+    dest_dir_path = saved;
+}
+
+void UTIL_pick_install()
+{
+    const int n = static_cast<int>(all_nimbrelsystems.size());
+    if (n == 1 && dest_dir_path.empty())
+        dest_dir_path = all_nimbrelsystems[0];
+    for (int i = 0; i < n; ++i)
+    {
+        const std::string& copy = all_nimbrelsystems[static_cast<size_t>(i)];
+        int chosen = copy == dest_dir_path ? 1 : 0;
+        if (BTN_bool(250, 400 - 25.0f * i, &chosen, "|-" + copy, LOOK_RADIO))
+            dest_dir_path = copy;
+    }
+    const std::string prompt =
+        UTL_translate_string(n == 1 ? "Are you looking for a different copy of Nimbrel 10 on your computer?"
+                                    : "Is the copy of Nimbrel 10 you're looking for missing from this list?");
+    const float b = n == 1 ? 375.0f : 400.0f;
+    OGL_string(COL_REPORT, 230, b - 25.0f * n, prompt, 400, 0, JUST_LEFT, 1);
+    const float a = n == 1 ? 25.0f : 0.0f;
+    const float x = std::min(OGL_measure_string(prompt), 400.0f) + 285;
+    if (BTN_action(x, 403 - a - 25.0f * n, 100, 0, 1, UTL_translate_string("Find It"), "-"))
+        find_other_copy();
+}

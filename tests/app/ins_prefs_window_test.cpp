@@ -1,0 +1,105 @@
+// labels: unit
+// The general preferences window's contents frame by frame: the operating-system list bound to stg slot 0
+// less one, the language radio buttons at their places, the proxy host field that refuses control
+// characters.
+#include "app/Installer-f/ins_prefs_window.h"
+
+#include "core/files/UTL_lang.h"
+#include "core/sockets/UTL_http.h"
+#include "core/types/hl_globals.h"
+#include "core/ui/butn_focus.h"
+#include "core/ui/butn_text.h"
+#include "core/ui/hl_init.h"
+#include "core/ui/mbar.h"
+#include "tests/ui/list_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class PrefsWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        stg = stg_class();
+        UTL_set_proxy_host("");
+        BTN_begin_focus_ring();
+        BTN_unfocus_any();
+    }
+    void TearDown() override
+    {
+        stg = stg_class();
+        UTL_set_proxy_host("");
+        mnw.lang = 0;
+        MACIBM_setupforlang();
+        BTN_unfocus_any();
+        BTN_begin_focus_ring();
+    }
+    // One frame of the window's contents with the pointer at (x, y).
+    void frame(float x, float y, bool press = false, bool release = false)
+    {
+        m_frames.begin(x, y, press, release);
+        BTN_begin_focus_ring();
+        prefs_window_contents();
+        m_frames.end();
+    }
+
+    list_frames m_frames;
+};
+
+TEST_F(PrefsWindow, TheLanguageButtonsStandInColumnsOfThreeAndSwitchTheLanguage)
+{
+    std::vector<int> languages;
+    UTL_lang_get_languages(languages);
+    ASSERT_EQ(languages, (std::vector<int>{0, 1, 2, 3, 5}));
+    const struct
+    {
+        float x, y;
+        int language;
+    } places[] = {{50, 250, 0}, {50, 230, 1}, {50, 210, 2}, {150, 250, 3}, {150, 230, 5}};
+    for (const auto& p : places)
+    {
+        mnw.lang = p.language == 0 ? 1 : 0;
+        frame(p.x, p.y + 4, true, true);
+        EXPECT_EQ(mnw.lang, p.language) << p.x << "," << p.y;
+    }
+}
+
+TEST_F(PrefsWindow, TheSystemListShowsSlotZeroLessOneAndStoresThePickPlusOne)
+{
+    for (const int all_or_mac : {0, 1})
+    {
+        stg[0] = all_or_mac;
+        frame(0, 0);
+        EXPECT_EQ(stg[0], all_or_mac) << "drawing the list leaves the slot alone";
+    }
+    stg[0] = 0;
+    frame(250, 303, true, true);
+    ASSERT_EQ(mbar.open_menu, MBAR_POPUP);
+    const mbar_class::item_struct windows = mbar.menus[MBAR_POPUP].items[1];
+    frame(250, (windows.bottom + windows.top) / 2.0f, true);
+    EXPECT_EQ(stg[0], 2) << "Windows";
+}
+
+TEST_F(PrefsWindow, TheProxyFieldStoresTheHostAndRefusesControlCharacters)
+{
+    frame(0, 0);
+    for (char c : std::string("proxy:3128"))
+        BTN_dispatch_to_focus(static_cast<unsigned char>(c), c >= 'a' && c <= 'z' ? c - 32 : c,
+                              KEY_FLAG_DOWN);
+    frame(0, 0);
+    std::string host;
+    UTL_get_proxy_host(host);
+    EXPECT_EQ(host, "proxy:3128");
+
+    EXPECT_TRUE(prefs_proxy_host_ok("proxy.example:8080"));
+    for (const char* bad : {"a\nb", "a\rb", "a\tb", "a\x01", "\x7f"})
+        EXPECT_FALSE(prefs_proxy_host_ok(bad)) << bad;
+}
+
+} // namespace

@@ -1,0 +1,599 @@
+// labels: net
+// The run-install step frame by frame against the real install engine: releases served by nginx on
+// 127.0.0.1 (or laid out as install discs), servers that refuse every connection, the engine's questions
+// answered by the scripted screens, the window buttons pressed through the scripted shell's frame, and the
+// analytics hits caught by a recorder that keeps them.
+#include "app/Installer-f/ins_run_install.h"
+
+#include "app/Installer-f/ins_checksum_driver.h"
+#include "app/Installer-f/ins_disc.h"
+#include "app/Installer-f/ins_driver.h"
+#include "app/Installer-f/ins_filter.h"
+#include "app/Installer-f/ins_screens.h"
+#include "app/Installer-f/ins_wizard_driver.h"
+#include "core/OGL/OGL_record.h"
+#include "core/installer/UTL_registry.h"
+#include "core/installer/ins_timing.h"
+#include "core/sockets/UTL_http.h"
+#include "core/thread/UTL_log.h"
+#include "core/thread/UTL_runloop.h"
+#include "core/types/UTL_alert.h"
+#include "core/types/UTL_settings.h"
+#include "core/types/hl_globals.h"
+#include "tests/app/analytics_catcher.h"
+#include "tests/app/driver_fixture.h"
+#include "tests/app/wizard_test_steps.h"
+#include "tests/support/fault_server.h"
+#include "tests/support/nginx_server.h"
+#include "tests/support/test_release.h"
+#include "tests/support/test_support.h"
+#include "tests/support/test_wait.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+any_run_install_msgs test_msgs()
+{
+    return {"Leave the install?", "Leave",       "leaves the install", "Stay",    "goes on installing",
+            "Installing",         "Insert disc", "The install failed", "Choose.", "Stop",
+            "stops the install",  "Go on",       "tries again"};
+}
+
+bool folder_exists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+class RunInstall : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        curl_global_init(CURL_GLOBAL_ALL);
+        UTL_runloop_init();
+    }
+    static void TearDownTestSuite() { UTL_runloop_shutdown(); }
+
+    void SetUp() override
+    {
+        nimbrel_log_start();
+        ins_timing_reset();
+        g_ins_timing.penalty_box_ms_per_second = 20;
+        server_list = UTL_server_info_list();
+        std::string ignored;
+        install_files_get_error(ignored, true);
+        m_screens_before = ins_set_screens(&screens);
+        m_shell_before = wizard_set_shell(&shell);
+        OGL_set_draw_recorder([](const draw_record&) {});
+        MACIBM_alert_set_recorder([this](const alert_record& r) { alerts.push_back(r); });
+        mnw = mnw_class();
+        mnw.mouse_x = mnw.mouse_y = -1000;
+        return_hit = 0;
+        stg[STG_SEND_ANALYTICS] = 1;
+        catcher.follow_setting = true;
+        g_analytics = &catcher;
+        current_disk = -1;
+        want_file_disk = 0;
+        dest_dir_path = parent.path() + "Nimbrel Demo/";
+        test_put_file(parent, "keep/mine.txt", "the user's own file");
+    }
+
+    void TearDown() override
+    {
+        if (g_wizard != nullptr && wizard_is_step(g_wizard))
+            g_wizard->close();
+        g_wizard = nullptr;
+        install_files_kill();
+        UTL_runloop_drain();
+        g_analytics = nullptr;
+        stg[STG_SEND_ANALYTICS] = 0;
+        MACIBM_alert_set_recorder(nullptr);
+        OGL_set_draw_recorder(nullptr);
+        wizard_set_shell(m_shell_before);
+        ins_set_screens(m_screens_before);
+        mnw = mnw_class();
+        return_hit = 0;
+        sim_info.clear();
+        server_list = UTL_server_info_list();
+        dest_dir_path.clear();
+        current_disk = -2;
+        want_file_disk = 0;
+        ins_timing_reset();
+        UTL_settings_reset();
+        UTL_set_proxy_host("");
+        nimbrel_log_stop();
+    }
+
+    // A wizard "before", the run-install step, "after".
+    any_run_install* build(int new_copy, ins_install_type type = INS_INSTALL_NEW)
+    {
+        steps = add_test_steps(wizard, {"before"}, &log);
+        step = new any_run_install(&wizard, new_copy, test_msgs(), type);
+        wizard.steps.push_back(step);
+        steps.push_back(add_test_steps(wizard, {"after"}, &log)[0]);
+        return step;
+    }
+
+    // A release of three files, published into disc folders; `sim_info` describes it with every file absent
+    // from the installation folder, as the pick-install step leaves it.
+    void publish(drv_release& release)
+    {
+        release.add({"Resources/a.txt", "first file", 0x40});
+        release.add({"Resources/M/x", std::string(20000, 'x'), 0xC0});
+        release.add({"Resources/M/y", "y", 0xC0});
+        ASSERT_TRUE(release.publish());
+        set_install_filter(1, 1, 1);
+        int next = 0;
+        float fraction = 0;
+        ASSERT_TRUE(
+            test_eventually([&] { return checksum_directory(next, 0, fraction) != INS_CHECKSUM_BUSY; }));
+    }
+
+    static void over_network(const std::vector<std::pair<std::string, std::string>>& servers)
+    {
+        sim_info.data_src = INS_SRC_NET;
+        sim_info.disc_path.clear();
+        for (file_history_struct& file : sim_info.files)
+            file.row().disc = -1;
+        for (const auto& server : servers)
+            server_list.servers.push_back({server.first, "/", server.second});
+    }
+
+    // Enters the step as the driver does.
+    void enter() { g_wizard = step->open(); }
+
+    // One frame of the driver; the input of this frame is used up.
+    void frame()
+    {
+        APP_update();
+        mnw.clicked[0] = mnw.held[0] = 0;
+    }
+
+    void press(float x, float y)
+    {
+        mnw.mouse_x = x;
+        mnw.mouse_y = y;
+        mnw.clicked[0] = mnw.held[0] = 1;
+    }
+
+    // Frames until `g_wizard` is not the run step; false after the test's wait.
+    bool run_to_end()
+    {
+        return test_eventually(
+            [&]
+            {
+                frame();
+                return g_wizard != step;
+            });
+    }
+
+    std::vector<std::string> hits_with(const std::string& part) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& hit : catcher.hits)
+            if (hit.find(part) != std::string::npos)
+                found.push_back(hit);
+        return found;
+    }
+
+    test_temp_dir parent{"parent"};
+    ins_scripted_screens screens;
+    wizard_scripted_shell shell;
+    analytics_catcher catcher;
+    std::vector<alert_record> alerts;
+    std::vector<std::string> log;
+    wizard_collection wizard{nullptr};
+    std::vector<test_step*> steps; // before, after
+    any_run_install* step = nullptr;
+
+private:
+    ins_screens_class* m_screens_before = nullptr;
+    wizard_shell_class* m_shell_before = nullptr;
+};
+
+TEST_F(RunInstall, ANewCopyIsInstalledFromTheServerWithProgressStatisticsAndReports)
+{
+    drv_release release("rel");
+    publish(release);
+    NginxServer nginx(release.disc_root(0));
+    ASSERT_TRUE(nginx.start()) << nginx.error();
+    over_network({{"127.0.0.1:" + std::to_string(nginx.port()), "loopback"}});
+    build(1);
+    enter();
+    ASSERT_EQ(g_wizard, step);
+    EXPECT_TRUE(folder_exists(dest_dir_path));
+
+    std::vector<std::string> registry;
+    UTL_locate_all_nim_brels(registry);
+    EXPECT_EQ(registry, std::vector<std::string>{dest_dir_path});
+
+    testing::internal::CaptureStdout();
+    float last_progress = -1;
+    bool progress_fell = false;
+    wizard_func* result = step;
+    const bool ended = test_eventually(
+        [&]
+        {
+            wizard_screen screen;
+            result = step->go(screen);
+            if (result != step)
+                return true;
+            EXPECT_EQ(screen.title, "Installing");
+            EXPECT_EQ(screen.back, steps[0]);
+            EXPECT_EQ(screen.next, WIZARD_NONE);
+            if (screen.progress < last_progress)
+                progress_fell = true;
+            last_progress = screen.progress;
+            EXPECT_GE(screen.progress, 0);
+            EXPECT_LE(screen.progress, 1);
+            const bool known_caption = screen.progress_caption == "Finishing up..." ||
+                                       screen.progress_caption.rfind("Installing: Resources/", 0) == 0;
+            EXPECT_TRUE(known_caption) << screen.progress_caption;
+            EXPECT_NE(screen.text.find("loopback"), std::string::npos) << screen.text;
+            return false;
+        });
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(result, steps[1]);
+    EXPECT_FALSE(progress_fell);
+    EXPECT_EQ(step->started, 0);
+
+    for (const test_release_file& file : release.files())
+        EXPECT_EQ(test_read_file(dest_dir_path + file.path), file.contents) << file.path;
+    EXPECT_EQ(test_read_file(dest_dir_path + ANALYTICS_PREFS_FILE), "I\n10 version\n_send_analytics 2\n");
+    struct stat info;
+    ASSERT_EQ(stat((dest_dir_path + ANALYTICS_PREFS_FILE).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    for (const char* line :
+         {"Files: 3\n", "Source: 1\n", "Product: 0\n", "Complete: yes\n", "Fatal Errors: 0\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << " in " << out;
+    EXPECT_NE(out.find("Chunks: "), std::string::npos);
+    EXPECT_NE(out.find("DL Rate: "), std::string::npos);
+    const std::vector<std::string> ended_hits = hits_with("ec=Ended%20Download");
+    ASSERT_EQ(ended_hits.size(), 1u);
+    EXPECT_NE(ended_hits[0].find("&cd11=Complete&cd12=0&cd13=New%20Install"), std::string::npos)
+        << ended_hits[0];
+}
+
+TEST_F(RunInstall, NoDownloadEndedHitLeavesWhileUsageDataIsOff)
+{
+    drv_release release("rel");
+    publish(release);
+    NginxServer nginx(release.disc_root(0));
+    ASSERT_TRUE(nginx.start()) << nginx.error();
+    over_network({{"127.0.0.1:" + std::to_string(nginx.port()), "loopback"}});
+    stg[STG_SEND_ANALYTICS] = 0;
+    build(1);
+    enter();
+    testing::internal::CaptureStdout();
+    const bool ended = run_to_end();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(g_wizard, steps[1]);
+    EXPECT_TRUE(catcher.hits.empty());
+    EXPECT_EQ(test_read_file(dest_dir_path + ANALYTICS_PREFS_FILE), "I\n10 version\n_send_analytics 1\n");
+}
+
+// A server that has not finished a transfer yet: no rate, no time left, and the server is being contacted.
+TEST_F(RunInstall, AServerStillBeingContactedHasNoRateYet)
+{
+    drv_release release("rel");
+    publish(release);
+    FaultServer server(release.disc_root(0));
+    ASSERT_TRUE(server.start()) << server.error();
+    for (const char* payload : {"/rel/Resources/a.txt.zip", "/rel/Resources/M.zip"})
+        ASSERT_TRUE(server.set_rule(payload, {std::string("/stall/30") + payload}));
+    over_network({{"127.0.0.1:" + std::to_string(server.port()), "slow"}});
+    build(1);
+    enter();
+    wizard_screen screen;
+    ASSERT_TRUE(test_eventually(
+        [&]
+        {
+            screen = wizard_screen();
+            step->go(screen);
+            return !server.requests().empty();
+        }));
+    screen = wizard_screen();
+    EXPECT_EQ(step->go(screen), step);
+    EXPECT_EQ(screen.text,
+              "About 0 seconds left in the install, downloading at 0 kilobytes/second from 1 download "
+              "server.\n\nContacting slow.");
+    EXPECT_EQ(screen.progress, 0);
+    EXPECT_EQ(screen.progress_caption, "Installing: Resources/a.txt");
+    testing::internal::CaptureStdout();
+    step->close();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(folder_exists(dest_dir_path));
+}
+
+// Leaving a running install by Quit or Back asks the leave question; only its first button leaves. A
+// new copy made by this run is then deleted, an update keeps its folder, and nothing else is touched.
+struct leave_case
+{
+    const char* what;
+    float x;      // the button pressed: Quit at 30-86, Back at 550-639
+    int answer;   // of the leave question
+    int new_copy; // the run makes a new copy
+    bool left;    // the step was left
+    bool kept;    // the installation folder is still there
+};
+
+class RunInstallLeave : public RunInstall, public testing::WithParamInterface<leave_case>
+{
+};
+
+TEST_P(RunInstallLeave, OnlyTheFirstButtonLeavesAndOnlyThisRunsFolderIsDeleted)
+{
+    const leave_case& c = GetParam();
+    RefusedPort first, second;
+    ASSERT_NE(first.port(), 0);
+    ASSERT_NE(second.port(), 0);
+    drv_release release("rel");
+    publish(release);
+    over_network({{"127.0.0.1:" + std::to_string(first.port()), "first"},
+                  {"127.0.0.1:" + std::to_string(second.port()), "second"}});
+    if (c.new_copy == 0)
+        test_put_file(dest_dir_path, "Output/user.txt", "kept by an update");
+    build(c.new_copy, c.new_copy ? INS_INSTALL_NEW : INS_INSTALL_UPDATE);
+    enter();
+    ASSERT_EQ(g_wizard, step);
+
+    // Every server parked: the engine answers 4 and the screen says so, server by server.
+    wizard_screen screen;
+    ASSERT_TRUE(test_eventually(
+        [&]
+        {
+            screen = wizard_screen();
+            step->go(screen);
+            return screen.text.rfind("Unable to download.", 0) == 0;
+        }));
+    EXPECT_EQ(screen.text,
+              "Unable to download. Please check your internet connection.\nThe installer will try "
+              "to download again shortly.\nPress the Back button to cancel installation.\n"
+              "\n\nUnable to download from server first.\n\nUnable to download from server second.");
+    EXPECT_EQ(step->started, 1);
+
+    screens.push_abort_answer(c.answer);
+    testing::internal::CaptureStdout();
+    press(c.x, 20);
+    frame();
+    testing::internal::GetCapturedStdout();
+
+    ASSERT_EQ(screens.abort_questions().size(), 1u);
+    const ins_scripted_screens::abort_question& q = screens.abort_questions()[0];
+    EXPECT_EQ(q.message, "Leave the install?");
+    EXPECT_EQ(q.label_a, "Leave");
+    EXPECT_EQ(q.note_a, "leaves the install");
+    EXPECT_EQ(q.label_b, "Stay");
+    EXPECT_EQ(q.note_b, "goes on installing");
+
+    EXPECT_EQ(step->started, c.left ? 0 : 1);
+    EXPECT_EQ(folder_exists(dest_dir_path), c.kept);
+    if (c.new_copy == 0)
+    {
+        EXPECT_EQ(test_read_file(dest_dir_path + "Output/user.txt"), "kept by an update");
+    }
+    EXPECT_EQ(test_read_file(parent + "keep/mine.txt"), "the user's own file");
+    const std::vector<std::string> ended = hits_with("ec=Ended%20Download");
+    ASSERT_EQ(ended.size(), c.left ? 1u : 0u);
+    if (c.left)
+    {
+        EXPECT_NE(ended[0].find("&cd11=Incomplete"), std::string::npos) << ended[0];
+    }
+    else
+    {
+        EXPECT_EQ(g_wizard, step);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RunInstallLeave,
+                         testing::Values(leave_case{"QuitLeave", 50, ABORT_FIRST, 1, true, false},
+                                         leave_case{"QuitStay", 50, ABORT_SECOND, 1, false, true},
+                                         leave_case{"QuitClosedStays", 50, ABORT_CLOSED, 1, false, true},
+                                         leave_case{"BackLeave", 600, ABORT_FIRST, 1, true, false},
+                                         leave_case{"BackClosedStays", 600, ABORT_CLOSED, 1, false, true},
+                                         leave_case{"UpdateQuitLeaveKeepsTheCopy", 50, ABORT_FIRST, 0, true,
+                                                    true}),
+                         [](const testing::TestParamInfo<leave_case>& param)
+                         { return std::string(param.param.what); });
+
+TEST_F(RunInstall, BackAfterLeavingOpensTheEarlierStep)
+{
+    RefusedPort refused;
+    drv_release release("rel");
+    publish(release);
+    over_network({{"127.0.0.1:" + std::to_string(refused.port()), "refused"}});
+    build(1);
+    enter();
+    frame();
+    screens.push_abort_answer(ABORT_FIRST);
+    testing::internal::CaptureStdout();
+    press(600, 20);
+    frame();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_wizard, steps[0]);
+    EXPECT_EQ(log, (std::vector<std::string>{"before.open"}));
+    EXPECT_FALSE(folder_exists(dest_dir_path));
+}
+
+// A new copy is never made in a folder that exists already: the step is not entered, an alert names the
+// folder, and the folder is left as it was, also by a later Quit.
+TEST_F(RunInstall, ANewCopyIsNotMadeInAFolderThatExists)
+{
+    drv_release release("rel");
+    publish(release);
+    over_network({{"127.0.0.1:1", "unused"}});
+    test_put_file(dest_dir_path, "notes.txt", "someone else's");
+    build(1);
+    enter();
+    EXPECT_EQ(g_wizard, steps[0]);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].mode, alert_mode_warning);
+    EXPECT_EQ(alerts[0].line1, "The folder 'Nimbrel Demo' already exists inside the folder '" +
+                                   parent.path() + "'.\n\nPlease change the install name or destination.");
+    EXPECT_EQ(test_read_file(dest_dir_path + "notes.txt"), "someone else's");
+    std::vector<std::string> registry;
+    UTL_locate_all_nim_brels(registry);
+    EXPECT_EQ(std::count(registry.begin(), registry.end(), dest_dir_path), 0);
+    step->close();
+    EXPECT_EQ(test_read_file(dest_dir_path + "notes.txt"), "someone else's");
+}
+
+// A failure of the engine asks the failure question with the engine's error between the two paragraphs.
+// Stopping tears the run down, deletes this run's new copy and moves on with the error recorded; going on
+// keeps the step and the error and calls the engine again.
+class RunInstallFailure : public RunInstall, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(RunInstallFailure, AsksWhetherToStopOrGoOn)
+{
+    const int answer = GetParam();
+    drv_release release("disc");
+    publish(release);
+    ASSERT_EQ(unlink(release.payload_path(0).c_str()), 0);
+    current_disk = 0;
+    screens.push_abort_answer(answer);
+    build(1);
+    enter();
+    ASSERT_EQ(g_wizard, step);
+
+    testing::internal::CaptureStdout();
+    wizard_func* result = step;
+    const bool asked = test_eventually(
+        [&]
+        {
+            wizard_screen screen;
+            result = step->go(screen);
+            return !screens.abort_questions().empty();
+        });
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(step->fatal_errors, 1);
+    ASSERT_NE(wizard.error_code, 0);
+    const ins_scripted_screens::abort_question& q = screens.abort_questions()[0];
+    EXPECT_EQ(q.message, "The install failed\n\n" + wizard.error_text + ".\n\nChoose.");
+    EXPECT_EQ(q.label_a, "Stop");
+    EXPECT_EQ(q.note_a, "stops the install");
+    EXPECT_EQ(q.label_b, "Go on");
+    EXPECT_EQ(q.note_b, "tries again");
+    std::string still;
+    EXPECT_EQ(install_files_get_error(still, false), 0) << "the step took the error with clearing";
+    EXPECT_EQ(out.find("Files: "), std::string::npos) << "no statistics lines for a disc run";
+    if (answer == ABORT_FIRST)
+    {
+        EXPECT_EQ(result, steps[1]);
+        EXPECT_EQ(step->started, 0);
+        EXPECT_FALSE(folder_exists(dest_dir_path));
+        const std::vector<std::string> ended = hits_with("ec=Ended%20Download");
+        ASSERT_EQ(ended.size(), 1u);
+        EXPECT_NE(ended[0].find("&cd11=Incomplete&cd12=1%20-%209"), std::string::npos) << ended[0];
+    }
+    else
+    {
+        EXPECT_EQ(result, step);
+        EXPECT_EQ(step->started, 1);
+        EXPECT_TRUE(folder_exists(dest_dir_path));
+        EXPECT_TRUE(hits_with("ec=Ended%20Download").empty());
+        step->close();
+        EXPECT_FALSE(folder_exists(dest_dir_path));
+        EXPECT_EQ(hits_with("ec=Ended%20Download").size(), 1u);
+    }
+    EXPECT_EQ(test_read_file(parent + "keep/mine.txt"), "the user's own file");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RunInstallFailure, testing::Values(ABORT_FIRST, ABORT_SECOND),
+                         [](const testing::TestParamInfo<int>& param)
+                         { return param.param == ABORT_FIRST ? std::string("Stop") : std::string("GoOn"); });
+
+// A file on the next disc: the step waits for it without calling the engine, shows the disc number one
+// above the manifest's, and leaving it tears the run down and deletes the new copy.
+TEST_F(RunInstall, TheNextDiscIsAwaitedAndLeavingTheWaitDeletesTheNewCopy)
+{
+    drv_release release("discs");
+    release.add({"Resources/one.txt", "on the first disc", 0x40, 0});
+    release.add({"Resources/two.txt", "on the second disc", 0x40, 1});
+    ASSERT_TRUE(release.publish());
+    set_install_filter(1, 1, 1);
+    int next = 0;
+    float fraction = 0;
+    ASSERT_TRUE(test_eventually([&] { return checksum_directory(next, 0, fraction) != INS_CHECKSUM_BUSY; }));
+    current_disk = 0;
+    build(1);
+    enter();
+    ASSERT_TRUE(test_eventually(
+        [&]
+        {
+            wizard_screen screen;
+            step->go(screen);
+            return step->waiting_for_disc != 0;
+        }));
+    EXPECT_EQ(want_file_disk, 1);
+    EXPECT_TRUE(sim_info.disc_path.empty());
+    const int feed = step->feed_index;
+    for (int i = 0; i < 3; ++i)
+    {
+        wizard_screen screen;
+        EXPECT_EQ(step->go(screen), step);
+        EXPECT_EQ(screen.title, "Insert disc");
+        EXPECT_EQ(screen.text,
+                  "Please insert DVD number 2, then wait a few moments for the DVD to be recognized by "
+                  "your computer.");
+        EXPECT_LT(screen.progress, 0);
+    }
+    EXPECT_EQ(step->feed_index, feed);
+    // A change of the mount table that brings no disc holding the file keeps the step waiting.
+    mnw.new_dvd = 1;
+    wizard_screen after_change;
+    EXPECT_EQ(step->go(after_change), step);
+    EXPECT_EQ(mnw.new_dvd, 0);
+    EXPECT_EQ(step->waiting_for_disc, 1);
+    EXPECT_EQ(test_read_file(dest_dir_path + "Resources/one.txt"), "on the first disc");
+
+    screens.push_abort_answer(ABORT_FIRST);
+    press(50, 20);
+    frame();
+    EXPECT_EQ(shell.quits, 1);
+    EXPECT_EQ(step->started, 0);
+    EXPECT_FALSE(folder_exists(dest_dir_path));
+    EXPECT_EQ(hits_with("ec=Ended%20Download").size(), 1u);
+}
+
+// The analytics preference file: the usage-data setting as 1 or 2, the proxy line only with a proxy.
+TEST_F(RunInstall, AnalyticsPreferenceFileLines)
+{
+    const struct
+    {
+        int setting;
+        const char* proxy;
+        const char* expected;
+    } cases[] = {
+        {0, "", "I\n10 version\n_send_analytics 1\n"},
+        {1, "", "I\n10 version\n_send_analytics 2\n"},
+        {1, "proxy.example:3128", "I\n10 version\n_send_analytics 2\n_proxy_host proxy.example:3128\n"},
+    };
+    test_put_file(dest_dir_path, "Output/preferences/.keep", "");
+    for (const auto& c : cases)
+    {
+        stg[STG_SEND_ANALYTICS] = c.setting;
+        UTL_set_proxy_host(c.proxy);
+        EXPECT_TRUE(write_analytics_prefs_file());
+        EXPECT_EQ(test_read_file(dest_dir_path + ANALYTICS_PREFS_FILE), c.expected);
+    }
+}
+
+} // namespace
