@@ -1,6 +1,7 @@
 #include "core/OGL/OGL_font.h"
 
 #include "core/OGL/OGL_context.h"
+#include "core/TEX/TEX_obj.h"
 #include "core/files/FILE_resource.h"
 #include "core/files/xmap.h"
 #include "core/memory/UTL_memory.h"
@@ -168,6 +169,8 @@ OGL_font::~OGL_font()
 {
     release_faces();
     free(atlas_pixels);
+    if (tex != nullptr)
+        tex->release_kill();
 }
 
 void OGL_font::release_faces()

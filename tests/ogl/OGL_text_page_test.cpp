@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,18 @@ protected:
         MACIBM_open_main_window();
         OGL_setup_ctx_for_thread(&__g_gl);
         tman.TEX_init();
+        s_made = true;
     }
+    static void TearDownTestSuite()
+    {
+        if (!s_made)
+            return;
+        // The manager keeps its textures to the end of the program; these go while their context lives.
+        for (int ref : {1, 2, 3, 5})
+            tman.unload_texture(ref);
+        MACIBM_close_windows();
+    }
+    static bool s_made;
 
     void SetUp() override
     {
@@ -146,17 +158,19 @@ protected:
     }
 
     // A font of its own on the standard face with the fallback face, loaded under language `lang`.
-    static OGL_font* own_font(int lang)
+    static std::unique_ptr<OGL_font> own_font(int lang)
     {
         const int saved = mnw.lang;
         mnw.lang = lang;
-        auto* font = new OGL_font(2);
+        auto font = std::make_unique<OGL_font>(2);
         font->clear(k_font_std_face, font_fx_solid, 0, 0, 10.5f, 1.0f);
         font->add_face(k_font_fallback_face, 10.5f);
         mnw.lang = saved;
         return font;
     }
 };
+
+bool TextPageOnMesa::s_made = false;
 
 struct line_case
 {
@@ -259,8 +273,7 @@ TEST_F(TextPageOnMesa, CyrillicUnderRussianIsCondensed)
 {
     const std::string word =
         "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xd0\xbc\xd0\xb8\xd1\x80"; // Привет мир
-    OGL_font* normal = own_font(0);
-    OGL_font* russian = own_font(3);
+    const std::unique_ptr<OGL_font> normal = own_font(0), russian = own_font(3);
     const auto* begin = reinterpret_cast<const unsigned char*>(word.data());
     const auto* end = begin + word.size();
     const float wide = normal->measure_range(begin, end), narrow = russian->measure_range(begin, end);
@@ -272,11 +285,11 @@ TEST_F(TextPageOnMesa, CyrillicUnderRussianIsCondensed)
     p.read();
     {
         SCOPED_TRACE("normal");
-        expect_ink_inside(p, line_box(normal, 20, 120, wide, JUST_LEFT));
+        expect_ink_inside(p, line_box(normal.get(), 20, 120, wide, JUST_LEFT));
     }
     {
         SCOPED_TRACE("condensed");
-        expect_ink_inside(p, line_box(russian, 20, 80, narrow, JUST_LEFT));
+        expect_ink_inside(p, line_box(russian.get(), 20, 80, narrow, JUST_LEFT));
     }
     const box ink_wide = p.ink_in({0, 110, float(W), 140}), ink_narrow = p.ink_in({0, 70, float(W), 100});
     EXPECT_LT(ink_narrow.x2 - ink_narrow.x1, ink_wide.x2 - ink_wide.x1 - 4);
@@ -284,7 +297,8 @@ TEST_F(TextPageOnMesa, CyrillicUnderRussianIsCondensed)
 
 TEST_F(TextPageOnMesa, AFrameThatAddsGlyphsDrawsWhatTheNextFrameDraws)
 {
-    OGL_font* font = own_font(0);
+    const std::unique_ptr<OGL_font> owned = own_font(0);
+    OGL_font* font = owned.get();
     // Enough new glyphs to add shelves to the atlas, between lines whose glyphs are already there.
     std::string fresh;
     for (uint32_t cp = 0x4E00; cp < 0x4E00 + 240; ++cp)
