@@ -1,7 +1,7 @@
 #include "app/Installer-f/ins_screens.h"
 
 #include "core/OGL/OGL_draw.h"
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "core/files/UTL_translate.h"
 #include "core/ui/butn.h"
 #include "core/ui/hl_frame.h"

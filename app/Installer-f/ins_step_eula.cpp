@@ -2,7 +2,7 @@
 
 #include "app/Installer-f/analytics_recorder.h"
 #include "app/Installer-f/ins_wizard_driver.h"
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/types/hl_globals.h"

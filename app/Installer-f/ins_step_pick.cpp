@@ -6,7 +6,7 @@
 #include "app/Installer-f/ins_filter.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_texts.h"
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "core/files/FILE_ops.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/UTL_error.h"
@@ -155,10 +155,10 @@ wizard_func* any_pick_install::go(wizard_screen& screen)
 
     const std::string change = UTL_translate_string("Change Destination");
     const std::string name_label = UTL_translate_string("Install Name:");
-    const int w = static_cast<int>(OGL_string_width(change, 0) + 21);
+    const int w = static_cast<int>(OGL_measure_string(change) + 21);
     if (BTN_action(290, 203, static_cast<float>(w), 0, 1, change, "-"))
         pick_parent();
-    const int x = static_cast<int>(w * 0.5 + 310 + static_cast<int>(OGL_string_width(name_label, 0)));
+    const int x = static_cast<int>(w * 0.5 + 310 + static_cast<int>(OGL_measure_string(name_label)));
     if (BTN_enterstring(static_cast<float>(x), 200, &install_name, 256, "-" + name_label,
                         static_cast<float>(760 - x), 0))
         revalidate = 1;
@@ -332,7 +332,7 @@ void UTIL_pick_install()
     const float b = n == 1 ? 375.0f : 400.0f;
     OGL_string(COL_REPORT, 230, b - 25.0f * n, prompt, 400, 0, JUST_LEFT, 1);
     const float a = n == 1 ? 25.0f : 0.0f;
-    const float x = std::min(OGL_string_width(prompt, 0), 400.0f) + 285;
+    const float x = std::min(OGL_measure_string(prompt), 400.0f) + 285;
     if (BTN_action(x, 403 - a - 25.0f * n, 100, 0, 1, UTL_translate_string("Find It"), "-"))
         find_other_copy();
 }

@@ -1,7 +1,7 @@
 #include "app/Installer-f/ins_wizard_driver.h"
 
 #include "core/OGL/OGL_draw.h"
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "core/TEX/colr.h"
 #include "core/files/FILE_ops.h"
 #include "core/files/UTL_translate.h"

@@ -5,10 +5,10 @@
 #include "app/Installer-f/ins_wizard_driver.h"
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw.h"
-#include "core/OGL/OGL_draw_hooks.h"
 #include "core/OGL/OGL_immediate.h"
 #include "core/OGL/OGL_record.h"
 #include "core/TEX/colr.h"
+#include "core/TEX/tman.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
 
@@ -35,8 +35,7 @@ public:
         if (!m_live)
             return;
         OGL_set_legacy_shader(ogl_fog_off, 1, ogl_lit_off, ogl_al_blend, ogl_deR_off, ogl_deW_off);
-        if (OGL_get_draw_hooks().bind_ref != nullptr)
-            OGL_get_draw_hooks().bind_ref(TEX_WORLD_MAP, 0);
+        tman.bind_ref(TEX_WORLD_MAP, 0, 0);
         OGL_glBegin(GL_QUADS);
     }
     ~map_batch()

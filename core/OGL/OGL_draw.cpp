@@ -1,11 +1,11 @@
 #include "core/OGL/OGL_draw.h"
 
 #include "core/OGL/OGL_context.h"
-#include "core/OGL/OGL_draw_hooks.h"
 #include "core/OGL/OGL_immediate.h"
 #include "core/OGL/OGL_record.h"
 #include "core/OGL/OGL_sub_vbo.h"
 #include "core/TEX/colr.h"
+#include "core/TEX/tman.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
 
@@ -210,9 +210,8 @@ void OGL_plot_back_col()
 static void begin_textured(int tex_ref, int colour, float alpha, int tex_units, ogl_al_mode alpha_mode)
 {
     OGL_setstate_NIMBRELBAD(ogl_fog_off, tex_units, ogl_lit_off, alpha_mode, ogl_deR_off, ogl_deW_off);
-    const OGL_draw_hooks& hooks = OGL_get_draw_hooks();
-    if (tex_ref > 0 && hooks.bind_ref != nullptr)
-        hooks.bind_ref(tex_ref, 0);
+    if (tex_ref > 0)
+        tman.bind_ref(tex_ref, 0, 0);
     set_colour(colour, OGL_draw_alpha(alpha));
     OGL_glBegin(GL_QUADS);
 }

@@ -2,10 +2,10 @@
 
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw.h"
-#include "core/OGL/OGL_draw_hooks.h"
 #include "core/OGL/OGL_legacy_shader.h"
 #include "core/OGL/OGL_matrix_stack.h"
 #include "core/OGL/OGL_scissors.h"
+#include "core/TEX/tman.h"
 
 #include <cstdint>
 #include <cstring>
@@ -199,8 +199,8 @@ void OGL_draw_context::replay(const ctx_cmd& cmd)
     switch (cmd.kind)
     {
     case CMD_TEXTURE:
-        if (OGL_get_draw_hooks().bind_tex != nullptr)
-            OGL_get_draw_hooks().bind_tex(cmd.texture, 0);
+        if (cmd.texture != nullptr)
+            cmd.texture->bind(0, 0);
         break;
     case CMD_COLOR:
         OGL_Color4f(cmd.color[0], cmd.color[1], cmd.color[2], cmd.color[3]);
@@ -222,32 +222,28 @@ void OGL_draw_context::replay(const ctx_cmd& cmd)
 
 void OGL_draw_context::draw_text()
 {
-    const OGL_draw_hooks& hooks = OGL_get_draw_hooks();
     float saved[4];
     std::memcpy(saved, m_gl->color, sizeof saved);
-    if (hooks.begin_multi_draw_range != nullptr && hooks.draw_range != nullptr &&
-        hooks.end_multi_draw_range != nullptr)
-    {
-        for (const text_layer& layer : m_layers)
-            for (const auto& style : layer)
+    for (const text_layer& layer : m_layers)
+        for (const auto& style : layer)
+        {
+            const font_choice_t& key = style.first;
+            if (key.font == nullptr)
+                continue; // nothing to draw the strings with
+            key.font->begin_multi_draw_range(key.colour, key.colour2, key.alpha);
+            for (const font_call_t& call : style.second)
             {
-                const font_choice_t& key = style.first;
-                hooks.begin_multi_draw_range(key.font, key.colour, key.colour2, key.alpha);
-                for (const font_call_t& call : style.second)
-                {
-                    const auto* text = reinterpret_cast<const unsigned char*>(call.text.data());
-                    hooks.draw_range(key.font, key.colour, key.colour2, call.x, call.y, text,
-                                     text + call.text.size(), call.advance, call.wrap_width, call.just,
-                                     key.alpha);
-                }
-                hooks.end_multi_draw_range(key.font);
+                const auto* text = reinterpret_cast<const unsigned char*>(call.text.data());
+                key.font->draw_range(key.colour, key.colour2, call.x, call.y, text, text + call.text.size(),
+                                     call.advance, call.wrap_width, call.just, key.alpha);
             }
-    }
+            key.font->end_multi_draw_range();
+        }
     m_layers.clear();
     start_using_ctx();
     OGL_Color4f(saved[0], saved[1], saved[2], saved[3]);
-    if (m_texture != nullptr && hooks.bind_tex != nullptr)
-        hooks.bind_tex(m_texture, 0);
+    if (m_texture != nullptr)
+        m_texture->bind(0, 0);
 }
 
 void OGL_draw_context::flush_internal(bool flush_text, bool invalidate)
@@ -287,8 +283,7 @@ static void record_rounded(OGL_draw_context* ctx, const int bounds[4], int radiu
 {
     float outline[2 * OGL_ROUNDED_POINTS];
     OGL_rounded_outline(bounds, radius, border, outline);
-    const OGL_draw_hooks& hooks = OGL_get_draw_hooks();
-    ctx->set_texture(hooks.white_tex != nullptr ? hooks.white_tex() : nullptr);
+    ctx->set_texture(tman.white_tex);
     ctx->set_color(colour, alpha);
     float* out = nullptr;
     ctx->get_chunk(border ? GL_LINE_LOOP : GL_TRIANGLE_FAN, OGL_ROUNDED_POINTS, &out);

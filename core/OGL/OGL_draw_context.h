@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/OGL/OGL_buffer_range.h"
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 
 #include <cstdint>
 #include <map>
@@ -18,7 +18,7 @@ struct OGL_context;
 // chunks (x, y, s, t per vertex) and strings into it, and everything recorded is replayed in one batch at a
 // flush. A small state cache drops texture and colour settings equal to the last ones; strings are queued
 // per layer and per font style and drawn after the geometry of the same flush, one font set-up per style,
-// through the font hooks of OGL_draw_hooks.h (without them the strings are dropped at the flush).
+// with the font's own drawing calls.
 // Flushes happen at stop_using_ctx, when the scissor rectangle or the depth-test setting changes, and when
 // a stream runs out of room.
 //

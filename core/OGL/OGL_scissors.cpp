@@ -2,10 +2,10 @@
 
 #include "core/OGL/OGL_buffer_range.h"
 #include "core/OGL/OGL_context.h"
-#include "core/OGL/OGL_draw_hooks.h"
 #include "core/OGL/OGL_legacy_shader.h"
 #include "core/OGL/OGL_shader.h"
 #include "core/OGL/OGL_transform.h"
+#include "core/TEX/TEX_bind.h"
 #include "core/types/hl_wins.h"
 
 #include <algorithm>
@@ -219,9 +219,7 @@ void standard_ogl_state()
         g_gl11.glEnable(GL_CULL_FACE);
         gl->cull_off = false;
     }
-    const OGL_draw_hooks& hooks = OGL_get_draw_hooks();
-    if (hooks.reset_bind != nullptr)
-        hooks.reset_bind();
+    TEX_reset_bind();
 }
 
 int OGL_state_to_plugins(float* out)

@@ -1,7 +1,7 @@
 #include "core/ui/alrt.h"
 
 #include "core/OGL/OGL_draw.h"
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "core/files/UTL_lang.h"
 #include "core/files/UTL_translate.h"
 #include "core/types/hl_globals.h"

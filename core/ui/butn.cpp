@@ -1,7 +1,7 @@
 #include "core/ui/butn.h"
 
-#include "core/OGL/OGL_font.h"
 #include "core/OGL/OGL_record.h"
+#include "core/OGL/OGL_text.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
 #include "core/ui/help.h"
@@ -37,7 +37,7 @@ static void split_even(const std::string& text, std::string* line1, std::string*
             continue;
         const std::string first = text.substr(0, c == ' ' ? i : i + 1);
         const std::string rest = text.substr(i + 1);
-        const int d = std::abs(static_cast<int>(OGL_string_width(first, 0) - OGL_string_width(rest, 0)));
+        const int d = std::abs(static_cast<int>(OGL_measure_string(first) - OGL_measure_string(rest)));
         if (d < best)
         {
             best = d;
@@ -111,7 +111,7 @@ int BTN_action(float x, float y, float w, int on, int mode, std::string label, s
     std::string main_text, second, help_text;
     BTN_expand_label(label, &main_text, &second, &help_text);
     if (w <= 0)
-        w = OGL_string_width(main_text, 0) + 21;
+        w = OGL_measure_string(main_text) + 21;
     const bool inside = pointer_in(x - w / 2, y - 10, x + w / 2, y + 10);
     // A press and its release in one frame: the press is taken first, so the click counts.
     const bool whole_click = mnw.clicked[0] && mnw.released[0] && !mnw.held[0];
@@ -154,7 +154,7 @@ void BTN_action_dead(float x, float y, float w, std::string label, std::string n
     std::string main_text, second, help_text;
     BTN_expand_label(label, &main_text, &second, &help_text);
     if (w <= 0)
-        w = OGL_string_width(main_text, 0) + 21;
+        w = OGL_measure_string(main_text) + 21;
     BTN_frame1(3, x, y, w, BTN_FRAME_COLOUR, 0.5f);
     BTN_util_draw_label(x, y - 3, 1, main_text, 0, 0.5f);
     draw_note(x, w, y, note);

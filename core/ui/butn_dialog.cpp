@@ -1,7 +1,7 @@
 #include "core/ui/butn_dialog.h"
 
 #include "core/OGL/OGL_draw.h"
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "core/files/FILE_header.h"
 #include "core/files/xmap.h"
 #include "core/types/hl_globals.h"

@@ -2,18 +2,15 @@
 
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw.h"
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_number.h"
 #include "core/OGL/OGL_record.h"
 #include "core/OGL/OGL_scissors.h"
+#include "core/OGL/OGL_text.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/OGLE_utf8.h"
 #include "core/ui/butn.h"
-
-#include <cstdio>
 
 static const int FIELD_FRAME_KIND = 9;
 static const int FIELD_FRAME_COLOUR = 62;
-static const int LABEL_COLOUR = 52;
 static const int INTERFACE_SHEET = 451;
 
 void BTN_field_frame(float cx, float cy, float w)
@@ -23,9 +20,9 @@ void BTN_field_frame(float cx, float cy, float w)
 
 void BTN_field_label(float x, float y, int place, const std::string& text)
 {
-    if (text.empty() || (place != 0 && place != 2))
+    if (place != 0 && place != 2)
         return;
-    OGL_string(LABEL_COLOUR, x, y - 1, text, 9999, 0, place == 0 ? JUST_RIGHT : JUST_LEFT, 1);
+    BTN_util_draw_label(x, y, place, text, 0, 1);
 }
 
 void BTN_field_piece(float x1, float y1, float x2, float y2, float s1, float t1, float s2, float t2)
@@ -34,13 +31,9 @@ void BTN_field_piece(float x1, float y1, float x2, float y2, float s1, float t1,
                s2, t1, 1, ogl_al_blend);
 }
 
-// Until the number drawing of the font code exists, the number is drawn as its text.
 void BTN_field_number(float x, float y, float value, int digits, int decimals, int charset, int just)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%*.*f", digits, decimals < 0 ? 0 : decimals,
-                  static_cast<double>(value));
-    OGL_string(54, x, y, text, 9999, charset, just, 1);
+    OGL_number(54, x, y, value, digits, decimals, charset, 0, just);
 }
 
 // The mouse-over help and the menu table are not part of this program yet: no help is shown and no menu
@@ -62,47 +55,9 @@ bool BTN_field_pressed()
     return mnw.clicked[0] != 0 || mnw.clicked[1] != 0;
 }
 
-// Until the font code measures glyphs, the standard font has the nominal advance for every code point.
-static int code_points(const unsigned char* begin, const unsigned char* end)
-{
-    int count = 0;
-    const char* p = reinterpret_cast<const char*>(begin);
-    const char* stop = reinterpret_cast<const char*>(end);
-    for (; p < stop; p = OGLE_utf8_next(p, stop, p))
-        ++count;
-    return count;
-}
-
-static float nominal_measure(const unsigned char* begin, const unsigned char* end)
-{
-    return static_cast<float>(code_points(begin, end)) * OGL_NOMINAL_ADVANCE;
-}
-
-static const unsigned char* nominal_fit_forward(const unsigned char* begin, const unsigned char* end,
-                                                float width)
-{
-    const char* from = reinterpret_cast<const char*>(begin);
-    const char* to = reinterpret_cast<const char*>(end);
-    const char* p = from;
-    for (float used = OGL_NOMINAL_ADVANCE; p < to && used <= width; used += OGL_NOMINAL_ADVANCE)
-        p = OGLE_utf8_next(from, to, p);
-    return reinterpret_cast<const unsigned char*>(p);
-}
-
-static const unsigned char* nominal_fit_reverse(const unsigned char* begin, const unsigned char* end,
-                                                float width)
-{
-    const char* from = reinterpret_cast<const char*>(begin);
-    const char* to = reinterpret_cast<const char*>(end);
-    const char* p = to;
-    for (float used = OGL_NOMINAL_ADVANCE; p > from && used <= width; used += OGL_NOMINAL_ADVANCE)
-        p = OGLE_utf8_prev(from, to, p);
-    return reinterpret_cast<const unsigned char*>(p);
-}
-
 const OGLE_font_calls& BTN_field_font()
 {
-    static const OGLE_font_calls font = {nominal_measure, nominal_fit_forward, nominal_fit_reverse};
+    static const OGLE_font_calls font = {OGL_measure_range, OGL_fit_forward, OGL_fit_reverse};
     return font;
 }
 

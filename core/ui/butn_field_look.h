@@ -11,12 +11,14 @@
 
 // The field box: frame bar kind 9 centred at (cx, cy), w wide, colour 62, alpha 1.
 void BTN_field_frame(float cx, float cy, float w);
-// A side label: place 0 right-aligned ending at x, place 2 left-aligned from x; not lit, alpha 1.
+// A side label as the widgets draw theirs (BTN_util_draw_label): place 0 right-aligned ending at x, place 2
+// left-aligned from x; not lit, alpha 1. Other places draw nothing.
 void BTN_field_label(float x, float y, int place, const std::string& text);
 // A piece of the interface sheet (texture 451) in colour 62 at alpha 1, blended, one texture unit:
 // (x1, y1)-(x2, y2) showing the sheet fractions (s1, t1)-(s2, t2).
 void BTN_field_piece(float x1, float y1, float x2, float y2, float s1, float t1, float s2, float t2);
-// A number in colour 54 at (x, y) with `decimals` decimals in `charset`, justified by `just`.
+// A number (OGL_number, format 0) in colour 54 at (x, y) with `digits` digits and `decimals` decimals in
+// `charset`, justified by `just`.
 void BTN_field_number(float x, float y, float value, int digits, int decimals, int charset, int just);
 // The help text of the widget under the pointer this frame.
 void BTN_field_help(const std::string& text);

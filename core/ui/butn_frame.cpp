@@ -2,10 +2,10 @@
 
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw.h"
-#include "core/OGL/OGL_draw_hooks.h"
-#include "core/OGL/OGL_font.h"
 #include "core/OGL/OGL_immediate.h"
 #include "core/OGL/OGL_record.h"
+#include "core/OGL/OGL_text.h"
+#include "core/TEX/tman.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
@@ -68,8 +68,7 @@ public:
         float rgb[3];
         OGL_index_rgb(colour, rgb);
         OGL_Color4f(rgb[0], rgb[1], rgb[2], OGL_draw_alpha(alpha));
-        if (OGL_get_draw_hooks().bind_ref != nullptr)
-            OGL_get_draw_hooks().bind_ref(sheet, 0);
+        tman.bind_ref(sheet, 0, 0);
         OGL_glBegin(GL_QUADS);
     }
     ~quad_batch()
@@ -244,7 +243,7 @@ void BTN_frame2(int kind, float x, float y, float w, float h, const std::string&
     OGL_record_draw(record);
     OGL_record_scope pieces;
     const box_kind& box = s_box_kinds[kind - 14];
-    const float title_x = kind == 23 ? x + 10 : x + w / 2 - OGL_string_width(title, 0) / 2;
+    const float title_x = kind == 23 ? x + 10 : x + w / 2 - OGL_measure_string(title) / 2;
     const float title_y = y + h - box.title_drop;
     const float width = w + box.extra_w, height = h + box.extra_h;
     const float left = x - box.shift_x, bottom = y - box.shift_y;

@@ -2,10 +2,10 @@
 
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw.h"
-#include "core/OGL/OGL_font.h"
 #include "core/OGL/OGL_immediate.h"
 #include "core/OGL/OGL_legacy_shader.h"
 #include "core/OGL/OGL_scissors.h"
+#include "core/OGL/OGL_text.h"
 #include "core/thread/qtim.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"

@@ -1,8 +1,8 @@
 // Sliders, scroll bars and the heading dial.
 
 #include "core/OGL/OGL_draw.h"
-#include "core/OGL/OGL_font.h"
 #include "core/OGL/OGL_legacy_shader.h"
+#include "core/OGL/OGL_text.h"
 #include "core/thread/qtim.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"

@@ -1,7 +1,7 @@
 #include "core/ui/butn_text.h"
 
 #include "core/OGL/OGL_draw.h"
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "core/TEX/colr.h"
 #include "core/files/UTL_label.h"
 #include "core/types/hl_globals.h"

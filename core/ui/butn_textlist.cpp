@@ -1,6 +1,6 @@
 // Drop-down text lists.
 
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "core/thread/qtim.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
@@ -72,7 +72,7 @@ int BTN_textlist(float x, float y, int* selection, std::string text, std::string
     *selection = std::min(std::max(*selection, 0), last);
     int widest = k_min_width;
     for (const std::string& item : items)
-        widest = std::max(widest, static_cast<int>(OGL_string_width(item, 0)));
+        widest = std::max(widest, static_cast<int>(OGL_measure_string(item)));
     const float w = drawn_width(widest);
     BTN_frame1(k_box_kind, x + 10, y + 5, w + 28, k_frame_colour, 1.0f);
     BTN_util_draw_label(x - w / 2 - 5, y, 0, main_text, 0, 1.0f);

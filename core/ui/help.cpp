@@ -1,6 +1,6 @@
 #include "core/ui/help.h"
 
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "core/thread/qtim.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"

@@ -9,8 +9,8 @@
 
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_font.h"
 #include "core/OGL/OGL_sub_vbo.h"
+#include "core/OGL/OGL_text.h"
 #include "core/OGL/OGL_window_set.h"
 #include "core/TEX/TEX_png.h"
 #include "core/TEX/colr.h"

@@ -1,6 +1,6 @@
 #include "core/ui/lin_chooser.h"
 
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "core/files/UTL_translate.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"

@@ -1,7 +1,7 @@
 #include "core/ui/mbar.h"
 
 #include "core/OGL/OGL_draw.h"
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "core/thread/qtim.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"

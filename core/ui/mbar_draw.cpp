@@ -1,7 +1,7 @@
 // Drawing of the open menu or pop-up list and of the menu bar.
 
 #include "core/OGL/OGL_draw.h"
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
 #include "core/ui/butn.h"

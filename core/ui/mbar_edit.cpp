@@ -1,6 +1,6 @@
 // Creating, filling and removing menus, and reading menu files.
 
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "core/files/FILE_header.h"
 #include "core/files/UTL_lang.h"
 #include "core/files/xmap.h"
@@ -26,7 +26,7 @@ static int item_height(const std::string& text)
 
 static int text_width(const std::string& text)
 {
-    return static_cast<int>(OGL_string_width(text, 0));
+    return static_cast<int>(OGL_measure_string(text));
 }
 
 static bool slot_exists(const mbar_class& table, int menu)

@@ -76,6 +76,7 @@ static int x11_error_handler(Display* display, XErrorEvent* error)
 {
     const int code = error->error_code;
     const bool gone = code == BadWindow || code == BadDrawable || code == BadPixmap || code == BadGC ||
+                      code == BadCursor ||
                       (s_glx_error_base >= 0 && code == s_glx_error_base + GLX_BAD_DRAWABLE);
     if (gone)
     {

@@ -1,8 +1,8 @@
 // labels: unit
 #include "app/Installer-f/ins_screens.h"
 
-#include "core/OGL/OGL_font.h"
 #include "core/OGL/OGL_record.h"
+#include "core/OGL/OGL_text.h"
 #include "core/files/UTL_translate.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/wins.h"
@@ -119,7 +119,7 @@ struct select_draw_case
     const char* name;
     int removing;
     std::string path;
-    float question_y; // below the path's last line
+    int path_lines; // lines the path takes at the screen's wrap width
     const char* heading;
     const char* question;
     const char* labels[5]; // buttons 1, 2, 4, 5, 3
@@ -140,9 +140,15 @@ TEST_P(SelectAlertDraws, HeadingPathQuestionAndFiveButtons)
     expect_frame_start(frame);
     ASSERT_EQ(frame.size(), 10u);
     const float wrap = 750 - 40;
+    // Each wrapped text returns the baseline below its last line, in the standard font's line height; the
+    // heading takes one line.
+    const float line = OGL_get_font_obj()->get_line_height();
+    const unsigned char* path = reinterpret_cast<const unsigned char*>(c.path.data());
+    ASSERT_EQ(OGL_get_font_obj()->get_line_count(path, path + c.path.size(), wrap), c.path_lines);
+    const float path_y = 110 - line - 10;
     expect_text(frame[2], 20, 110, c.heading, wrap);
-    expect_text(frame[3], 20, 100, c.path, wrap);
-    expect_text(frame[4], 20, c.question_y, c.question, wrap);
+    expect_text(frame[3], 20, path_y, c.path, wrap);
+    expect_text(frame[4], 20, path_y - float(c.path_lines) * line - 10, c.question, wrap);
     expect_button(frame[5], 90, 40, 160, c.labels[0]);
     expect_button(frame[6], 90, 20, 160, c.labels[1]);
     expect_button(frame[7], 310, 40, 280, c.labels[2]);
@@ -156,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         select_draw_case{"install",
                          0,
                          "/home/user/Nimbrel/Resources/plugins/a.txt",
-                         90,
+                         1,
                          "I am about to install:",
                          "but it appears you have modified this file. What to do?",
                          {"OVERWRITE THE OLD FILE", "KEEP THE OLD FILE",
@@ -166,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
             "delete",
             1,
             "/home/user/Nimbrel/Resources/plugins/a.txt",
-            90,
+            1,
             "I am about to DELETE:",
             "because we no longer use this file, but it appears you have modified it. What to do?",
             {"DELETE THE OLD FILE", "KEEP THE OLD FILE", "DELETE EVERY OLD FILE IN THIS DIRECTORY",
@@ -174,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         select_draw_case{"long_path",
                          0,
                          LONG_PATH,
-                         100 - OGL_NOMINAL_LINE_STEP - 10,
+                         2,
                          "I am about to install:",
                          "but it appears you have modified this file. What to do?",
                          {"OVERWRITE THE OLD FILE", "KEEP THE OLD FILE",
@@ -224,8 +230,14 @@ TEST_F(LegacyScreens, SelectAlertTranslatesItsOwnTextsEveryFrameButNotThePath)
     ASSERT_GE(m_frames[1].size(), 7u);
     EXPECT_EQ(m_frames[0][2].text, first);
     EXPECT_EQ(m_frames[0][3].text, path);
-    EXPECT_EQ(m_frames[0][3].y, 110 - OGL_NOMINAL_LINE_STEP - 10);
-    EXPECT_EQ(m_frames[1][3].y, 100);
+    // A wrapped text returns the baseline below its last line: the path starts one line height further
+    // down for each line the heading takes.
+    const float line = OGL_get_font_obj()->get_line_height();
+    const unsigned char* heading = reinterpret_cast<const unsigned char*>(first.data());
+    const int heading_lines = OGL_get_font_obj()->get_line_count(heading, heading + first.size(), 750 - 40);
+    EXPECT_GT(heading_lines, 1);
+    EXPECT_EQ(m_frames[0][3].y, 110 - float(heading_lines) * line - 10);
+    EXPECT_EQ(m_frames[1][3].y, 110 - line - 10);
     EXPECT_EQ(m_frames[0][6].text, "keep");
     EXPECT_EQ(m_frames[1][2].text, "second");
     EXPECT_EQ(m_frames[1][6].text, "KEEP THE OLD FILE");

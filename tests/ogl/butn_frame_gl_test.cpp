@@ -1,8 +1,10 @@
 // labels: unit
-#include "core/OGL/OGL_draw_hooks.h"
 #include "core/OGL/OGL_legacy_shader.h"
 #include "core/OGL/OGL_sub_vbo.h"
+#include "core/TEX/TEX_bind.h"
+#include "core/TEX/TEX_gl.h"
 #include "core/TEX/colr.h"
+#include "core/TEX/tman.h"
 #include "core/types/hl_wins.h"
 #include "core/ui/butn_frame.h"
 #include "tests/ogl/OGL_gl_recorder_fixture.h"
@@ -11,13 +13,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
-// The legacy frames drawn for real on the stub GL: the sheet bound through the texture hook, the colour of
-// index 62, and one quad batch whose vertices carry the window's offset and the sheet's texture coordinates.
+// The legacy frames drawn for real on the stub GL: the sheet bound through the texture manager, the colour
+// of index 62, and one quad batch whose vertices carry the window's offset and the sheet's texture
+// coordinates.
 namespace
 {
-std::vector<int> g_bound;
+// The GL names bound on texture unit 0 through the texture code's table; glGenTextures hands out 100, 101...
+std::vector<unsigned> g_bound;
+unsigned g_next_name = 100;
+
+// A memory texture of 2 x 2 RGBA texels at `ref`; returns its GL name.
+unsigned load_sheet(int ref)
+{
+    auto* pixels = static_cast<unsigned char*>(std::calloc(16, 1));
+    tman.load_texture_mem_idx(ref, 0x402, pixels, 2, 2, 1, "sheet");
+    return tman.get_known_obj(ref)->gl_name;
+}
 
 class FramesOnGL : public testing::Test
 {
@@ -29,13 +43,25 @@ protected:
         m_colr = colr;
         m_wins = wins;
         g_bound.clear();
-        OGL_draw_hooks hooks = {};
-        hooks.bind_ref = [](int ref, int unit) { g_bound.push_back(ref * 10 + unit); };
-        OGL_set_draw_hooks(&hooks);
+        m_tex_gl = g_tex_gl;
+        g_tex_gl.glGenTextures = [](GLsizei n, GLuint* names)
+        {
+            for (GLsizei i = 0; i < n; ++i)
+                names[i] = g_next_name++;
+        };
+        g_tex_gl.glBindTexture = [](GLenum, GLuint name) { g_bound.push_back(name); };
+        TEX_reset_bind();
+        m_interface = load_sheet(451);
+        m_language = load_sheet(452);
+        g_bound.clear();
+        TEX_reset_bind();
     }
     void TearDown() override
     {
-        OGL_set_draw_hooks(nullptr);
+        tman.unload_texture(451);
+        tman.unload_texture(452);
+        g_tex_gl = m_tex_gl;
+        TEX_reset_bind();
         OGL_destroy_legacy_shader();
         g_vbo.kill();
         g_vbo.set_format(0, 0, 0, 0, 0);
@@ -50,6 +76,8 @@ protected:
     gl_shader_fake m_shaders;
     colr_class m_colr;
     wins_class m_wins;
+    TEX_gl_table m_tex_gl;
+    unsigned m_interface = 0, m_language = 0;
 };
 } // namespace
 
@@ -60,7 +88,7 @@ TEST_F(FramesOnGL, ABarIsOneBatchOfQuadsOffsetByTheWindow)
     colr.col_assign(62, 0.25f, 0.5f, 0.75f);
     BTN_frame1(3, 50, 100, 100, 62, 1); // caps and three tiles: 5 quads
     const std::vector<gl_call> calls = m_recorder.take();
-    EXPECT_EQ(g_bound, (std::vector<int>{4510}));
+    EXPECT_EQ(g_bound, (std::vector<unsigned>{m_interface}));
     int draws = 0;
     std::vector<double> colour;
     for (const gl_call& call : calls)
@@ -96,5 +124,6 @@ TEST_F(FramesOnGL, ABoxIsOneBatchPerRowOnItsSheet)
     for (const gl_call& call : m_recorder.take())
         draws += call.name == "glDrawElements";
     EXPECT_EQ(draws, 7) << "bottom cap, five tile rows (102 high), top cap";
-    EXPECT_EQ(g_bound, std::vector<int>(7, 4520));
+    // Every row binds the language sheet; the bind cache lets only the first bind reach GL.
+    EXPECT_EQ(g_bound, (std::vector<unsigned>{m_language}));
 }

@@ -1,7 +1,9 @@
 // labels: unit
 #include "core/ui/OGLE_utf8.h"
 
+#include "core/OGL/OGL_text.h"
 #include "core/ui/OGLE_measure.h"
+#include "core/ui/butn_field_look.h"
 #include "tests/ui/OGLE_test_box.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +255,24 @@ TEST(MeasureInterface, FakeFontWidths)
     EXPECT_EQ(OGLE_fit_bytes_reverse(font, begin, end, 12), 4);
     EXPECT_EQ(OGLE_fit_bytes_reverse(font, begin, end, 4), 0);
     EXPECT_EQ(OGLE_fit_bytes_forward(font, end, end, 100), 0);
+}
+
+// The text fields' calls on the standard font: what fits lands on the character boundaries the font
+// measures, for multi-byte characters too.
+TEST(MeasureInterface, StandardFontWidths)
+{
+    const OGLE_font_calls& font = BTN_field_font();
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC"
+                             "b"; // a, e acute, euro sign, b
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    EXPECT_EQ(OGLE_measure_bytes(font, begin, end), OGL_measure_string(text));
+    const float head = OGL_measure_string("a\xC3\xA9"), tail = OGL_measure_string("\xE2\x82\xAC"
+                                                                                  "b");
+    EXPECT_EQ(OGLE_fit_bytes_forward(font, begin, end, head + 0.5f), 3);
+    EXPECT_EQ(OGLE_fit_bytes_forward(font, begin, end, head - 0.5f), 1);
+    EXPECT_EQ(OGLE_fit_bytes_reverse(font, begin, end, tail + 0.5f), 4);
+    EXPECT_EQ(OGLE_fit_bytes_reverse(font, begin, end, tail - 0.5f), 1);
 }
 
 struct fit_answer_case

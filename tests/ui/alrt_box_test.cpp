@@ -5,8 +5,8 @@
 #include "core/ui/alrt.h"
 #include "core/ui/butn.h"
 
-#include "core/OGL/OGL_font.h"
 #include "core/OGL/OGL_record.h"
+#include "core/OGL/OGL_text.h"
 #include "core/files/UTL_lang.h"
 #include "core/thread/UTL_log.h"
 #include "core/types/hl_shell.h"

@@ -1,8 +1,8 @@
 // labels: unit
 #include "core/ui/butn.h"
 
-#include "core/OGL/OGL_font.h"
 #include "core/OGL/OGL_record.h"
+#include "core/OGL/OGL_text.h"
 #include "core/ui/hl_frame.h"
 #include "tests/ui/frame_test_support.h"
 
@@ -69,8 +69,8 @@ struct label_width_case
 
 TEST(ButtonAction, WidthZeroOrLessIsTheLabelsWidthPlus21)
 {
-    // "OK" is two advances wide, so the button is 2 * advance + 21 wide.
-    const float half = (2 * OGL_NOMINAL_ADVANCE + 21) / 2;
+    // The button is the label's width in the standard font plus 21 wide.
+    const float half = (OGL_measure_string("OK") + 21) / 2;
     const label_width_case cases[] = {
         {0, "OK", half - 0.5f, 1},  {0, "OK", half + 0.5f, 0},  {0, "OK", -half, 1},
         {-5, "OK", half - 0.5f, 1}, {-5, "OK", half + 0.5f, 0},

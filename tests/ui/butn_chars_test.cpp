@@ -1,7 +1,7 @@
 // labels: unit
 #include "core/ui/butn_chars.h"
 
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "tests/ui/field_test_support.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // labels: unit
 #include "core/ui/butn_frame.h"
 
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "core/types/UTL_alert.h"
 #include "core/ui/wins.h"
 #include "tests/ui/widget_test_support.h"
@@ -144,7 +144,7 @@ TEST_F(FramePieces, TitledWindowBoxGrowsAndPlacesItsTitle)
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].colour, 49);
     EXPECT_EQ(texts[0].y, 247);
-    EXPECT_FLOAT_EQ(texts[0].x, 210 - OGL_string_width("BE ADVISED", 0) / 2);
+    EXPECT_FLOAT_EQ(texts[0].x, 210 - OGL_measure_string("BE ADVISED") / 2);
     EXPECT_EQ(texts[0].text, "BE ADVISED");
 }
 
@@ -191,7 +191,7 @@ TEST_P(BoxGeometry, GrowsShiftsTilesAndTitles)
         }
     const std::vector<draw_record> texts = strings();
     ASSERT_EQ(texts.size(), 1u);
-    const float title_x = c.title_x_offset < 0 ? 120 - OGL_string_width("T", 0) / 2 : 20 + c.title_x_offset;
+    const float title_x = c.title_x_offset < 0 ? 120 - OGL_measure_string("T") / 2 : 20 + c.title_x_offset;
     EXPECT_FLOAT_EQ(texts[0].x, title_x);
     EXPECT_EQ(texts[0].y, c.title_y);
     EXPECT_EQ(texts[0].colour, c.title_colour);

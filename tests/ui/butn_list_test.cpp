@@ -1,7 +1,7 @@
 // labels: unit
 #include "core/ui/butn_list.h"
 
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "core/ui/butn_focus.h"
 #include "core/ui/butn_listbox.h"
 #include "tests/ui/frame_test_support.h"
@@ -68,7 +68,7 @@ TEST(TextList, APressTakenByAnEarlierWidgetOrOutsideTheBoxDoesNotOpenIt)
     mnw.clicked[0] = 0; // an earlier widget took it
     ask_list(&selection);
     EXPECT_EQ(mbar.open_menu, -1);
-    const float half = OGL_string_width("gamma", 0) / 2 + 15;
+    const float half = OGL_measure_string("gamma") / 2 + 15;
     for (float x : {LIST_X + 10 - half - 1, LIST_X + 10 + half + 1})
     {
         frames.begin(x, LIST_Y + 3, true);
@@ -122,7 +122,7 @@ TEST(TextList, GermanDrawsANarrowerBoxButKeepsTheHitBox)
     int selection = 0;
     frames.begin(0, 0);
     ask_list(&selection);
-    const float widest = static_cast<int>(OGL_string_width("gamma", 0));
+    const float widest = static_cast<int>(OGL_measure_string("gamma"));
     EXPECT_FLOAT_EQ(frames.of_kind(DRAW_FRAME1)[0].width, std::max(20.0f, widest * 0.9f) + 28);
     frames.begin(LIST_X + 10 + widest / 2 + 15, LIST_Y, true);
     ask_list(&selection);

@@ -1,7 +1,7 @@
 // labels: unit
 #include "core/ui/butn_text.h"
 
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "core/TEX/colr.h"
 #include "external/WIN/WIN_keys.h"
 #include "tests/ui/field_test_support.h"
@@ -66,10 +66,11 @@ protected:
     }
     int field_b() { return BTN_enterstring(BX, BY, &b, -1, "Other", WIDTH, 0); }
 
-    // Focuses field a by a click at character position `pos` of its text, in a frame of its own.
+    // Focuses field a by a click just after byte `pos` of its text (as the standard font measures it), in a
+    // frame of its own.
     void click_a(int pos)
     {
-        frame(true, AX + 6.0f * static_cast<float>(pos) + 1, AY + 3);
+        frame(true, AX + OGL_measure_string(a.substr(0, static_cast<size_t>(pos))) + 1, AY + 3);
         field_a();
         frame();
         field_a();
@@ -121,7 +122,7 @@ TEST_F(TextField, AClickPlacesTheCaretAndShiftClickExtendsTheSelection)
     EXPECT_EQ(a, "heXllo");
 
     WIN_process_modifier_keys().linkey_shft = 1;
-    frame(true, AX + 6 * 5 + 1, AY + 3);
+    frame(true, AX + OGL_measure_string("heXll") + 1, AY + 3);
     field_a();
     WIN_process_modifier_keys().linkey_shft = 0;
     type("Y");
@@ -294,7 +295,7 @@ TEST_F(TextField, TheFocusedFieldDrawsThroughTheEngineAndTheOtherPlainly)
     a = "left";
     b = "right";
     colr.blink_level = 0.75f;
-    frame(true, BX + 6 * 5 + 1, BY + 3); // the caret after "right"
+    frame(true, BX + OGL_measure_string("right") + 1, BY + 3); // the caret after "right"
     field_a();
     field_b();
 
@@ -320,7 +321,7 @@ TEST_F(TextField, TheFocusedFieldDrawsThroughTheEngineAndTheOtherPlainly)
     ASSERT_EQ(lines.size(), 1u) << "one caret, in the focused field";
     EXPECT_EQ(lines[0]->colour, 54);
     EXPECT_FLOAT_EQ(lines[0]->alpha, 0.75f);
-    EXPECT_FLOAT_EQ(lines[0]->x, BX + 30);
+    EXPECT_FLOAT_EQ(lines[0]->x, BX + OGL_measure_string("right"));
     EXPECT_FLOAT_EQ(lines[0]->y, BY - 3);
     EXPECT_FLOAT_EQ(lines[0]->y2, BY + 8);
 
@@ -333,7 +334,7 @@ TEST_F(TextField, TheFocusedFieldDrawsThroughTheEngineAndTheOtherPlainly)
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0]->colour, 67);
     EXPECT_FLOAT_EQ(fills[0]->x, AX);
-    EXPECT_FLOAT_EQ(fills[0]->width, 24);
+    EXPECT_FLOAT_EQ(fills[0]->width, OGL_measure_string("left"));
     EXPECT_TRUE(drawn_of(DRAW_LINE).empty()) << "no caret while text is selected";
 }
 

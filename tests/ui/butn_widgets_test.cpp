@@ -1,7 +1,7 @@
 // labels: unit
 #include "core/ui/butn.h"
 
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "tests/ui/widget_test_support.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +121,7 @@ TEST_F(Buttons, ASecondCallInTheReleaseFrameDoesNotFireAgain)
 
 TEST_F(Buttons, WidthZeroIsTheMainTextsWidthPlus21WithEdgesInside)
 {
-    const float half = (OGL_string_width("Contact", 0) + 21) / 2;
+    const float half = (OGL_measure_string("Contact") + 21) / 2;
     const struct
     {
         float dx, dy;
@@ -270,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"one two", 50, 104, JUST_LEFT}, {"three four", 50, 94, JUST_LEFT}}},
         label_case{"dash_stays_on_line_one",
                    2,
-                   "alpha-beta gamma",
-                   {{"alpha-", 50, 104, JUST_LEFT}, {"beta gamma", 50, 94, JUST_LEFT}}},
+                   "alphabet-beta gamma",
+                   {{"alphabet-", 50, 104, JUST_LEFT}, {"beta gamma", 50, 94, JUST_LEFT}}},
         label_case{"no_break_byte", 0, "abcdefghijklmnop", {{"abcdefghijklmnop", 50, 99, JUST_RIGHT}}},
         label_case{"leading_dash_never_wraps",
                    0,

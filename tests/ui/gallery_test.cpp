@@ -6,7 +6,6 @@
 // with Tab and walks the fallback folder chooser.
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_draw_hooks.h"
 #include "core/OGL/OGL_legacy_shader.h"
 #include "core/OGL/OGL_record.h"
 #include "core/OGL/OGL_sub_vbo.h"
@@ -291,11 +290,6 @@ protected:
                                    "RESOURCE:interface.png") != 0 &&
                  tman.load_texture(tex_fail_silent, BTN_SHEET_ELEMENTS, sheet_flags, 0,
                                    "RESOURCE:elements_English.png") != 0;
-        static OGL_draw_hooks hooks = {};
-        hooks.bind_ref = [](int ref, int unit) { tman.bind_ref(ref, unit, 0); };
-        hooks.reset_bind = TEX_reset_bind;
-        hooks.white_tex = [] { return tman.white_tex; };
-        OGL_set_draw_hooks(&hooks);
         g_real_hooks = OGL_get_window_hooks();
         static OGL_window_hooks reading = *g_real_hooks;
         reading.swap = reading_swap;
@@ -308,7 +302,6 @@ protected:
         MACIBM_set_frame_proc({});
         OGL_set_draw_recorder(nullptr);
         OGL_set_window_hooks(g_real_hooks);
-        OGL_set_draw_hooks(nullptr);
         for (int ref : {1, 2, 3, 5, BTN_SHEET_INTERFACE, BTN_SHEET_ELEMENTS})
             tman.unload_texture(ref);
         g_draw_context.kill();
@@ -470,9 +463,10 @@ TEST_F(Gallery, ShowsEveryPieceWhereTheLayoutPutsIt)
     const nim_art::art_rect radio_box = interface_piece("radio box").rect;
     expect_piece("radio box", interface_sheet, radio_box, k_radio_x - 9, k_radio1_y - 6, BTN_FRAME_COLOUR);
 
-    // The lit toggle shows the lit bar over the normal one; the button at rest does not.
-    const rgba8 lit = g_frame.at(int(k_lit_x - 5), int(k_lit_y));
-    const rgba8 at_rest = g_frame.at(int(k_normal_x - 5), int(k_normal_y));
+    // The lit toggle shows the lit bar over the normal one; the button at rest does not. Buttons are
+    // compared above their labels' ink.
+    const rgba8 lit = g_frame.at(int(k_lit_x), int(k_lit_y + 8));
+    const rgba8 at_rest = g_frame.at(int(k_normal_x), int(k_normal_y + 8));
     EXPECT_FALSE(lit.r == at_rest.r && lit.g == at_rest.g && lit.b == at_rest.b)
         << "the lit button looks like the one at rest";
 }
@@ -480,15 +474,15 @@ TEST_F(Gallery, ShowsEveryPieceWhereTheLayoutPutsIt)
 TEST_F(Gallery, AButtonLooksPressedWhileHeldAndFiresOnce)
 {
     read_frame();
-    const rgba8 at_rest = g_frame.at(int(k_fire_x - 5), int(k_fire_y));
-    const rgba8 lit = g_frame.at(int(k_lit_x - 5), int(k_lit_y));
+    const rgba8 at_rest = g_frame.at(int(k_fire_x), int(k_fire_y + 8));
+    const rgba8 lit = g_frame.at(int(k_lit_x), int(k_lit_y + 8));
     m_input.move(k_fire_x, k_fire_y);
     ASSERT_TRUE(frames_until([] { return std::abs(mnw.mouse_x - k_fire_x) < 2; })) << "the pointer arrived";
     m_input.button(true);
     ASSERT_TRUE(frames_until([] { return mnw.held[0] != 0; })) << "the press reached the frame";
     frames_for(120);
     read_frame();
-    const rgba8 pressed = g_frame.at(int(k_fire_x - 5), int(k_fire_y));
+    const rgba8 pressed = g_frame.at(int(k_fire_x), int(k_fire_y + 8));
     EXPECT_EQ(g_state.fired, 0) << "a held button has not fired";
     EXPECT_TRUE(std::abs(pressed.r - lit.r) <= 1 && std::abs(pressed.g - lit.g) <= 1 &&
                 std::abs(pressed.b - lit.b) <= 1)

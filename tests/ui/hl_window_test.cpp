@@ -286,6 +286,8 @@ TEST_F(ProgramWindow, AWindowDestroyedFromOutsideEndsTheProgramCleanly)
     program_run run({"--lang=en"}, {});
     const Window window = x.wait_for_program_window();
     ASSERT_NE(window, static_cast<Window>(None)) << run.out() << run.err();
+    ASSERT_TRUE(test_eventually([] { return contains(test_read_file(log_path()), "This video card is: "); }))
+        << "the window's GL set-up is done";
     // What a tool or an ending session does: no request to close, the window is simply gone, and the
     // frame's swap and the shutdown still name it.
     XDestroyWindow(x.display(), window);

@@ -1,7 +1,7 @@
 // labels: unit
 #include "core/ui/mbar.h"
 
-#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "core/files/UTL_lang.h"
 #include "tests/ui/list_test_support.h"
 
@@ -157,7 +157,7 @@ TEST(PopupList, DrawsItsPanelAndRowTextsAtTheirPlaces)
 
 static float width_of(const std::string& text)
 {
-    return OGL_string_width(text, 0);
+    return OGL_measure_string(text);
 }
 
 TEST(MenuEditing, TitlesRunAlongTheBarAndPluginsKeepsItsPlace)
