@@ -4,9 +4,7 @@
 #include "core/thread/THREAD_layer.h"
 
 #include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_draw_hooks.h"
 #include "core/OGL/OGL_sub_vbo.h"
-#include "core/TEX/TEX_bind.h"
 #include "core/TEX/TEX_obj.h"
 #include "core/TEX/tman.h"
 #include "core/files/FILE_paths.h"
@@ -146,30 +144,8 @@ void MACIBM_install_shell_hooks()
     MACIBM_install_clock_hooks();
 }
 
-static void bind_texture_ref(int ref, int unit)
-{
-    tman.bind_ref(ref, unit, 0);
-}
-
-static void bind_texture(TEX_obj* texture, int unit)
-{
-    texture->bind(unit, 0);
-}
-
-static TEX_obj* white_texture()
-{
-    return tman.white_tex;
-}
-
 void MACIBM_install_texture_hooks()
 {
-    // The drawing functions bind the picture sheets and textures through the manager.
-    OGL_draw_hooks draw = OGL_get_draw_hooks();
-    draw.bind_ref = bind_texture_ref;
-    draw.bind_tex = bind_texture;
-    draw.white_tex = white_texture;
-    draw.reset_bind = TEX_reset_bind;
-    OGL_set_draw_hooks(&draw);
     static const hl_frame_hooks s_frame = []
     {
         hl_frame_hooks hooks = shell_frame_hooks();

@@ -43,9 +43,7 @@ void MACIBM_install_shell_hooks();
 
 // Adds the texture code's frame hooks to the shell's: the deletion of the GL textures other threads released
 // (TEX_obj::delete_some_texes) and the load of the language picture sheet after a language change
-// (MACIBM_load_language_sheet, core/ui/hl_startup.h); and gives the drawing functions the texture manager's
-// binds, its white texture and the bind cache's reset (OGL_set_draw_hooks; the other entries are kept), so
-// that the widgets show their picture sheets. Called by start-up once the texture manager has
+// (MACIBM_load_language_sheet, core/ui/hl_startup.h). Called by start-up once the texture manager has
 // started, so a run without a window never loads pictures; main thread.
 void MACIBM_install_texture_hooks();
 
