@@ -161,14 +161,21 @@ static void run_application_frame()
     call(s_hooks->mbar_draw_menu_bar);
 }
 
+// The language whose picture sheet is loaded.
+static int s_sheet_lang = NO_LANGUAGE_LOADED;
+
+void MACIBM_note_language_sheet(int lang)
+{
+    s_sheet_lang = lang;
+}
+
 static void load_language_sheet_on_change()
 {
-    static int s_last_lang = NO_LANGUAGE_LOADED;
-    if (mnw.lang == s_last_lang)
+    if (mnw.lang == s_sheet_lang)
         return;
     if (s_hooks->load_language_sheet)
         s_hooks->load_language_sheet(mnw.lang);
-    s_last_lang = mnw.lang;
+    s_sheet_lang = mnw.lang;
 }
 
 void MACIBM_post_event_proc()

@@ -46,6 +46,10 @@ void MACIBM_install_clock_hooks();
 // The highlight colours and caret blink level of the frame's pulse level `v`.
 void MACIBM_pulse_colours(float v);
 
+// Records that the picture sheet of language `lang` is loaded, so that the frame reloads it only after a
+// change of language. Main thread.
+void MACIBM_note_language_sheet(int lang);
+
 // Sets the application's per-frame procedure (the wizard driver); an empty function removes it.
 void MACIBM_set_frame_proc(std::function<void()> proc);
 

@@ -5,6 +5,7 @@
 
 #include "core/OGL/OGL_draw_context.h"
 #include "core/OGL/OGL_sub_vbo.h"
+#include "core/TEX/TEX_obj.h"
 #include "core/TEX/tman.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/FILE_translation.h"

@@ -25,6 +25,7 @@
 #include "core/types/hl_reno.h"
 #include "core/ui/alrt.h"
 #include "core/ui/butn_frame.h"
+#include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_prefs.h"
 #include "core/ui/hl_window.h"
@@ -356,6 +357,7 @@ std::string MACIBM_language_sheet_path(int lang)
 void MACIBM_load_language_sheet(int lang)
 {
     tman.load_texture(tex_fail_alert, TEX_LANGUAGE_SHEET, 0x240482, 2, MACIBM_language_sheet_path(lang));
+    MACIBM_note_language_sheet(lang);
 }
 
 // ---- The start-up progress frame ----
@@ -499,6 +501,9 @@ static void start_platform(int argc, const char* const* argv, bool window)
         ogl_inited = 1;
     }
     settle_language(window);
+    // The first frame already draws the window buttons of the language's sheet.
+    if (window)
+        MACIBM_load_language_sheet(mnw.lang);
     start_networking();
     pref.IO_set(pref_folder, 0, false, false);
     MACIBM_show_init("", nullptr);

@@ -317,7 +317,9 @@ static bool x11_create_window(WIN_ogl_window& w, int x, int y, int width, int he
     WIN_ogl_window_set_style(&w, w.style);
     wait_for_map(w.window);
     glXMakeCurrent(dpy, w.window, context);
-    w.null_cursor = LIN_create_null_cursor(dpy, w.window);
+    // Made on the screen's root, so that a window destroyed from outside while it was being made leaves no
+    // cursor behind that never came to be (freeing that one at shutdown would be an X error that ends us).
+    w.null_cursor = LIN_create_null_cursor(dpy, root);
     return true;
 }
 
