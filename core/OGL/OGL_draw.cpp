@@ -14,21 +14,8 @@
 #include <cmath>
 #include <cstring>
 
-constexpr int k_last_lit_colour = 42;
 constexpr int k_background_colour = 43;
 constexpr int k_gray_colour = 12;
-
-static float clamp_sum(float r, float g, float b)
-{
-    return std::min(1.0f, std::max(0.01f, r + g + b));
-}
-
-// Moves `value` by `step` towards `target`, never past it.
-static float move_towards(float value, float target, float step)
-{
-    const float moved = value + (target - value) * step;
-    return target >= value ? std::min(moved, target) : std::max(moved, target);
-}
 
 void OGL_index_rgb(int colour, float rgb[3])
 {
@@ -37,27 +24,9 @@ void OGL_index_rgb(int colour, float rgb[3])
         rgb[0] = rgb[1] = rgb[2] = 0;
         return;
     }
-    float r = colr.rgb[colour][0], g = colr.rgb[colour][1], b = colr.rgb[colour][2];
-    if (colour <= k_last_lit_colour)
-    {
-        r *= colr.lit_mult[0];
-        g *= colr.lit_mult[2];
-        b *= colr.lit_mult[4];
-    }
-    if (colr.red_shift > 0)
-    {
-        const float level = clamp_sum(r, g, b);
-        const float step = 2 * colr.red_shift;
-        r = move_towards(r, level, step);
-        g = move_towards(g, 0, step);
-        b = move_towards(b, 0, step);
-    }
-    else if (colr.mono_green != 0)
-    {
-        g = clamp_sum(r, g, b);
-        r = b = 0;
-    }
-    rgb[0] = r, rgb[1] = g, rgb[2] = b;
+    float rgba[4];
+    colr.drawn_colour(colour, 1, rgba);
+    rgb[0] = rgba[0], rgb[1] = rgba[1], rgb[2] = rgba[2];
 }
 
 float OGL_draw_alpha(float alpha)
