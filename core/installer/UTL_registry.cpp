@@ -44,6 +44,14 @@ static bool has_control_character(const std::string& path)
     return false;
 }
 
+// A folder as callers use it: with its closing "/", so that names can be appended to it. Lines
+// written by hand or by older installers may lack it.
+static std::string as_folder(const std::string& path)
+{
+    return path.empty() || path.back() == '/' ? path : path + "/";
+}
+
+// Whether a line already names `path`'s folder; "a" and "a/" are the same folder.
 static bool registry_holds(const std::string& registry, const std::string& path)
 {
     FILE* file = fopen(registry.c_str(), "r");
@@ -52,7 +60,7 @@ static bool registry_holds(const std::string& registry, const std::string& path)
     bool found = false;
     std::string line;
     while (!found && read_registry_line(file, line))
-        found = line == path;
+        found = !line.empty() && as_folder(line) == as_folder(path);
     fclose(file);
     return found;
 }
@@ -105,6 +113,6 @@ void UTL_locate_all_nim_brels(std::vector<std::string>& paths)
     // An empty line names no folder; taken as a path it would stand for the application folder.
     while (read_registry_line(file, line))
         if (!line.empty() && dir_exists(line))
-            paths.push_back(line);
+            paths.push_back(as_folder(line));
     fclose(file);
 }

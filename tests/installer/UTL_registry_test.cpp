@@ -49,17 +49,22 @@ TEST_F(registry, RegisteringTwiceKeepsOneLine)
     EXPECT_EQ(located(), std::vector<std::string>{copy});
 }
 
-// Lines compare byte for byte: the same folder with and without its "/" is two entries, and both name
-// an existing folder.
-TEST_F(registry, TrailingSlashMakesASecondEntry)
+// A folder read back always ends in "/", however its line was written; the same folder with and
+// without its "/" is one entry.
+TEST_F(registry, FoldersReadBackWithTheirTrailingSlash)
 {
     const test_temp_dir copy("copy");
     const std::string bare = copy.path().substr(0, copy.path().size() - 1);
-    UTL_register_nimbrel(copy);
     UTL_register_nimbrel(bare);
     UTL_register_nimbrel(copy);
-    EXPECT_EQ(test_read_file(m_registry), copy + "\n" + bare + "\n");
-    EXPECT_EQ(located(), (std::vector<std::string>{copy, bare}));
+    UTL_register_nimbrel(bare);
+    EXPECT_EQ(test_read_file(m_registry), bare + "\n");
+    EXPECT_EQ(located(), std::vector<std::string>{copy.path()});
+
+    const test_temp_dir other("other");
+    const std::string other_bare = other.path().substr(0, other.path().size() - 1);
+    ASSERT_TRUE(test_write_file(m_registry, copy + "\n" + other_bare));
+    EXPECT_EQ(located(), (std::vector<std::string>{copy.path(), other.path()}));
 }
 
 TEST_F(registry, DeletedFoldersAreSkippedButKept)
