@@ -7,6 +7,7 @@
 #include "tests/support/server_process.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
+#include "tests/support/x_program.h"
 
 // Before the X11 headers, whose macros (None, Bool) would clash with it.
 #include <gtest/gtest.h>
@@ -31,147 +32,10 @@
 
 namespace
 {
-std::string program_path(const std::string& name = "nimbrel-installer")
-{
-    const char* dir = std::getenv("NIM_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/bin/" + name;
-}
-
 std::string log_path()
 {
-    return test_home_dir() + "/Nimbrel Installer Log.txt";
+    return program_log_path();
 }
-
-// One run of the program with its own environment changes (an empty value unsets the variable).
-class program_run
-{
-public:
-    program_run(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& env,
-                const std::string& program = program_path())
-        : m_folder("window_run")
-    {
-        std::remove(log_path().c_str());
-        std::vector<std::string> text{program};
-        text.insert(text.end(), arguments.begin(), arguments.end());
-        // The session-start hit goes to a port on 127.0.0.1 where nothing listens, never to the default host.
-        text.push_back("--pref:_analytics_host=127.0.0.1:" + std::to_string(test_pick_free_port()));
-        std::vector<char*> argv;
-        for (std::string& argument : text)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        const int out = open((m_folder + "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        const int err = open((m_folder + "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        m_pid = fork();
-        if (m_pid == 0)
-        {
-            for (const auto& [name, value] : env)
-                value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
-            dup2(out, STDOUT_FILENO);
-            dup2(err, STDERR_FILENO);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(out);
-        close(err);
-    }
-
-    ~program_run()
-    {
-        if (m_pid > 0 && !m_ended)
-        {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-    // The exit status once the program ended within the test's wait; -1 when it did not (it is killed).
-    int wait()
-    {
-        int status = 0;
-        m_ended = test_eventually([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; });
-        if (!m_ended)
-            return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    bool running() { return !m_ended && waitpid(m_pid, nullptr, WNOHANG) == 0; }
-
-    void send_signal(int signal_number) { kill(m_pid, signal_number); }
-
-    std::string out() const { return test_read_file(m_folder + "out.txt"); }
-    std::string err() const { return test_read_file(m_folder + "err.txt"); }
-
-private:
-    test_temp_dir m_folder;
-    pid_t m_pid = -1;
-    bool m_ended = false;
-};
-
-// A connection of the test's own to the X server of `display_name` (the environment's when null).
-class x_checker
-{
-public:
-    // The server may refuse a connection for a moment while other programs of the suite come and go.
-    explicit x_checker(const char* display_name = nullptr)
-    {
-        test_eventually([&] { return (m_display = XOpenDisplay(display_name)) != nullptr; });
-    }
-    ~x_checker()
-    {
-        if (m_display != nullptr)
-            XCloseDisplay(m_display);
-    }
-    Display* display() const { return m_display; }
-
-    // The top-level window named "Nimbrel-System"; None when there is none yet.
-    Window find_program_window()
-    {
-        Window root_return, parent, *children = nullptr;
-        unsigned count = 0;
-        Window found = None;
-        XQueryTree(m_display, DefaultRootWindow(m_display), &root_return, &parent, &children, &count);
-        for (unsigned i = 0; i < count && found == None; ++i)
-        {
-            char* name = nullptr;
-            XWindowAttributes attributes;
-            if (XFetchName(m_display, children[i], &name) && name != nullptr &&
-                std::strcmp(name, "Nimbrel-System") == 0 &&
-                XGetWindowAttributes(m_display, children[i], &attributes) &&
-                attributes.map_state == IsViewable)
-                found = children[i];
-            if (name != nullptr)
-                XFree(name);
-        }
-        if (children != nullptr)
-            XFree(children);
-        return found;
-    }
-
-    Window wait_for_program_window()
-    {
-        Window found = None;
-        test_eventually([&] { return (found = find_program_window()) != None; });
-        return found;
-    }
-
-    // What the window manager sends when the user closes the window.
-    void request_close(Window window)
-    {
-        XEvent close;
-        std::memset(&close, 0, sizeof(close));
-        close.xclient.type = ClientMessage;
-        close.xclient.window = window;
-        close.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
-        close.xclient.format = 32;
-        close.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
-        close.xclient.data.l[1] = CurrentTime;
-        XSendEvent(m_display, window, False, NoEventMask, &close);
-        XFlush(m_display);
-    }
-
-private:
-    Display* m_display = nullptr;
-};
 
 bool contains(const std::string& text, const std::string& part)
 {
@@ -401,24 +265,6 @@ TEST_F(ProgramWindow, StartUpWritesItsLogAndTheProgramEndsCleanlyWhenClosed)
     }
 }
 
-namespace
-{
-// A click of the primary button at (x, y) of `window`, held 100 ms.
-void click(Display* display, Window window, int x, int y)
-{
-    int left = 0, top = 0;
-    Window child;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &left, &top, &child);
-    XTestFakeMotionEvent(display, DefaultScreen(display), left, top, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XFlush(display);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
-} // namespace
-
 // With no language known, start-up asks with the language-choice box (window 994, 420 by 260 units, centred
 // in the 800 by 600 window: its bottom-left corner 190 units right and 170 up) and waits: the third
 // language's radio button (Deutsch, its box centred 25 units left of the box's middle and 180 - 2 * 20 units
@@ -436,8 +282,8 @@ TEST_F(ProgramWindow, LanguageChoiceBoxAsksAndStartUpTakesTheAnswer)
     // The box flushes the log before it shows.
     EXPECT_TRUE(test_eventually([] { return contains(test_read_file(log_path()), "This video card is: "); }));
     const int box_x = (800 - 420) / 2, box_y = (600 - 260) / 2;
-    click(x.display(), window, box_x + 420 / 2 - 25, 600 - (box_y + 180 - 2 * 20 + 4));
-    click(x.display(), window, box_x + 420 / 2, 600 - (box_y + 18));
+    x.click(window, box_x + 420 / 2 - 25, 600 - (box_y + 180 - 2 * 20 + 4));
+    x.click(window, box_x + 420 / 2, 600 - (box_y + 18));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     run.send_signal(SIGTERM);
     EXPECT_EQ(run.wait(), -1) << "ended by the signal";

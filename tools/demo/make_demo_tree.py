@@ -3,7 +3,7 @@
 copy holds ("Airfoils", "Instructions", "Output", "Resources") and the stand-in simulator "Nimbrel-x86_64",
 a script that opens a window saying it is the local demo.
 
-The files are made from fixed text, so two runs with the same --revision give the same tree; a higher
+The files are made from fixed text with a fixed time, so two runs with the same --revision give the same tree; a higher
 --revision changes a few files and adds one, so that the next release has something to update.
 
 Standard library only.
@@ -47,11 +47,17 @@ def file_bytes(folder, index, revision):
     return (line * (1 + index % 17)).encode("utf-8")
 
 
+# Every file carries this time (an even second, which a zip entry's date can hold exactly), so that two
+# runs with the same revision give the same tree, times included.
+FILE_TIME = 1700000000
+
+
 def write_file(path, data, mode):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(data)
     os.chmod(path, mode)
+    os.utime(path, (FILE_TIME, FILE_TIME))
 
 
 def make_tree(root, revision):
