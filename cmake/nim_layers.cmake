@@ -19,7 +19,8 @@ set(NIM_LAYERS
     "core_gui"
     "core_ui"
     "app_installer"
-    "nim_all_libs nim_test_main")
+    "nim_all_libs nim_test_main"
+    "nim_test_x")
 
 # Every target defined in `dir` and the folders below it.
 function(nim_collect_targets dir out)

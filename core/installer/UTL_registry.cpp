@@ -60,7 +60,7 @@ static bool registry_holds(const std::string& registry, const std::string& path)
     bool found = false;
     std::string line;
     while (!found && read_registry_line(file, line))
-        found = !line.empty() && as_folder(line) == as_folder(path);
+        found = as_folder(line) == as_folder(path);
     fclose(file);
     return found;
 }
