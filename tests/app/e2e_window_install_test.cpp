@@ -12,7 +12,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -91,9 +95,29 @@ TEST_F(WindowInstall, FreshInstallEqualsTheReleaseAndIsRegistered)
 
     // The statistics of the run are printed once it ends, and the collector got the download-ended hit
     // of a complete new demo install from the network.
+    const std::map<std::string, e2e_entry> release = e2e_read_tree(servers.tree());
+    size_t file_count = 0;
+    for (const auto& [path, entry] : release)
+        file_count += entry.type == 'f' ? 1 : 0;
     const std::string out = window.run.out();
-    EXPECT_TRUE(contains(out, "Complete: yes\n")) << out;
-    EXPECT_TRUE(contains(out, "Fatal Errors: 0\n")) << out;
+    const std::string stats = out.substr(std::min(out.find("Files: "), out.size()));
+    const std::vector<std::string> keys = {"Files",   "Chunks",       "Total kbytes", "DL Time",
+                                           "DL Rate", "DL deviation", "Retries",      "Source",
+                                           "Product", "Complete",     "Fatal Errors"};
+    std::istringstream lines(stats);
+    std::map<std::string, std::string> values;
+    for (const std::string& key : keys)
+    {
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line.compare(0, key.size() + 2, key + ": "), 0) << "expected " << key << ":\n" << out;
+        values[key] = line.substr(std::min(line.size(), key.size() + 2));
+    }
+    EXPECT_EQ(values["Files"], std::to_string(file_count)) << out;
+    EXPECT_EQ(values["Source"], "1") << "from the network";
+    EXPECT_EQ(values["Product"], "0") << "the demo";
+    EXPECT_EQ(values["Complete"], "yes");
+    EXPECT_EQ(values["Fatal Errors"], "0");
     EXPECT_TRUE(test_eventually([&] { return contains(servers.hits(), "ec=Ended Download"); }))
         << servers.hits();
     const std::string hits = servers.hits();
