@@ -243,7 +243,7 @@ TEST_P(WindowLeaveQuestion, QuitAsksAndTheAnswerIsKept)
 // asked for, long after Quit was pressed.
 INSTANTIATE_TEST_SUITE_P(Answers, WindowLeaveQuestion,
                          testing::Values(leave_case{"Cancel", true, "60"},
-                                         leave_case{"Continue", false, "4"}),
+                                         leave_case{"Continue", false, "5"}),
                          [](const testing::TestParamInfo<leave_case>& p) { return p.param.name; });
 
 // ---- A refused lookup server ---------------------------------------------------------------------------
