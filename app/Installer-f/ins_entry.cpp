@@ -2,6 +2,7 @@
 
 #include "app/Installer-f/analytics_recorder.h"
 #include "app/Installer-f/ins_disc.h"
+#include "app/Installer-f/ins_screens.h"
 #include "app/Installer-f/utils.h"
 #include "core/files/FILE_ops.h"
 #include "core/files/FILE_paths.h"
@@ -181,6 +182,12 @@ void entry_read_path_argument(int argc, const char* const* argv)
         return;
     get_file_with_path(launch_app_name, text);
     cmd_line_path = text.substr(0, text.size() - launch_app_name.size());
+}
+
+void entry_use_window_screens()
+{
+    static ins_legacy_screens s_window_screens;
+    ins_set_screens(&s_window_screens);
 }
 
 wizard_func* entry_open_chain(wizard_func* step)

@@ -53,6 +53,11 @@ std::string entry_launch_app_name(int is_64bit);
 // then the executable's name when the rest does not end with "/".
 void entry_read_path_argument(int argc, const char* const* argv);
 
+// From now on the engine's two questions (ins_screens.h) are asked by the legacy screens in the program's
+// window instead of being answered by the scripted default, which cancels or stays without asking. The
+// screens live until the process ends.
+void entry_use_window_screens();
+
 // Opens `step` and every step its open() hands on to, until one accepts; returns that step.
 wizard_func* entry_open_chain(wizard_func* step);
 

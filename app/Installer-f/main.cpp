@@ -50,6 +50,7 @@ int main(int argc, char** argv)
     net_update_install_maker(wizard_installer_kit());
     demo_install_wizard* wizard = new demo_install_wizard(nullptr, wizard_installer_kit());
     ins_analytics_startup();
+    entry_use_window_screens();
     entry_start_wizard(*wizard);
     MACIBM_set_frame_proc(APP_update);
     MACIBM_run_main_loop();

@@ -2,6 +2,7 @@
 // The program's start-up decisions: the move off an install disc over temporary folders, the "-path" and
 // "--os" arguments, and the first screen of the wizard the entry opens, with and without installed copies.
 #include "app/Installer-f/ins_entry.h"
+#include "app/Installer-f/ins_screens.h"
 
 #include "app/Installer-f/ins_wizard_demo.h"
 #include "app/Installer-f/ins_wizard_update.h"
@@ -320,6 +321,19 @@ TEST_F(EntryWizard, WithAnInstalledCopyTheFirstScreenOffersRunUpdateAndASecondCo
     EXPECT_EQ(screen.choice_targets[1], wizard.update_wizard->steps.front());
     EXPECT_EQ(screen.choice_targets[2], wizard.steps[1]);
     EXPECT_EQ(screen.choice_labels[1], "Update the Nimbrel Demo");
+}
+
+// In the program's window the engine's questions are put to the user: the legacy screens take over from
+// the scripted default, which would answer every question with 3 (for the leave question: stay, unasked).
+TEST(EntryScreens, TheWindowScreensAskTheEnginesQuestions)
+{
+    ins_scripted_screens before;
+    ins_screens_class* const earlier = ins_set_screens(&before);
+    entry_use_window_screens();
+    ins_screens_class* const installed = ins_set_screens(earlier);
+    EXPECT_NE(installed, &before);
+    EXPECT_NE(dynamic_cast<ins_legacy_screens*>(installed), nullptr);
+    EXPECT_TRUE(before.abort_questions().empty());
 }
 
 TEST_F(EntryWizard, OpeningFollowsTheFirstStepsRedirections)
