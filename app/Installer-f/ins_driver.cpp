@@ -432,7 +432,8 @@ static void feed(int& next_feed, int disc)
     }
 }
 
-// Takes the result that install_files_wait took from the output queue first, then the queue's.
+// Takes the results that install_files_wait and install_files_idle took from the output queue first, then
+// the queue's.
 static bool next_result(ins_file_result*& result, int timeout_ms)
 {
     if (!s_run->waited_results.empty())
