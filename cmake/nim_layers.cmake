@@ -1,8 +1,9 @@
 # The layers of the build, lowest first. A target links only targets of lower layers; targets named on
 # one line are peers and do not link each other. Executables (the programs, the test programs, the
 # benchmarks and the fuzz harnesses) sit above every layer; libraries from outside the project have no
-# layer. The test "layers_check" reads the link graph that nim_check_layers() writes and fails on any
-# link that does not go down and on any cycle (tools/layers/check_layers.py).
+# layer; the benchmarks' preload library (swap_clock), which nothing links, sits on the top line. The test
+# "layers_check" reads the link graph that nim_check_layers() writes and fails on any link that does not go
+# down and on any cycle (tools/layers/check_layers.py).
 #
 # The GUI toolkit core sits below the shell rather than beside it: the shell's window delegates offer every
 # pointer event to the toolkit's dispatcher first, so the shell calls down into it.
@@ -19,7 +20,7 @@ set(NIM_LAYERS
     "core_gui"
     "core_ui"
     "app_installer"
-    "nim_all_libs nim_test_main"
+    "nim_all_libs nim_test_main swap_clock"
     "nim_test_x")
 
 # Every target defined in `dir` and the folders below it.

@@ -10,8 +10,10 @@
 #include "core/installer/UTL_fifo.h"
 #include "core/sockets/UTL_http.h"
 #include "core/thread/UTL_log.h"
-#include "core/types/UTL_string.h"
+#include "core/thread/UTL_thread.h"
 #include "core/thread/qtim.h"
+#include "core/types/UTL_clock.h"
+#include "core/types/UTL_string.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,8 +74,9 @@ struct ins_install_run : ins_run
 
     // Tickets to retry that found the input queue full, oldest first; owned.
     std::deque<ins_req_file*> retry_list;
-    // A result that install_files_wait took from the output queue; the next drain takes it first. Owned.
-    ins_file_result* waited_result = nullptr;
+    // Results that install_files_wait and install_files_idle took from the output queue, oldest first; the
+    // next drain takes them first. Owned.
+    std::deque<ins_file_result*> waited_results;
 };
 
 // Destroys the stages in pipeline order (their timing lines come in that order, the readers last made
@@ -88,7 +91,8 @@ ins_install_run::~ins_install_run()
         net_readers.pop_back();
     decompressor.reset();
     hd_writer.reset();
-    delete waited_result;
+    for (ins_file_result* result : waited_results)
+        delete result;
     for (ins_req_file* ticket : retry_list)
         delete ticket;
 }
@@ -380,10 +384,13 @@ static void nuke_any_pipeline()
     if (!s_run)
         return;
     ins_install_run& run = *s_run;
+    for (ins_file_result* result : run.waited_results)
+        dispose_result(result);
+    run.waited_results.clear();
     const int32_t due = s_tickets_in - s_tickets_out;
-    run.with_stages(
-        [&run, due](auto&... groups)
-        { UTL_fifo_drain_and_stop(run.out_fifo, run.waited_result, due, dispose_result, groups...); });
+    ins_file_result* none = nullptr;
+    run.with_stages([&run, &none, due](auto&... groups)
+                    { UTL_fifo_drain_and_stop(run.out_fifo, none, due, dispose_result, groups...); });
     s_last_stats = running_stats(run);
     delete s_run;
     s_run = nullptr;
@@ -425,13 +432,14 @@ static void feed(int& next_feed, int disc)
     }
 }
 
-// Takes the result that install_files_wait took from the output queue first, then the queue's.
+// Takes the results that install_files_wait and install_files_idle took from the output queue first, then
+// the queue's.
 static bool next_result(ins_file_result*& result, int timeout_ms)
 {
-    if (s_run->waited_result != nullptr)
+    if (!s_run->waited_results.empty())
     {
-        result = s_run->waited_result;
-        s_run->waited_result = nullptr;
+        result = s_run->waited_results.front();
+        s_run->waited_results.pop_front();
         return true;
     }
     return s_run->out_fifo.read(result, timeout_ms);
@@ -447,6 +455,12 @@ static int drain(int& next_done, int disc)
             return answer;
     }
     return INS_RUN_BUSY;
+}
+
+// Results the pipeline still owes: tickets sent, neither drained nor waiting to be.
+static int32_t results_due()
+{
+    return s_tickets_in - s_tickets_out - static_cast<int32_t>(s_run->waited_results.size());
 }
 
 static bool all_answered()
@@ -513,8 +527,29 @@ int install_files_kill()
 
 void install_files_wait(int timeout_ms)
 {
-    if (s_run && s_run->waited_result == nullptr && s_tickets_out < s_tickets_in)
-        s_run->out_fifo.read(s_run->waited_result, timeout_ms);
+    ins_file_result* result = nullptr;
+    if (s_run && s_run->waited_results.empty() && results_due() > 0 &&
+        s_run->out_fifo.read(result, timeout_ms))
+        s_run->waited_results.push_back(result);
+}
+
+void install_files_idle(int ms)
+{
+    const double end = UTL_monotonic_seconds() + ms / 1000.0;
+    for (;;)
+    {
+        const int left = static_cast<int>(std::ceil((end - UTL_monotonic_seconds()) * 1000.0));
+        if (left <= 0)
+            return;
+        if (!s_run || results_due() == 0)
+        {
+            UTL_sleep(left);
+            return;
+        }
+        ins_file_result* result = nullptr;
+        if (s_run->out_fifo.read(result, left))
+            s_run->waited_results.push_back(result);
+    }
 }
 
 err_code_t install_files_get_error(std::string& msg, bool clear)

@@ -52,9 +52,13 @@ int install_files_kill();
 // For a loop that calls install_files with nothing else to do in between: blocks until the running
 // pipeline has a result for the next call to take, for at most `timeout_ms` (-1: as long as it takes), so
 // that the writer never waits on a full output queue for the loop's next turn. Returns at once when no
-// pipeline runs, no ticket is outstanding or a result is already waiting. The wizard, which draws a frame
-// between its calls, has no use for it.
+// pipeline runs, no ticket is outstanding or a result is already waiting.
 void install_files_wait(int timeout_ms);
+
+// For a loop that sleeps between its calls of install_files (the wizard's frame pacing): sleeps `ms`
+// milliseconds, meanwhile taking every result the running pipeline puts out, for the next call to handle,
+// so that the writer does not wait on a full output queue while the loop sleeps.
+void install_files_idle(int ms);
 
 // Copies the message of the last failure into `msg` and returns its code (0 and "" when none); with
 // `clear` both are then emptied.

@@ -1,5 +1,6 @@
 #include "app/Installer-f/ins_wizard_driver.h"
 
+#include "app/Installer-f/ins_driver.h"
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_text.h"
 #include "core/TEX/colr.h"
@@ -89,9 +90,10 @@ float wizard_desktop_shell::frame_period()
     return xtim.frame_period;
 }
 
+// The pacing nap also takes the install run's results, so that the pipeline does not wait for the frame.
 void wizard_desktop_shell::sleep_ms(int ms)
 {
-    UTL_sleep(ms);
+    install_files_idle(ms);
 }
 
 void wizard_desktop_shell::quit_app()

@@ -8,6 +8,7 @@
 #include "core/thread/UTL_log.h"
 #include "tests/app/driver_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -281,6 +282,46 @@ TEST_F(InstallDriver, ALoopThatWaitsForResultsLosesNoneAndKillTakesTheWaitedOne)
     feed = done = 0;
     ASSERT_EQ(install_files(feed, 0, done), INS_RUN_BUSY);
     install_files_wait(-1);
+    EXPECT_EQ(install_files_kill(), 1);
+}
+
+TEST_F(InstallDriver, ALoopThatSleepsBetweenCallsKeepsTheWriterGoingWhileItIdles)
+{
+    // More files than the output queue holds: a loop that only slept would leave the writer waiting on it.
+    const int count = 150;
+    drv_release release("idles");
+    for (int i = 0; i < count; ++i)
+        release.add({"f" + std::to_string(i), "contents " + std::to_string(i), 0x40});
+    ASSERT_TRUE(release.publish());
+    const std::string dest = drv_make_dest(release);
+
+    int feed = 0, done = 0;
+    ASSERT_EQ(install_files(feed, 0, done), INS_RUN_BUSY);
+    ASSERT_EQ(feed, count) << "one call sends every ticket";
+    const auto all_written = [&]
+    {
+        install_files_idle(20);
+        for (int i = 0; i < count; ++i)
+            if (test_read_file(dest + "f" + std::to_string(i)) != "contents " + std::to_string(i))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(test_eventually(all_written, 10000)) << "every file written without another call";
+    int answer = INS_RUN_BUSY, calls = 0;
+    while ((answer = install_files(feed, 0, done)) == INS_RUN_BUSY && ++calls < 1000)
+        install_files_idle(10);
+    EXPECT_EQ(answer, INS_RUN_DONE);
+    EXPECT_EQ(done, count);
+    dl_stats stats;
+    install_get_download_stats(stats);
+    EXPECT_EQ(stats.file_count, count);
+
+    // Results taken while idling and not yet drained are still ones the kill must account for.
+    for (auto& file : sim_info.files)
+        file.row().installed = 0;
+    feed = done = 0;
+    ASSERT_EQ(install_files(feed, 0, done), INS_RUN_BUSY);
+    install_files_idle(50);
     EXPECT_EQ(install_files_kill(), 1);
 }
 
