@@ -342,8 +342,9 @@ TEST_F(WindowInstall, UpdateFindsTheCopyUpToDateThenFetchesOnlyWhatChanged)
                 const std::vector<std::string> now = asked();
                 return std::find(now.begin(), now.end(), release + "directory.txt.zip") != now.end();
             }));
-        EXPECT_TRUE(test_eventually(
-            [&] { return e2e_sorted(e2e_payload_requests(asked(), release)) == e2e_sorted(wanted); }, 2000));
+        // nginx logs a request once its answer has gone out, which may be a moment after the program has it.
+        test_eventually(
+            [&] { return e2e_sorted(e2e_payload_requests(asked(), release)) == e2e_sorted(wanted); }, 2000);
         EXPECT_EQ(e2e_sorted(e2e_payload_requests(asked(), release)), e2e_sorted(wanted));
         e2e_expect_same_tree(servers.tree(), copy, 022);
     }
