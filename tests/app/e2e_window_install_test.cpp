@@ -27,17 +27,6 @@
 
 namespace
 {
-// The demo wizard's rows in the step list.
-enum demo_row
-{
-    ROW_WELCOME = 0,
-    ROW_LICENCE = 1,
-    ROW_CHECK_SERVERS = 2,
-    ROW_PICK_DESTINATION = 3,
-    ROW_INSTALL = 4,
-    ROW_FINISH = 5
-};
-
 // The update wizard's rows in the step list; it has one more row than the demo wizard.
 enum update_row
 {
@@ -46,10 +35,6 @@ enum update_row
     ROW_UPDATE_CHECK_DISK_SPACE = 4,
     ROW_UPDATE_FINISH = 6
 };
-
-// The licence step's agreement and usage-data boxes, in legacy UI units.
-constexpr float AGREE_X = 250, AGREE_Y = 328;
-constexpr float USAGE_X = 250, USAGE_Y = 189;
 
 // The choices of a start that finds the demo installed, top to bottom.
 enum start_choice
@@ -69,7 +54,6 @@ constexpr float choice_ui_y(int index)
 constexpr float NAME_FIELD_X = 700, NAME_FIELD_Y = 200;
 
 const std::string ANALYTICS_PREFS = "Output/preferences/Nimbrel Analytics.prf";
-const std::string SESSION_START_HIT = "ec=Session_Control ea=Start_Session";
 
 // A choice button's face: a light grey-blue gradient behind the label, neither the panel's near-white
 // nor the black of a window not drawn yet.
@@ -95,53 +79,9 @@ bool next_enabled(const x_picture& picture)
     return picture.count(665, 567, 775, 588, 0x2b3745, 40) > 20;
 }
 
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-class WindowInstall : public testing::Test
+class WindowInstall : public WindowWizardTest
 {
 protected:
-    void SetUp() override
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(servers.started()) << servers.output;
-        ASSERT_NE(x.display(), nullptr);
-    }
-
-    // From a first start to the finish screen: ticks the licence box and takes every step's default. Without
-    // `send_usage_data` it unticks the usage-data box once the session-start hit has arrived.
-    void install_fresh(installer_window& window, bool send_usage_data = true)
-    {
-        ASSERT_NE(window.open(), static_cast<Window>(None)) << window.run.err();
-        ASSERT_TRUE(window.wait_for_step(ROW_WELCOME)) << window.keep_picture("fresh_welcome");
-        window.next();
-        ASSERT_TRUE(window.wait_for_step(ROW_LICENCE)) << window.keep_picture("fresh_licence");
-        window.click(AGREE_X, AGREE_Y);
-        if (!send_usage_data)
-        {
-            ASSERT_TRUE(test_eventually([&] { return contains(servers.hits(), SESSION_START_HIT); }))
-                << servers.hits();
-            window.click(USAGE_X, USAGE_Y);
-        }
-        window.next();
-        ASSERT_TRUE(window.wait_for_step(ROW_PICK_DESTINATION)) << window.keep_picture("fresh_pick");
-        window.next();
-        ASSERT_TRUE(window.wait_for_step(ROW_FINISH))
-            << window.keep_picture("fresh_finish") << window.run.out();
-    }
-
     // A fresh install in a run of its own, which then quits.
     void install_and_quit()
     {
@@ -167,13 +107,6 @@ protected:
         EXPECT_FALSE(next_enabled(picture)) << window.keep_picture("start_choices");
         window.click(500, choice_ui_y(choice));
     }
-
-    // HOME as users have it, without a closing "/".
-    std::string home_path() const { return home.path().substr(0, home.path().size() - 1); }
-
-    demo_servers servers;
-    x_checker x;
-    test_temp_dir home{"home"};
 };
 
 TEST_F(WindowInstall, FreshInstallEqualsTheReleaseAndIsRegistered)
@@ -243,10 +176,11 @@ TEST_F(WindowInstall, OptOutStopsEveryHitAndIsKeptForTheNextStart)
         ASSERT_EQ(window.run.wait(), 0) << window.run.err();
     }
     // The session start of the run came before the opt-out, and nothing after it.
-    const std::vector<std::string> before = lines_of(servers.hits());
+    const std::vector<std::string> before = text_lines(servers.hits());
     ASSERT_EQ(before.size(), 1u) << servers.hits();
     EXPECT_TRUE(contains(before[0], SESSION_START_HIT)) << before[0];
-    EXPECT_FALSE(test_eventually([&] { return lines_of(servers.hits()) != before; }, 500)) << servers.hits();
+    EXPECT_FALSE(test_eventually([&] { return text_lines(servers.hits()) != before; }, 500))
+        << servers.hits();
 
     // The new copy's analytics preference file and the installer's own preferences keep the choice.
     const std::string copy = home + "Nimbrel 10 Demo/";
@@ -261,7 +195,8 @@ TEST_F(WindowInstall, OptOutStopsEveryHitAndIsKeptForTheNextStart)
     ASSERT_TRUE(again.wait_for_step(ROW_WELCOME)) << again.keep_picture("opt_out_again");
     again.close();
     ASSERT_EQ(again.run.wait(), 0) << again.run.err();
-    EXPECT_FALSE(test_eventually([&] { return lines_of(servers.hits()) != before; }, 500)) << servers.hits();
+    EXPECT_FALSE(test_eventually([&] { return text_lines(servers.hits()) != before; }, 500))
+        << servers.hits();
 }
 
 TEST_F(WindowInstall, SecondCopyGoesIntoANewFolderBesideTheFirst)

@@ -21,25 +21,11 @@
 #include <cstdlib>
 #include <map>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-// The demo wizard's rows in the step list.
-enum demo_row
-{
-    ROW_WELCOME = 0,
-    ROW_LICENCE = 1,
-    ROW_PICK_DESTINATION = 3,
-    ROW_INSTALL = 4,
-    ROW_FINISH = 5
-};
-
-// The licence step's agreement box, in legacy UI units.
-constexpr float AGREE_X = 250, AGREE_Y = 328;
-
 // Window pixels, from the top left of the 800 by 600 window: the bottom row's Quit and Buy Now, and the
 // finish screen's first choice ("Fly Nimbrel 10 Now") after a successful install.
 constexpr int QUIT_X = 58, BUY_X = 400, BUTTON_ROW = 577;
@@ -62,11 +48,6 @@ const std::string HELD = "/demo_10_local/Airfoils/airfoil_001.afl.zip";
 
 const std::string SIMULATOR = "Nimbrel-x86_64";
 
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 bool has_bar(const x_picture& picture, int left, int top, int right, int bottom, unsigned colour)
 {
     return picture.count(left, top, right, bottom, colour, 12) > (right - left) * (bottom - top) * 3 / 4;
@@ -86,16 +67,6 @@ std::string recording_script(const std::string& record)
            record + ".part'\nmv '" + record + ".part' '" + record + "'\n";
 }
 
-// The lines of a record.
-std::vector<std::string> record_lines(const std::string& record)
-{
-    std::vector<std::string> lines;
-    std::istringstream text(test_read_file(record));
-    for (std::string line; std::getline(text, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // PATH with a folder of the test's own first, for stand-ins of the programs the installer starts.
 std::map<std::string, std::string> path_first(std::string folder)
 {
@@ -105,44 +76,8 @@ std::map<std::string, std::string> path_first(std::string folder)
     return {{"PATH", folder + ":" + (path ? path : "/usr/bin:/bin")}};
 }
 
-class WindowLeave : public testing::Test
+class WindowLeave : public WindowWizardTest
 {
-protected:
-    void SetUp() override
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(servers.started()) << servers.output;
-        ASSERT_NE(x.display(), nullptr);
-    }
-
-    // HOME as users have it, without a closing "/".
-    std::string home_path() const { return home.path().substr(0, home.path().size() - 1); }
-    std::string copy() const { return home + "Nimbrel 10 Demo/"; }
-
-    // From a first start to the Install step with the default destination.
-    void start_install(installer_window& window)
-    {
-        ASSERT_NE(window.open(), static_cast<Window>(None)) << window.run.err();
-        ASSERT_TRUE(window.wait_for_step(ROW_WELCOME)) << window.keep_picture("leave_welcome");
-        window.next();
-        ASSERT_TRUE(window.wait_for_step(ROW_LICENCE)) << window.keep_picture("leave_licence");
-        window.click(AGREE_X, AGREE_Y);
-        window.next();
-        ASSERT_TRUE(window.wait_for_step(ROW_PICK_DESTINATION)) << window.keep_picture("leave_pick");
-        window.next();
-    }
-
-    void install_fresh(installer_window& window)
-    {
-        ASSERT_NO_FATAL_FAILURE(start_install(window));
-        ASSERT_TRUE(window.wait_for_step(ROW_FINISH))
-            << window.keep_picture("leave_finish") << window.run.out();
-    }
-
-    demo_servers servers;
-    x_checker x;
-    test_temp_dir home{"home"};
 };
 
 // ---- Quit during the install ---------------------------------------------------------------------------
@@ -275,7 +210,7 @@ TEST_F(WindowLeave, ARefusedLookupServerEndsOnTheFinishScreenWithItsError)
     x.click(x.find_window(), SUPPORT_X, SUPPORT_Y);
     ASSERT_TRUE(test_eventually([&] { return exists(record); }))
         << "no support page opened " << window.keep_picture("refused_support");
-    const std::vector<std::string> lines = record_lines(record);
+    const std::vector<std::string> lines = text_lines(test_read_file(record));
     ASSERT_EQ(lines.size(), 3u) << test_read_file(record);
     EXPECT_EQ(lines[2], "http://" + lookup + "/_lookup_10_/installer_support_330.html");
     EXPECT_TRUE(window.run.running());
@@ -296,7 +231,7 @@ TEST_F(WindowLeave, FlyNowStartsTheInstalledSimulatorAndEnds)
     x.click(x.find_window(), FLY_X, FLY_Y);
     EXPECT_EQ(window.run.wait(), 0) << window.run.err();
     ASSERT_TRUE(test_eventually([&] { return exists(record); })) << "the simulator was not started";
-    const std::vector<std::string> lines = record_lines(record);
+    const std::vector<std::string> lines = text_lines(test_read_file(record));
     ASSERT_EQ(lines.size(), 2u) << "started with arguments: " << test_read_file(record);
     EXPECT_EQ(lines[0], copy() + SIMULATOR);
 }
@@ -350,7 +285,7 @@ TEST_F(WindowLeave, BuyNowOpensTheLookupHostsBuyPageWithXdgOpen)
 
     x.click(x.find_window(), BUY_X, BUTTON_ROW);
     ASSERT_TRUE(test_eventually([&] { return exists(record); })) << "xdg-open was not started";
-    const std::vector<std::string> lines = record_lines(record);
+    const std::vector<std::string> lines = text_lines(test_read_file(record));
     ASSERT_EQ(lines.size(), 3u) << test_read_file(record);
     EXPECT_EQ(lines[0], bin + "xdg-open");
     EXPECT_EQ(lines[2], "http://" + servers.lookup_host + "/_lookup_10_/buy_now_330.html");

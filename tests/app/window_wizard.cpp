@@ -3,6 +3,8 @@
 #include "tests/support/server_process.h"
 #include "tests/support/test_wait.h"
 
+#include <gtest/gtest.h>
+
 #include <X11/keysym.h>
 
 #include <cstdlib>
@@ -124,4 +126,52 @@ std::string installer_window::keep_picture(const std::string& name)
     const char* dir = std::getenv("NIM_BINARY_DIR");
     const std::string path = std::string(dir ? dir : ".") + "/Testing/" + name + ".ppm";
     return picture().save_ppm(path) ? "(the window is kept in " + path + ")" : "(no picture of the window)";
+}
+
+const char* const SESSION_START_HIT = "ec=Session_Control ea=Start_Session";
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> text_lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+void WindowWizardTest::SetUp()
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X server";
+    ASSERT_TRUE(servers.started()) << servers.output;
+    ASSERT_NE(x.display(), nullptr);
+}
+
+void WindowWizardTest::start_install(installer_window& window, bool send_usage_data)
+{
+    ASSERT_NE(window.open(), static_cast<Window>(None)) << window.run.err();
+    ASSERT_TRUE(window.wait_for_step(ROW_WELCOME)) << window.keep_picture("wizard_welcome");
+    window.next();
+    ASSERT_TRUE(window.wait_for_step(ROW_LICENCE)) << window.keep_picture("wizard_licence");
+    window.click(AGREE_X, AGREE_Y);
+    if (!send_usage_data)
+    {
+        ASSERT_TRUE(test_eventually([&] { return contains(servers.hits(), SESSION_START_HIT); }))
+            << servers.hits();
+        window.click(USAGE_X, USAGE_Y);
+    }
+    window.next();
+    ASSERT_TRUE(window.wait_for_step(ROW_PICK_DESTINATION)) << window.keep_picture("wizard_pick");
+    window.next();
+}
+
+void WindowWizardTest::install_fresh(installer_window& window, bool send_usage_data)
+{
+    ASSERT_NO_FATAL_FAILURE(start_install(window, send_usage_data));
+    ASSERT_TRUE(window.wait_for_step(ROW_FINISH)) << window.keep_picture("wizard_finish") << window.run.out();
 }

@@ -5,6 +5,8 @@
 // the collector logged and what the program prints.
 #include "tests/support/x_program.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -78,4 +80,49 @@ private:
     x_checker& m_x;
     std::string m_home;
     Window m_window = None;
+};
+
+// The demo wizard's rows in the step list.
+enum demo_row
+{
+    ROW_WELCOME = 0,
+    ROW_LICENCE = 1,
+    ROW_CHECK_SERVERS = 2,
+    ROW_PICK_DESTINATION = 3,
+    ROW_INSTALL = 4,
+    ROW_FINISH = 5
+};
+
+// The licence step's agreement and usage-data boxes, in legacy UI units.
+constexpr float AGREE_X = 250, AGREE_Y = 328;
+constexpr float USAGE_X = 250, USAGE_Y = 189;
+
+// What the collector logs of the session-start hit.
+extern const char* const SESSION_START_HIT;
+
+bool contains(const std::string& text, const std::string& part);
+// The lines of `text`, without their line ends.
+std::vector<std::string> text_lines(const std::string& text);
+
+// Base of the window tests: the demo's servers, the test's X connection and a HOME of the test's own.
+class WindowWizardTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+
+    // HOME as users have it, without a closing "/".
+    std::string home_path() const { return home.path().substr(0, home.path().size() - 1); }
+    // The demo's default installation folder in that HOME.
+    std::string copy() const { return home + "Nimbrel 10 Demo/"; }
+
+    // From a first start to the press of Next that starts the install, with the default destination:
+    // ticks the licence box; without `send_usage_data` it unticks the usage-data box once the
+    // session-start hit has arrived.
+    void start_install(installer_window& window, bool send_usage_data = true);
+    // The same, on to the finish screen.
+    void install_fresh(installer_window& window, bool send_usage_data = true);
+
+    demo_servers servers;
+    x_checker x;
+    test_temp_dir home{"home"};
 };
