@@ -6,11 +6,12 @@
 // statistics are printed and the collector got the download-ended hit. Unticking the usage-data box on the
 // licence step stops every hit from then on, this run's download-ended hit and the next start's session
 // start included, and the choice is kept in the installer's preferences. A start that finds the copy
-// installed offers to run, update or install a second copy: the second copy goes into a new folder beside
-// the first, and the update wizard finds the copy up to date without fetching a file, then, once the
-// release changed, fetches exactly the changed and added files.
+// installed offers to run, update or install a second copy: "run" starts the installed simulator, the second
+// copy goes into a new folder beside the first, and the update wizard finds the copy up to date without
+// fetching a file, then, once the release changed, fetches exactly the changed and added files.
 #include "tests/app/e2e_fixture.h"
 #include "tests/app/window_wizard.h"
+#include "tests/support/test_release.h"
 #include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,24 @@ TEST_F(WindowInstall, OptOutStopsEveryHitAndIsKeptForTheNextStart)
     ASSERT_EQ(again.run.wait(), 0) << again.run.err();
     EXPECT_FALSE(test_eventually([&] { return text_lines(servers.hits()) != before; }, 500))
         << servers.hits();
+}
+
+// "Run" goes to the start-the-simulator wizard, which finds the one copy and starts it; the installer ends.
+TEST_F(WindowInstall, RunChoiceStartsTheInstalledCopy)
+{
+    ASSERT_NO_FATAL_FAILURE(install_and_quit());
+    const test_temp_dir records("records");
+    const std::string record = records + "simulator.txt";
+    test_put_file(copy(), DEMO_SIMULATOR, recording_script(record), 0755);
+
+    installer_window window(x, servers, home_path());
+    ASSERT_NO_FATAL_FAILURE(choose_at_start(window, CHOICE_RUN));
+    EXPECT_EQ(window.run.wait(), 0) << window.keep_picture("run_choice") << window.run.err();
+    ASSERT_TRUE(test_eventually([&] { return !test_read_file(record).empty(); }))
+        << "the simulator was not started";
+    const std::vector<std::string> lines = text_lines(test_read_file(record));
+    ASSERT_EQ(lines.size(), 2u) << "started with arguments: " << test_read_file(record);
+    EXPECT_EQ(lines[0], copy() + DEMO_SIMULATOR);
 }
 
 TEST_F(WindowInstall, SecondCopyGoesIntoANewFolderBesideTheFirst)

@@ -46,8 +46,6 @@ constexpr int ALERT_LEFT = 200, ALERT_RIGHT = 600, ALERT_BAR_TOP = 172, ALERT_BA
 // The payload the slow server holds back.
 const std::string HELD = "/demo_10_local/Airfoils/airfoil_001.afl.zip";
 
-const std::string SIMULATOR = "Nimbrel-x86_64";
-
 bool has_bar(const x_picture& picture, int left, int top, int right, int bottom, unsigned colour)
 {
     return picture.count(left, top, right, bottom, colour, 12) > (right - left) * (bottom - top) * 3 / 4;
@@ -57,14 +55,6 @@ bool exists(const std::string& path)
 {
     struct stat info = {};
     return stat(path.c_str(), &info) == 0;
-}
-
-// A script that stands in for a program the installer starts: it writes how it was called ($0), its
-// working folder and its arguments, one a line, to `record`, which appears whole.
-std::string recording_script(const std::string& record)
-{
-    return "#!/bin/sh\n{ printf '%s\\n' \"$0\"; pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
-           record + ".part'\nmv '" + record + ".part' '" + record + "'\n";
 }
 
 // PATH with a folder of the test's own first, for stand-ins of the programs the installer starts.
@@ -226,14 +216,14 @@ TEST_F(WindowLeave, FlyNowStartsTheInstalledSimulatorAndEnds)
     ASSERT_NO_FATAL_FAILURE(install_fresh(window));
     const test_temp_dir records("records");
     const std::string record = records + "simulator.txt";
-    test_put_file(copy(), SIMULATOR, recording_script(record), 0755);
+    test_put_file(copy(), DEMO_SIMULATOR, recording_script(record), 0755);
 
     x.click(x.find_window(), FLY_X, FLY_Y);
     EXPECT_EQ(window.run.wait(), 0) << window.run.err();
     ASSERT_TRUE(test_eventually([&] { return exists(record); })) << "the simulator was not started";
     const std::vector<std::string> lines = text_lines(test_read_file(record));
     ASSERT_EQ(lines.size(), 2u) << "started with arguments: " << test_read_file(record);
-    EXPECT_EQ(lines[0], copy() + SIMULATOR);
+    EXPECT_EQ(lines[0], copy() + DEMO_SIMULATOR);
 }
 
 // The alert names the file; once it is answered the finish step is back, and its choice works again
@@ -244,7 +234,7 @@ TEST_F(WindowLeave, ASimulatorThatCannotRunIsReportedAndTheFinishStepShownAgain)
     ASSERT_NO_FATAL_FAILURE(install_fresh(window));
     const test_temp_dir records("records");
     const std::string record = records + "simulator.txt";
-    test_put_file(copy(), SIMULATOR, recording_script(record), 0644);
+    test_put_file(copy(), DEMO_SIMULATOR, recording_script(record), 0644);
 
     x.click(x.find_window(), FLY_X, FLY_Y);
     ASSERT_TRUE(test_eventually(
@@ -256,7 +246,7 @@ TEST_F(WindowLeave, ASimulatorThatCannotRunIsReportedAndTheFinishStepShownAgain)
     EXPECT_TRUE(window.run.running());
     const std::string log = window.log();
     EXPECT_TRUE(contains(log, "The simulator could not be started from " + copy() + "\n")) << log;
-    EXPECT_TRUE(contains(log, "| " + copy() + SIMULATOR + "\n")) << log;
+    EXPECT_TRUE(contains(log, "| " + copy() + DEMO_SIMULATOR + "\n")) << log;
     EXPECT_FALSE(exists(record));
 
     x.press_key(XK_Return);
@@ -265,7 +255,7 @@ TEST_F(WindowLeave, ASimulatorThatCannotRunIsReportedAndTheFinishStepShownAgain)
         has_bar(window.picture(), ALERT_LEFT, ALERT_BAR_TOP, ALERT_RIGHT, ALERT_BAR_BOTTOM, ALERT_BAR));
     EXPECT_TRUE(window.run.running());
 
-    ASSERT_EQ(chmod((copy() + SIMULATOR).c_str(), 0755), 0);
+    ASSERT_EQ(chmod((copy() + DEMO_SIMULATOR).c_str(), 0755), 0);
     x.click(x.find_window(), FLY_X, FLY_Y);
     EXPECT_EQ(window.run.wait(), 0) << window.run.err();
     EXPECT_TRUE(test_eventually([&] { return exists(record); })) << "the simulator was not started";

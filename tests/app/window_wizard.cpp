@@ -175,3 +175,11 @@ void WindowWizardTest::install_fresh(installer_window& window, bool send_usage_d
     ASSERT_NO_FATAL_FAILURE(start_install(window, send_usage_data));
     ASSERT_TRUE(window.wait_for_step(ROW_FINISH)) << window.keep_picture("wizard_finish") << window.run.out();
 }
+
+std::string recording_script(const std::string& record)
+{
+    return "#!/bin/sh\n{ printf '%s\\n' \"$0\"; pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" +
+           record + ".part'\nmv '" + record + ".part' '" + record + "'\n";
+}
+
+const char* const DEMO_SIMULATOR = "Nimbrel-x86_64";

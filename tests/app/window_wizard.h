@@ -104,6 +104,13 @@ bool contains(const std::string& text, const std::string& part);
 // The lines of `text`, without their line ends.
 std::vector<std::string> text_lines(const std::string& text);
 
+// A script that stands in for a program the installer starts: it writes how it was called ($0), its
+// working folder and its arguments, one a line, to `record`, which appears whole.
+std::string recording_script(const std::string& record);
+
+// The stand-in simulator of the demo release, in an installed copy.
+extern const char* const DEMO_SIMULATOR;
+
 // Base of the window tests: the demo's servers, the test's X connection and a HOME of the test's own.
 class WindowWizardTest : public testing::Test
 {
