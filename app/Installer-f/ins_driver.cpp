@@ -77,6 +77,11 @@ struct ins_install_run : ins_run
     // Results that install_files_wait and install_files_idle took from the output queue, oldest first; the
     // next drain takes them first. Owned.
     std::deque<ins_file_result*> waited_results;
+    // Where the last call of install_files left its feed cursor and for which disc, so that
+    // install_files_idle can go on feeding the readers; the next call takes the cursor on from there.
+    // -1 until the first call has fed.
+    int idle_feed = -1;
+    int idle_disc = 0;
 };
 
 // Destroys the stages in pipeline order (their timing lines come in that order, the readers last made
@@ -498,9 +503,13 @@ int install_files(int& next_feed, int disc, int& next_done)
         build_pipeline();
     }
     send_retries();
+    if (s_run->idle_feed > next_feed)
+        next_feed = s_run->idle_feed;
     skip_unfetched(next_feed);
     skip_unfetched(next_done);
     feed(next_feed, disc);
+    s_run->idle_feed = next_feed;
+    s_run->idle_disc = disc;
     const int drained = drain(next_done, disc);
     if (drained != INS_RUN_BUSY)
         return drained;
@@ -541,13 +550,19 @@ void install_files_idle(int ms)
         const int left = static_cast<int>(std::ceil((end - UTL_monotonic_seconds()) * 1000.0));
         if (left <= 0)
             return;
+        if (s_run && s_run->idle_feed >= 0)
+        {
+            send_retries();
+            feed(s_run->idle_feed, s_run->idle_disc);
+        }
         if (!s_run || results_due() == 0)
         {
             UTL_sleep(left);
             return;
         }
+        // A short wait, so that the readers' queue is topped up again soon even while no result comes.
         ins_file_result* result = nullptr;
-        if (s_run->out_fifo.read(result, left))
+        if (s_run->out_fifo.read(result, std::min(left, 5)))
             s_run->waited_results.push_back(result);
     }
 }

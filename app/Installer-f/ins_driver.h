@@ -57,7 +57,9 @@ void install_files_wait(int timeout_ms);
 
 // For a loop that sleeps between its calls of install_files (the wizard's frame pacing): sleeps `ms`
 // milliseconds, meanwhile taking every result the running pipeline puts out, for the next call to handle,
-// so that the writer does not wait on a full output queue while the loop sleeps.
+// so that the writer does not wait on a full output queue while the loop sleeps, and topping up the
+// readers' queue from where the last call left its feed cursor (the next call moves the caller's cursor on
+// past what was fed here), so that the readers do not run dry either.
 void install_files_idle(int ms);
 
 // Copies the message of the last failure into `msg` and returns its code (0 and "" when none); with

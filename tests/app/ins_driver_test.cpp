@@ -287,8 +287,9 @@ TEST_F(InstallDriver, ALoopThatWaitsForResultsLosesNoneAndKillTakesTheWaitedOne)
 
 TEST_F(InstallDriver, ALoopThatSleepsBetweenCallsKeepsTheWriterGoingWhileItIdles)
 {
-    // More files than the output queue holds: a loop that only slept would leave the writer waiting on it.
-    const int count = 150;
+    // More files than the readers' queue and the output queue hold: a loop that only slept would leave the
+    // readers without tickets and the writer waiting on the output queue.
+    const int count = 1000;
     drv_release release("idles");
     for (int i = 0; i < count; ++i)
         release.add({"f" + std::to_string(i), "contents " + std::to_string(i), 0x40});
@@ -297,7 +298,7 @@ TEST_F(InstallDriver, ALoopThatSleepsBetweenCallsKeepsTheWriterGoingWhileItIdles
 
     int feed = 0, done = 0;
     ASSERT_EQ(install_files(feed, 0, done), INS_RUN_BUSY);
-    ASSERT_EQ(feed, count) << "one call sends every ticket";
+    ASSERT_LT(feed, count) << "one call fills the readers' queue";
     const auto all_written = [&]
     {
         install_files_idle(20);
@@ -308,9 +309,12 @@ TEST_F(InstallDriver, ALoopThatSleepsBetweenCallsKeepsTheWriterGoingWhileItIdles
     };
     EXPECT_TRUE(test_eventually(all_written, 10000)) << "every file written without another call";
     int answer = INS_RUN_BUSY, calls = 0;
+    const int fed_by_the_call = feed;
     while ((answer = install_files(feed, 0, done)) == INS_RUN_BUSY && ++calls < 1000)
         install_files_idle(10);
     EXPECT_EQ(answer, INS_RUN_DONE);
+    EXPECT_GT(feed, fed_by_the_call) << "the call took the cursor on past what idling fed";
+    EXPECT_EQ(feed, count);
     EXPECT_EQ(done, count);
     dl_stats stats;
     install_get_download_stats(stats);
