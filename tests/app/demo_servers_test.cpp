@@ -162,4 +162,24 @@ TEST_F(DemoServers, ANextReleaseReplacesTheFirstAndStopEndsBothServers)
     EXPECT_FALSE(test_port_answers(analytics));
 }
 
+// A work folder that does not exist is refused before anything starts or is written, whatever the command.
+TEST_F(DemoServers, AMissingWorkFolderIsRefused)
+{
+    const std::string missing = work + "missing";
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"start"}, {"publish", "2"}, {"stop"}})
+    {
+        SCOPED_TRACE(command[0]);
+        std::vector<std::string> argv = {"bash", test_source_dir() + "/tools/demo/demo_servers.sh",
+                                         command[0], missing};
+        argv.insert(argv.end(), command.begin() + 1, command.end());
+        std::string said;
+        EXPECT_NE(test_run_program(argv, &said), 0);
+        EXPECT_NE(said.find("no work folder " + missing), std::string::npos) << said;
+        std::vector<std::string> names;
+        ASSERT_TRUE(test_folder_names(work.path(), names, true));
+        EXPECT_TRUE(names.empty()) << names.front();
+    }
+}
+
 } // namespace

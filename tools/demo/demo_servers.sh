@@ -163,18 +163,26 @@ stop() { # work
     stop_pid "$1/collector.pid"
 }
 
+folder() { # path: the work folder's absolute path; it must exist, or the servers' files would land elsewhere
+    [ -d "$1" ] || die "no work folder $1"
+    (cd "$1" && pwd)
+}
+
 case "${1:-}" in
 start)
     [ $# -eq 2 ] || die "usage: $0 start <work folder>"
-    start "$(cd "$2" && pwd)"
+    work="$(folder "$2")"
+    start "$work"
     ;;
 publish)
     [ $# -eq 3 ] || die "usage: $0 publish <work folder> <revision>"
-    publish "$(cd "$2" && pwd)" "$3"
+    work="$(folder "$2")"
+    publish "$work" "$3"
     ;;
 stop)
     [ $# -eq 2 ] || die "usage: $0 stop <work folder>"
-    stop "$(cd "$2" && pwd)"
+    work="$(folder "$2")"
+    stop "$work"
     ;;
 *)
     die "usage: $0 start|publish|stop <work folder> [revision]"
