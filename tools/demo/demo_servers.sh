@@ -131,10 +131,10 @@ stop_pid() { # pid file
 }
 
 start() { # work
-    local work="$1" port attempt
+    local work="$1" port
     mkdir -p "$work/nginx/logs" "$work/nginx/temp" "$work/webroot"
     lookup_pages "$work/webroot"
-    for attempt in 1 2 3 4 5; do
+    for _ in 1 2 3 4 5; do
         port="$(free_port)"
         make_release "$work" "$port" 1
         if start_nginx "$work" "$port"; then
