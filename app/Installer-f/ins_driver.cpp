@@ -588,6 +588,24 @@ void install_get_download_stats(dl_stats& stats)
     stats = s_run ? running_stats(*s_run) : s_last_stats;
 }
 
+void install_print_stats(const dl_stats& stats, bool complete, int fatal_errors)
+{
+    if (stats.file_count < 1 || sim_info.data_src == INS_SRC_DVD)
+        return;
+    printf("Files: %d\n", stats.file_count);
+    printf("Chunks: %d\n", stats.file_chunk_count);
+    printf("Total kbytes: %f\n", static_cast<double>(stats.total_download_size_kb));
+    printf("DL Time: %f\n", static_cast<double>(stats.download_time_secs));
+    printf("DL Rate: %f\n", static_cast<double>(stats.download_rate_kbps));
+    printf("DL deviation: %f\n", static_cast<double>(stats.download_rate_deviation_kbps));
+    printf("Retries: %d\n", stats.retry_count);
+    printf("Source: %d\n", static_cast<int>(sim_info.data_src));
+    printf("Product: %d\n", sim_info.product);
+    printf("Complete: %s\n", complete ? "yes" : "no");
+    printf("Fatal Errors: %d\n", fatal_errors);
+    fflush(stdout);
+}
+
 static float reader_rate(const ins_url_reader* reader)
 {
     return reader->is_in_penalty_box_now() ? -1.0f : reader->get_dl_rate_now();

@@ -77,6 +77,10 @@ err_code_t install_files_get_error_subject(std::string& subject, int32_t& kind);
 // fewer than two transfers per reader give a sample spread.
 void install_get_download_stats(dl_stats& stats);
 
+// The run's statistics lines on standard output ("Files: ..." to "Fatal Errors: ..."), for a run that
+// installed at least one file from the network; nothing otherwise (a run from a disc included).
+void install_print_stats(const dl_stats& stats, bool complete, int fatal_errors);
+
 // Appends one (server display name, rate in KB/s) pair per network reader, -1 for a reader in its penalty
 // box; sets `kb_done` to the kilobytes written so far and `kb_total` to those of the whole run. Without a
 // pipeline, or for a disc run, nothing is appended.

@@ -231,21 +231,7 @@ void any_run_install::dump_stats(bool complete)
 {
     dl_stats stats;
     install_get_download_stats(stats);
-    if (stats.file_count > 0 && sim_info.data_src != INS_SRC_DVD)
-    {
-        printf("Files: %d\n", stats.file_count);
-        printf("Chunks: %d\n", stats.file_chunk_count);
-        printf("Total kbytes: %f\n", static_cast<double>(stats.total_download_size_kb));
-        printf("DL Time: %f\n", static_cast<double>(stats.download_time_secs));
-        printf("DL Rate: %f\n", static_cast<double>(stats.download_rate_kbps));
-        printf("DL deviation: %f\n", static_cast<double>(stats.download_rate_deviation_kbps));
-        printf("Retries: %d\n", stats.retry_count);
-        printf("Source: %d\n", static_cast<int>(sim_info.data_src));
-        printf("Product: %d\n", sim_info.product);
-        printf("Complete: %s\n", complete ? "yes" : "no");
-        printf("Fatal Errors: %d\n", fatal_errors);
-        fflush(stdout);
-    }
+    install_print_stats(stats, complete, fatal_errors);
     g_analytics->finished_download(stats, sim_info, complete, fatal_errors, install_type);
 }
 

@@ -28,19 +28,7 @@ static void dump_stats(const install_run& run, bool complete)
 {
     dl_stats stats;
     install_get_download_stats(stats);
-    if (stats.file_count < 1 || sim_info.data_src == INS_SRC_DVD)
-        return;
-    printf("Files: %d\n", stats.file_count);
-    printf("Chunks: %d\n", stats.file_chunk_count);
-    printf("Total kbytes: %f\n", static_cast<double>(stats.total_download_size_kb));
-    printf("DL Time: %f\n", static_cast<double>(stats.download_time_secs));
-    printf("DL Rate: %f\n", static_cast<double>(stats.download_rate_kbps));
-    printf("DL deviation: %f\n", static_cast<double>(stats.download_rate_deviation_kbps));
-    printf("Retries: %d\n", stats.retry_count);
-    printf("Source: %d\n", static_cast<int>(sim_info.data_src));
-    printf("Product: %d\n", sim_info.product);
-    printf("Complete: %s\n", complete ? "yes" : "no");
-    printf("Fatal Errors: %d\n", run.fatal_errors);
+    install_print_stats(stats, complete, run.fatal_errors);
 }
 
 static int files_to_fetch()
