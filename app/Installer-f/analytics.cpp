@@ -50,21 +50,7 @@ static bool form_safe(unsigned char c)
 
 std::string analytics_form_encode(const std::string& value)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(value.size());
-    for (unsigned char c : value)
-    {
-        if (form_safe(c))
-        {
-            out += static_cast<char>(c);
-            continue;
-        }
-        out += '%';
-        out += hex[c >> 4];
-        out += hex[c & 15];
-    }
-    return out;
+    return UTL_percent_encode(value, form_safe);
 }
 
 std::string analytics_exception_text(const std::string& kind, const std::string& message,

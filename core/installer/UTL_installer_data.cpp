@@ -1,6 +1,7 @@
 #include "core/installer/UTL_installer_data.h"
 
 #include "core/types/UTL_settings.h"
+#include "core/types/UTL_string.h"
 
 #include <algorithm>
 #include <strings.h>
@@ -28,21 +29,7 @@ static bool is_unreserved_or_slash(unsigned char c)
 
 std::string UTL_url_encode_path(const std::string& path)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(path.size());
-    for (unsigned char c : path)
-    {
-        if (is_unreserved_or_slash(c))
-        {
-            out += static_cast<char>(c);
-            continue;
-        }
-        out += '%';
-        out += hex[c >> 4];
-        out += hex[c & 15];
-    }
-    return out;
+    return UTL_percent_encode(path, is_unreserved_or_slash);
 }
 
 static size_t scheme_length(const std::string& url)

@@ -10,6 +10,7 @@
 #include "core/types/UTL_alert.h"
 #include "core/types/UTL_clock.h"
 #include "core/types/UTL_mutex.h"
+#include "core/types/UTL_string.h"
 #include "core/types/hl_constants.h"
 #include "core/types/hl_globals.h"
 
@@ -360,24 +361,14 @@ static bool must_encode_in_url(unsigned char c)
     }
 }
 
+static bool kept_in_url(unsigned char c)
+{
+    return !must_encode_in_url(c);
+}
+
 void UTL_http_encode_url(std::string& url)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(url.size());
-    for (const char ch : url)
-    {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (!must_encode_in_url(c))
-        {
-            encoded += ch;
-            continue;
-        }
-        encoded += '%';
-        encoded += hex[c >> 4];
-        encoded += hex[c & 15];
-    }
-    url.swap(encoded);
+    url = UTL_percent_encode(url, kept_in_url);
 }
 
 bool UTL_http_is_error_bad_net(err_code_t e)

@@ -24,3 +24,23 @@ std::string stl_printf(const char* format, ...)
     va_end(args);
     return out;
 }
+
+std::string UTL_percent_encode(const std::string& text, bool (*keep)(unsigned char c))
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text)
+    {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (keep(c))
+        {
+            out += ch;
+            continue;
+        }
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    return out;
+}
