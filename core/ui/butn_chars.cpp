@@ -23,14 +23,6 @@ static const int FIXED_ADVANCE_CHARSET = 4;
 static int hot_digit = 0;
 static BTN_key_queue s_queue;
 
-enum
-{
-    VK_LEFT = 37,
-    VK_UP = 38,
-    VK_RIGHT = 39,
-    VK_DOWN = 40
-};
-
 // The alphabet index of a character; 1 (the digit "0") for one outside the alphabet.
 static int alphabet_index(char c)
 {

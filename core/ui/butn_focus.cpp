@@ -9,22 +9,6 @@ int wind_focus = 0;
 
 static std::vector<focus_info_t> s_focus_ring;
 
-enum
-{
-    VK_BACK = 8,
-    VK_TAB = 9,
-    VK_RETURN = 13,
-    VK_ESCAPE = 27,
-    VK_PRIOR = 33,
-    VK_DOWN = 40,
-    VK_DELETE = 46,
-    VK_C = 67,
-    VK_V = 86,
-    VK_X = 88,
-    VK_ENTER = 187,
-    VK_NUMPAD_ENT = 188
-};
-
 int64_t BTN_field_id(int tag, float x, float y)
 {
     const int64_t anchor = static_cast<int64_t>(x) * 8192 + static_cast<int64_t>(y);

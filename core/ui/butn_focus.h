@@ -31,6 +31,29 @@ enum
     FOCUS_KEY_CONTROL = 1024   // any other control character (0 to 31, 127)
 };
 
+// The virtual key codes the fields and key bindings act on.
+enum
+{
+    VK_BACK = 8,
+    VK_TAB = 9,
+    VK_RETURN = 13,
+    VK_ESCAPE = 27,
+    VK_PRIOR = 33,
+    VK_NEXT = 34,
+    VK_END = 35,
+    VK_HOME = 36,
+    VK_LEFT = 37,
+    VK_UP = 38,
+    VK_RIGHT = 39,
+    VK_DOWN = 40,
+    VK_DELETE = 46,
+    VK_C = 67,
+    VK_V = 86,
+    VK_X = 88,
+    VK_ENTER = 187,
+    VK_NUMPAD_ENT = 188
+};
+
 // Bits of a key event's flag word.
 enum
 {

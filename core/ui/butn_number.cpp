@@ -19,14 +19,6 @@ static const int FIXED_ADVANCE_CHARSET = 4;
 static int hot_digit = 0;
 static BTN_key_queue s_queue;
 
-enum
-{
-    VK_LEFT = 37,
-    VK_UP = 38,
-    VK_RIGHT = 39,
-    VK_DOWN = 40
-};
-
 // 10^e as an exact product for e >= 0, a quotient of one for e < 0.
 static double power_of_ten(int e)
 {

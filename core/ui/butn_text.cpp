@@ -221,23 +221,6 @@ void c_str_into_str(const char* chars, void* string)
 
 // Keys.
 
-enum
-{
-    VK_BACK = 8,
-    VK_PRIOR = 33,
-    VK_NEXT = 34,
-    VK_END = 35,
-    VK_HOME = 36,
-    VK_LEFT = 37,
-    VK_UP = 38,
-    VK_RIGHT = 39,
-    VK_DOWN = 40,
-    VK_DELETE = 46,
-    VK_C = 67,
-    VK_V = 86,
-    VK_X = 88
-};
-
 static std::string selected_bytes()
 {
     int start = 0, end = 0;

@@ -15,11 +15,6 @@ const char* const OPT_STR = "ALT";
 
 enum
 {
-    VK_BACK = 8,
-    VK_RETURN = 13,
-    VK_ESCAPE = 27,
-    VK_DELETE = 46,
-    VK_ENTER = 187,
     MODIFIER_BITS = nbpm_ShiftFlag | nbpm_OptionAltFlag | nbpm_ControlFlag,
     // The fallback Save window, in which keys run no command.
     WIN_SAVE_FALLBACK = 1000
