@@ -31,13 +31,13 @@
 #include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
+#include "tests/support/x_program.h"
 
 // Before the X11 headers, whose macros (None, Bool) would clash with it.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <cmath>
@@ -180,50 +180,6 @@ int next_pixels_like_sheet(const std::vector<unsigned char>& sheet, int sheet_w,
 }
 
 // ---- Real input ----
-
-// The test's own connection to the X server, which sends synthetic input with XTest.
-class x_input
-{
-public:
-    x_input()
-    {
-        test_eventually([&] { return (m_display = XOpenDisplay(nullptr)) != nullptr; });
-    }
-    ~x_input()
-    {
-        if (m_display != nullptr)
-        {
-            XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-            XCloseDisplay(m_display);
-        }
-    }
-    bool ok() const { return m_display != nullptr; }
-
-    void aim_at(unsigned long window)
-    {
-        Window child;
-        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &m_left, &m_top, &child);
-        XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
-        XFlush(m_display);
-    }
-    // Moves the pointer to UI point (x, y) of the current legacy window (y up; one unit is one pixel).
-    void move(float x, float y)
-    {
-        x += wins.win_x;
-        y += wins.win_y;
-        XTestFakeMotionEvent(m_display, -1, m_left + int(x), m_top + (k_height - 1 - int(y)), CurrentTime);
-        XFlush(m_display);
-    }
-    void button(bool down)
-    {
-        XTestFakeButtonEvent(m_display, 1, down ? True : False, CurrentTime);
-        XFlush(m_display);
-    }
-
-private:
-    Display* m_display = nullptr;
-    int m_left = 0, m_top = 0;
-};
 
 // ---- The frames ----
 

@@ -1,5 +1,6 @@
 #include "tests/support/x_program.h"
 
+#include "core/types/hl_wins.h"
 #include "tests/support/server_process.h"
 #include "tests/support/test_wait.h"
 
@@ -248,4 +249,48 @@ void x_checker::press_key(unsigned long keysym)
     XTestFakeKeyEvent(m_display, code, False, CurrentTime);
     XFlush(m_display);
     std::this_thread::sleep_for(k_hold);
+}
+
+x_input::x_input()
+{
+    test_eventually([&] { return (m_display = XOpenDisplay(nullptr)) != nullptr; });
+}
+
+x_input::~x_input()
+{
+    if (m_display == nullptr)
+        return;
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XCloseDisplay(m_display);
+}
+
+void x_input::aim_at(unsigned long window)
+{
+    Window child;
+    XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &m_left, &m_top, &child);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(m_display, window, &attributes))
+        m_height = attributes.height;
+    XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+    XFlush(m_display);
+}
+
+void x_input::move(float x, float y)
+{
+    x += wins.win_x;
+    y += wins.win_y;
+    XTestFakeMotionEvent(m_display, -1, m_left + int(x), m_top + (m_height - 1 - int(y)), CurrentTime);
+    XFlush(m_display);
+}
+
+void x_input::button(bool down)
+{
+    XTestFakeButtonEvent(m_display, 1, down ? True : False, CurrentTime);
+    XFlush(m_display);
+}
+
+void x_input::key(unsigned long keysym, bool down)
+{
+    XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, keysym), down ? True : False, CurrentTime);
+    XFlush(m_display);
 }

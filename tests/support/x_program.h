@@ -97,3 +97,26 @@ public:
 private:
     Display* m_display = nullptr;
 };
+
+// Synthetic input (XTest) for a legacy window of the test's own process: the test's frames then take it,
+// so nothing here waits. The mouse button is let go when the input is destroyed.
+class x_input
+{
+public:
+    x_input();
+    ~x_input();
+    x_input(const x_input&) = delete;
+    x_input& operator=(const x_input&) = delete;
+    bool ok() const { return m_display != nullptr; }
+
+    // The window's top-left corner and height on the screen, and the keyboard focus on it.
+    void aim_at(unsigned long window);
+    // Moves the pointer to UI point (x, y) of the current legacy window (y up; one unit is one pixel).
+    void move(float x, float y);
+    void button(bool down);
+    void key(unsigned long keysym, bool down);
+
+private:
+    Display* m_display = nullptr;
+    int m_left = 0, m_top = 0, m_height = 0;
+};

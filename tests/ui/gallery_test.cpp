@@ -31,6 +31,7 @@
 #include "external/WIN/WIN_window.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
+#include "tests/support/x_program.h"
 #include "tests/ui/frame_test_support.h"
 #include "tools/art/nim_art_layout.h"
 
@@ -39,7 +40,6 @@
 
 #include <GL/gl.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -178,53 +178,6 @@ std::vector<draw_record> g_drawn;
 std::vector<draw_record> g_drawing;
 
 // ---- Real input ----
-
-// The test's own connection to the X server, which sends synthetic input with XTest.
-class x_input
-{
-public:
-    x_input()
-    {
-        test_eventually([&] { return (m_display = XOpenDisplay(nullptr)) != nullptr; });
-    }
-    ~x_input()
-    {
-        if (m_display != nullptr)
-            XCloseDisplay(m_display);
-    }
-    bool ok() const { return m_display != nullptr; }
-
-    // The window's top-left corner on the screen and the keyboard focus on it.
-    void aim_at(unsigned long window)
-    {
-        Window child;
-        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &m_left, &m_top, &child);
-        XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
-        XFlush(m_display);
-    }
-    // Moves the pointer to UI point (x, y) of the current legacy window (y up; one unit is one pixel).
-    void move(float x, float y)
-    {
-        x += wins.win_x;
-        y += wins.win_y;
-        XTestFakeMotionEvent(m_display, -1, m_left + int(x), m_top + (k_height - 1 - int(y)), CurrentTime);
-        XFlush(m_display);
-    }
-    void button(bool down)
-    {
-        XTestFakeButtonEvent(m_display, 1, down ? True : False, CurrentTime);
-        XFlush(m_display);
-    }
-    void key(KeySym symbol, bool down)
-    {
-        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, symbol), down ? True : False, CurrentTime);
-        XFlush(m_display);
-    }
-
-private:
-    Display* m_display = nullptr;
-    int m_left = 0, m_top = 0;
-};
 
 // Runs frames until `condition` holds after one; false after the test's longest wait.
 bool frames_until(const std::function<bool()>& condition)
