@@ -30,36 +30,18 @@
 namespace
 {
 
-class wizard_screens : public ins_engine_test
+class wizard_screens : public wizard_screen_test
 {
 protected:
     void SetUp() override
     {
-        ins_engine_test::SetUp();
-        m_saved_wins = wins;
-        wins.win_x = wins.win_y = 0;
-        mnw = mnw_class();
-        mnw.mouse_x = mnw.mouse_y = -1000;
-        all_nimbrelsystems.clear();
+        wizard_screen_test::SetUp();
         UTL_set_setting_text("_lookup_host", "127.0.0.1:9");
-        OGL_set_draw_recorder([this](const draw_record& r) { drawn.push_back(r); });
     }
     void TearDown() override
     {
-        OGL_set_draw_recorder(nullptr);
         UTL_settings_reset();
-        all_nimbrelsystems.clear();
-        mnw = mnw_class();
-        wins = m_saved_wins;
-        ins_engine_test::TearDown();
-    }
-
-    wizard_screen frame(wizard_func* step)
-    {
-        drawn.clear();
-        wizard_screen screen;
-        returned = step->go(screen);
-        return screen;
+        wizard_screen_test::TearDown();
     }
 
     bool drew_button(const std::string& label_start) const
@@ -74,11 +56,6 @@ protected:
     static void set_kb_to_download(float kilobytes) { memcpy(&stg[1300], &kilobytes, sizeof kilobytes); }
 
     test_step_kit kit;
-    std::vector<draw_record> drawn;
-    wizard_func* returned = nullptr;
-
-private:
-    decltype(wins) m_saved_wins;
 };
 
 // ---- the demo wizard ----

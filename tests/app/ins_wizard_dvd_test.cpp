@@ -61,17 +61,12 @@ void set_stg_float(int slot, float value)
     std::memcpy(&stg[slot], &value, sizeof value);
 }
 
-class dvd_wizards : public ins_engine_test
+class dvd_wizards : public wizard_screen_test
 {
 protected:
     void SetUp() override
     {
-        ins_engine_test::SetUp();
-        m_saved_wins = wins;
-        wins.win_x = wins.win_y = 0;
-        mnw = mnw_class();
-        mnw.mouse_x = mnw.mouse_y = -1000;
-        all_nimbrelsystems.clear();
+        wizard_screen_test::SetUp();
         s_made.clear();
         s_alive = 0;
         g_make_update_wizard = [this](const std::string& preset, wizard_func* parent, int sim_only)
@@ -80,26 +75,13 @@ protected:
             return new counted_wizard(parent, &log);
         };
         m_before = wizard_set_shell(&shell);
-        OGL_set_draw_recorder([this](const draw_record& r) { drawn.push_back(r); });
     }
     void TearDown() override
     {
-        OGL_set_draw_recorder(nullptr);
         wizard_set_shell(m_before);
         g_make_update_wizard = nullptr;
-        all_nimbrelsystems.clear();
-        mnw = mnw_class();
-        wins = m_saved_wins;
         g_wizard = nullptr;
-        ins_engine_test::TearDown();
-    }
-
-    wizard_screen frame(wizard_func* step)
-    {
-        drawn.clear();
-        wizard_screen screen;
-        returned = step->go(screen);
-        return screen;
+        wizard_screen_test::TearDown();
     }
 
     // A press and its release at (x, y) in the next frame.
@@ -128,11 +110,8 @@ protected:
 
     std::vector<std::string> log;
     wizard_scripted_shell shell;
-    std::vector<draw_record> drawn;
-    wizard_func* returned = nullptr;
 
 private:
-    wins_class m_saved_wins;
     wizard_shell_class* m_before = nullptr;
 };
 

@@ -29,7 +29,7 @@ namespace
 
 // The full install wizard's order: welcome, information, pick, licence, scenery, install, finish; the
 // reusable steps and the three offered wizards are scripted steps.
-class full_install_steps : public ins_engine_test
+class full_install_steps : public wizard_screen_test
 {
 protected:
     full_install_steps() : wizard(&parent_step)
@@ -49,32 +49,14 @@ protected:
     }
     void SetUp() override
     {
-        ins_engine_test::SetUp();
-        m_saved_wins = wins;
-        wins.win_x = wins.win_y = 0;
-        mnw = mnw_class();
-        mnw.mouse_x = mnw.mouse_y = -1000;
-        all_nimbrelsystems.clear();
+        wizard_screen_test::SetUp();
         sim_info.data_src = INS_SRC_NET; // a manifest is loaded: no disc scan
-        OGL_set_draw_recorder([this](const draw_record& r) { drawn.push_back(r); });
     }
     void TearDown() override
     {
         checksum_directory_kill();
-        OGL_set_draw_recorder(nullptr);
-        all_nimbrelsystems.clear();
-        mnw = mnw_class();
-        wins = m_saved_wins;
         g_wizard = nullptr;
-        ins_engine_test::TearDown();
-    }
-
-    wizard_screen frame(wizard_func* step)
-    {
-        drawn.clear();
-        wizard_screen screen;
-        returned = step->go(screen);
-        return screen;
+        wizard_screen_test::TearDown();
     }
 
     size_t map_quads() const
@@ -92,11 +74,6 @@ protected:
     wizard_collection sim_wizard{nullptr}, scenery_wizard{nullptr}, update_wizard{nullptr};
     dvd_start* welcome = nullptr;
     dvd_scenery_install* scenery = nullptr;
-    wizard_func* returned = nullptr;
-    std::vector<draw_record> drawn;
-
-private:
-    wins_class m_saved_wins;
 };
 
 // ---- Welcome -------------------------------------------------------------------------------------------

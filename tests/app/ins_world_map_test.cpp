@@ -40,25 +40,18 @@ float centre_y(int lat, float wy = 0)
     return 150 + 14 * lat + 7 + wy;
 }
 
-class world_map : public ins_engine_test
+class world_map : public wizard_screen_test
 {
 protected:
     void SetUp() override
     {
-        ins_engine_test::SetUp();
-        m_saved_wins = wins;
-        wins.win_x = wins.win_y = 0;
-        mnw = mnw_class();
+        wizard_screen_test::SetUp();
         g_world_map_drag = world_map_drag();
-        OGL_set_draw_recorder([this](const draw_record& r) { drawn.push_back(r); });
     }
     void TearDown() override
     {
-        OGL_set_draw_recorder(nullptr);
-        mnw = mnw_class();
         g_world_map_drag = world_map_drag();
-        wins = m_saved_wins;
-        ins_engine_test::TearDown();
+        wizard_screen_test::TearDown();
     }
 
     // One frame of the picker with the pointer at (x, y).
@@ -88,10 +81,6 @@ protected:
     }
 
     static constexpr int k_not_recomputed = 777;
-    std::vector<draw_record> drawn;
-
-private:
-    wins_class m_saved_wins;
 };
 
 // ---- Presses ---------------------------------------------------------------------------------------------
