@@ -18,18 +18,6 @@ xcam_class xcam;
 static constexpr double k_deg_to_rad = 3.14159265358979323846 / 180.0;
 static constexpr float k_box_start = 9.9e9f;
 
-template <typename T> static void multiply(T out[16], const T a[16], const T b[16])
-{
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-        {
-            T sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += a[4 * k + r] * b[4 * c + k];
-            out[4 * c + r] = sum;
-        }
-}
-
 template <typename T> static void transform(T out[4], const T m[16], const T v[4])
 {
     for (int r = 0; r < 4; ++r)
@@ -309,7 +297,7 @@ void xcam_class::LookAtCamera(const xcam_class& viewer, const double* viewer_mv,
         t[r] = vm[r] * light_dir[0] + vm[4 + r] * light_dir[1] + vm[8 + r] * light_dir[2];
     double look[16];
     buildLookAtMatrixd(look, -dist * t[0], -dist * t[1], -dist * t[2], 0, 0, 0, 0, 1, 0);
-    multiply(light_mv, look, view);
+    multiplyMatrix(light_mv, look, view);
     for (int i = 0; i < 16; ++i)
         modelview[i] = static_cast<float>(light_mv[i]);
 
@@ -359,7 +347,7 @@ void xcam_class::LookAtCamera(const xcam_class& viewer, const double* viewer_mv,
     double light_projection[16];
     for (int i = 0; i < 16; ++i)
         light_projection[i] = projection[i];
-    multiply(eye_to_light_clip, light_projection, look);
+    multiplyMatrix(eye_to_light_clip, light_projection, look);
 }
 
 float interp(float x0, float y0, float x1, float y1, float x)

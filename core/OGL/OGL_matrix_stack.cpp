@@ -27,18 +27,6 @@ static bool stack_check(bool ok, const char* condition, const char* function)
     return ok;
 }
 
-template <typename T> static void multiply(T out[16], const T a[16], const T b[16])
-{
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-        {
-            T sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += a[4 * k + r] * b[4 * c + k];
-            out[4 * c + r] = sum;
-        }
-}
-
 static void changed_current(OGL_context* gl, const float m[16])
 {
     std::memcpy(gl->cur_matrix, m, 16 * sizeof(float));
@@ -49,7 +37,7 @@ static void multiply_current(const float m[16])
 {
     OGL_context* gl = cur_gl();
     float product[16];
-    multiply(product, gl->cur_matrix, m);
+    multiplyMatrix(product, gl->cur_matrix, m);
     changed_current(gl, product);
 }
 
@@ -111,7 +99,7 @@ void OGL_MultMatrixd(const double* m)
     double current[16], product[16];
     for (int i = 0; i < 16; ++i)
         current[i] = gl->cur_matrix[i];
-    multiply(product, current, m);
+    multiplyMatrix(product, current, m);
     float stored[16];
     for (int i = 0; i < 16; ++i)
         stored[i] = static_cast<float>(product[i]);
@@ -267,7 +255,7 @@ void OGL_sync_std_transform(GLenum /*mode*/, void* /*arg*/)
     if ((gl->dirty & (OGL_DIRTY_SYNC | OGL_DIRTY_MATRIX)) == 0)
         return;
     float mvp[16], mv_inv[16];
-    multiply(mvp, gl->proj, gl->mv);
+    multiplyMatrix(mvp, gl->proj, gl->mv);
     rigid_inverse(mv_inv, gl->mv);
     upload(s_mvp_loc, mvp);
     upload(s_mv_loc, gl->mv);

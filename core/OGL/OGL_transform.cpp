@@ -24,15 +24,6 @@ template <typename T> static void set_zero(T m[16])
         m[i] = T(0);
 }
 
-// out = a*b; out must not overlap a or b.
-template <typename T> static void multiply(T out[16], const T a[16], const T b[16])
-{
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            out[4 * c + r] = a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1] + a[8 + r] * b[4 * c + 2] +
-                             a[12 + r] * b[4 * c + 3];
-}
-
 // out = m*(x, y, z, w).
 template <typename T> static void transform(T out[4], const T m[16], T x, T y, T z, T w)
 {
@@ -178,7 +169,7 @@ template <typename T> static void apply_rotation(T m[16], T angle, T x, T y, T z
     T rot[16];
     build_rotation(rot, angle, x, y, z, min_length);
     T product[16];
-    multiply(product, m, rot);
+    multiplyMatrix(product, m, rot);
     for (int i = 0; i < 16; ++i)
         m[i] = product[i];
 }
@@ -390,7 +381,7 @@ bool gluUnProjectf(float wx, float wy, float wz, const float modelview[16], cons
                    const int viewport[4], float* ox, float* oy, float* oz)
 {
     float combined[16], inverse[16];
-    multiply(combined, projection, modelview);
+    multiplyMatrix(combined, projection, modelview);
     if (!invertMatrixf(inverse, combined))
         return false;
     float nx = (wx - static_cast<float>(viewport[0])) * 2.0f / static_cast<float>(viewport[2]) - 1.0f;

@@ -10,6 +10,15 @@
 // arguments: equal left and right (or bottom and top, near and far) give infinite or undefined elements.
 // All functions may be called from any thread.
 
+// out = a*b; out must not overlap a or b.
+template <typename T> void multiplyMatrix(T out[16], const T a[16], const T b[16])
+{
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            out[4 * c + r] = a[r] * b[4 * c] + a[4 + r] * b[4 * c + 1] + a[8 + r] * b[4 * c + 2] +
+                             a[12 + r] * b[4 * c + 3];
+}
+
 void setIdentityMatrixf(float m[16]);
 void setIdentityMatrixd(double m[16]);
 
