@@ -3,7 +3,8 @@
 # benchmarks and the fuzz harnesses) sit above every layer; libraries from outside the project have no
 # layer; the benchmarks' preload library (swap_clock), which nothing links, sits on the top line. The test
 # "layers_check" reads the link graph that nim_check_layers() writes and fails on any link that does not go
-# down and on any cycle (tools/layers/check_layers.py).
+# down and on any cycle (tools/layers/check_layers.py). It reads the includes of every library's files as
+# well: a file may include files of its own library and of lower layers, never of a peer or a higher layer.
 #
 # The GUI toolkit core sits below the shell rather than beside it: the shell's window delegates offer every
 # pointer event to the toolkit's dispatcher first, so the shell calls down into it.
@@ -23,6 +24,14 @@ set(NIM_LAYERS
     "nim_all_libs nim_test_main swap_clock"
     "nim_test_x")
 
+# The install engine runs without a display: the targets of NIM_HEADLESS must never reach a target of
+# NIM_WINDOWED (the shell, the widgets, the GL and texture layers, the window, X11 and GL themselves),
+# neither through their links, transitively, nor through an include of one of a library's files. A name
+# that is not a target of this build is skipped.
+set(NIM_HEADLESS app_engine)
+set(NIM_WINDOWED core_tex core_ogl external_win core_ui_legacy core_gui core_ui PkgConfig::NIM_X11
+    PkgConfig::NIM_GLX)
+
 # Every target defined in `dir` and the folders below it.
 function(nim_collect_targets dir out)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -34,12 +43,49 @@ function(nim_collect_targets dir out)
     set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# The lines "source <target> <file>" of the target's C and C++ files in the source tree (generated files
+# are left out), the paths relative to the source root.
+function(nim_source_lines target out)
+    get_target_property(dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    set(lines "")
+    foreach(source ${sources})
+        if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(c|cc|cpp|h|hpp)$")
+            continue()
+        endif()
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+        string(FIND "${path}/" "${CMAKE_BINARY_DIR}/" in_build)
+        if(NOT relative MATCHES "^\\.\\./" AND NOT in_build EQUAL 0)
+            string(APPEND lines "source ${target} ${relative}\n")
+        endif()
+    endforeach()
+    set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# The lines "headless <target>" and "windowed <target>" of the names of NIM_HEADLESS and NIM_WINDOWED that
+# are targets here.
+function(nim_headless_lines out)
+    set(lines "")
+    foreach(kind HEADLESS WINDOWED)
+        string(TOLOWER ${kind} word)
+        foreach(name ${NIM_${kind}})
+            if(TARGET ${name})
+                string(APPEND lines "${word} ${name}\n")
+            endif()
+        endforeach()
+    endforeach()
+    set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
 # nim_check_layers(): call once, at the end of the top-level CMakeLists.txt. Writes
 # <build>/nim_link_graph.txt (lines "layer <rank> <target>" and "target <name> <type> <link>|<link>|...",
-# the links being what the target says it links, evaluated at generation time) and registers the tests
+# the links being what the target says it links, evaluated at generation time; "root <source root>",
+# "folder <library> <folder>" for every library with sources of its own, "source <target> <file>",
+# "headless <target>" and "windowed <target>", paths relative to the source root) and registers the tests
 # that check it.
 function(nim_check_layers)
-    set(content "")
+    set(content "root ${PROJECT_SOURCE_DIR}\n")
     set(rank 0)
     foreach(line ${NIM_LAYERS})
         separate_arguments(peers UNIX_COMMAND "${line}")
@@ -56,7 +102,21 @@ function(nim_check_layers)
             set(links "$<TARGET_PROPERTY:${target},LINK_LIBRARIES>;${links}")
         endif()
         string(APPEND content "target ${target} ${type} $<JOIN:${links},|>\n")
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+            nim_source_lines(${target} sources)
+            string(APPEND content "${sources}")
+        endif()
+        if(type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$")
+            get_target_property(dir ${target} SOURCE_DIR)
+            file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
+            if(folder STREQUAL "")
+                set(folder .)
+            endif()
+            string(APPEND content "folder ${target} ${folder}\n")
+        endif()
     endforeach()
+    nim_headless_lines(headless)
+    string(APPEND content "${headless}")
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/nim_link_graph.txt CONTENT "${content}")
 
     find_package(Python3 REQUIRED COMPONENTS Interpreter)

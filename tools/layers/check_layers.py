@@ -1,20 +1,40 @@
 #!/usr/bin/env python3
-"""Checks the build's link graph against its layers.
+"""Checks the build's link graph and include graph against its layers.
 
 Reads the file that cmake/nim_layers.cmake writes at generation time:
     layer <rank> <target>                       the layer table, rank 0 lowest
     target <name> <type> <link>|<link>|...      every target of the project and what it links
+    root <folder>                               the source root, the one include root
+    folder <library> <folder>                   the folder of a library with sources, relative to the root
+    source <target> <file>                      a source file of a target, relative to the root
+    headless <target>                           a target that must never reach a windowed one
+    windowed <target>                           a target of the shell or the window (or X11 and GL)
 A link to a name that is not a target of the project (a system or imported library) is ignored, and so
 are the markers of the folder a link was made from ("::@..."); "$<LINK_ONLY:x>" counts as a link to x.
 Executables without a layer sit above every layer; any other target needs one. Each link must go to a
-target of a lower layer, and the links must hold no cycle. Prints every fault and exits with status 1
-when there is one, else prints a one-line summary and exits with status 0.
+target of a lower layer, and the links must hold no cycle.
+
+The checker reads every .c/.cc/.cpp/.h/.hpp file under the folders of the libraries. A file belongs to the
+library whose folder holds it, the deepest folder winning; a file listed as a source belongs to the
+target that lists it (a source of programs only belongs to no library), and a header to the owner of its
+own source beside it, which settles a folder that several libraries share. Each `#include "path"` (the
+path taken from the root) of a library's file must name a file of the same library, of a lower layer, or
+of no library.
+
+A headless target must not reach a windowed one through links, transitively, nor through an include of a
+library's file. Prints every fault and exits with status 1 when there is one, else prints a summary and
+exits with status 0.
 """
 
+import os
 import re
 import sys
+from collections import deque
 
 LINK_ONLY = re.compile(r"^\$<LINK_ONLY:(.*)>$")
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+SOURCE_EXTENSIONS = (".c", ".cc", ".cpp")
+CHECKED_EXTENSIONS = SOURCE_EXTENSIONS + (".h", ".hpp")
 
 
 def link_names(field):
@@ -27,22 +47,55 @@ def link_names(field):
     return names
 
 
+class Graph:
+    """What the graph file says: ranks, types, links, root, folders, sources, headless and windowed."""
+
+    def __init__(self):
+        self.ranks, self.types, self.links = {}, {}, {}
+        self.root = None
+        self.folders = {}  # library -> folder relative to the root
+        self.sources = {}  # file relative to the root -> [targets listing it]
+        self.headless, self.windowed = [], []
+        self._includes = None
+
+    def includes(self):
+        """The includes between libraries, read from the files once (see read_includes)."""
+        if self._includes is None:
+            self._includes = read_includes(self)
+        return self._includes
+
+
+def read_line(graph, fields, line):
+    """Adds one line's facts to the graph; False when the line is of no known form."""
+    kind = fields[0]
+    if kind == "layer" and len(fields) == 3:
+        graph.ranks[fields[2]] = int(fields[1])
+    elif kind == "target" and len(fields) in (3, 4):
+        graph.types[fields[1]] = fields[2]
+        graph.links[fields[1]] = link_names(fields[3]) if len(fields) == 4 else []
+    elif kind == "root" and len(fields) >= 2:
+        graph.root = line.strip().split(None, 1)[1]
+    elif kind in ("folder", "source") and len(fields) >= 3:
+        path = os.path.normpath(line.strip().split(None, 2)[2])
+        if kind == "folder":
+            graph.folders[fields[1]] = path
+        else:
+            graph.sources.setdefault(path, []).append(fields[1])
+    elif kind in ("headless", "windowed") and len(fields) == 2:
+        getattr(graph, kind).append(fields[1])
+    else:
+        return False
+    return True
+
+
 def read_graph(lines):
-    """Returns ({target: rank}, {target: type}, {target: [linked names]}) from the file's lines."""
-    ranks, types, links = {}, {}, {}
+    """The Graph of the file's lines; raises ValueError on a line of no known form."""
+    graph = Graph()
     for number, line in enumerate(lines, 1):
         fields = line.split()
-        if not fields:
-            continue
-        if fields[0] == "layer" and len(fields) == 3:
-            ranks[fields[2]] = int(fields[1])
-        elif fields[0] == "target" and len(fields) in (3, 4):
-            name = fields[1]
-            types[name] = fields[2]
-            links[name] = link_names(fields[3]) if len(fields) == 4 else []
-        else:
-            raise ValueError("line %d is neither a layer nor a target: %r" % (number, line))
-    return ranks, types, links
+        if fields and not read_line(graph, fields, line):
+            raise ValueError("line %d is not a line of the graph: %r" % (number, line))
+    return graph
 
 
 def find_cycle(links):
@@ -72,19 +125,79 @@ def find_cycle(links):
     return None
 
 
-def check(ranks, types, links):
-    """The faults of the graph, as texts; empty when the layering holds."""
+def is_under(path, folder):
+    return folder == "." or path == folder or path.startswith(folder + os.sep)
+
+
+def lowest(graph, targets):
+    """The lowest-ranked of the targets (by name among equals)."""
+    return min(targets, key=lambda name: (graph.ranks.get(name, len(graph.ranks)), name))
+
+
+def owner_of(graph, path):
+    """The library that the file (relative to the root) belongs to, or None."""
+    listed = graph.sources.get(path)
+    if listed is not None:
+        libraries = [name for name in listed if name in graph.folders]
+        return lowest(graph, libraries) if libraries else None
+    stem, extension = os.path.splitext(path)
+    if extension in (".h", ".hpp"):
+        for source_extension in SOURCE_EXTENSIONS:
+            if stem + source_extension in graph.sources:
+                return owner_of(graph, stem + source_extension)
+    holders = [name for name, folder in graph.folders.items() if is_under(path, folder)]
+    if not holders:
+        return None
+    depth = max(len(graph.folders[name]) for name in holders)
+    return lowest(graph, [name for name in holders if len(graph.folders[name]) == depth])
+
+
+def library_files(graph):
+    """Every checked file under the libraries' folders, relative to the root, sorted."""
+    found = set()
+    for folder in set(graph.folders.values()):
+        deeper = [other for other in graph.folders.values() if other != folder and is_under(other, folder)]
+        for directory, subdirs, files in os.walk(os.path.join(graph.root, folder)):
+            relative = os.path.normpath(os.path.relpath(directory, graph.root))
+            subdirs[:] = [name for name in subdirs
+                          if os.path.normpath(os.path.join(relative, name)) not in deeper]
+            found.update(os.path.normpath(os.path.join(relative, name)) for name in files
+                         if name.endswith(CHECKED_EXTENSIONS))
+    return sorted(found)
+
+
+def included_paths(full_path):
+    """(line number, included path) of each quoted include of the file."""
+    with open(full_path, encoding="utf-8", errors="replace") as source:
+        for number, line in enumerate(source, 1):
+            match = INCLUDE.match(line)
+            if match:
+                yield number, match.group(1)
+
+
+def read_includes(graph):
+    """Each include from one library's file of another library's file, in file order, as
+    (file, line, included file, including library, included library)."""
+    found = []
+    if graph.root is None:
+        return found
+    for path in library_files(graph):
+        owner = owner_of(graph, path)
+        if owner is None:
+            continue
+        for number, included in included_paths(os.path.join(graph.root, path)):
+            included = os.path.normpath(included)
+            if included.startswith("..") or not os.path.isfile(os.path.join(graph.root, included)):
+                continue
+            target = owner_of(graph, included)
+            if target is not None and target != owner:
+                found.append((path, number, included, owner, target))
+    return found
+
+
+def check_links(graph, rank_of):
     faults = []
-    top = max(ranks.values(), default=0) + 1
-    rank_of = {}
-    for name, kind in sorted(types.items()):
-        if name in ranks:
-            rank_of[name] = ranks[name]
-        elif kind == "EXECUTABLE":
-            rank_of[name] = top
-        else:
-            faults.append("%s (%s) has no layer in cmake/nim_layers.cmake" % (name, kind))
-    ours = {name: [t for t in listed if t in types] for name, listed in links.items()}
+    ours = {name: [t for t in listed if t in graph.types] for name, listed in graph.links.items()}
     for name in sorted(ours):
         for target in ours[name]:
             if name in rank_of and target in rank_of and rank_of[target] >= rank_of[name]:
@@ -96,19 +209,85 @@ def check(ranks, types, links):
     return faults
 
 
+def check_includes(graph, rank_of):
+    faults = []
+    for path, number, included, owner, target in graph.includes():
+        if owner in rank_of and target in rank_of and rank_of[target] >= rank_of[owner]:
+            faults.append("%s:%d (%s, layer %d) includes %s (%s, layer %d), which is not below it"
+                          % (path, number, owner, rank_of[owner], included, target, rank_of[target]))
+    return faults
+
+
+def reach_edges(graph):
+    """name -> [(next name, how)] over links and includes; how is None for a link."""
+    edges = {name: [(target, None) for target in listed] for name, listed in graph.links.items()}
+    for path, number, included, owner, target in graph.includes():
+        how = "%s:%d includes %s" % (path, number, included)
+        if all(known != target for known, _ in edges.setdefault(owner, [])):
+            edges[owner].append((target, how))
+    return edges
+
+
+def windowed_chain(edges, start, windowed):
+    """(the nearest windowed name, the shortest chain from start to it as text); None when there is none."""
+    came_from = {start: None}
+    queue = deque([start])
+    while queue:
+        name = queue.popleft()
+        if name in windowed and name != start:
+            reached, steps = name, []
+            while came_from[name] is not None:
+                previous, how = came_from[name]
+                steps.append(name + (" (%s)" % how if how else ""))
+                name = previous
+            return reached, " -> ".join([start] + steps[::-1])
+        for target, how in edges.get(name, []):
+            if target not in came_from:
+                came_from[target] = (name, how)
+                queue.append(target)
+    return None
+
+
+def check_headless(graph):
+    faults = []
+    edges = reach_edges(graph)
+    for name in sorted(set(graph.headless)):
+        found = windowed_chain(edges, name, set(graph.windowed))
+        if found:
+            faults.append("headless %s reaches windowed %s: %s" % ((name,) + found))
+    return faults
+
+
+def check(graph):
+    """The faults of the graph, as texts; empty when the layering holds."""
+    faults = []
+    top = max(graph.ranks.values(), default=0) + 1
+    rank_of = {}
+    for name, kind in sorted(graph.types.items()):
+        if name in graph.ranks:
+            rank_of[name] = graph.ranks[name]
+        elif kind == "EXECUTABLE":
+            rank_of[name] = top
+        else:
+            faults.append("%s (%s) has no layer in cmake/nim_layers.cmake" % (name, kind))
+    return faults + check_links(graph, rank_of) + check_includes(graph, rank_of) + check_headless(graph)
+
+
 def main(argv):
     if len(argv) != 2:
         sys.stderr.write("usage: check_layers.py <link graph file>\n")
         return 2
-    with open(argv[1], encoding="utf-8") as graph:
-        ranks, types, links = read_graph(graph.read().splitlines())
-    faults = check(ranks, types, links)
+    with open(argv[1], encoding="utf-8") as graph_file:
+        graph = read_graph(graph_file.read().splitlines())
+    faults = check(graph)
     for fault in faults:
         print("layers: " + fault)
     if faults:
         return 1
-    count = sum(1 for listed in links.values() for target in listed if target in types)
-    print("layers: %d targets, %d links between them, every link goes down" % (len(types), count))
+    count = sum(1 for listed in graph.links.values() for target in listed if target in graph.types)
+    print("layers: %d targets, %d links between them, %d includes between libraries, every one goes down; "
+          "headless: %s" % (len(graph.types), count, len(graph.includes()),
+                            " ".join(sorted(set(graph.headless))) or "none"))
     return 0
 
 
