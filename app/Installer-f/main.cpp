@@ -3,7 +3,7 @@
 #include "app/Installer-f/ins_wizard_demo.h"
 #include "app/Installer-f/ins_wizard_driver.h"
 #include "app/Installer-f/ins_wizard_update.h"
-#include "app/Installer-f/utils.h"
+#include "app/Installer-f/engine/utils.h"
 #include "core/files/FILE_paths.h"
 #include "core/thread/UTL_log.h"
 #include "core/types/hl_constants.h"

@@ -10,7 +10,7 @@
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_step_pick.h"
 #include "app/Installer-f/ins_wizard_driver.h"
-#include "app/Installer-f/utils.h"
+#include "app/Installer-f/engine/utils.h"
 #include "core/OGL/OGL_record.h"
 #include "core/OGL/OGL_window_set.h"
 #include "core/TEX/TEX_bind.h"
