@@ -42,7 +42,7 @@ struct ins_checksum_run : ins_run
 // stopped the stages (tear_down_pass); stages it has not are halted and joined here first.
 ins_checksum_run::~ins_checksum_run()
 {
-    with_stages([](auto&... stages) { (UTL_fifo_halt_and_join_group(stages), ...); });
+    ins_run_halt_stages(*this);
     reader.reset();
     calc.reset();
     delete waited;
@@ -96,9 +96,7 @@ static void tear_down_pass()
 {
     ins_checksum_run& pass = *s_pass;
     const int32_t due = s_checksum_in - s_checksum_out;
-    pass.with_stages(
-        [&pass, due](auto&... stages)
-        { UTL_fifo_drain_and_stop(pass.result_fifo, pass.waited, due, dispose_result, stages...); });
+    ins_run_stop_stages(pass, pass.result_fifo, pass.waited, due, dispose_result);
     delete s_pass;
     s_pass = nullptr;
 }

@@ -89,7 +89,7 @@ struct ins_install_run : ins_run
 // stages (nuke_any_pipeline); stages it has not are halted and joined here first.
 ins_install_run::~ins_install_run()
 {
-    with_stages([](auto&... groups) { (UTL_fifo_halt_and_join_group(groups), ...); });
+    ins_run_halt_stages(*this);
     dvd_reader.reset();
     cdn_stage.reset();
     while (!net_readers.empty())
@@ -394,8 +394,7 @@ static void nuke_any_pipeline()
     run.waited_results.clear();
     const int32_t due = s_tickets_in - s_tickets_out;
     ins_file_result* none = nullptr;
-    run.with_stages([&run, &none, due](auto&... groups)
-                    { UTL_fifo_drain_and_stop(run.out_fifo, none, due, dispose_result, groups...); });
+    ins_run_stop_stages(run, run.out_fifo, none, due, dispose_result);
     s_last_stats = running_stats(run);
     delete s_run;
     s_run = nullptr;

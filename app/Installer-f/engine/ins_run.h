@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Installer-f/engine/ins_budget.h"
+#include "core/installer/UTL_fifo_processor.h"
 #include "core/installer/ins_timing.h"
 
 #include <atomic>
@@ -73,3 +74,26 @@ public:
     // straight to disk, stops when it sees it.
     std::atomic<int32_t> cancelled{0};
 };
+
+// ---- The tear-down of a driver's record ----
+// A driver's record derives from ins_run and offers with_stages(action), which calls `action` with its
+// stage groups in pipeline order (core/installer/UTL_fifo_processor.h). Owner's thread (the driver's, the
+// main thread).
+
+// Stops the stages of `record` once every result still due has been taken: the `due` results from
+// `results` (`early` first, a result already taken but not counted), each handed to `dispose`, then the
+// groups halted and joined in pipeline order (UTL_fifo_drain_and_stop). Blocks until then.
+template <typename Record, typename Result, typename Dispose>
+void ins_run_stop_stages(Record& record, UTL_atomic_fifo<Result*>& results, Result*& early, int32_t due,
+                         Dispose dispose)
+{
+    record.with_stages([&results, &early, due, &dispose](auto&... groups)
+                       { UTL_fifo_drain_and_stop(results, early, due, dispose, groups...); });
+}
+
+// Halts and joins the stages of `record` that the driver has not stopped, in pipeline order; for the
+// record's destructor, before it destroys them.
+template <typename Record> void ins_run_halt_stages(Record& record)
+{
+    record.with_stages([](auto&... groups) { (UTL_fifo_halt_and_join_group(groups), ...); });
+}
