@@ -2,8 +2,8 @@
 
 #include "app/Installer-f/engine/ins_run.h"
 #include "core/OGL/OGL_context.h"
-#include "core/thread/UTL_runloop.h"
 #include "core/sockets/PCSBSocket.h"
+#include "core/thread/UTL_runloop.h"
 #include "core/types/UTL_analytics_consent.h"
 #include "core/types/UTL_settings.h"
 #include "core/types/UTL_string.h"

@@ -8,7 +8,9 @@
 #include "app/Installer-f/ins_step_pick.h"
 #include "app/Installer-f/ins_wizard_scenery.h"
 
-wizard_finish_step::wizard_finish_step(wizard_collection* owner_wizard) : wizard_func(owner_wizard, "Finish") {}
+wizard_finish_step::wizard_finish_step(wizard_collection* owner_wizard) : wizard_func(owner_wizard, "Finish")
+{
+}
 
 wizard_func* wizard_finish_step::go(wizard_screen& screen)
 {

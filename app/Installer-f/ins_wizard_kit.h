@@ -35,7 +35,8 @@ struct checksum_step_settings
 template <class Wizard> class wizard_welcome_step : public wizard_func
 {
 public:
-    explicit wizard_welcome_step(Wizard* owner_wizard) : wizard_func(owner_wizard, "Welcome"), wizard(owner_wizard)
+    explicit wizard_welcome_step(Wizard* owner_wizard)
+        : wizard_func(owner_wizard, "Welcome"), wizard(owner_wizard)
     {
     }
 

@@ -1,8 +1,8 @@
 #include "app/Installer-f/ins_wizard_scenery.h"
 
-#include "app/Installer-f/ins_checksum_step.h"
 #include "app/Installer-f/engine/ins_choose.h"
 #include "app/Installer-f/engine/ins_filter.h"
+#include "app/Installer-f/ins_checksum_step.h"
 #include "app/Installer-f/ins_run_install.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_step_pick.h"

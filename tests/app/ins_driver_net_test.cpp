@@ -6,11 +6,11 @@
 #include "app/Installer-f/engine/ins_driver.h"
 
 #include "core/files/UTL_error.h"
-#include "core/types/UTL_settings.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_timing.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_runloop.h"
+#include "core/types/UTL_settings.h"
 #include "tests/app/driver_fixture.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"

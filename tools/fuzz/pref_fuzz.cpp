@@ -4,9 +4,9 @@
 // a blank, a control character or a byte above 127.
 #include "app/Installer-f/engine/ins_cdn_stage.h"
 #include "core/files/UTL_cmdline.h"
-#include "core/types/UTL_settings.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/sockets/UTL_http.h"
+#include "core/types/UTL_settings.h"
 #include "tools/fuzz/fuzz_support.h"
 
 #include <cstddef>

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 // The byte budgets of the pipelines: what the records waiting in the queues between two stages may hold
-// in payload bytes. Each run has its own (app/Installer-f/engine/ins_run.h). The item counts of the queues are only
-// upper limits within these budgets, so a run of large payloads stays within bounded memory.
+// in payload bytes. Each run has its own (app/Installer-f/engine/ins_run.h). The item counts of the queues
+// are only upper limits within these budgets, so a run of large payloads stays within bounded memory.
 //
 // Each budget sits between a producing stage and a consuming stage. The producer acquires the bytes of
 // each record it has just made, before it queues it, and waits there while the budget is spent; the
@@ -59,5 +59,6 @@ private:
 static const uint64_t INS_BYTE_BUDGET_DEFAULT = 256ull * 1024 * 1024;
 // The checksum budget's limit, 64 MiB: the calculators hash far faster than one reader reads, so this
 // keeps every calculator fed even with files of several megabytes, and it bounds the pass's memory
-// together with the checksum reader's pool of recycled buffers (app/Installer-f/engine/ins_checksum_stages.h).
+// together with the checksum reader's pool of recycled buffers
+// (app/Installer-f/engine/ins_checksum_stages.h).
 static const uint64_t INS_CHECKSUM_BUDGET = 64ull * 1024 * 1024;

@@ -1,7 +1,7 @@
 #include "app/Installer-f/engine/ins_cdn_stage.h"
 
-#include "core/types/UTL_settings.h"
 #include "core/installer/UTL_installer_data.h"
+#include "core/types/UTL_settings.h"
 
 static const char* const DEFAULT_CDN_HOST = "cdn.nimbrel.example";
 

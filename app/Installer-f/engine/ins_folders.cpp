@@ -8,8 +8,8 @@
 #include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/thread/UTL_log.h"
-#include "core/types/hl_constants.h"
 #include "core/types/UTL_alert.h"
+#include "core/types/hl_constants.h"
 
 #include <sys/stat.h>
 

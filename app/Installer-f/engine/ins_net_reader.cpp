@@ -411,8 +411,8 @@ float ins_url_reader::penalty_after(err_code_t code, uint32_t pauses_at_start)
                       "Server %s hit error %s and will time out for %f seconds.  Error count is now %d.\n",
                       base_url.c_str(), reason.c_str(), static_cast<double>(penalty), error_count);
     if (m_run.settings.report_failure != nullptr)
-        m_run.settings.report_failure(s_server_failure_kind, base_url + ": " + reason, "ins_url_reader::process",
-                                      __FILE__, __LINE__);
+        m_run.settings.report_failure(s_server_failure_kind, base_url + ": " + reason,
+                                      "ins_url_reader::process", __FILE__, __LINE__);
     return penalty;
 }
 

@@ -57,9 +57,9 @@ public:
 
     const ins_run_settings settings;
 
-    // The byte budgets between the stages (app/Installer-f/engine/ins_budget.h), each empty when the run starts.
-    // Payloads read (ins_encoded_file::data): acquired by the network and disc readers, released by the
-    // decompressor.
+    // The byte budgets between the stages (app/Installer-f/engine/ins_budget.h), each empty when the run
+    // starts. Payloads read (ins_encoded_file::data): acquired by the network and disc readers, released by
+    // the decompressor.
     ins_byte_budget payload_budget{INS_BYTE_BUDGET_DEFAULT};
     // Unpacked files (ins_decoded_file entries' data): acquired by the decompressor, released by the disk
     // writer.

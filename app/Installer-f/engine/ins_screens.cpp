@@ -1,6 +1,5 @@
 #include "app/Installer-f/engine/ins_screens.h"
 
-
 static ins_scripted_screens s_default_screens;
 static ins_screens_class* s_screens = &s_default_screens;
 

@@ -2,8 +2,8 @@
 
 #include "core/files/UTL_md5.h"
 #include "core/thread/UTL_log.h"
-#include "core/types/UTL_mutex.h"
 #include "core/thread/UTL_thread.h"
+#include "core/types/UTL_mutex.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -12,10 +12,10 @@
 #include <string>
 
 // Files too large to hold in memory: those above the run's stream threshold (`stream_threshold` of
-// app/Installer-f/engine/ins_run.h). A reader receives such a payload into an unnamed file in the installation
-// folder (ins_open_payload_file), and the decompressor unpacks such a file straight into a new temporary
-// file in its target folder, computing its MD5 signature as the bytes pass (ins_stream_target); the disk
-// writer then only renames the temporary over the target (ins_writer.h). Memory stays at a few megabytes
+// app/Installer-f/engine/ins_run.h). A reader receives such a payload into an unnamed file in the
+// installation folder (ins_open_payload_file), and the decompressor unpacks such a file straight into a new
+// temporary file in its target folder, computing its MD5 signature as the bytes pass (ins_stream_target); the
+// disk writer then only renames the temporary over the target (ins_writer.h). Memory stays at a few megabytes
 // per file whatever its size, and nothing reaches the file's final path before the whole file is there
 // and its signature matched.
 

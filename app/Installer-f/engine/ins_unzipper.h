@@ -44,8 +44,8 @@
 //
 // Memory: the payload's bytes are released from the run's payload budget when the payload is freed, and
 // the unpacked files' bytes acquired from its unpacked budget before the decoded file is queued (waiting
-// while the writer is behind) (app/Installer-f/engine/ins_run.h). A payload in a file and a file written to disk
-// count 0; a worker holds at most a few megabytes for them (pieces of 1 MiB and the inflate state), so
+// while the writer is behind) (app/Installer-f/engine/ins_run.h). A payload in a file and a file written to
+// disk count 0; a worker holds at most a few megabytes for them (pieces of 1 MiB and the inflate state), so
 // no decoded file holds more than the stream threshold in memory whatever the file sizes.
 //
 // Threads: the workers run process() on different payloads at once, each with its own archive handles.

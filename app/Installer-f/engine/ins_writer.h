@@ -47,8 +47,8 @@
 //   installation folder (ins_link_target_is_inside); otherwise the entry fails with 0x70004E30, a bad
 //   download. A folder at the link's path fails with 0x40000011. Links keep their own mode and time.
 // - A file that the decompressor wrote straight to its temporary file (a large file, `written` of the
-//   entry, app/Installer-f/engine/ins_streamed.h) arrives with its permissions and time set: it is only renamed
-//   over the target.
+//   entry, app/Installer-f/engine/ins_streamed.h) arrives with its permissions and time set: it is only
+//   renamed over the target.
 // - The disk is synced once, when the last worker ends (at the pipeline's tear-down), not per file. Each
 //   file's bytes are sent on their way to the disk as soon as they are written (sync_file_range, which
 //   does not wait), so that the disk works while the run goes on and that one sync finds little left.
