@@ -16,6 +16,7 @@ set(NIM_LAYERS
     "core_files"
     "core_sockets"
     "core_installer"
+    "app_engine"
     "core_tex"
     "core_ogl external_win"
     "core_gui"

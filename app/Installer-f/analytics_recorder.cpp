@@ -1,7 +1,9 @@
 #include "app/Installer-f/analytics_recorder.h"
 
+#include "app/Installer-f/engine/ins_run.h"
 #include "core/OGL/OGL_context.h"
 #include "core/sockets/PCSBSocket.h"
+#include "core/thread/UTL_runloop.h"
 #include "core/types/UTL_analytics_consent.h"
 #include "core/types/UTL_settings.h"
 #include "core/types/UTL_string.h"
@@ -103,7 +105,10 @@ uint64_t mac_address_string_to_int(const std::string& text)
 
 // ---- ins_analytics_recorder --------------------------------------------------------------------------
 
-ins_analytics_recorder::ins_analytics_recorder() = default;
+ins_analytics_recorder::ins_analytics_recorder()
+{
+    ins_set_failure_report(__thread_safe_send_analytics_exception);
+}
 
 void ins_analytics_recorder::viewed_screen(int screen)
 {
@@ -167,4 +172,31 @@ void ins_analytics_exit_wait()
 {
     if (g_analytics != nullptr)
         g_analytics->wait_for_request_in_flight(ANALYTICS_EXIT_WAIT_MS);
+}
+
+// ---- The engine's server-failure report -------------------------------------------------------------
+
+send_analytics_exception_helper::send_analytics_exception_helper(const std::string& kind,
+                                                                 const std::string& message, const char* name,
+                                                                 const char* source, int line)
+    : m_kind(kind), m_message(message), m_name(name), m_source(source), m_line(line)
+{
+}
+
+void send_analytics_exception_helper::do_runloop_work()
+{
+    if (g_analytics != nullptr)
+        g_analytics->log_runtime_exception(m_kind, m_message, m_name, m_source, m_line, false);
+    delete this;
+}
+
+const char* send_analytics_exception_helper::get_runloop_name()
+{
+    return "async send server failure analytics beacon";
+}
+
+void __thread_safe_send_analytics_exception(const std::string& kind, const std::string& message,
+                                            const char* name, const char* source, int line)
+{
+    UTL_runloop_queue(new send_analytics_exception_helper(kind, message, name, source, line));
 }

@@ -2,6 +2,7 @@
 
 #include "app/Installer-f/analytics_event_data.h"
 #include "core/installer/UTL_installer_data.h"
+#include "core/thread/UTL_runloop.h"
 
 #include <cstdint>
 #include <ctime>
@@ -107,6 +108,9 @@ uint64_t mac_address_string_to_int(const std::string& text);
 class ins_analytics_recorder : public desktop_analytics_recorder
 {
 public:
+    // Also sets the engine's report of server failures (ins_set_failure_report,
+    // app/Installer-f/engine/ins_run.h) to __thread_safe_send_analytics_exception, so that the runs
+    // started from now on report to whichever recorder `g_analytics` then holds.
     ins_analytics_recorder();
 
     // Writes a notice to standard output; reports nothing.
@@ -139,3 +143,28 @@ void ins_analytics_usage_box(int before);
 // Waits at most ANALYTICS_EXIT_WAIT_MS for the hit in flight, if any; the shutdown runs it before
 // networking stops. Main thread.
 void ins_analytics_exit_wait();
+
+// Reports a server failure to usage analytics from any thread: the report is queued on the main-thread
+// run loop (which must be running, core/thread/UTL_runloop.h), where it calls
+// g_analytics->log_runtime_exception(kind, message, name, source, line, false) when g_analytics is not
+// null. The strings are copied; `name` and `source` are kept as pointers and must live until the report
+// has run (literals).
+void __thread_safe_send_analytics_exception(const std::string& kind, const std::string& message,
+                                            const char* name, const char* source, int line);
+
+// The run-loop task behind __thread_safe_send_analytics_exception; it deletes itself when it has run.
+class send_analytics_exception_helper : public UTL_runloop_task
+{
+public:
+    send_analytics_exception_helper(const std::string& kind, const std::string& message, const char* name,
+                                    const char* source, int line);
+    void do_runloop_work() override;
+    const char* get_runloop_name() override;
+
+private:
+    std::string m_kind;
+    std::string m_message;
+    const char* m_name;
+    const char* m_source;
+    int32_t m_line;
+};

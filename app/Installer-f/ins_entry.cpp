@@ -1,9 +1,9 @@
 #include "app/Installer-f/ins_entry.h"
 
 #include "app/Installer-f/analytics_recorder.h"
-#include "app/Installer-f/ins_disc.h"
-#include "app/Installer-f/ins_screens.h"
-#include "app/Installer-f/utils.h"
+#include "app/Installer-f/engine/ins_disc.h"
+#include "app/Installer-f/engine/utils.h"
+#include "app/Installer-f/ins_legacy_screens.h"
 #include "core/files/FILE_ops.h"
 #include "core/files/FILE_paths.h"
 #include "core/installer/UTL_installer_data.h"

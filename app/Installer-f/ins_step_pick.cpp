@@ -1,9 +1,9 @@
 #include "app/Installer-f/ins_step_pick.h"
 
-#include "app/Installer-f/ins_checksum_driver.h"
-#include "app/Installer-f/ins_choose.h"
-#include "app/Installer-f/ins_disc.h"
-#include "app/Installer-f/ins_filter.h"
+#include "app/Installer-f/engine/ins_checksum_driver.h"
+#include "app/Installer-f/engine/ins_choose.h"
+#include "app/Installer-f/engine/ins_disc.h"
+#include "app/Installer-f/engine/ins_filter.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_texts.h"
 #include "core/OGL/OGL_text.h"

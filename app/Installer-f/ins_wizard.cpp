@@ -6,10 +6,8 @@
 
 wizard_func* g_wizard = nullptr;
 std::vector<std::string> all_nimbrelsystems;
-std::string launch_app_name;
 std::string cmd_line_path;
 int go_scenery = 0;
-int want_file_disk = 0;
 
 wizard_func::wizard_func(wizard_collection* owner_wizard, const std::string& english_title)
     : owner(owner_wizard), title(UTL_translate_string(english_title))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Installer-f/engine/ins_disc.h"
 #include "core/files/UTL_error.h"
 
 #include <cstdint>
@@ -104,18 +105,15 @@ public:
     std::string error_text;
 };
 
-// ---- Installer globals (beside the engine's `sim_info`, `server_list` and `dest_dir_path`, and
-// `temp_path` of app/Installer-f/utils.h) ----
+// ---- Installer globals (beside the engine's `sim_info`, `server_list` and `dest_dir_path`, `temp_path`
+// of app/Installer-f/engine/utils.h, and `launch_app_name` and `want_file_disk` of
+// app/Installer-f/engine/ins_disc.h) ----
 
 // The current step or a special target; null at start; the entry sets it, the driver moves it.
 extern wizard_func* g_wizard;
 // The installation folders of the installed copies (the registry of installed copies); empty at start.
 extern std::vector<std::string> all_nimbrelsystems;
-// File name of the simulator's executable inside the installation folder; empty at start.
-extern std::string launch_app_name;
 // The folder part of the "-path" argument; empty when there is none.
 extern std::string cmd_line_path;
 // 1 when the "-path" argument carried the "SCN" prefix.
 extern int go_scenery;
-// The manifest row whose disc the run-install step waits for; 0 at start.
-extern int want_file_disk;

@@ -67,17 +67,6 @@ std::vector<std::string> wizard_info_texts(const std::vector<std::string>& engli
 
 // ---- demo_start ----
 
-demo_start::demo_start(demo_install_wizard* owner_wizard)
-    : wizard_func(owner_wizard, "Welcome"), wizard(owner_wizard)
-{
-}
-
-wizard_func* demo_start::open()
-{
-    UTL_locate_all_nim_brels(all_nimbrelsystems);
-    return this;
-}
-
 wizard_func* demo_start::go(wizard_screen& screen)
 {
     screen.prefs_enabled = 1;
@@ -99,36 +88,34 @@ wizard_func* demo_start::go(wizard_screen& screen)
 
 // ---- demo_done ----
 
-demo_done::demo_done(wizard_collection* owner_wizard) : wizard_func(owner_wizard, "Finish") {}
-
-wizard_func* demo_done::go(wizard_screen& screen)
+wizard_func* demo_done::back_target() const
 {
-    screen.back = WIZARD_NONE;
-    screen.next = WIZARD_QUIT;
-    screen.title = tr("Finshed Web Demo Install");
-    if (owner->error_code != 0)
-    {
-        const char* failure =
-            UTL_http_is_error_bad_net(owner->error_code)
-                ? "There was a problem installing the Nimbrel 10 Demo.  Please check your internet "
-                  "connection "
-                  "and try again, or contact Corvane Research tech support for help."
-                : "There was a problem installing the Nimbrel 10 Demo.  Please try the demo installer again "
-                  "later or contact Corvane Research tech support for help.";
-        screen.text = dvd_failure_text(*owner, tr(failure));
-        return this;
-    }
+    return WIZARD_NONE;
+}
+
+std::string demo_done::finish_title() const
+{
+    return tr("Finshed Web Demo Install");
+}
+
+std::string demo_done::failure_sentence(err_code_t code) const
+{
+    const char* failure =
+        UTL_http_is_error_bad_net(code)
+            ? "There was a problem installing the Nimbrel 10 Demo.  Please check your internet "
+              "connection "
+              "and try again, or contact Corvane Research tech support for help."
+            : "There was a problem installing the Nimbrel 10 Demo.  Please try the demo installer again "
+              "later or contact Corvane Research tech support for help.";
+    return tr(failure);
+}
+
+void demo_done::show_success(wizard_screen& screen)
+{
     screen.text = UTL_string_sub(tr("I have finished installing the Nimbrel 10 web demo at: %1:file path%."),
                                  dest_dir_path);
     screen.choice_labels = {tr("Fly Nimbrel 10 Now")};
     screen.choice_targets = {WIZARD_LAUNCH};
-    return this;
-}
-
-void demo_done::close()
-{
-    owner->error_code = 0;
-    owner->error_text.clear();
 }
 
 // ---- demo_install_wizard ----

@@ -24,30 +24,29 @@ extern const std::vector<std::string> demo_pick_texts;
 std::vector<std::string> wizard_info_texts(const std::vector<std::string>& english);
 
 // The welcome step.
-class demo_start : public wizard_func
+class demo_start : public wizard_welcome_step<demo_install_wizard>
 {
 public:
-    demo_start(demo_install_wizard* owner);
+    using wizard_welcome_step::wizard_welcome_step;
 
-    // Refreshes `all_nimbrelsystems` from the registry; returns the step.
-    wizard_func* open() override;
     // Without installed copies: "Welcome" and Next to the licence step. With copies: no title, the three
     // choices (run, update, second copy), Back and Next disabled. Prefs enabled; returns the step.
     wizard_func* go(wizard_screen& screen) override;
-
-    demo_install_wizard* wizard;
 };
 
 // The finish step: the result of the install, with the offer to start the demo or, after a failure, the
 // support button and the technical error.
-class demo_done : public wizard_func
+class demo_done : public wizard_finish_step
 {
 public:
-    explicit demo_done(wizard_collection* owner);
+    using wizard_finish_step::wizard_finish_step;
 
-    wizard_func* go(wizard_screen& screen) override;
-    // Clears the wizard's recorded error.
-    void close() override;
+protected:
+    // No Back.
+    wizard_func* back_target() const override;
+    std::string finish_title() const override;
+    std::string failure_sentence(err_code_t code) const override;
+    void show_success(wizard_screen& screen) override;
 };
 
 // The demo wizard: welcome, licence, information, pick destination, install, finish; it owns the update

@@ -1,6 +1,6 @@
 #include "app/Installer-f/ins_wizard_driver.h"
 
-#include "app/Installer-f/ins_driver.h"
+#include "app/Installer-f/engine/ins_driver.h"
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_text.h"
 #include "core/TEX/colr.h"

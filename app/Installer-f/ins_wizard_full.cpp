@@ -1,8 +1,8 @@
 #include "app/Installer-f/ins_wizard_full.h"
 
-#include "app/Installer-f/ins_checksum_driver.h"
-#include "app/Installer-f/ins_choose.h"
-#include "app/Installer-f/ins_disc.h"
+#include "app/Installer-f/engine/ins_checksum_driver.h"
+#include "app/Installer-f/engine/ins_choose.h"
+#include "app/Installer-f/engine/ins_disc.h"
 #include "app/Installer-f/ins_run_install.h"
 #include "app/Installer-f/ins_run_sim.h"
 #include "app/Installer-f/ins_step_eula.h"
@@ -177,41 +177,30 @@ wizard_func* dvd_scenery_install::go(wizard_screen& screen)
 
 // ---- dvd_done_install ----
 
-dvd_done_install::dvd_done_install(wizard_collection* owner_wizard) : wizard_func(owner_wizard, "Finish") {}
-
-dvd_done_install::~dvd_done_install()
+wizard_func* dvd_done_install::back_target() const
 {
-    delete update_wizard;
+    return owner->steps.front();
 }
 
-wizard_func* dvd_done_install::open()
+std::string dvd_done_install::finish_title() const
 {
-    if (owner->error_code == 0)
-    {
-        delete update_wizard;
-        update_wizard =
-            g_make_update_wizard ? g_make_update_wizard(dest_dir_path, owner->steps.front(), 0) : nullptr;
-    }
-    return this;
+    return tr("Finished Installing Nimbrel");
 }
 
-wizard_func* dvd_done_install::go(wizard_screen& screen)
+std::string dvd_done_install::failure_sentence(err_code_t code) const
 {
-    screen.back = owner->steps.front();
-    screen.next = WIZARD_QUIT;
-    screen.title = tr("Finished Installing Nimbrel");
-    if (owner->error_code != 0)
-    {
-        const char* failure =
-            UTL_http_is_error_bad_net(owner->error_code)
-                ? "There was a problem installing Nimbrel 10.  Please check your internet connection and try "
-                  "again, or contact Corvane Research tech support for help."
-                : "There was a problem installing Nimbrel 10.  Please try the installer again later or "
-                  "contact "
-                  "Corvane Research tech support for help.";
-        screen.text = dvd_failure_text(*owner, tr(failure));
-        return this;
-    }
+    const char* failure =
+        UTL_http_is_error_bad_net(code)
+            ? "There was a problem installing Nimbrel 10.  Please check your internet connection and try "
+              "again, or contact Corvane Research tech support for help."
+            : "There was a problem installing Nimbrel 10.  Please try the installer again later or "
+              "contact "
+              "Corvane Research tech support for help.";
+    return tr(failure);
+}
+
+void dvd_done_install::show_success(wizard_screen& screen)
+{
     screen.text = tr("Installation was successful.");
     if (sim_info.data_src == INS_SRC_DVD)
     {
@@ -220,13 +209,6 @@ wizard_func* dvd_done_install::go(wizard_screen& screen)
     }
     screen.choice_labels.push_back(tr("Run Nimbrel Now"));
     screen.choice_targets.push_back(WIZARD_LAUNCH);
-    return this;
-}
-
-void dvd_done_install::close()
-{
-    owner->error_code = 0;
-    owner->error_text.clear();
 }
 
 // ---- full_install_wizard ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Installer-f/ins_wizard.h"
+#include "app/Installer-f/ins_wizard_scenery.h"
 
 #include <string>
 
@@ -56,20 +57,17 @@ public:
 
 // The outcome: success with the offer to start the simulator (and, after a disc install, to check for
 // updates), or the failure with the support button.
-class dvd_done_install : public wizard_func
+class dvd_done_install : public wizard_finish_offering_update
 {
 public:
-    explicit dvd_done_install(wizard_collection* owner);
-    ~dvd_done_install() override;
+    using wizard_finish_offering_update::wizard_finish_offering_update;
 
-    // Without an error: builds a fresh update wizard for `dest_dir_path` (the one of an earlier visit is
-    // deleted), whose Back leads to the wizard's first step.
-    wizard_func* open() override;
-    wizard_func* go(wizard_screen& screen) override;
-    // Clears the wizard's recorded error.
-    void close() override;
-
-    wizard_collection* update_wizard = nullptr; // owned; null until built
+protected:
+    // The wizard's first step.
+    wizard_func* back_target() const override;
+    std::string finish_title() const override;
+    std::string failure_sentence(err_code_t code) const override;
+    void show_success(wizard_screen& screen) override;
 };
 
 // The full install wizard: welcome, information (CDN form), pick destination, licence, scenery, install,

@@ -6,6 +6,29 @@
 #include "app/Installer-f/ins_step_eula.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_step_pick.h"
+#include "app/Installer-f/ins_wizard_scenery.h"
+
+wizard_finish_step::wizard_finish_step(wizard_collection* owner_wizard) : wizard_func(owner_wizard, "Finish")
+{
+}
+
+wizard_func* wizard_finish_step::go(wizard_screen& screen)
+{
+    screen.back = back_target();
+    screen.next = WIZARD_QUIT;
+    screen.title = finish_title();
+    if (owner->error_code != 0)
+        screen.text = dvd_failure_text(*owner, failure_sentence(owner->error_code));
+    else
+        show_success(screen);
+    return this;
+}
+
+void wizard_finish_step::close()
+{
+    owner->error_code = 0;
+    owner->error_text.clear();
+}
 
 // The texts arrive in record order; a shorter list leaves the remaining fields empty.
 static std::string text_at(const std::vector<std::string>& texts, size_t index)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/Installer-f/ins_wizard.h"
+#include "core/files/UTL_error.h"
 #include "core/installer/UTL_installer_data.h"
+#include "core/installer/UTL_registry.h"
 
 #include <string>
 #include <vector>
@@ -26,6 +28,46 @@ struct checksum_step_settings
     int want_scenery = 0;
     int scenery_classes = 0;
     int exists_only = 0;
+};
+
+// A wizard's welcome step, kept with its wizard: opening it refreshes `all_nimbrelsystems` from the
+// registry of installed copies.
+template <class Wizard> class wizard_welcome_step : public wizard_func
+{
+public:
+    explicit wizard_welcome_step(Wizard* owner_wizard)
+        : wizard_func(owner_wizard, "Welcome"), wizard(owner_wizard)
+    {
+    }
+
+    // Refreshes `all_nimbrelsystems` from the registry; returns the step.
+    wizard_func* open() override
+    {
+        UTL_locate_all_nim_brels(all_nimbrelsystems);
+        return this;
+    }
+
+    Wizard* wizard;
+};
+
+// A wizard's finish step: the outcome of its run. Back leads to back_target() and Next out of the wizard
+// (WIZARD_QUIT), under finish_title(). After a failure (the wizard's recorded error) the text is
+// failure_sentence() of the error with the support button and the technical problem (dvd_failure_text,
+// app/Installer-f/ins_wizard_scenery.h); otherwise show_success() fills in the text and the choices.
+class wizard_finish_step : public wizard_func
+{
+public:
+    explicit wizard_finish_step(wizard_collection* owner_wizard);
+
+    wizard_func* go(wizard_screen& screen) override;
+    // Clears the wizard's recorded error.
+    void close() override;
+
+protected:
+    virtual wizard_func* back_target() const = 0;
+    virtual std::string finish_title() const = 0;
+    virtual std::string failure_sentence(err_code_t code) const = 0;
+    virtual void show_success(wizard_screen& screen) = 0;
 };
 
 class wizard_step_kit

@@ -1,8 +1,8 @@
 #include "app/Installer-f/ins_wizard_scenery.h"
 
+#include "app/Installer-f/engine/ins_choose.h"
+#include "app/Installer-f/engine/ins_filter.h"
 #include "app/Installer-f/ins_checksum_step.h"
-#include "app/Installer-f/ins_choose.h"
-#include "app/Installer-f/ins_filter.h"
 #include "app/Installer-f/ins_run_install.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_step_pick.h"
@@ -37,6 +37,24 @@ std::string dvd_failure_text(const wizard_collection& wizard, const std::string&
         wizard_shell_open_page(UTL_lookup_url(LOOKUP_INSTALLER_SUPPORT_PATH));
     return failure_text + "\n\n" +
            UTL_string_sub(tr("(The technical problem was: %1:cryptic error message%.)"), wizard.error_text);
+}
+
+// ---- wizard_finish_offering_update ----
+
+wizard_finish_offering_update::~wizard_finish_offering_update()
+{
+    delete update_wizard;
+}
+
+wizard_func* wizard_finish_offering_update::open()
+{
+    if (owner->error_code == 0)
+    {
+        delete update_wizard;
+        update_wizard =
+            g_make_update_wizard ? g_make_update_wizard(dest_dir_path, back_target(), 0) : nullptr;
+    }
+    return this;
 }
 
 // ---- add_remove_scenery_standalone_start ----
@@ -118,22 +136,14 @@ wizard_func* dvd_edit_scenery::go(wizard_screen& screen)
 
 // ---- dvd_done_scenery ----
 
-dvd_done_scenery::dvd_done_scenery(wizard_collection* owner_wizard) : wizard_func(owner_wizard, "Finish") {}
-
-dvd_done_scenery::~dvd_done_scenery()
+wizard_func* dvd_done_scenery::back_target() const
 {
-    delete update_wizard;
+    return owner->parent;
 }
 
-wizard_func* dvd_done_scenery::open()
+std::string dvd_done_scenery::finish_title() const
 {
-    if (owner->error_code == 0)
-    {
-        delete update_wizard;
-        update_wizard =
-            g_make_update_wizard ? g_make_update_wizard(dest_dir_path, owner->parent, 0) : nullptr;
-    }
-    return this;
+    return tr("Finished With Add/Remove Scenery");
 }
 
 // Picks one of four wordings by what the run was to fetch and delete.
@@ -160,16 +170,13 @@ static std::string scenery_failure_sentence(err_code_t code)
                      "contact Corvane Research tech support for help.");
 }
 
-wizard_func* dvd_done_scenery::go(wizard_screen& screen)
+std::string dvd_done_scenery::failure_sentence(err_code_t code) const
 {
-    screen.title = tr("Finished With Add/Remove Scenery");
-    screen.back = owner->parent;
-    screen.next = WIZARD_QUIT;
-    if (owner->error_code != 0)
-    {
-        screen.text = dvd_failure_text(*owner, scenery_failure_sentence(owner->error_code));
-        return this;
-    }
+    return scenery_failure_sentence(code);
+}
+
+void dvd_done_scenery::show_success(wizard_screen& screen)
+{
     screen.text =
         tr(by_totals("I have successfully updated scenery to match your choices on the map.",
                      "I have successfully installed more scenery to match your choices on the map.",
@@ -177,13 +184,6 @@ wizard_func* dvd_done_scenery::go(wizard_screen& screen)
                      "I have successfully removed scenery to match your choices on the map."));
     screen.choice_labels = {tr("Check For Updates"), tr("Run Nimbrel Now")};
     screen.choice_targets = {first_step_of(update_wizard), WIZARD_LAUNCH};
-    return this;
-}
-
-void dvd_done_scenery::close()
-{
-    owner->error_code = 0;
-    owner->error_text.clear();
 }
 
 // ---- add_remove_scenery_wizard ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Installer-f/ins_wizard.h"
+#include "app/Installer-f/ins_wizard_kit.h"
 
 #include <functional>
 #include <string>
@@ -29,6 +30,21 @@ wizard_func* first_step_of(const wizard_collection* wizard);
 // at (500, 300), which opens the support page, and returns `failure_text`, a blank line and the
 // technical problem (`wizard`'s error text).
 std::string dvd_failure_text(const wizard_collection& wizard, const std::string& failure_text);
+
+// The finish step of the full install and add/remove-scenery wizards (wizard_finish_step,
+// app/Installer-f/ins_wizard_kit.h), which after a success also offers the network update wizard.
+class wizard_finish_offering_update : public wizard_finish_step
+{
+public:
+    using wizard_finish_step::wizard_finish_step;
+    ~wizard_finish_offering_update() override;
+
+    // Without an error: builds a fresh update wizard for `dest_dir_path` (the one of an earlier visit is
+    // deleted), whose Back leads where this step's does (back_target()).
+    wizard_func* open() override;
+
+    wizard_collection* update_wizard = nullptr; // owned; null until built
+};
 
 // The welcome step, built only when the wizard is made for a copy its caller has already chosen.
 class add_remove_scenery_standalone_start : public wizard_func
@@ -65,20 +81,17 @@ public:
 
 // The outcome, by what was to be fetched and deleted (stg slots 1302 and 1303), with the offer to check
 // for updates and to start the simulator, or the failure with the support button.
-class dvd_done_scenery : public wizard_func
+class dvd_done_scenery : public wizard_finish_offering_update
 {
 public:
-    explicit dvd_done_scenery(wizard_collection* owner);
-    ~dvd_done_scenery() override;
+    using wizard_finish_offering_update::wizard_finish_offering_update;
 
-    // Without an error: builds a fresh update wizard for `dest_dir_path` (the one of an earlier visit is
-    // deleted), whose Back leads to this wizard's parent step.
-    wizard_func* open() override;
-    wizard_func* go(wizard_screen& screen) override;
-    // Clears the wizard's recorded error.
-    void close() override;
-
-    wizard_collection* update_wizard = nullptr; // owned; null until built
+protected:
+    // This wizard's parent step.
+    wizard_func* back_target() const override;
+    std::string finish_title() const override;
+    std::string failure_sentence(err_code_t code) const override;
+    void show_success(wizard_screen& screen) override;
 };
 
 class add_remove_scenery_wizard : public wizard_collection

@@ -1,7 +1,7 @@
 #include "app/Installer-f/ins_wizard_update.h"
 
-#include "app/Installer-f/ins_choose.h"
-#include "app/Installer-f/ins_filter.h"
+#include "app/Installer-f/engine/ins_choose.h"
+#include "app/Installer-f/engine/ins_filter.h"
 #include "app/Installer-f/ins_wizard_demo.h"
 #include "app/Installer-f/ins_wizard_scenery.h"
 #include "core/files/UTL_string_sub.h"
@@ -71,17 +71,6 @@ static float stg_float(int slot)
 }
 
 // ---- net_start ----
-
-net_start::net_start(net_update_wizard* owner_wizard)
-    : wizard_func(owner_wizard, "Welcome"), wizard(owner_wizard)
-{
-}
-
-wizard_func* net_start::open()
-{
-    UTL_locate_all_nim_brels(all_nimbrelsystems);
-    return this;
-}
 
 wizard_func* net_start::go(wizard_screen& screen)
 {
@@ -166,24 +155,29 @@ wizard_func* net_check_disk::go(wizard_screen& screen)
 
 // ---- net_done ----
 
-net_done::net_done(net_update_wizard* owner_wizard) : wizard_func(owner_wizard, "Finish") {}
-
-wizard_func* net_done::go(wizard_screen& screen)
+wizard_func* net_done::back_target() const
 {
-    screen.back = owner->parent;
-    screen.next = WIZARD_QUIT;
-    screen.title = tr("Finshed Web Update");
-    if (owner->error_code != 0)
-    {
-        const char* failure =
-            UTL_http_is_error_bad_net(owner->error_code)
-                ? "There was a problem updating Nimbrel.  Please check your internet connection "
-                  "and try again, or contact Corvane Research tech support for help."
-                : "There was a problem updating Nimbrel.  Please try the updater again later or "
-                  "contact Corvane Research tech support for help.";
-        screen.text = dvd_failure_text(*owner, tr(failure));
-        return this;
-    }
+    return owner->parent;
+}
+
+std::string net_done::finish_title() const
+{
+    return tr("Finshed Web Update");
+}
+
+std::string net_done::failure_sentence(err_code_t code) const
+{
+    const char* failure =
+        UTL_http_is_error_bad_net(code)
+            ? "There was a problem updating Nimbrel.  Please check your internet connection "
+              "and try again, or contact Corvane Research tech support for help."
+            : "There was a problem updating Nimbrel.  Please try the updater again later or "
+              "contact Corvane Research tech support for help.";
+    return tr(failure);
+}
+
+void net_done::show_success(wizard_screen& screen)
+{
     if (stg[STG_FILES_TO_FETCH] != 0 || stg[STG_FILES_TO_REMOVE] != 0)
         screen.text = UTL_string_sub(tr("I have finished updating %1:install path%."), dest_dir_path);
     else
@@ -191,13 +185,6 @@ wizard_func* net_done::go(wizard_screen& screen)
                                      dest_dir_path);
     screen.choice_labels = {tr("Fly Nimbrel Now")};
     screen.choice_targets = {WIZARD_LAUNCH};
-    return this;
-}
-
-void net_done::close()
-{
-    owner->error_code = 0;
-    owner->error_text.clear();
 }
 
 // ---- net_update_wizard ----

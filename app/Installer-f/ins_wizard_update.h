@@ -23,16 +23,12 @@ std::string update_download_size_text(float kilobytes);
 
 // The welcome step: sets `dest_dir_path` (the preset folder, else the only installed copy, else empty)
 // and carries the beta check box (stg slot 1298).
-class net_start : public wizard_func
+class net_start : public wizard_welcome_step<net_update_wizard>
 {
 public:
-    explicit net_start(net_update_wizard* owner);
+    using wizard_welcome_step::wizard_welcome_step;
 
-    // Refreshes `all_nimbrelsystems` from the registry; returns the step.
-    wizard_func* open() override;
     wizard_func* go(wizard_screen& screen) override;
-
-    net_update_wizard* wizard;
 };
 
 // Choosing the installed copy to update; Next once `dest_dir_path` is set.
@@ -57,14 +53,17 @@ public:
 };
 
 // The finish step: up to date, updated, or the failure with the support button.
-class net_done : public wizard_func
+class net_done : public wizard_finish_step
 {
 public:
-    explicit net_done(net_update_wizard* owner);
+    using wizard_finish_step::wizard_finish_step;
 
-    wizard_func* go(wizard_screen& screen) override;
-    // Clears the wizard's recorded error.
-    void close() override;
+protected:
+    // The wizard's parent.
+    wizard_func* back_target() const override;
+    std::string finish_title() const override;
+    std::string failure_sentence(err_code_t code) const override;
+    void show_success(wizard_screen& screen) override;
 };
 
 class net_update_wizard : public wizard_collection

@@ -69,7 +69,7 @@ struct mnw_class
 };
 
 // The installer settings array: 1304 ints, all zero at start, addressed by slot number. The installer
-// application and the install engine name and fill the slots (app/Installer-f/ins_filter.h).
+// application and the install engine name and fill the slots (app/Installer-f/engine/ins_filter.h).
 struct stg_class
 {
     static constexpr int count = 1304;

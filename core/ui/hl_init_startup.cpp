@@ -1,5 +1,6 @@
 #include "core/ui/hl_startup.h"
 
+#include "core/files/FILE_log_open.h"
 #include "core/files/FILE_translation.h"
 #include "core/files/UTL_lang.h"
 #include "core/files/xmap.h"
@@ -49,76 +50,11 @@
 #include <string>
 #include <vector>
 
-static const char* const s_log_name = "Nimbrel Installer Log.txt";
-
-// Without HOME the name alone is used, so the log lands in the current folder.
-static std::string choose_log_path()
-{
-    const char* home = getenv("HOME");
-    std::string path = home ? std::string(home) + "/" + s_log_name : std::string(s_log_name);
-    if (cmdline.has_option("--log_path"))
-    {
-        path = cmdline.get_option("--log_path");
-        printf("Log path changed to: %s\n", path.c_str());
-    }
-    return path;
-}
-
-// A log that cannot be opened where it was asked for goes to a new file of its own in the temporary
-// folder ($TMPDIR, else "/tmp"), which outlives the run, so that its diagnostics are not lost; the user is
-// told where.
-static std::string open_fallback_log()
-{
-    const char* tmpdir = getenv("TMPDIR");
-    std::string path = tmpdir && *tmpdir ? tmpdir : "/tmp";
-    if (path.back() != '/')
-        path += '/';
-    path += "Nimbrel Installer Log-XXXXXX.txt";
-    const int fd = mkstemps(path.data(), 4);
-    if (fd < 0)
-        return std::string();
-    close(fd);
-    xer.open(path, std::ios::out | std::ios::trunc);
-    if (xer.is_open())
-        return path;
-    xer.clear();
-    return std::string();
-}
-
-static void open_log_file(const std::string& path)
-{
-    xer.open(path, std::ios::out | std::ios::trunc);
-    if (!xer.is_open())
-    {
-        xer.clear();
-        const std::string fallback = open_fallback_log();
-        fprintf(stderr, "WARNING: could not open the log file \"%s\"; the log goes to \"%s\".\n",
-                path.c_str(), fallback.empty() ? "nowhere" : fallback.c_str());
-        fflush(stderr);
-    }
-    xer.setf(std::ios::fixed, std::ios::floatfield);
-}
-
 // The folder line: the application-folder prefix (left empty) and the case-sensitivity flag.
 static void write_folder_line()
 {
     UTL_log_lock locker;
     xer << "\nNimbrel-System folder:'" << app_path << "', case sensitive=" << case_sensitive << "\n\n";
-    xer.flush();
-}
-
-static void write_log_header()
-{
-    const time_t now = time(nullptr);
-    UTL_log_lock locker;
-    xer << "Installer log.txt for " << installer_title << " compiled on " << __DATE__ " " __TIME__ << "\n";
-    xer << "Installer "
-        << "started on " << asctime(localtime(&now)) << "\n";
-    xer << "This log file is generated automatically by Corvane Research applications and contains "
-           "diagnostics "
-           "about your graphics hardware, installation, and any error conditions.\n";
-    xer << "If you need to contact tech support or file a bug, please send us this file. NOTE: this file is "
-           "rewritten every time you start ANY of your Nimbrel-System applications.\n\n";
     xer.flush();
 }
 
@@ -409,13 +345,13 @@ static void start_log(int argc, const char* const* argv, bool* crash_reporter)
     }
     mnw.page_size = static_cast<int>(sysconf(_SC_PAGESIZE));
     xmap_class::set_granularity(mnw.page_size);
-    const std::string log_path = choose_log_path();
+    const std::string log_path = FILE_log_path();
     if (!*crash_reporter)
     {
-        open_log_file(log_path);
+        FILE_open_log(log_path);
         MACIBM_flush_log_on_fatal_signals();
     }
-    write_log_header();
+    FILE_write_log_header();
     mnw.is_64bit = 1;
     snprintf(mnw.platform_tag, sizeof(mnw.platform_tag), "LIN_%dbit", 64);
     MACIBM_read_machine_info("/proc/cpuinfo", "/proc/meminfo");

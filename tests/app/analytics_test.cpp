@@ -4,7 +4,6 @@
 // recorder from other threads through the main-thread run loop.
 
 #include "app/Installer-f/analytics_recorder.h"
-#include "app/Installer-f/ins_net_reader.h"
 #include "core/OGL/OGL_context.h"
 #include "core/files/FILE_paths.h"
 #include "core/thread/UTL_runloop.h"

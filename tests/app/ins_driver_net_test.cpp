@@ -2,15 +2,15 @@
 // The install driver over network readers on 127.0.0.1: servers that refuse every connection park in
 // their penalty boxes (the driver answers 4 and keeps the tickets), a kill ends such a run at once, and a
 // run through the CDN's URL stage fetches from the CDN host.
-#include "app/Installer-f/ins_cdn_stage.h"
-#include "app/Installer-f/ins_driver.h"
+#include "app/Installer-f/engine/ins_cdn_stage.h"
+#include "app/Installer-f/engine/ins_driver.h"
 
 #include "core/files/UTL_error.h"
-#include "core/types/UTL_settings.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_timing.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_runloop.h"
+#include "core/types/UTL_settings.h"
 #include "tests/app/driver_fixture.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"

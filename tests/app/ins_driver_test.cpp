@@ -1,7 +1,7 @@
 // labels: unit tsan
 // The install driver over the disc reader: tickets per file and per folder archive, discs, retries of bad
 // downloads, failures, cancel, and runs that have no reader.
-#include "app/Installer-f/ins_driver.h"
+#include "app/Installer-f/engine/ins_driver.h"
 
 #include "core/files/UTL_error.h"
 #include "core/installer/UTL_installer_data.h"

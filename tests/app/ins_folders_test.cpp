@@ -1,7 +1,7 @@
 // labels: unit
-#include "app/Installer-f/ins_folders.h"
+#include "app/Installer-f/engine/ins_folders.h"
 
-#include "app/Installer-f/ins_beneath.h"
+#include "app/Installer-f/engine/ins_beneath.h"
 #include "core/thread/UTL_log.h"
 #include "core/ui/hl_init.h"
 #include "tests/app/ins_fixture.h"

@@ -6,11 +6,11 @@
 // pick-destination step; the collector got the session-start hit of the start-up.
 #include "app/Installer-f/analytics.h"
 #include "app/Installer-f/analytics_recorder.h"
+#include "app/Installer-f/engine/utils.h"
 #include "app/Installer-f/ins_step_eula.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_step_pick.h"
 #include "app/Installer-f/ins_wizard_driver.h"
-#include "app/Installer-f/utils.h"
 #include "core/OGL/OGL_record.h"
 #include "core/OGL/OGL_window_set.h"
 #include "core/TEX/TEX_bind.h"

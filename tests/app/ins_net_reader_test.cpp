@@ -3,8 +3,8 @@
 // HTTP and network failures, stalls, refused bodies, addresses, several transfers in flight, the penalty
 // box, cancel and the rate.
 
-#include "app/Installer-f/ins_net_reader.h"
-#include "app/Installer-f/ins_run.h"
+#include "app/Installer-f/engine/ins_net_reader.h"
+#include "app/Installer-f/engine/ins_run.h"
 #include "core/thread/qtim.h"
 #include "tests/app/analytics_catcher.h"
 #include "tests/app/stage_test_support.h"

@@ -1,5 +1,5 @@
 // labels: unit
-#include "app/Installer-f/ins_screens.h"
+#include "app/Installer-f/ins_legacy_screens.h"
 
 #include "core/OGL/OGL_record.h"
 #include "core/OGL/OGL_text.h"

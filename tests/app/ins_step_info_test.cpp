@@ -5,11 +5,11 @@
 #include "app/Installer-f/ins_step_info.h"
 
 #include "app/Installer-f/analytics_recorder.h"
-#include "app/Installer-f/ins_disc.h"
+#include "app/Installer-f/engine/ins_disc.h"
+#include "app/Installer-f/engine/utils.h"
 #include "app/Installer-f/ins_step_eula.h"
 #include "app/Installer-f/ins_step_pick.h"
 #include "app/Installer-f/ins_wizard_driver.h"
-#include "app/Installer-f/utils.h"
 #include "core/OGL/OGL_record.h"
 #include "core/files/UTL_error.h"
 #include "core/installer/UTL_installer_data.h"

@@ -2,8 +2,8 @@
 // The pick-install step's location test on real folders and its disk-space report.
 #include "app/Installer-f/ins_step_pick.h"
 
-#include "app/Installer-f/ins_disc.h"
-#include "app/Installer-f/ins_filter.h"
+#include "app/Installer-f/engine/ins_disc.h"
+#include "app/Installer-f/engine/ins_filter.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_wizard_driver.h"
 #include "core/OGL/OGL_record.h"

@@ -5,8 +5,8 @@
 // selection flowing into the sizes that the install step runs on.
 #include "app/Installer-f/ins_wizard_full.h"
 
+#include "app/Installer-f/engine/ins_filter.h"
 #include "app/Installer-f/ins_checksum_step.h"
-#include "app/Installer-f/ins_filter.h"
 #include "app/Installer-f/ins_run_install.h"
 #include "app/Installer-f/ins_run_sim.h"
 #include "app/Installer-f/ins_step_eula.h"

@@ -1,12 +1,16 @@
 #include "tools/engine/engine_frame.h"
 
-#include "core/types/UTL_clock.h"
-#include "core/ui/hl_frame.h"
+#include "core/thread/THREAD_layer.h"
+#include "core/thread/UTL_runloop.h"
 #include "core/thread/qtim.h"
+#include "core/types/UTL_clock.h"
 
 #include <unistd.h>
 
 #include <cstdio>
+
+// As many as the installer's frame runs.
+static const int TASKS_PER_FRAME = 10;
 
 static double s_last_progress = -1;
 static bool s_progress_shown = false;
@@ -18,7 +22,9 @@ void engine_frame_start()
 
 void engine_frame()
 {
-    MACIBM_event_proc_once();
+    xtim.xtim_update();
+    THREAD_check_exception(1);
+    UTL_runloop_run(TASKS_PER_FRAME);
 }
 
 void engine_progress(const std::string& text)

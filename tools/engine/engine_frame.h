@@ -2,9 +2,10 @@
 
 #include <string>
 
-// One frame of the installer's main loop (MACIBM_event_proc_once), for the headless driver's loops: it
-// advances the frame clock, reports the error records that other threads queued, and runs the main-thread
-// run loop's tasks. engine_frame_start restarts the frame clock at 0. Main thread.
+// What a frame of the installer's main loop does without a window, for the headless driver's loops: it
+// advances the frame clock (xtim), reports the error records that other threads queued
+// (THREAD_check_exception) and runs the main-thread run loop's tasks. engine_frame_start restarts the frame
+// clock at 0. Main thread.
 void engine_frame_start();
 void engine_frame();
 

@@ -1,20 +1,20 @@
 // The headless driver of the install engine: runs the wizard's install, update and checksum roads from
 // the command line, without a window. A development tool; see engine_help_text() for its use and output.
-#include "app/Installer-f/ins_checksum_driver.h"
-#include "app/Installer-f/ins_screens.h"
-#include "app/Installer-f/utils.h"
+#include "app/Installer-f/engine/ins_checksum_driver.h"
+#include "app/Installer-f/engine/ins_screens.h"
+#include "app/Installer-f/engine/utils.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_timing.h"
 #include "core/sockets/UTL_http.h"
 #include "core/sockets/UTL_http_timing.h"
 #include "core/thread/UTL_log.h"
+#include "core/types/UTL_alert.h"
 #include "core/types/UTL_settings.h"
-#include "core/ui/alrt.h"
-#include "core/ui/hl_init.h"
-#include "core/ui/hl_startup.h"
+#include "core/types/hl_globals.h"
 #include "tools/engine/engine_frame.h"
 #include "tools/engine/engine_install.h"
 #include "tools/engine/engine_options.h"
+#include "tools/engine/engine_start.h"
 #include "tools/engine/engine_steps.h"
 
 #include <curl/curl.h>
@@ -46,7 +46,7 @@ static void print_alert(const alert_record& record)
         return;
     printf("Result: failed: %s\n", record.line1.c_str());
     fflush(stdout);
-    MACIBM_finishup(0);
+    engine_shutdown(0);
     _exit(1);
 }
 
@@ -157,7 +157,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "nimbrel-engine: %s (see --help)\n", problem.c_str());
         return 2;
     }
-    MACIBM_init_headless(argc, argv);
+    engine_start(argc, argv);
     MACIBM_alert_set_recorder(print_alert);
     curl_global_init(CURL_GLOBAL_ALL);
     UTL_http_init();
@@ -172,7 +172,7 @@ int main(int argc, char** argv)
     const int status = run_command(options);
     fflush(stdout);
     ins_set_screens(nullptr);
-    MACIBM_finishup(1);
+    engine_shutdown(1);
     curl_global_cleanup();
     return status;
 }

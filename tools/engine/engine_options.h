@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Installer-f/ins_screens.h"
+#include "app/Installer-f/engine/ins_screens.h"
 
 #include <cstdint>
 #include <string>

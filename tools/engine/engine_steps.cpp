@@ -1,16 +1,16 @@
 #include "tools/engine/engine_steps.h"
 
-#include "app/Installer-f/ins_checksum_driver.h"
-#include "app/Installer-f/ins_choose.h"
-#include "app/Installer-f/ins_filter.h"
-#include "app/Installer-f/ins_folders.h"
-#include "app/Installer-f/utils.h"
+#include "app/Installer-f/engine/ins_checksum_driver.h"
+#include "app/Installer-f/engine/ins_choose.h"
+#include "app/Installer-f/engine/ins_filter.h"
+#include "app/Installer-f/engine/ins_folders.h"
+#include "app/Installer-f/engine/utils.h"
 #include "core/files/FILE_compress.h"
 #include "core/installer/UTL_installer.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/UTL_registry.h"
 #include "core/sockets/UTL_http.h"
-#include "core/ui/hl_init.h"
+#include "core/types/hl_globals.h"
 #include "tools/engine/engine_frame.h"
 
 static const char* const MANIFEST_NAME = "directory.txt";

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// Where the program's log file goes and how it is opened, for the shell's start-up and for the headless
+// engine, which starts without the shell. Main thread, at start-up, before any other thread exists.
+
+// "$HOME/Nimbrel Installer Log.txt" (the name alone, so the current folder, without HOME), or the value of
+// the "--log_path" option of the command line (core/files/UTL_cmdline.h), which is then also announced on
+// standard output ("Log path changed to: <path>").
+std::string FILE_log_path();
+
+// Opens `xer` (core/types/UTL_log_file.h) on `path`, emptying the file, with fixed-point numbers. A file that
+// cannot be opened there is replaced by a new file of its own in the temporary folder ($TMPDIR, else "/tmp"),
+// which outlives the run, and a warning on standard error names where the log goes ("nowhere" when that
+// fails too).
+void FILE_open_log(const std::string& path);
+
+// Writes the log's header (the program's title, the build date and the start time, and what the log is
+// for) straight into `xer`.
+void FILE_write_log_header();

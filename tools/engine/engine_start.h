@@ -1,0 +1,18 @@
+#pragma once
+
+// Start-up and shutdown of the headless driver from the layers below the shell: no display, window, GL,
+// fonts or preference files are ever touched. Main thread.
+
+// The command line, the program's path, the log (ring and file, as the installer opens them, with its
+// header), the thread layer with its pool and run loop, the language (the default one, English when it
+// is not offered; never asked) with its translations, and networking. The shell's hooks
+// (core/types/hl_shell.h) are set so that an alert's box is printed as the installer prints it before it has
+// a window: on standard output ("Nimbrel-System Error:", the four lines, "Sorry.") and on standard error (the
+// four lines); and so that a shutdown from an alert runs engine_shutdown(0). Once, before anything else of
+// the engine runs.
+void engine_start(int argc, const char* const* argv);
+
+// Ends the run; the caller exits the process afterwards. With `stop_threads` non-zero it first stops the
+// thread layer (THREAD_shutdown). Then networking stops, the log's remaining text is written and its file
+// closed, and the private temporary folder is removed.
+void engine_shutdown(int stop_threads);
