@@ -29,7 +29,7 @@ set(NIM_LAYERS
 # NIM_WINDOWED (the shell, the widgets, the GL and texture layers, the window, X11 and GL themselves),
 # neither through their links, transitively, nor through an include of one of a library's files. A name
 # that is not a target of this build is skipped.
-set(NIM_HEADLESS app_engine)
+set(NIM_HEADLESS app_engine nimbrel-engine)
 set(NIM_WINDOWED core_tex core_ogl external_win core_ui_legacy core_gui core_ui PkgConfig::NIM_X11
     PkgConfig::NIM_GLX)
 
