@@ -8,7 +8,7 @@
 # The GUI toolkit core sits below the shell rather than beside it: the shell's window delegates offer every
 # pointer event to the toolkit's dispatcher first, so the shell calls down into it.
 set(NIM_LAYERS
-    "nim_warnings"
+    "nim_warnings nim_builtin_objects nim_builtin_fonts"
     "core_types"
     "core_memory"
     "core_thread"
@@ -21,7 +21,8 @@ set(NIM_LAYERS
     "core_ui"
     "app_installer"
     "nim_all_libs nim_test_main swap_clock"
-    "nim_test_x")
+    "nim_test_x app_test_fixtures ogl_test_fixtures tex_test_fixtures thread_test_fixtures ui_test_fixtures"
+    "app_test_window_wizard")
 
 # Every target defined in `dir` and the folders below it.
 function(nim_collect_targets dir out)
