@@ -13,6 +13,13 @@ pkg_check_modules(NIM_X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(NIM_GLX REQUIRED IMPORTED_TARGET gl glx)
 pkg_check_modules(NIM_XRANDR REQUIRED IMPORTED_TARGET xrandr)
 
+# The LLVM linker links a test program several times faster than the default one, and every build links
+# each test program with the whole project.
+find_program(NIM_LLD ld.lld)
+if(NIM_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 find_program(NIM_CCACHE ccache)
 if(NIM_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${NIM_CCACHE})
