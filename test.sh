@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, then all tests under ASan+UBSan, then the thread,
-# queue and pipeline tests (label "tsan") under ThreadSanitizer. In between, clang builds everything once
-# with its lock checks (-Wthread-safety) as errors, without running the tests again.
+# queue and pipeline tests (label "tsan") under ThreadSanitizer. The ASan+UBSan build is clang's, with its
+# lock checks (-Wthread-safety) as errors, so that the checks cost no build of their own.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -28,9 +28,12 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
     done
 fi
 
+# run_build <folder> <sanitizer> <label> [<cmake options>...]
 run_build() {
     local dir=$1 sanitize=$2 label=$3
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIM_WERROR=ON -DNIM_SANITIZE="$sanitize" >/dev/null
+    shift 3
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIM_WERROR=ON -DNIM_SANITIZE="$sanitize" \
+        "$@" >/dev/null
     if [ -n "$label" ]; then
         # Only the labelled test programs (each is named like its test) and the program itself.
         local targets
@@ -46,12 +49,9 @@ run_build() {
 
 echo "== normal build"
 run_build build "" ""
-echo "== clang -Wthread-safety build (compile only)"
-# No build type: no optimisation or debug information, since only the compiler's checks matter here.
-CC=clang CXX=clang++ cmake -S . -B build-tsa -G Ninja -DCMAKE_BUILD_TYPE= -DNIM_WERROR=ON -DNIM_THREAD_SAFETY=ON >/dev/null
-cmake --build build-tsa -j "$jobs"
-echo "== ASan+UBSan build"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_build build-asan address ""
+echo "== ASan+UBSan build (clang, with -Wthread-safety)"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_build build-asan address "" \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNIM_THREAD_SAFETY=ON
 echo "== TSan build"
 TSAN_OPTIONS=halt_on_error=1 run_build build-tsan thread tsan
 echo "All tests passed."

@@ -13,6 +13,13 @@ pkg_check_modules(NIM_X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(NIM_GLX REQUIRED IMPORTED_TARGET gl glx)
 pkg_check_modules(NIM_XRANDR REQUIRED IMPORTED_TARGET xrandr)
 
+# The LLVM linker links a test program several times faster than the default one, and every build links
+# each test program with the whole project.
+find_program(NIM_LLD ld.lld)
+if(NIM_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 find_program(NIM_CCACHE ccache)
 if(NIM_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${NIM_CCACHE})
@@ -104,13 +111,20 @@ endfunction()
 
 # nim_test_folder([RESOURCES <files...>]): one test program per "*_test.cpp" of the calling folder, named
 # after the file. A test file names its CTest labels in a line "// labels: unit tsan" near its top (default
-# unit). Sources "*_fixture.cpp" of the folder are linked into every test program of the folder, and so are
-# the built-in files given after RESOURCES (see nim_embed_resources).
+# unit). The sources "*_fixture.cpp" of the folder are compiled once into the static library
+# <folder>_test_fixtures, which every test program of the folder links (they must hold no TEST() and no
+# static registration, which a static library would drop); the built-in files given after RESOURCES are
+# embedded into every test program of the folder (see nim_embed_resources).
 function(nim_test_folder)
     cmake_parse_arguments(ARG "" "" "RESOURCES" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fixture.cpp)
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(fixtures "")
+    if(helpers)
+        set(fixtures ${folder}_test_fixtures)
+        nim_test_library(${fixtures} SOURCES ${helpers} LINKS nim_all_libs)
+    endif()
     foreach(test_file ${tests})
         get_filename_component(stem ${test_file} NAME_WE)
         file(STRINGS ${test_file} label_line REGEX "^// labels:" LIMIT_COUNT 1)
@@ -119,11 +133,22 @@ function(nim_test_folder)
             string(REGEX REPLACE "^// labels:[ ]*" "" labels "${label_line}")
             separate_arguments(labels)
         endif()
-        nim_test(${folder}_${stem} SOURCES ${test_file} ${helpers} LINKS nim_all_libs LABELS ${labels})
+        nim_test(${folder}_${stem} SOURCES ${test_file} LINKS ${fixtures} nim_all_libs LABELS ${labels})
         if(ARG_RESOURCES)
             nim_embed_resources(${folder}_${stem} ${ARG_RESOURCES})
         endif()
     endforeach()
+endfunction()
+
+# nim_test_library(<target> SOURCES <files...> [LINKS <libs...>])
+# A static library of test helpers shared by several test programs, so that each is compiled once per
+# build. It links the test support (nim_test_main, GoogleTest) and what LINKS names, publicly, since the
+# helpers' headers expose them to the tests.
+function(nim_test_library target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PRIVATE nim_warnings PUBLIC ${ARG_LINKS} nim_test_main)
 endfunction()
 
 # nim_embed_resources(<executable> <files...>)
@@ -132,29 +157,81 @@ endfunction()
 # the file name with every character other than a letter or digit (so "." and "-") turned into "_". The
 # objects are linked into the executable directly, not through a library, because nothing refers to the
 # symbols at link time; the executable exports its symbols so that the lookup finds them at run time.
-# File names must be unique within one executable. The object is rebuilt when its file changes.
+# File names must be unique within one executable. The object is rebuilt when its file changes. The
+# program's own built-in files (nim_builtin_objects) have one object per build; other files get one object
+# per folder that embeds them.
 find_program(NIM_LD NAMES ld ld.bfd REQUIRED)
 find_program(NIM_OBJCOPY NAMES objcopy REQUIRED)
 function(nim_embed_resources target)
-    set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
-    file(MAKE_DIRECTORY ${out_dir})
     foreach(file ${ARGN})
         get_filename_component(abs ${file} ABSOLUTE)
-        get_filename_component(name ${abs} NAME)
-        get_filename_component(dir ${abs} DIRECTORY)
-        set(object ${out_dir}/${name}.o)
-        # ld names the symbols after the input path as given, so it runs in the file's own folder.
-        add_custom_command(OUTPUT ${object}
-            COMMAND ${NIM_LD} -r -b binary -z noexecstack -o ${object} ${name}
-            COMMAND ${NIM_OBJCOPY} --rename-section .data=.rodata,alloc,load,readonly,data,contents ${object}
-            WORKING_DIRECTORY ${dir}
-            DEPENDS ${abs}
-            COMMENT "Embedding ${name}"
-            VERBATIM)
-        set_source_files_properties(${object} PROPERTIES EXTERNAL_OBJECT ON GENERATED ON)
+        get_property(object GLOBAL PROPERTY NIM_BUILTIN_OBJECT_${abs})
+        if(object)
+            add_dependencies(${target} nim_builtin_objects)
+        else()
+            get_filename_component(name ${abs} NAME)
+            set(object ${CMAKE_CURRENT_BINARY_DIR}/resources/${name}.o)
+            get_property(made DIRECTORY PROPERTY NIM_RESOURCE_OBJECT_${abs})
+            if(NOT made)
+                nim_resource_object(${abs} ${object})
+                set_property(DIRECTORY PROPERTY NIM_RESOURCE_OBJECT_${abs} ${object})
+            endif()
+        endif()
         target_sources(${target} PRIVATE ${object})
     endforeach()
     set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+endfunction()
+
+# nim_resource_object(<file> <object>): the command that turns a file into its built-in object.
+function(nim_resource_object abs object)
+    get_filename_component(name ${abs} NAME)
+    get_filename_component(dir ${abs} DIRECTORY)
+    get_filename_component(out_dir ${object} DIRECTORY)
+    file(MAKE_DIRECTORY ${out_dir})
+    # ld names the symbols after the input path as given, so it runs in the file's own folder.
+    add_custom_command(OUTPUT ${object}
+        COMMAND ${NIM_LD} -r -b binary -z noexecstack -o ${object} ${name}
+        COMMAND ${NIM_OBJCOPY} --rename-section .data=.rodata,alloc,load,readonly,data,contents ${object}
+        WORKING_DIRECTORY ${dir}
+        DEPENDS ${abs}
+        COMMENT "Embedding ${name}"
+        VERBATIM)
+    set_source_files_properties(${object} PROPERTIES EXTERNAL_OBJECT ON GENERATED ON)
+endfunction()
+
+# nim_builtin_objects(FONTS <files...> OTHERS <files...>): call once, in the top-level CMakeLists.txt.
+# Makes the object of each of the program's built-in files once per build (target nim_builtin_objects),
+# for nim_embed_resources, and the shared library nim_builtin_fonts holding the fonts' objects, which the
+# test programs that draw text link (nim_link_builtin_fonts) instead of each carrying a copy of the fonts.
+function(nim_builtin_objects)
+    cmake_parse_arguments(ARG "" "" "FONTS;OTHERS" ${ARGN})
+    set(objects "")
+    set(font_objects "")
+    foreach(file ${ARG_FONTS} ${ARG_OTHERS})
+        get_filename_component(abs ${file} ABSOLUTE)
+        get_filename_component(name ${abs} NAME)
+        set(object ${CMAKE_BINARY_DIR}/resources/objects/${name}.o)
+        nim_resource_object(${abs} ${object})
+        set_property(GLOBAL PROPERTY NIM_BUILTIN_OBJECT_${abs} ${object})
+        list(APPEND objects ${object})
+        if(file IN_LIST ARG_FONTS)
+            list(APPEND font_objects ${object})
+        endif()
+    endforeach()
+    add_custom_target(nim_builtin_objects DEPENDS ${objects})
+    add_library(nim_builtin_fonts SHARED ${font_objects})
+    set_target_properties(nim_builtin_fonts PROPERTIES LINKER_LANGUAGE C
+        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+endfunction()
+
+# nim_link_builtin_fonts(<executables...>): the built-in fonts reach each program through the shared
+# library nim_builtin_fonts, whose exported symbols the lookup of built-in files finds like the program's
+# own. Nothing refers to them at link time, so the library is kept against the linker's --as-needed.
+function(nim_link_builtin_fonts)
+    foreach(target ${ARGN})
+        target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" nim_builtin_fonts
+            "-Wl,--pop-state")
+    endforeach()
 endfunction()
 
 # nim_builtin_font(<list variable> <system font file> <built-in name>)

@@ -9,7 +9,7 @@
 # The GUI toolkit core sits below the shell rather than beside it: the shell's window delegates offer every
 # pointer event to the toolkit's dispatcher first, so the shell calls down into it.
 set(NIM_LAYERS
-    "nim_warnings"
+    "nim_warnings nim_builtin_objects nim_builtin_fonts"
     "core_types"
     "core_memory"
     "core_thread"
@@ -23,7 +23,8 @@ set(NIM_LAYERS
     "core_ui"
     "app_installer"
     "nim_all_libs nim_test_main swap_clock"
-    "nim_test_x")
+    "nim_test_x app_test_fixtures ogl_test_fixtures tex_test_fixtures thread_test_fixtures ui_test_fixtures"
+    "app_test_window_wizard")
 
 # The install engine runs without a display: the targets of NIM_HEADLESS must never reach a target of
 # NIM_WINDOWED (the shell, the widgets, the GL and texture layers, the window, X11 and GL themselves),

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential clang cmake ninja-build ccache pkg-config python3
+    build-essential clang lld cmake ninja-build ccache pkg-config python3
     libgtest-dev
     libcurl4-openssl-dev zlib1g-dev libminizip-dev libarchive-dev libdeflate-dev
     libpng-dev libjpeg-dev libfreetype-dev libsquish-dev
