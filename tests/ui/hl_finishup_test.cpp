@@ -8,6 +8,7 @@
 #include "core/files/UTL_translate.h"
 #include "core/thread/THREAD_layer.h"
 #include "core/thread/UTL_log.h"
+#include "core/thread/qtim.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
@@ -150,6 +151,8 @@ TEST_F(Finishup, ChangingTheLanguageReachesTheTablesTheSheetAndTheRecord)
         {"loaded", LANG_ENGLISH, LANG_FRENCH, LANG_TABLES_LOADED, true, true},
         {"loaded_english", LANG_RUSSIAN, LANG_ENGLISH, LANG_TABLES_LOADED, true, true},
     };
+    // The frames run on a stopped clock, so that the log's times of the tests after this one stay at zero.
+    xtim_set_microsecond_source([] { return int64_t{0}; });
     const int saved = mnw.lang;
     hl_frame_hooks hooks{};
     hooks.load_language_sheet = [](int lang) { s_sheets.push_back(lang); };
@@ -181,6 +184,8 @@ TEST_F(Finishup, ChangingTheLanguageReachesTheTablesTheSheetAndTheRecord)
     MACIBM_set_frame_hooks(nullptr);
     UTL_translate_clear();
     mnw.lang = saved;
+    xtim_set_microsecond_source(nullptr);
+    xtim.restart();
 }
 
 // A disc's narrowing of the offered languages reaches the shell through the hook that it installs at
