@@ -45,9 +45,10 @@ static void language_buttons()
     for (size_t i = 0; i < languages.size(); ++i)
     {
         const int column = static_cast<int>(i / 3), row = static_cast<int>(i % 3);
-        if (BTN_is_int(50.0f + 100.0f * column, 250.0f - 20.0f * row, &mnw.lang, languages[i],
+        int chosen = mnw.lang;
+        if (BTN_is_int(50.0f + 100.0f * column, 250.0f - 20.0f * row, &chosen, languages[i],
                        UTL_lang_get_button(languages[i])))
-            MACIBM_setupforlang();
+            MACIBM_change_language(chosen, LANG_TABLES_SWITCHED);
     }
 }
 

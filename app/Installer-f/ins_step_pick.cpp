@@ -86,6 +86,7 @@ any_pick_install::any_pick_install(wizard_collection* owner_wizard, int space, i
 wizard_func* any_pick_install::open()
 {
     revalidate = 1;
+    m_destination_changed = true;
     return this;
 }
 
@@ -96,6 +97,22 @@ void any_pick_install::pick_parent()
         return;
     parent_folder = with_slash(chosen);
     revalidate = 1;
+    m_destination_changed = true;
+}
+
+// The folder goes out only when the user changed it, so that a frame without input leaves whatever the
+// wizard holds in `dest_dir_path`.
+void any_pick_install::take_destination()
+{
+    if (!m_destination_changed)
+        return;
+    m_destination_changed = false;
+    dest_dir_path = destination();
+}
+
+std::string any_pick_install::destination() const
+{
+    return install_name.empty() ? parent_folder : parent_folder + install_name + "/";
 }
 
 // The folder does not exist, so the checksum pass marks every file absent at its first call.
@@ -161,20 +178,22 @@ wizard_func* any_pick_install::go(wizard_screen& screen)
     const int x = static_cast<int>(w * 0.5 + 310 + static_cast<int>(OGL_measure_string(name_label)));
     if (BTN_enterstring(static_cast<float>(x), 200, &install_name, 256, "-" + name_label,
                         static_cast<float>(760 - x), 0))
+    {
         revalidate = 1;
+        m_destination_changed = true;
+    }
+    take_destination();
 
     if (install_name.empty())
     {
-        dest_dir_path = parent_folder;
         screen.next = WIZARD_NONE;
         screen.text = msgs.name_prompt;
         return this;
     }
-    dest_dir_path = parent_folder + install_name + "/";
     if (revalidate != 0)
     {
         revalidate = 0;
-        location_status = analyze_install_location(install_name, dest_dir_path);
+        location_status = analyze_install_location(install_name, destination());
         if (location_status == LOCATION_OK)
             reset_selection();
     }

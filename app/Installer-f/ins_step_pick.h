@@ -49,12 +49,14 @@ public:
     any_pick_install(wizard_collection* owner, int space_required, int sim_only,
                      const any_pick_install_msgs& msgs);
 
-    // Tests the location again on the next frame.
+    // Tests the location again and takes the folder from the parent and the name on the next frame.
     wizard_func* open() override;
 
     // Once a frame: the chooser of the parent folder, the name field, the location's status and the disk
-    // report. Sets `dest_dir_path` from the field's contents; every successful test resets the install
-    // selection (filter, absent files, default tiles, sizes). Always returns the step itself.
+    // report. Sets `dest_dir_path` (the parent folder, with the name and "/" when there is a name) in the
+    // first frame after construction or open and in the frame of a pick or an edit of the name, never
+    // otherwise; every successful test resets the install selection (filter, absent files, default tiles,
+    // sizes). Always returns the step itself.
     wizard_func* go(wizard_screen& screen) override;
 
     // The location status of the folder `path` named `name`: tested by making the folder and removing it
@@ -72,7 +74,12 @@ public:
     int location_status = LOCATION_FAILED;
 
 private:
+    // The parent or the name changed (or the step opened) since `dest_dir_path` was last set.
+    bool m_destination_changed = true;
+
     void pick_parent();
+    void take_destination();
+    std::string destination() const;
     void reset_selection() const;
     std::string status_text() const;
 };

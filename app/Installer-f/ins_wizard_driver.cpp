@@ -5,6 +5,7 @@
 #include "core/OGL/OGL_text.h"
 #include "core/TEX/colr.h"
 #include "core/files/FILE_ops.h"
+#include "core/files/UTL_lang.h"
 #include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/thread/UTL_log.h"
@@ -177,7 +178,7 @@ bool wizard_open_page(const std::string& url)
 
 static int sheet_language()
 {
-    return mnw.lang >= 0 && mnw.lang < BTN_CUTS_LANGUAGES ? mnw.lang : 0;
+    return mnw.lang >= LANG_ENGLISH && mnw.lang < BTN_CUTS_LANGUAGES ? mnw.lang : LANG_ENGLISH;
 }
 
 int interface_rect(float x, float y, interface_rect_t kind, int align, int* width_out, int enabled,

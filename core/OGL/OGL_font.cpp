@@ -3,6 +3,7 @@
 #include "core/OGL/OGL_context.h"
 #include "core/TEX/TEX_obj.h"
 #include "core/files/FILE_resource.h"
+#include "core/files/UTL_lang.h"
 #include "core/files/xmap.h"
 #include "core/memory/UTL_memory.h"
 #include "core/memory/UTL_stat.h"
@@ -138,7 +139,7 @@ void OGL_face_info::load(const std::string& path, float pixel_size, float slant)
         return;
     }
     FT_Matrix matrix;
-    matrix.xx = mnw.lang == 3 ? 58982 : 65536;
+    matrix.xx = mnw.lang == LANG_RUSSIAN ? 58982 : 65536;
     matrix.xy = FT_Fixed(slant * 65536);
     matrix.yx = 0;
     matrix.yy = 65536;

@@ -213,7 +213,7 @@ void UTL_translate_load(int lang)
     FILE_translation_read(info.table);
 }
 
-void UTL_limit_lang(const std::string& path)
+int UTL_limit_lang(const std::string& path, int current)
 {
     std::vector<int> offered;
     xmap_class reader(path, 0, 0);
@@ -231,11 +231,7 @@ void UTL_limit_lang(const std::string& path)
                 offered.push_back(lang);
     }
     UTL_lang_set_languages(offered);
-    const int wanted = UTL_get_default_language();
-    if (wanted >= 0 && wanted != mnw.lang)
-    {
-        mnw.lang = wanted;
-        UTL_translate_load(wanted);
-    }
     reader.close();
+    const int wanted = UTL_get_default_language();
+    return wanted == current ? LANG_NONE : wanted;
 }

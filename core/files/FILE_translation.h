@@ -19,9 +19,9 @@ class xmap_class;
 //
 // All functions run on the main thread (start-up, language chooser, preferences, disc scan).
 
-// Loads language `lang` (0 to 7): logs the change, empties the tables, sets the language's plural
-// rule and reads its built-in table; a language without a table, a missing table or a bad header
-// leaves every text in English (logged).
+// Loads language `lang` (LANG_ENGLISH to LANG_JAPANESE, core/files/UTL_lang.h): logs the change, empties the
+// tables, sets the language's plural rule and reads its built-in table; a language without a table, a missing
+// table or a bad header leaves every text in English (logged).
 void UTL_translate_load(int lang);
 
 // Reads the translation table at `path` (a "RESOURCE:" name or a file path) into the tables that
@@ -33,8 +33,9 @@ void FILE_translation_read(const std::string& path);
 void FILE_translation_read_from(xmap_class& reader);
 
 // Narrows the offered languages to those named by "LANG <code>" lines of a disc's version file (no
-// header needed) and, when the default language then differs from the current one, switches to it.
-void UTL_limit_lang(const std::string& path);
+// header needed). Returns the default language among them (UTL_get_default_language) when it is a
+// language other than `current`, else LANG_NONE; the caller makes the change.
+int UTL_limit_lang(const std::string& path, int current);
 
 // Appends to `out` the number of every parameter token ("%<n>:<name>%") of `text` whose number is
 // greater than 0.

@@ -20,12 +20,15 @@ const lang_info_t kLangInfo[LANG_COUNT] = {
 // The offered languages; touched on the main thread only.
 static std::vector<int> all;
 
+// The shell's change of language; main thread only.
+static void (*s_change_hook)(int lang) = nullptr;
+
 static void fill_default_offer()
 {
     if (!all.empty())
         return;
-    all.push_back(0);
-    for (int lang = 1; lang < LANG_COUNT; ++lang)
+    all.push_back(LANG_ENGLISH);
+    for (int lang = LANG_ENGLISH + 1; lang < LANG_COUNT; ++lang)
         if (kLangInfo[lang].table != nullptr)
             all.push_back(lang);
 }
@@ -56,6 +59,17 @@ void UTL_lang_set_languages(const std::vector<int>& languages)
     all = languages;
 }
 
+void UTL_lang_set_change_hook(void (*change)(int lang))
+{
+    s_change_hook = change;
+}
+
+void UTL_lang_change(int lang)
+{
+    if (s_change_hook != nullptr)
+        s_change_hook(lang);
+}
+
 // The first of the locale variables that is set, even to the empty text; null when none is.
 static const char* locale_text()
 {
@@ -79,9 +93,9 @@ int UTL_get_default_language()
     }
     const char* locale = locale_text();
     if (locale == nullptr)
-        return -1;
+        return LANG_NONE;
     for (int lang : all)
         if (strncmp(locale, kLangInfo[lang].code, 2) == 0)
             return lang;
-    return -1;
+    return LANG_NONE;
 }

@@ -5,12 +5,14 @@
 #include "core/files/FILE_paths.h"
 #include "core/files/FILE_translation.h"
 #include "core/files/UTL_cmdline.h"
+#include "core/files/UTL_lang.h"
 #include "core/types/UTL_settings.h"
 #include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"
 #include "core/files/xmap.h"
 #include "core/thread/UTL_log.h"
 #include "core/types/UTL_alert.h"
+#include "core/types/hl_globals.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -602,7 +604,9 @@ int UTL_read_dvd_directory(sim_info_struct& info)
     const int result = read_dvd_version_file(version_file, info);
     if (result != INS_READ_OK)
         return result;
-    UTL_limit_lang(version_file);
+    const int disc_language = UTL_limit_lang(version_file, mnw.lang);
+    if (disc_language != LANG_NONE)
+        UTL_lang_change(disc_language);
     if (info.release_dir.empty())
         return INS_READ_KNOWN;
 

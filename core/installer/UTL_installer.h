@@ -115,13 +115,13 @@ int dvd_has_file(const std::string& root);
 void UTL_set_dvd_marker(const std::string& name);
 
 // Locates the disc when `disc_path` of `info` is empty, reads the disc's version file into `release_dir`,
-// narrows the offered languages to the disc's (UTL_limit_lang), unpacks the disc's
-// "<release_dir>/directory.txt.zip" into the private temporary folder and reads it as the manifest for
-// the disc source, with `product` 1. Returns 0 (manifest read), 6 (no disc; `disc_path` stays empty),
-// 1 (`release_dir` already set, nothing read; or the version file names no release), 7 (the version file
-// cannot be opened), 5 (a "DVD" header newer than 1000), 8 (any other header), or the manifest
-// reader's result. A manifest archive that cannot be unpacked raises the fatal alert (the program shuts
-// down).
+// narrows the offered languages to the disc's (UTL_limit_lang) and changes to the default language among
+// them when it is another (UTL_lang_change), unpacks the disc's "<release_dir>/directory.txt.zip" into
+// the private temporary folder and reads it as the manifest for the disc source, with `product` 1. Returns 0
+// (manifest read), 6 (no disc; `disc_path` stays empty), 1 (`release_dir` already set, nothing read; or the
+// version file names no release), 7 (the version file cannot be opened), 5 (a "DVD" header newer than 1000),
+// 8 (any other header), or the manifest reader's result. A manifest archive that cannot be unpacked raises
+// the fatal alert (the program shuts down).
 int UTL_read_dvd_directory(sim_info_struct& info);
 
 // The disc's version file over a reader that is already open (from the header check on): each VERSION

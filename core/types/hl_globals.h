@@ -47,8 +47,9 @@ struct mnw_class
     int last_char = 0; // last ASCII character (1 to 127) typed; other keys leave it unchanged
     int key_held = 0;  // a key is down (1 after a key-down, 0 after a key-up)
 
-    // Language index: -1 not chosen, 0 English, 1 French, 2 German, 3 Russian, 4 Italian, 5 Spanish,
-    // 6 Portuguese, 7 Japanese. 0 before start-up, which sets -1 and then the default language.
+    // Language index (`lang_index_t`, core/files/UTL_lang.h): -1 not chosen, 0 English, 1 French, 2 German,
+    // 3 Russian, 4 Italian, 5 Spanish, 6 Portuguese, 7 Japanese. 0 before start-up, which sets -1 and then
+    // the default language; after start-up only MACIBM_change_language (core/ui/hl_init.h) writes it.
     int lang = 0;
     // Pointer shape requested in this frame (0 the arrow); cleared at the start of the post-event step.
     int cursor_kind = 0;

@@ -7,6 +7,7 @@
 #include "core/types/hl_globals.h"
 #include "core/ui/butn.h"
 #include "core/ui/hl_frame.h"
+#include "core/ui/hl_init.h"
 #include "core/ui/win_url.h"
 #include "core/ui/wins.h"
 #include "external/WIN/WIN_app.h"
@@ -107,9 +108,14 @@ static box_button draw_language_choice(float width)
 {
     std::vector<int> languages;
     UTL_lang_get_languages(languages);
+    // Start-up asks before it loads any table, and loads the chosen language's once it has the answer.
     for (size_t k = 0; k < languages.size(); ++k)
-        BTN_is_int(width / 2 - RADIO_X_BEFORE_CENTRE, FIRST_RADIO_Y - RADIO_STEP * static_cast<float>(k),
-                   &mnw.lang, languages[k], UTL_lang_get_button(languages[k]));
+    {
+        int chosen = mnw.lang;
+        if (BTN_is_int(width / 2 - RADIO_X_BEFORE_CENTRE, FIRST_RADIO_Y - RADIO_STEP * static_cast<float>(k),
+                       &chosen, languages[k], UTL_lang_get_button(languages[k])))
+            MACIBM_change_language(chosen, LANG_TABLES_KEPT);
+    }
     wins.set_title("Language/");
     return box_button{static_cast<float>(static_cast<int>(width / 2)), "Accept"};
 }

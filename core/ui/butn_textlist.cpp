@@ -1,6 +1,7 @@
 // Drop-down text lists.
 
 #include "core/OGL/OGL_text.h"
+#include "core/files/UTL_lang.h"
 #include "core/thread/qtim.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
@@ -41,13 +42,13 @@ static float drawn_width(int widest)
     float scale = 1.0f;
     switch (mnw.lang)
     {
-    case 1:
-    case 4:
-    case 5:
+    case LANG_FRENCH:
+    case LANG_ITALIAN:
+    case LANG_SPANISH:
         scale = 0.95f;
         break;
-    case 2:
-    case 3:
+    case LANG_GERMAN:
+    case LANG_RUSSIAN:
         scale = 0.9f;
         break;
     default:

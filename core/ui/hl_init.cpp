@@ -10,6 +10,7 @@
 #include "core/files/FILE_paths.h"
 #include "core/files/FILE_translation.h"
 #include "core/files/UTL_cmdline.h"
+#include "core/files/UTL_lang.h"
 #include "core/files/UTL_translate.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_thread.h"
@@ -68,10 +69,26 @@ void MACIBM_finishup(int flag)
 
 void MACIBM_setupforlang()
 {
-    if (mnw.lang != 0)
+    if (mnw.lang != LANG_ENGLISH)
         UTL_translate_load(mnw.lang);
     else
         UTL_translate_clear();
+}
+
+void MACIBM_change_language(int lang, lang_tables_t tables)
+{
+    mnw.lang = lang;
+    if (tables == LANG_TABLES_SWITCHED)
+        MACIBM_setupforlang();
+    else if (tables == LANG_TABLES_LOADED)
+        UTL_translate_load(lang);
+}
+
+// The disc's version file names the languages of the release on it; its default language is loaded
+// and announced whatever it is.
+static void change_language_for_disc(int lang)
+{
+    MACIBM_change_language(lang, LANG_TABLES_LOADED);
 }
 
 void IBM_turnoff() {}
@@ -137,6 +154,7 @@ void MACIBM_install_shell_hooks()
 {
     static const hl_shell_hooks s_shell{MACIBM_alert_show_box, MACIBM_finishup, WIN_quit_app};
     hl_set_shell_hooks(&s_shell);
+    UTL_lang_set_change_hook(change_language_for_disc);
     static const hl_frame_hooks s_frame = shell_frame_hooks();
     MACIBM_set_frame_hooks(&s_frame);
     // The menu table starts with its 1520 free slots.

@@ -21,9 +21,28 @@
 // lock.
 void MACIBM_finishup(int flag);
 
-// Makes the language in `mnw.lang` active: English (0) removes any loaded translations
-// (UTL_translate_clear), any other language loads its table (UTL_translate_load). Main thread.
+// Makes the language in `mnw.lang` active: English removes any loaded translations
+// (UTL_translate_clear), any other language loads its table (UTL_translate_load). Start-up calls it once the
+// language is settled; later changes go through MACIBM_change_language. Main thread.
 void MACIBM_setupforlang();
+
+// What a change of language does with the translation tables.
+enum lang_tables_t
+{
+    // Left as they are: start-up makes its settled language active afterwards (MACIBM_setupforlang).
+    LANG_TABLES_KEPT,
+    // As MACIBM_setupforlang: English empties them quietly, another language loads its table.
+    LANG_TABLES_SWITCHED,
+    // The language's table is loaded with its announcement in the log, English's too (UTL_translate_load).
+    LANG_TABLES_LOADED
+};
+
+// Makes `lang` (a row of `kLangInfo`, core/files/UTL_lang.h) the program's language: sets `mnw.lang`,
+// which has the frame load the language's picture sheet at its end (MACIBM_post_event_proc,
+// core/ui/hl_frame.h), and treats the translation tables as `tables` says. Fonts are not made again: a font
+// keeps the width of the language it was made under (the Russian condensing is read when its faces load,
+// core/OGL/OGL_font.cpp). The only writer of the language after start-up. Main thread.
+void MACIBM_change_language(int lang, lang_tables_t tables);
 
 // Does nothing.
 void IBM_turnoff();
@@ -34,7 +53,9 @@ void IBM_turnoff();
 void MACIBM_flush_log_on_fatal_signals();
 
 // Installs the shell's hooks for the layers below it (core/types/hl_shell.h): the alert box
-// (MACIBM_alert_show_box, core/ui/alrt.h), MACIBM_finishup and WIN_quit_app; the frame's hooks of the
+// (MACIBM_alert_show_box, core/ui/alrt.h), MACIBM_finishup and WIN_quit_app; the change of language that a
+// disc's narrowing of the offered languages asks for (UTL_lang_set_change_hook, core/files/UTL_lang.h:
+// MACIBM_change_language with LANG_TABLES_LOADED); the frame's hooks of the
 // legacy windows (core/ui/hl_frame.h: the mouse-over help of the open window, core/ui/help.h, and whether
 // it closes by its close boxes, `can_zap` in core/ui/wins.h) and of the menu bar (core/ui/mbar.h), with the
 // menu table emptied into its free slots; and the frame clock's hooks (MACIBM_install_clock_hooks). Called

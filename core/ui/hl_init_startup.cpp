@@ -286,8 +286,8 @@ static void load_startup_pictures()
 std::string MACIBM_language_sheet_path(int lang)
 {
     static const char* const s_sheets[] = {"English", "French", "German", "Russian", "Italian", "Spanish"};
-    const bool own = lang >= 0 && lang < static_cast<int>(sizeof(s_sheets) / sizeof(s_sheets[0]));
-    return std::string("RESOURCE:elements_") + s_sheets[own ? lang : 0] + ".png";
+    const bool own = lang >= LANG_ENGLISH && lang < static_cast<int>(sizeof(s_sheets) / sizeof(s_sheets[0]));
+    return std::string("RESOURCE:elements_") + s_sheets[own ? lang : LANG_ENGLISH] + ".png";
 }
 
 void MACIBM_load_language_sheet(int lang)
@@ -383,10 +383,10 @@ static void settle_language(bool can_ask)
     for (const int language : languages)
         offered = offered || language == mnw.lang;
     if (!offered)
-        mnw.lang = languages.size() == 1 ? languages[0] : -1;
-    if (mnw.lang < 0)
+        mnw.lang = languages.size() == 1 ? languages[0] : LANG_NONE;
+    if (mnw.lang == LANG_NONE)
     {
-        mnw.lang = 0;
+        mnw.lang = LANG_ENGLISH;
         if (can_ask)
             MACIBM_alert("-", "-", "-", "-", alert_mode_language);
     }
@@ -414,7 +414,7 @@ static void start_platform(int argc, const char* const* argv, bool window)
     wins.y_res_wind = MAIN_WINDOW_HEIGHT;
     reno.tex_res = 5;
     reno.alias_req = 0;
-    mnw.lang = -1;
+    mnw.lang = LANG_NONE;
     mnw.lang = UTL_get_default_language();
     if (window)
     {

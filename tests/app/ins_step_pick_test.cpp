@@ -10,6 +10,7 @@
 #include "core/installer/UTL_installer_data.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
+#include "core/ui/butn_focus.h"
 #include "tests/app/wizard_test_steps.h"
 #include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace
 {
@@ -310,6 +312,62 @@ TEST_F(PickStep, ChangeDestinationPicksTheParentAndDropsTheDesktopNote)
     EXPECT_EQ(m_step->parent_folder, other.path());
     EXPECT_EQ(dest_dir_path, other.path() + "Nimbrel 10 Demo/");
     EXPECT_EQ(m_text, "I will create the folder 'Nimbrel 10 Demo' inside the folder '" + other.path() + "'.");
+}
+
+// The step hands its folder to the wizard when the user changes it (and when the step opens), never in a
+// frame without input: whatever else the wizard put into `dest_dir_path` meanwhile stays.
+TEST_F(PickStep, TheFolderIsSetOnlyWhenTheUserActs)
+{
+    test_temp_dir other("other");
+    const struct
+    {
+        const char* act;
+        std::function<void()> run;
+    } acts[] = {
+        {"open again", [this] { g_wizard = m_step->open(); }},
+        {"pick a parent",
+         [this, &other]
+         {
+             const float change[2] = {290, 203};
+             m_answer = other.path().substr(0, other.path().size() - 1);
+             frame(change);
+             EXPECT_EQ(m_step->parent_folder, other.path());
+         }},
+        {"edit the name",
+         [this]
+         {
+             const std::string before = m_step->install_name;
+             const draw_record* field = nullptr;
+             for (const draw_record& r : m_drawn)
+                 if (r.kind == DRAW_STRING && r.text == before)
+                     field = &r;
+             ASSERT_NE(field, nullptr) << "the name field's text";
+             const float at[2] = {field->x + 2, field->y + 1};
+             BTN_begin_focus_ring();
+             frame(at);
+             BTN_dispatch_to_focus('X', 'X', KEY_FLAG_DOWN | nbpm_ShiftFlag);
+             BTN_begin_focus_ring();
+             frame();
+             EXPECT_NE(m_step->install_name, before);
+         }},
+    };
+    frame();
+    for (const auto& a : acts)
+    {
+        SCOPED_TRACE(a.act);
+        dest_dir_path = "untouched/";
+        for (int i = 0; i < 3; ++i)
+        {
+            BTN_begin_focus_ring();
+            frame();
+        }
+        EXPECT_EQ(dest_dir_path, "untouched/") << "frames without input";
+        a.run();
+        BTN_begin_focus_ring();
+        frame();
+        EXPECT_EQ(dest_dir_path, m_step->parent_folder + m_step->install_name + "/");
+    }
+    BTN_unfocus_any();
 }
 
 TEST_F(PickStep, AShortageOfSpaceDisablesNextOnlyWhenSpaceIsRequired)

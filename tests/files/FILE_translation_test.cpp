@@ -182,23 +182,20 @@ TEST_F(translation_files, DiscLimitsTheOfferedLanguages)
         write_table("dvd_version.txt", "DVD 1\nLANG it\nLANG xx\n  LANG de\nLANGUAGE fr\n"
                                        "LANG fr \nLANG\n");
     xer_capture log;
-    UTL_limit_lang(disc);
+    EXPECT_EQ(UTL_limit_lang(disc, 0), 2);
     std::vector<int> offered;
     UTL_lang_get_languages(offered);
     EXPECT_EQ(offered, (std::vector<int>{4, 2}));
-    EXPECT_EQ(mnw.lang, 2);
-    EXPECT_NE(log.text().find(" ==== CHANGING LANGUAGE TO: Deutsch. ====\n"), std::string::npos);
+    EXPECT_EQ(log.text(), "") << "the caller makes the change";
 
-    // Already the current language: nothing is reloaded.
-    const std::string before = log.text();
-    UTL_limit_lang(disc);
-    EXPECT_EQ(log.text(), before);
+    // Already the current language: nothing to change.
+    EXPECT_EQ(UTL_limit_lang(disc, 2), LANG_NONE);
 
     // A missing file leaves the default offer.
-    UTL_limit_lang(m_dir + "absent.txt");
+    EXPECT_EQ(UTL_limit_lang(m_dir + "absent.txt", 2), LANG_NONE);
     UTL_lang_get_languages(offered);
     EXPECT_EQ(offered, (std::vector<int>{0, 1, 2, 3, 5}));
-    EXPECT_EQ(mnw.lang, 2);
+    EXPECT_EQ(mnw.lang, 0) << "the language is the caller's to store";
 }
 
 TEST(translation_checks, ParameterNumbers)

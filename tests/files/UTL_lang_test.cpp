@@ -84,6 +84,34 @@ TEST_F(lang_env, RowAccessors)
         EXPECT_EQ(kLangInfo[lang].plural_rule, rules[lang]) << lang;
 }
 
+// Every language has a name, in the table's order, and each name finds its own row.
+TEST_F(lang_env, EachLanguageNameNamesItsRow)
+{
+    const struct
+    {
+        int lang;
+        const char* code;
+        const char* folder;
+    } names[] = {
+        {LANG_ENGLISH, "en", "English/"},       {LANG_FRENCH, "fr", "French/"},
+        {LANG_GERMAN, "de", "German/"},         {LANG_RUSSIAN, "ru", "Russian/"},
+        {LANG_ITALIAN, "it", "Italian/"},       {LANG_SPANISH, "es", "Spanish/"},
+        {LANG_PORTUGUESE, "pt", "Portuguese/"}, {LANG_JAPANESE, "ja", "Japanese/"},
+    };
+    ASSERT_EQ(sizeof(names) / sizeof(names[0]), static_cast<size_t>(LANG_COUNT)) << "a name for every row";
+    for (int row = 0; row < LANG_COUNT; ++row)
+    {
+        SCOPED_TRACE(names[row].code);
+        EXPECT_EQ(names[row].lang, row) << "names follow the table's order";
+        EXPECT_STREQ(kLangInfo[names[row].lang].code, names[row].code);
+        EXPECT_EQ(UTL_get_iso_639_language_code(names[row].lang), names[row].code);
+        EXPECT_EQ(UTL_lang_get_folder(names[row].lang), names[row].folder);
+    }
+    // "No language" is no row: it is what the default gives when nothing matches.
+    set_locale(nullptr, nullptr, "xx_XX");
+    EXPECT_EQ(UTL_get_default_language(), LANG_NONE);
+}
+
 TEST_F(lang_env, DefaultLanguageFromOptionThenLocale)
 {
     const default_case cases[] = {

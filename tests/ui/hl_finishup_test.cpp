@@ -1,20 +1,28 @@
 // labels: unit
-// The shell's shutdown, the language switch and the log's last flush when the program dies of a signal.
+// The shell's shutdown, the language switch and change, and the log's last flush when the program dies
+// of a signal.
 #include "core/ui/hl_init.h"
 
 #include "core/files/FILE_paths.h"
+#include "core/files/UTL_lang.h"
 #include "core/files/UTL_translate.h"
 #include "core/thread/THREAD_layer.h"
 #include "core/thread/UTL_log.h"
+#include "core/thread/qtim.h"
+#include "core/ui/hl_frame.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/frame_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
+
+#include <string>
+#include <vector>
 
 class Finishup : public testing::Test
 {
@@ -119,6 +127,86 @@ TEST_F(Finishup, LanguageSwitchLoadsTheTableOrClearsTheTranslations)
     EXPECT_EQ(count_of(test_read_file(m_path), "CHANGING LANGUAGE TO: English"), 0u)
         << "English loads nothing";
     mnw.lang = saved;
+}
+
+// A change of language sets it, has the end of the next frame load its picture sheet (once), and treats the
+// translation tables as asked. The plural rule shows whether the tables were emptied for the new language.
+struct change_case
+{
+    const char* name;
+    int from, to;
+    lang_tables_t tables;
+    bool tables_touched;
+    bool announced;
+};
+
+static std::vector<int> s_sheets;
+
+TEST_F(Finishup, ChangingTheLanguageReachesTheTablesTheSheetAndTheRecord)
+{
+    const change_case cases[] = {
+        {"kept_for_start_up", LANG_ENGLISH, LANG_GERMAN, LANG_TABLES_KEPT, false, false},
+        {"switched", LANG_ENGLISH, LANG_RUSSIAN, LANG_TABLES_SWITCHED, true, true},
+        {"switched_to_english", LANG_RUSSIAN, LANG_ENGLISH, LANG_TABLES_SWITCHED, true, false},
+        {"loaded", LANG_ENGLISH, LANG_FRENCH, LANG_TABLES_LOADED, true, true},
+        {"loaded_english", LANG_RUSSIAN, LANG_ENGLISH, LANG_TABLES_LOADED, true, true},
+    };
+    // The frames run on a stopped clock, so that the log's times of the tests after this one stay at zero.
+    xtim_set_microsecond_source([] { return int64_t{0}; });
+    const int saved = mnw.lang;
+    hl_frame_hooks hooks{};
+    hooks.load_language_sheet = [](int lang) { s_sheets.push_back(lang); };
+    MACIBM_set_frame_hooks(&hooks);
+    for (const change_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mnw.lang = c.from;
+        MACIBM_event_proc_once();
+        s_sheets.clear();
+        const int before_rule = (kLangInfo[c.to].plural_rule + 1) % 3;
+        UTL_translate_begin_load(before_rule);
+        const std::string announcement =
+            std::string("CHANGING LANGUAGE TO: ") + (kLangInfo[c.to].label + 1) + ".";
+        nimbrel_log_flush();
+        const size_t announced_before = count_of(test_read_file(m_path), announcement);
+
+        MACIBM_change_language(c.to, c.tables);
+        EXPECT_EQ(mnw.lang, c.to);
+        EXPECT_EQ(UTL_translate_plural_mode(), c.tables_touched ? kLangInfo[c.to].plural_rule : before_rule);
+        nimbrel_log_flush();
+        EXPECT_EQ(count_of(test_read_file(m_path), announcement), announced_before + (c.announced ? 1 : 0));
+        EXPECT_TRUE(s_sheets.empty()) << "the sheet waits for the frame's end";
+        MACIBM_event_proc_once();
+        EXPECT_EQ(s_sheets, std::vector<int>{c.to});
+        MACIBM_event_proc_once();
+        EXPECT_EQ(s_sheets.size(), 1u) << "once";
+    }
+    MACIBM_set_frame_hooks(nullptr);
+    UTL_translate_clear();
+    mnw.lang = saved;
+    xtim_set_microsecond_source(nullptr);
+    xtim.restart();
+}
+
+// A disc's narrowing of the offered languages reaches the shell through the hook that it installs at
+// start-up, and loads the new language's table with its announcement whatever the language.
+TEST_F(Finishup, TheDiscsChangeOfLanguageGoesThroughTheShell)
+{
+    EXPECT_EXIT(
+        {
+            mnw.lang = LANG_RUSSIAN;
+            UTL_lang_change(LANG_ENGLISH);
+            const bool ignored_before = mnw.lang == LANG_RUSSIAN;
+            MACIBM_install_shell_hooks();
+            UTL_lang_change(LANG_ENGLISH);
+            nimbrel_log_flush();
+            const size_t announced = count_of(test_read_file(m_path), "CHANGING LANGUAGE TO: English.");
+            fprintf(stderr, "ignored before %d language %d announced %zu\n", ignored_before, mnw.lang,
+                    announced);
+            exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "^ignored before 1 language " + std::to_string(LANG_ENGLISH) + " announced 1\n$");
 }
 
 struct signal_case

@@ -1,6 +1,8 @@
 // libFuzzer harness: the install disc's version file over any bytes, read for its release folder and,
-// from a file, for the languages it offers. Whatever release folder it accepts is one line of text.
+// from a file, for the languages it offers. Whatever release folder it accepts is one line of text, and the
+// language it asks for is one of the table's or none.
 #include "core/files/FILE_translation.h"
+#include "core/files/UTL_lang.h"
 #include "core/files/xmap.h"
 #include "core/installer/UTL_installer.h"
 #include "tools/fuzz/fuzz_support.h"
@@ -27,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::string path = fuzz_scratch_folder() + "dvd_version.txt";
     fuzz_write_file(path, data, size);
-    UTL_limit_lang(path);
+    const int lang = UTL_limit_lang(path, LANG_ENGLISH);
+    if (lang != LANG_NONE && (lang < LANG_ENGLISH || lang >= LANG_COUNT))
+        abort();
     return 0;
 }
