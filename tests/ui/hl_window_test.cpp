@@ -282,9 +282,22 @@ TEST_F(ProgramWindow, LanguageChoiceBoxAsksAndStartUpTakesTheAnswer)
     // The box flushes the log before it shows.
     EXPECT_TRUE(test_eventually([] { return contains(test_read_file(log_path()), "This video card is: "); }));
     const int box_x = (800 - 420) / 2, box_y = (600 - 260) / 2;
+    // Clicks count only once the box has been drawn, and the signal only once the answer has closed it: on
+    // a loaded machine either can take much longer than a frame. The box's panel, 15 units in from its
+    // left edge and 130 up, differs from the window's corner while the box shows.
+    const int panel_x = box_x + 15, panel_y = 600 - 1 - (box_y + 130);
+    unsigned panel = 0;
+    const auto box_shows = [&] {
+        const x_picture picture = x.grab(window);
+        panel = picture.pixel(panel_x, panel_y);
+        return picture.width > 0 && panel != picture.pixel(20, 600 - 1 - 20);
+    };
+    ASSERT_TRUE(test_eventually(box_shows)) << "the language box is drawn";
+    const unsigned box_panel = panel;
     x.click(window, box_x + 420 / 2 - 25, 600 - (box_y + 180 - 2 * 20 + 4));
     x.click(window, box_x + 420 / 2, 600 - (box_y + 18));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(test_eventually([&] { return x.grab(window).pixel(panel_x, panel_y) != box_panel; }))
+        << "the answer closes the box";
     run.send_signal(SIGTERM);
     EXPECT_EQ(run.wait(), -1) << "ended by the signal";
     const std::string log = test_read_file(log_path());
