@@ -5,8 +5,10 @@
 # "layers_check" reads the link graph that nim_check_layers() writes and fails on any link that does not go
 # down and on any cycle (tools/layers/check_layers.py).
 #
-# The GUI toolkit core sits below the shell rather than beside it: the shell's window delegates offer every
-# pointer event to the toolkit's dispatcher first, so the shell calls down into it.
+# The platform shell sits on top of the UI: its window delegates offer every pointer event to the GUI
+# toolkit core's dispatcher first, so the shell calls down into the toolkit, and the toolkit uses the legacy
+# widgets directly, so they lie below both. No widget includes the shell: what a widget asks of it is a hook
+# that the shell installs at start-up.
 set(NIM_LAYERS
     "nim_warnings"
     "core_types"
@@ -17,6 +19,7 @@ set(NIM_LAYERS
     "core_installer"
     "core_tex"
     "core_ogl external_win"
+    "core_ui_legacy"
     "core_gui"
     "core_ui"
     "app_installer"

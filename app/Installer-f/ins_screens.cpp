@@ -3,9 +3,9 @@
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_text.h"
 #include "core/files/UTL_translate.h"
-#include "core/ui/butn.h"
+#include "core/ui/legacy/butn.h"
 #include "core/ui/hl_frame.h"
-#include "core/ui/wins.h"
+#include "core/ui/legacy/wins.h"
 
 static ins_scripted_screens s_default_screens;
 static ins_screens_class* s_screens = &s_default_screens;

@@ -35,8 +35,8 @@ void MACIBM_flush_log_on_fatal_signals();
 
 // Installs the shell's hooks for the layers below it (core/types/hl_shell.h): the alert box
 // (MACIBM_alert_show_box, core/ui/alrt.h), MACIBM_finishup and WIN_quit_app; the frame's hooks of the
-// legacy windows (core/ui/hl_frame.h: the mouse-over help of the open window, core/ui/help.h, and whether
-// it closes by its close boxes, `can_zap` in core/ui/wins.h) and of the menu bar (core/ui/mbar.h), with the
+// legacy windows (core/ui/hl_frame.h: the mouse-over help of the open window, core/ui/legacy/help.h, and whether
+// it closes by its close boxes, `can_zap` in core/ui/legacy/wins.h) and of the menu bar (core/ui/legacy/mbar.h), with the
 // menu table emptied into its free slots; and the frame clock's hooks (MACIBM_install_clock_hooks). Called
 // first by MACIBM_init; main thread.
 void MACIBM_install_shell_hooks();

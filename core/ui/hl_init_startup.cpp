@@ -24,13 +24,13 @@
 #include "core/types/hl_constants.h"
 #include "core/types/hl_reno.h"
 #include "core/ui/alrt.h"
-#include "core/ui/butn_frame.h"
+#include "core/ui/legacy/butn_frame.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_prefs.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/keys.h"
-#include "core/ui/wins.h"
+#include "core/ui/legacy/keys.h"
+#include "core/ui/legacy/wins.h"
 
 #include <sys/time.h>
 #include <unistd.h>

@@ -20,7 +20,7 @@
 #include "core/sockets/UTL_http.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/butn.h"
+#include "core/ui/legacy/butn.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_prefs.h"
