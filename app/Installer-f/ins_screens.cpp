@@ -3,8 +3,8 @@
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_text.h"
 #include "core/files/UTL_translate.h"
-#include "core/ui/legacy/butn.h"
 #include "core/ui/hl_frame.h"
+#include "core/ui/legacy/butn.h"
 #include "core/ui/legacy/wins.h"
 
 static ins_scripted_screens s_default_screens;

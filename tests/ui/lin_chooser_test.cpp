@@ -5,8 +5,8 @@
 #include "core/thread/qtim.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/legacy/butn_focus.h"
 #include "core/ui/hl_frame.h"
+#include "core/ui/legacy/butn_focus.h"
 #include "tests/ui/frame_test_support.h"
 
 #include <gtest/gtest.h>

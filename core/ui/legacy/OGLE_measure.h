@@ -1,7 +1,7 @@
 #pragma once
 
-// The font calls through which the owner of a text-editing record (core/ui/legacy/OGLE.h) answers its measuring
-// and fitting callbacks. The members have the form of the text calls on the standard font
+// The font calls through which the owner of a text-editing record (core/ui/legacy/OGLE.h) answers its
+// measuring and fitting callbacks. The members have the form of the text calls on the standard font
 // (`OGL_measure_range`, `OGL_fit_forward`, `OGL_fit_reverse`), so a text field plugs those in; tests plug
 // in fake fonts with known advances. Main thread, like the font calls.
 struct OGLE_font_calls

@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-// Strict UTF-8 stepping over a bounded byte range, for the owners of a text-editing record (core/ui/legacy/OGLE.h)
-// to answer its word-break and character-step callbacks, and to cut texts at character boundaries.
+// Strict UTF-8 stepping over a bounded byte range, for the owners of a text-editing record
+// (core/ui/legacy/OGLE.h) to answer its word-break and character-step callbacks, and to cut texts at
+// character boundaries.
 //
 // A character is one well-formed sequence (no overlong form, no surrogate, nothing above U+10FFFF). Any
 // byte that does not start a well-formed sequence is a character of its own and decodes as U+FFFD. Every

@@ -9,9 +9,9 @@
 // Immediate-mode widgets of the legacy UI: each call draws its widget for this frame in the current legacy
 // window (UI units, y up), tests the pointer of `mnw` against it and returns 1 in the frame in which the user
 // acted on it. Labels are "main|second{help": the widget under the pointer hands its help text to the
-// mouse-over help (core/ui/legacy/help.h). While a menu or the pop-up list is open (`mbar.open_menu` not -1) the
-// widgets ignore the pointer, except the tabs. Every widget hands its own record (or its pieces) to the draw
-// recorder (core/OGL/OGL_record.h). Main thread only, while the current window is drawn.
+// mouse-over help (core/ui/legacy/help.h). While a menu or the pop-up list is open (`mbar.open_menu` not -1)
+// the widgets ignore the pointer, except the tabs. Every widget hands its own record (or its pieces) to the
+// draw recorder (core/OGL/OGL_record.h). Main thread only, while the current window is drawn.
 
 // The press memory shared by every push button: a press taken by the button centred at (btn_x_center,
 // btn_y_center) and not yet released where that button saw it.

@@ -3,11 +3,11 @@
 #include <string>
 
 // The one-line text entry field of the legacy UI: an immediate-mode widget that, in one call per frame,
-// registers with the focus ring (core/ui/legacy/butn_focus.h), applies the keys queued for it, draws a framed box
-// with a label on each side and returns 1 in the frame in which the user changed the text. Every field shares
-// one text-editing engine (core/ui/legacy/OGLE.h): the field holding the keyboard focus points it at its own text
-// and box for the call, and only that field applies its queued keys; a field without the focus drops the
-// keys queued for it and draws its text plainly.
+// registers with the focus ring (core/ui/legacy/butn_focus.h), applies the keys queued for it, draws a framed
+// box with a label on each side and returns 1 in the frame in which the user changed the text. Every field
+// shares one text-editing engine (core/ui/legacy/OGLE.h): the field holding the keyboard focus points it at
+// its own text and box for the call, and only that field applies its queued keys; a field without the focus
+// drops the keys queued for it and draws its text plainly.
 //
 // Keys: printable characters are typed (as UTF-8); Backspace, Delete, the arrows, Home and End edit and move
 // the caret (with Shift extending the selection); Page Up, Page Down and other control codes are ignored;

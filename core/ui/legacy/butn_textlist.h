@@ -19,9 +19,9 @@ struct textlist_item_t
 
 // A drop-down list showing item *selection of `text` cut at `separator` (one byte) at (x, y), centred on x,
 // with the label's main text to its left and second text to its right. A press on it opens the pop-up list
-// of the menu table (core/ui/legacy/mbar.h) under it; returns 1 in the frame in which a row was picked there, with
-// the row stored in *selection. *selection is clamped into the items and written back every frame. A "|" in
-// `text` is a programming error (assertion alert, which ends the program): text from outside goes through
+// of the menu table (core/ui/legacy/mbar.h) under it; returns 1 in the frame in which a row was picked there,
+// with the row stored in *selection. *selection is clamped into the items and written back every frame. A "|"
+// in `text` is a programming error (assertion alert, which ends the program): text from outside goes through
 // `BTN_textlist_safe_item` first.
 int BTN_textlist(float x, float y, int* selection, std::string text, std::string label, char separator);
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 // Key routing and key bindings. Every key-down and key-up event of the window layer goes to
-// `keys.handle_key`: the focused field takes it first (core/ui/legacy/butn_focus.h); a key no field takes sets the
-// frame's Return, Escape and Delete flags (`return_hit`, `escape_hit`, `delete_hit`), may close a closable
-// legacy window, becomes the key of the frame (`mnw.last_char`) and finally drives the bindings: a command
-// bound to a virtual key with a set of modifiers receives a press when the key goes down, a hold every frame
-// while it is down (`run_repeat_keys`) and a release when it goes up (the command table,
+// `keys.handle_key`: the focused field takes it first (core/ui/legacy/butn_focus.h); a key no field takes
+// sets the frame's Return, Escape and Delete flags (`return_hit`, `escape_hit`, `delete_hit`), may close a
+// closable legacy window, becomes the key of the frame (`mnw.last_char`) and finally drives the bindings: a
+// command bound to a virtual key with a set of modifiers receives a press when the key goes down, a hold
+// every frame while it is down (`run_repeat_keys`) and a release when it goes up (the command table,
 // core/files/UTL_commands.h). The class also converts between keys, key names and modifier texts.
 //
 // Main thread only: key events come from the window's event pass and holds from the post-event procedure.
