@@ -6,8 +6,10 @@
 # down and on any cycle (tools/layers/check_layers.py). It reads the includes of every library's files as
 # well: a file may include files of its own library and of lower layers, never of a peer or a higher layer.
 #
-# The GUI toolkit core sits below the shell rather than beside it: the shell's window delegates offer every
-# pointer event to the toolkit's dispatcher first, so the shell calls down into it.
+# The platform shell sits on top of the UI: its window delegates offer every pointer event to the GUI
+# toolkit core's dispatcher first, so the shell calls down into the toolkit, and the toolkit uses the legacy
+# widgets directly, so they lie below both. No widget includes the shell: what a widget asks of it is a hook
+# that the shell installs at start-up.
 set(NIM_LAYERS
     "nim_warnings nim_builtin_objects nim_builtin_fonts"
     "core_types"
@@ -19,6 +21,7 @@ set(NIM_LAYERS
     "app_engine"
     "core_tex"
     "core_ogl external_win"
+    "core_ui_legacy"
     "core_gui"
     "core_ui"
     "app_installer"

@@ -3,9 +3,9 @@
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_text.h"
 #include "core/files/UTL_translate.h"
-#include "core/ui/butn.h"
 #include "core/ui/hl_frame.h"
-#include "core/ui/wins.h"
+#include "core/ui/legacy/butn.h"
+#include "core/ui/legacy/wins.h"
 
 static const int TEXT_COLOUR = 52;
 static const float TEXT_X = 20;

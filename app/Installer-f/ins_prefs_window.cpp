@@ -5,13 +5,13 @@
 #include "core/files/UTL_translate.h"
 #include "core/sockets/UTL_http.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/butn.h"
-#include "core/ui/butn_frame.h"
-#include "core/ui/butn_list.h"
-#include "core/ui/butn_text.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
-#include "core/ui/wins.h"
+#include "core/ui/legacy/butn.h"
+#include "core/ui/legacy/butn_frame.h"
+#include "core/ui/legacy/butn_list.h"
+#include "core/ui/legacy/butn_text.h"
+#include "core/ui/legacy/wins.h"
 
 #include <vector>
 

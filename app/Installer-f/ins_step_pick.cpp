@@ -17,9 +17,9 @@
 #include "core/thread/UTL_log.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/butn.h"
-#include "core/ui/butn_text.h"
-#include "core/ui/lin_chooser.h"
+#include "core/ui/legacy/butn.h"
+#include "core/ui/legacy/butn_text.h"
+#include "core/ui/legacy/lin_chooser.h"
 
 #include <algorithm>
 #include <cerrno>

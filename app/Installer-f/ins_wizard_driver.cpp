@@ -14,9 +14,9 @@
 #include "core/types/UTL_alert.h"
 #include "core/types/UTL_settings.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/butn.h"
+#include "core/ui/legacy/butn.h"
+#include "core/ui/legacy/wins.h"
 #include "core/ui/win_url.h"
-#include "core/ui/wins.h"
 #include "external/WIN/WIN_app.h"
 
 #include <sys/stat.h>

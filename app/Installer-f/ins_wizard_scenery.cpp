@@ -13,7 +13,7 @@
 #include "core/installer/UTL_installer_data.h"
 #include "core/sockets/UTL_http.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/butn.h"
+#include "core/ui/legacy/butn.h"
 
 update_wizard_maker g_make_update_wizard;
 

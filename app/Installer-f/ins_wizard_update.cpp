@@ -10,7 +10,7 @@
 #include "core/installer/UTL_registry.h"
 #include "core/sockets/UTL_http.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/butn.h"
+#include "core/ui/legacy/butn.h"
 
 #include <cstdio>
 #include <cstring>

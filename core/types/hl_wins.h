@@ -5,7 +5,7 @@
 // The legacy window state: which legacy window is open, with its size and offset in UI units, the screen's
 // pixel size, the window-mode settings and the UI scale. The record lives here, at the bottom, so that the
 // render layer and the shell read its fields without a link to the legacy UI; the window table and
-// `start_win` live with the legacy UI (core/ui/wins.cpp), and only programs that link it call them.
+// `start_win` live with the legacy UI (core/ui/legacy/wins.cpp), and only programs that link it call them.
 //
 // Threads: main thread only.
 
@@ -26,7 +26,7 @@ public:
     // The main window (0) at 800 by 600 units, windowed at 800 by 600 pixels.
     wins_class();
 
-    // Opens window `id` (core/ui/wins.cpp): its size and translated title from the window table (the
+    // Opens window `id` (core/ui/legacy/wins.cpp): its size and translated title from the window table (the
     // screen's size and the title left as it was for window 0 and ids not in the table), centred on the
     // screen; resets the pointer buttons, the wheel, the open menu and the mouse-over help for it.
     void start_win(int id);

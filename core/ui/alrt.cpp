@@ -5,11 +5,11 @@
 #include "core/files/UTL_lang.h"
 #include "core/files/UTL_translate.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/butn.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
+#include "core/ui/legacy/butn.h"
+#include "core/ui/legacy/wins.h"
 #include "core/ui/win_url.h"
-#include "core/ui/wins.h"
 #include "external/WIN/WIN_app.h"
 
 #include <cstdio>

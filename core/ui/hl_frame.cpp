@@ -5,11 +5,14 @@
 #include "core/thread/THREAD_layer.h"
 #include "core/thread/UTL_runloop.h"
 #include "core/thread/qtim.h"
-#include "core/ui/butn_focus.h"
 #include "core/ui/hl_capture.h"
 #include "core/ui/hl_delegate.h"
 #include "core/ui/hl_init.h"
-#include "core/ui/wins.h"
+#include "core/ui/legacy/butn_focus.h"
+#include "core/ui/legacy/legacy_shell.h"
+#include "core/ui/legacy/mbar.h"
+#include "core/ui/legacy/mbar_draw.h"
+#include "core/ui/legacy/wins.h"
 #include "external/WIN/WIN_app.h"
 #include "external/WIN/WIN_keys.h"
 
@@ -49,6 +52,41 @@ void MACIBM_set_frame_hooks(const hl_frame_hooks* hooks)
 const hl_frame_hooks& MACIBM_frame_hooks()
 {
     return *s_hooks;
+}
+
+static void mbar_click()
+{
+    mbar.mbar_select_an_item_click();
+    mbar.popup_owner = 0;
+}
+
+static int mbar_in_any_menu()
+{
+    return mbar.mbar_in_any_menu();
+}
+
+static void mbar_release()
+{
+    mbar.mbar_select_an_item_release();
+}
+
+static void mbar_draw_menu_bar()
+{
+    mbar.mbar_draw_menu_bar();
+}
+
+static void mbar_draw_menus()
+{
+    mbar.mbar_draw_menus();
+}
+
+void mbar_fill_frame_hooks(hl_frame_hooks& hooks)
+{
+    hooks.mbar_in_any_menu = mbar_in_any_menu;
+    hooks.mbar_select_an_item_click = mbar_click;
+    hooks.mbar_select_an_item_release = mbar_release;
+    hooks.mbar_draw_menu_bar = mbar_draw_menu_bar;
+    hooks.mbar_draw_menus = mbar_draw_menus;
 }
 
 void MACIBM_pulse_colours(float v)
@@ -206,6 +244,20 @@ void MACIBM_run_main_loop()
 {
     WIN_run_app(MACIBM_pre_event_proc, MACIBM_post_event_proc);
 }
+
+static int window_may_close()
+{
+    return s_hooks->can_zap ? s_hooks->can_zap() : 0;
+}
+
+// The widgets' modal loops run these frames in every program that has them, from before start-up on (a box
+// may be needed while it runs) and in programs that never start the shell.
+static const legacy_shell_hooks s_widget_hooks{MACIBM_event_proc_once, window_may_close, MACIBM_close_win};
+[[maybe_unused]] static const bool s_widget_hooks_installed = []
+{
+    legacy_set_shell_hooks(&s_widget_hooks);
+    return true;
+}();
 
 // ---- Clicks, releases and closing ----
 

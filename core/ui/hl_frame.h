@@ -37,6 +37,10 @@ void MACIBM_set_frame_hooks(const hl_frame_hooks* hooks);
 // The hooks in force; never null (an empty table when none are installed).
 const hl_frame_hooks& MACIBM_frame_hooks();
 
+// Fills the menu bar's slots of `hooks` with `mbar`'s operations (core/ui/legacy/mbar.h); a press also
+// clears `popup_owner` after the menu bar has seen it.
+void mbar_fill_frame_hooks(hl_frame_hooks& hooks);
+
 // Installs the frame clock's hooks (core/thread/qtim.h): the focus drop on a press (BTN_unfocus_any), the
 // pulse of the highlight colours 93 to 98 and the caret blink in the colour table, the window layer's
 // double-click interval, and the number of GL windows of the window set (`cons`). Called by
@@ -71,7 +75,8 @@ int MACIBM_pre_event_proc();
 void MACIBM_post_event_proc();
 
 // One whole frame: WIN_event_loop_once(MACIBM_pre_event_proc, MACIBM_post_event_proc). Modal windows run
-// their own loop of these.
+// their own loop of these: the legacy widgets through their shell hooks (core/ui/legacy/legacy_shell.h),
+// which this file installs, with MACIBM_close_win and the frame hooks' `can_zap`, when the program is loaded.
 void MACIBM_event_proc_once();
 
 // Runs frames until the quit flag is set (WIN_run_app); the frame that sets it completes.

@@ -5,7 +5,6 @@
 
 #include "core/OGL/OGL_draw_context.h"
 #include "core/OGL/OGL_sub_vbo.h"
-#include "core/TEX/TEX_obj.h"
 #include "core/TEX/tman.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/FILE_translation.h"
@@ -16,17 +15,16 @@
 #include "core/thread/UTL_thread.h"
 #include "core/types/hl_shell.h"
 #include "core/ui/alrt.h"
-#include "core/ui/butn_focus.h"
-#include "core/ui/butn_frame.h"
-#include "core/ui/help.h"
 #include "core/ui/hl_display.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_prefs.h"
-#include "core/ui/hl_startup.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/keys.h"
-#include "core/ui/mbar.h"
-#include "core/ui/wins.h"
+#include "core/ui/legacy/butn_focus.h"
+#include "core/ui/legacy/butn_frame.h"
+#include "core/ui/legacy/help.h"
+#include "core/ui/legacy/keys.h"
+#include "core/ui/legacy/mbar.h"
+#include "core/ui/legacy/wins.h"
 #include "external/WIN/WIN_window.h"
 
 #include <csignal>
@@ -136,7 +134,7 @@ static void zap_boxes(int pressed)
     BTN_zap_boxes(pressed);
 }
 
-static hl_frame_hooks shell_frame_hooks()
+hl_frame_hooks MACIBM_shell_frame_hooks()
 {
     hl_frame_hooks hooks{};
     hooks.mouse_help_per_wind = mouse_help_of_open_window;
@@ -155,23 +153,11 @@ void MACIBM_install_shell_hooks()
     static const hl_shell_hooks s_shell{MACIBM_alert_show_box, MACIBM_finishup, WIN_quit_app};
     hl_set_shell_hooks(&s_shell);
     UTL_lang_set_change_hook(change_language_for_disc);
-    static const hl_frame_hooks s_frame = shell_frame_hooks();
+    static const hl_frame_hooks s_frame = MACIBM_shell_frame_hooks();
     MACIBM_set_frame_hooks(&s_frame);
     // The menu table starts with its 1520 free slots.
     mbar.mbar_nuke_menus(1);
     MACIBM_install_clock_hooks();
-}
-
-void MACIBM_install_texture_hooks()
-{
-    static const hl_frame_hooks s_frame = []
-    {
-        hl_frame_hooks hooks = shell_frame_hooks();
-        hooks.delete_some_texes = TEX_obj::delete_some_texes;
-        hooks.load_language_sheet = MACIBM_load_language_sheet;
-        return hooks;
-    }();
-    MACIBM_set_frame_hooks(&s_frame);
 }
 
 // ---- The main loop ----

@@ -55,18 +55,16 @@ void MACIBM_flush_log_on_fatal_signals();
 // Installs the shell's hooks for the layers below it (core/types/hl_shell.h): the alert box
 // (MACIBM_alert_show_box, core/ui/alrt.h), MACIBM_finishup and WIN_quit_app; the change of language that a
 // disc's narrowing of the offered languages asks for (UTL_lang_set_change_hook, core/files/UTL_lang.h:
-// MACIBM_change_language with LANG_TABLES_LOADED); the frame's hooks of the
-// legacy windows (core/ui/hl_frame.h: the mouse-over help of the open window, core/ui/help.h, and whether
-// it closes by its close boxes, `can_zap` in core/ui/wins.h) and of the menu bar (core/ui/mbar.h), with the
-// menu table emptied into its free slots; and the frame clock's hooks (MACIBM_install_clock_hooks). Called
-// first by MACIBM_init; main thread.
+// MACIBM_change_language with LANG_TABLES_LOADED); the frame's hooks of the legacy windows
+// (core/ui/hl_frame.h: the mouse-over help of the open window, core/ui/legacy/help.h, and whether it closes
+// by its close boxes, `can_zap` in core/ui/legacy/wins.h) and of the menu bar (core/ui/legacy/mbar.h), with
+// the menu table emptied into its free slots; and the frame clock's hooks (MACIBM_install_clock_hooks).
+// Called first by MACIBM_init; main thread.
 void MACIBM_install_shell_hooks();
 
-// Adds the texture code's frame hooks to the shell's: the deletion of the GL textures other threads released
-// (TEX_obj::delete_some_texes) and the load of the language picture sheet after a language change
-// (MACIBM_load_language_sheet, core/ui/hl_startup.h). Called by start-up once the texture manager has
-// started, so a run without a window never loads pictures; main thread.
-void MACIBM_install_texture_hooks();
+// The frame's hooks that MACIBM_install_shell_hooks installs, for start-up to add to (core/ui/hl_startup.h).
+struct hl_frame_hooks;
+hl_frame_hooks MACIBM_shell_frame_hooks();
 
 // True once WIN_quit_app (external/WIN/WIN_app.h) has been called. Any thread.
 bool WIN_quit_requested();

@@ -13,6 +13,7 @@
 #include "core/OGL/OGL_sub_vbo.h"
 #include "core/OGL/OGL_text.h"
 #include "core/OGL/OGL_window_set.h"
+#include "core/TEX/TEX_obj.h"
 #include "core/TEX/TEX_png.h"
 #include "core/TEX/colr.h"
 #include "core/TEX/tman.h"
@@ -25,13 +26,13 @@
 #include "core/types/hl_constants.h"
 #include "core/types/hl_reno.h"
 #include "core/ui/alrt.h"
-#include "core/ui/butn_frame.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_prefs.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/keys.h"
-#include "core/ui/wins.h"
+#include "core/ui/legacy/butn_frame.h"
+#include "core/ui/legacy/keys.h"
+#include "core/ui/legacy/wins.h"
 
 #include <sys/time.h>
 #include <unistd.h>
@@ -294,6 +295,18 @@ void MACIBM_load_language_sheet(int lang)
 {
     tman.load_texture(tex_fail_alert, TEX_LANGUAGE_SHEET, 0x240482, 2, MACIBM_language_sheet_path(lang));
     MACIBM_note_language_sheet(lang);
+}
+
+void MACIBM_install_texture_hooks()
+{
+    static const hl_frame_hooks s_frame = []
+    {
+        hl_frame_hooks hooks = MACIBM_shell_frame_hooks();
+        hooks.delete_some_texes = TEX_obj::delete_some_texes;
+        hooks.load_language_sheet = MACIBM_load_language_sheet;
+        return hooks;
+    }();
+    MACIBM_set_frame_hooks(&s_frame);
 }
 
 // ---- The start-up progress frame ----

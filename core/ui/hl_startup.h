@@ -64,6 +64,12 @@ std::string MACIBM_language_sheet_path(int lang);
 // loaded ends the program with the texture's fatal alert. Main thread, after the texture manager's start.
 void MACIBM_load_language_sheet(int lang);
 
+// Adds the texture code's frame hooks to the shell's (MACIBM_shell_frame_hooks, core/ui/hl_init.h): the
+// deletion of the GL textures other threads released (TEX_obj::delete_some_texes) and the load of the
+// language picture sheet after a language change (MACIBM_load_language_sheet). Called by start-up once the
+// texture manager has started, so a run without a window never loads pictures; main thread.
+void MACIBM_install_texture_hooks();
+
 // One start-up progress frame: nothing until the first legacy window has been started (`plot_init_lights`);
 // then clears the background, draws the start-up box (BTN_frame2 kind 18) with the web-site host, and the
 // progress bar (BTN_frame1 kinds 5 and 6) filled to `progress` or, when it is null, to the number of earlier

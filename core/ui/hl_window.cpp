@@ -2,10 +2,10 @@
 
 #include "core/OGL/OGL_extensions.h"
 #include "core/OGL/OGL_window_set.h"
+#include "core/types/hl_shell.h"
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_delegate.h"
 #include "core/ui/hl_display.h"
-#include "core/ui/hl_init.h"
 #include "external/WIN/WIN_app.h"
 #include "external/WIN/WIN_monitor.h"
 #include "external/WIN/WIN_window.h"
@@ -14,9 +14,10 @@
 #include <cstdlib>
 #include <string>
 
+// The shutdown lies above the windows it takes down: it is reached through the hook that start-up installs.
 static void stop_program()
 {
-    MACIBM_finishup(0);
+    hl_shell_finishup(0);
     std::exit(1);
 }
 

@@ -13,8 +13,8 @@ constexpr int MAIN_WINDOW_HEIGHT = 600;
 
 // Opens the display, installs the application delegate with its watches and installs the window
 // operations and GL entry-point lookup the render layer uses. Without a display the window layer has
-// already printed "cannot open display" on standard error: the program shuts down (MACIBM_finishup) and
-// ends with status 1 before any GL work.
+// already printed "cannot open display" on standard error: the program shuts down (hl_shell_finishup of
+// core/types/hl_shell.h, MACIBM_finishup once MACIBM_init has run) and ends with status 1 before any GL work.
 void MACIBM_open_display();
 
 // Creates window 0 of the window set (`cons.cons_make(0)`): the legacy state's window size (800 x 600

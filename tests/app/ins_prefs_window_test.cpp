@@ -7,10 +7,10 @@
 #include "core/files/UTL_lang.h"
 #include "core/sockets/UTL_http.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/butn_focus.h"
-#include "core/ui/butn_text.h"
 #include "core/ui/hl_init.h"
-#include "core/ui/mbar.h"
+#include "core/ui/legacy/butn_focus.h"
+#include "core/ui/legacy/butn_text.h"
+#include "core/ui/legacy/mbar.h"
 #include "tests/ui/list_test_support.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "core/installer/UTL_installer_data.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/butn_focus.h"
+#include "core/ui/legacy/butn_focus.h"
 #include "tests/app/wizard_test_steps.h"
 #include "tests/support/test_release.h"
 #include "tests/support/test_support.h"

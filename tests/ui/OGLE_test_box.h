@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/OGLE.h"
+#include "core/ui/legacy/OGLE.h"
 
 #include <array>
 #include <string>

@@ -1,5 +1,5 @@
 // labels: unit
-#include "core/ui/butn.h"
+#include "core/ui/legacy/butn.h"
 
 #include "core/OGL/OGL_record.h"
 #include "core/OGL/OGL_text.h"

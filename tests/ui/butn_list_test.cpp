@@ -1,9 +1,9 @@
 // labels: unit
-#include "core/ui/butn_list.h"
+#include "core/ui/legacy/butn_list.h"
 
 #include "core/OGL/OGL_text.h"
-#include "core/ui/butn_focus.h"
-#include "core/ui/butn_listbox.h"
+#include "core/ui/legacy/butn_focus.h"
+#include "core/ui/legacy/butn_listbox.h"
 #include "tests/ui/frame_test_support.h"
 #include "tests/ui/list_test_support.h"
 

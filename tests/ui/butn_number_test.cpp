@@ -1,5 +1,5 @@
 // labels: unit
-#include "core/ui/butn_number.h"
+#include "core/ui/legacy/butn_number.h"
 
 #include "tests/ui/field_test_support.h"
 

@@ -1,5 +1,5 @@
 // labels: unit
-#include "core/ui/butn_text.h"
+#include "core/ui/legacy/butn_text.h"
 
 #include "core/OGL/OGL_text.h"
 #include "core/TEX/colr.h"

@@ -1,5 +1,5 @@
 // labels: unit
-#include "core/ui/butn.h"
+#include "core/ui/legacy/butn.h"
 
 #include "core/OGL/OGL_text.h"
 #include "tests/ui/widget_test_support.h"

@@ -1,5 +1,5 @@
 // labels: unit
-#include "core/ui/help.h"
+#include "core/ui/legacy/help.h"
 
 #include "core/thread/qtim.h"
 #include "core/types/hl_shell.h"

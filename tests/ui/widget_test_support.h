@@ -3,9 +3,9 @@
 #include "core/OGL/OGL_record.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/butn.h"
-#include "core/ui/help.h"
-#include "core/ui/mbar.h"
+#include "core/ui/legacy/butn.h"
+#include "core/ui/legacy/help.h"
+#include "core/ui/legacy/mbar.h"
 
 #include <gtest/gtest.h>
 

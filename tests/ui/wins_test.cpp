@@ -1,10 +1,10 @@
 // labels: unit
-#include "core/ui/wins.h"
+#include "core/ui/legacy/wins.h"
 
 #include "core/types/hl_globals.h"
-#include "core/ui/butn_focus.h"
-#include "core/ui/help.h"
-#include "core/ui/mbar.h"
+#include "core/ui/legacy/butn_focus.h"
+#include "core/ui/legacy/help.h"
+#include "core/ui/legacy/mbar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,61 @@
+#include "core/ui/legacy/wins.h"
+
+#include "core/OGL/OGL_context.h"
+#include "core/OGL/OGL_window_set.h"
+#include "core/files/UTL_translate.h"
+#include "core/types/hl_globals.h"
+#include "core/ui/legacy/butn_focus.h"
+#include "core/ui/legacy/help.h"
+#include "core/ui/legacy/mbar.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The offset that centres `size` units in `room` pixels, never below 0. Before the pixel layout has set a
+// scale, one pixel counts as one unit.
+static float centred_offset(float room, float size)
+{
+    const float scale = wins.ui_scale > 0 ? wins.ui_scale : 1.0f;
+    return std::max(0.0f, std::trunc(std::round((room - size * scale) / 2) / scale));
+}
+
+static void clear_buttons()
+{
+    for (int button = 0; button < 2; ++button)
+    {
+        mnw.clicked[button] = 0;
+        mnw.held[button] = 0;
+    }
+    mnw.wheel_clicks = 0;
+}
+
+void wins_class::start_win(int id)
+{
+    BTN_begin_focus_ring();
+    plot_init_lights = 1;
+    help.mouse_help_per_wind(id);
+    if (OGL_current_ctx_for_thread() != nullptr)
+        OGL_viewport(2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1);
+    win_w = static_cast<float>(scr_w);
+    win_h = static_cast<float>(scr_h);
+    float room_w = win_w;
+    const float room_h = win_h;
+    if (const wins_window_entry* entry = wins_table_entry(id))
+    {
+        if (entry->title != nullptr)
+            mnw.win_title = *entry->title != 0 ? UTL_translate_string(entry->title) : std::string();
+        win_w = entry->width;
+        win_h = entry->height;
+    }
+    BTN_unfocus_any();
+    mbar.open_menu = -1;
+    open_win = id;
+    win_id = id;
+    // A screen two to three times as wide as high centres the window in its left half.
+    if (room_w > 2 * room_h && room_w < 3 * room_h)
+        room_w /= 2;
+    win_x = centred_offset(room_w, win_w);
+    clear_buttons();
+    win_y = centred_offset(room_h, win_h);
+    mbar.mbar_init_popup();
+}
