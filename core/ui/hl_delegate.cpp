@@ -6,7 +6,7 @@
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_display.h"
-#include "core/ui/hl_frame.h"
+#include "core/ui/hl_frame_hooks.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -21,12 +21,6 @@
 
 // The main loop runs at most this many run-loop tasks a frame.
 static const int TASKS_PER_FRAME = 10;
-// A release this soon after its press and this close to the click that opened a menu is that same click.
-static const double MENU_CLICK_SECONDS = 1.0;
-static const float MENU_CLICK_UNITS = 3.0f;
-// The close boxes: this wide at either side of a window's top edge, this high.
-static const float CLOSE_BOX_WIDTH = 25.0f;
-static const float CLOSE_BOX_HEIGHT = 20.0f;
 // No language has this index, so the first frame always loads the language sheet.
 static const int NO_LANGUAGE_LOADED = 8;
 
@@ -39,19 +33,12 @@ struct mouse_event
 };
 } // namespace
 
-static const hl_frame_hooks s_no_hooks{};
-static const hl_frame_hooks* s_hooks = &s_no_hooks;
 static std::deque<mouse_event> s_mouse_events;
 static std::function<void()> s_frame_proc;
 
-void MACIBM_set_frame_hooks(const hl_frame_hooks* hooks)
+static const hl_frame_hooks& hooks()
 {
-    s_hooks = hooks ? hooks : &s_no_hooks;
-}
-
-const hl_frame_hooks& MACIBM_frame_hooks()
-{
-    return *s_hooks;
+    return MACIBM_frame_hooks();
 }
 
 static void mbar_click()
@@ -195,8 +182,8 @@ static void run_application_frame()
         proc();
     if (modal_window_current())
         return;
-    call(s_hooks->mouse_help_per_wind);
-    call(s_hooks->mbar_draw_menu_bar);
+    call(hooks().mouse_help_per_wind);
+    call(hooks().mbar_draw_menu_bar);
 }
 
 // The language whose picture sheet is loaded.
@@ -211,8 +198,8 @@ static void load_language_sheet_on_change()
 {
     if (mnw.lang == s_sheet_lang)
         return;
-    if (s_hooks->load_language_sheet)
-        s_hooks->load_language_sheet(mnw.lang);
+    if (hooks().load_language_sheet)
+        hooks().load_language_sheet(mnw.lang);
     s_sheet_lang = mnw.lang;
 }
 
@@ -221,17 +208,17 @@ void MACIBM_post_event_proc()
     apply_mouse_events();
     mnw.cursor_kind = 0;
     xtim.xtim_update();
-    call(s_hooks->run_repeat_keys);
-    if (s_hooks->mbar_in_any_menu && s_hooks->mbar_in_any_menu())
+    call(hooks().run_repeat_keys);
+    if (hooks().mbar_in_any_menu && hooks().mbar_in_any_menu())
         MACIBM_handle_click(0);
-    call(s_hooks->begin_focus_ring);
+    call(hooks().begin_focus_ring);
     run_application_frame();
-    call(s_hooks->mbar_draw_menus);
+    call(hooks().mbar_draw_menus);
     qtim.mov_per_frame();
     THREAD_check_exception(1);
     if (wins.current_id() != WIN_ALERT)
         UTL_runloop_run(TASKS_PER_FRAME);
-    call(s_hooks->delete_some_texes);
+    call(hooks().delete_some_texes);
     load_language_sheet_on_change();
 }
 
@@ -247,62 +234,20 @@ void MACIBM_run_main_loop()
 
 static int window_may_close()
 {
-    return s_hooks->can_zap ? s_hooks->can_zap() : 0;
+    return hooks().can_zap ? hooks().can_zap() : 0;
 }
 
-// The widgets' modal loops run these frames in every program that has them, from before start-up on (a box
-// may be needed while it runs) and in programs that never start the shell.
-static const legacy_shell_hooks s_widget_hooks{MACIBM_event_proc_once, window_may_close, MACIBM_close_win};
-[[maybe_unused]] static const bool s_widget_hooks_installed = []
+void MACIBM_install_widget_hooks()
 {
+    static const legacy_shell_hooks s_widget_hooks{MACIBM_event_proc_once, window_may_close, MACIBM_close_win};
     legacy_set_shell_hooks(&s_widget_hooks);
-    return true;
-}();
-
-// ---- Clicks, releases and closing ----
-
-static bool in_close_box()
-{
-    const float x = mnw.mouse_x, y = mnw.mouse_y, w = wins.width(), h = wins.height();
-    if (y < h - CLOSE_BOX_HEIGHT || y > h)
-        return false;
-    return (x >= 0 && x <= CLOSE_BOX_WIDTH) || (x >= w - CLOSE_BOX_WIDTH && x <= w);
-}
-
-void MACIBM_handle_click(int)
-{
-    call(s_hooks->mbar_select_an_item_click);
-    if (s_hooks->can_zap && s_hooks->can_zap() && in_close_box())
-        MACIBM_close_win();
-}
-
-void MACIBM_handle_release(int button)
-{
-    // A press in this same frame has not reached the frame clock yet: it was made now.
-    const double press_time = mnw.clicked[button] ? xtim.elapsed.load() : mnw.press_time[button];
-    const bool soon = press_time + MENU_CLICK_SECONDS > static_cast<double>(xtim.elapsed.load());
-    const bool near = std::fabs(mnw.mouse_x - mnw.menu_click_x) < MENU_CLICK_UNITS &&
-                      std::fabs(mnw.mouse_y - mnw.menu_click_y) < MENU_CLICK_UNITS;
-    if (soon && near)
-        return;
-    call(s_hooks->mbar_select_an_item_release);
-}
-
-void MACIBM_close_win()
-{
-    if (s_hooks->zap_boxes)
-        s_hooks->zap_boxes(1);
-    OGL_sbuff();
-    return_hit = 0;
-    escape_hit = 0;
-    wins.start_win(WIN_MAIN);
 }
 
 void standard_gui()
 {
-    call(s_hooks->mouse_help_per_wind);
-    call(s_hooks->mbar_draw_menu_bar);
-    call(s_hooks->mbar_draw_menus);
+    call(hooks().mouse_help_per_wind);
+    call(hooks().mbar_draw_menu_bar);
+    call(hooks().mbar_draw_menus);
 }
 
 bool has_shiftkey()

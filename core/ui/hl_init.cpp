@@ -155,6 +155,7 @@ void MACIBM_install_shell_hooks()
     UTL_lang_set_change_hook(change_language_for_disc);
     static const hl_frame_hooks s_frame = MACIBM_shell_frame_hooks();
     MACIBM_set_frame_hooks(&s_frame);
+    MACIBM_install_widget_hooks();
     // The menu table starts with its 1520 free slots.
     mbar.mbar_nuke_menus(1);
     MACIBM_install_clock_hooks();

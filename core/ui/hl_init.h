@@ -55,7 +55,8 @@ void MACIBM_flush_log_on_fatal_signals();
 // Installs the shell's hooks for the layers below it (core/types/hl_shell.h): the alert box
 // (MACIBM_alert_show_box, core/ui/alrt.h), MACIBM_finishup and WIN_quit_app; the change of language that a
 // disc's narrowing of the offered languages asks for (UTL_lang_set_change_hook, core/files/UTL_lang.h:
-// MACIBM_change_language with LANG_TABLES_LOADED); the frame's hooks of the legacy windows
+// MACIBM_change_language with LANG_TABLES_LOADED); the legacy widgets' hooks (MACIBM_install_widget_hooks,
+// core/ui/hl_frame.h); the frame's hooks of the legacy windows
 // (core/ui/hl_frame.h: the mouse-over help of the open window, core/ui/legacy/help.h, and whether it closes
 // by its close boxes, `can_zap` in core/ui/legacy/wins.h) and of the menu bar (core/ui/legacy/mbar.h), with
 // the menu table emptied into its free slots; and the frame clock's hooks (MACIBM_install_clock_hooks).

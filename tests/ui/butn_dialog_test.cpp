@@ -21,6 +21,7 @@ protected:
     {
         OGL_set_draw_recorder([this](const draw_record& r) { drawn.push_back(r); });
         mnw = mnw_class();
+        MACIBM_install_widget_hooks();
     }
     void TearDown() override { OGL_set_draw_recorder(nullptr); }
 

@@ -41,6 +41,7 @@ protected:
         cmnd.set_cmnd_handler(SCREENSHOT, &handler);
         hooks.can_zap = can_zap_answer;
         MACIBM_set_frame_hooks(&hooks);
+        MACIBM_install_widget_hooks();
         new_frame();
     }
     void TearDown() override

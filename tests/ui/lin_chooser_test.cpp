@@ -24,6 +24,7 @@ class chooser_tree : public testing::Test
 protected:
     void SetUp() override
     {
+        MACIBM_install_widget_hooks();
         char folder_template[] = "/tmp/nim_chooserXXXXXX";
         root = std::string(mkdtemp(folder_template)) + "/";
         std::filesystem::create_directories(root + "a/inner");
