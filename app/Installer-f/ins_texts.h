@@ -6,7 +6,7 @@
 // current language's plural rule. Any thread that may translate (see core/files/UTL_translate.h).
 
 // Layouts of int_to_str.
-enum str_format_type
+enum str_format_type : int
 {
     STR_FORMAT_PLAIN = 0,       // no padding
     STR_FORMAT_ZEROS = 1,       // padded with zeros

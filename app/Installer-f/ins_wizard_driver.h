@@ -25,7 +25,7 @@ enum interface_rect_t
 };
 
 // Looks of interface_rect: 0 normal, 2 dimmed (half alpha, frame kind 13); any other value draws like 0.
-enum interface_col_t
+enum interface_col_t : int
 {
     IC_NORMAL = 0,
     IC_DIMMED = 2

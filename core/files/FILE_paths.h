@@ -9,7 +9,7 @@
 // function here is re-entrant and may run on any thread: it keeps no state beyond the private temporary
 // folder (made once, under a lock) and reads only its arguments, `app_path` and `case_sensitive`.
 
-enum os_dir_type
+enum os_dir_type : int
 {
     os_dir_this_app = 0,     // the application folder, ending in "/"
     os_dir_this_app_exe = 1, // the running executable's own path

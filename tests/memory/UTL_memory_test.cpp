@@ -173,7 +173,17 @@ TEST_F(MemoryReserve, RacingFailuresFreeTheReserveOnce)
     }
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The sanitizers' allocators refuse a huge request themselves instead of failing it: gcc says so with
+// __SANITIZE_*__, clang with __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define NIM_TEST_SANITIZED_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define NIM_TEST_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+
+#if !defined(NIM_TEST_SANITIZED_ALLOCATOR)
 // A real operator new failure goes through the handler: the reserve is given back, and an allocation
 // that still cannot be served throws.
 TEST_F(MemoryReserve, OperatorNewUsesTheReserveBeforeThrowing)
