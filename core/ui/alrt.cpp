@@ -6,7 +6,7 @@
 #include "core/files/UTL_translate.h"
 #include "core/types/hl_globals.h"
 #include "core/ui/hl_frame.h"
-#include "core/ui/hl_init.h"
+#include "core/ui/hl_language.h"
 #include "core/ui/legacy/butn.h"
 #include "core/ui/legacy/wins.h"
 #include "core/ui/win_url.h"

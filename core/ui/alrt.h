@@ -18,7 +18,7 @@
 //   the legacy window that was current before again, restore the pointer position and return; modes 2 and 3
 //   return with window 994 still open, and the entry point shuts down.
 //   Mode 0 offers a radio button per available language showing `mnw.lang`, a press on one changing the
-//   language with the tables kept (MACIBM_change_language, core/ui/hl_init.h), and the button "Accept";
+//   language with the tables kept (MACIBM_change_language, core/ui/hl_language.h), and the button "Accept";
 //   modes 1 to 3 show the lines and the button "Understood" (a line 4 of the form "[ label ]" names the
 //   button instead; a line 4 with an "http://" address adds a "Learn More" button that opens it and
 //   acknowledges); mode 3 also shows the source location.

@@ -65,23 +65,6 @@ void MACIBM_finishup(int flag)
     remove_os_temp_dir();
 }
 
-void MACIBM_setupforlang()
-{
-    if (mnw.lang != LANG_ENGLISH)
-        UTL_translate_load(mnw.lang);
-    else
-        UTL_translate_clear();
-}
-
-void MACIBM_change_language(int lang, lang_tables_t tables)
-{
-    mnw.lang = lang;
-    if (tables == LANG_TABLES_SWITCHED)
-        MACIBM_setupforlang();
-    else if (tables == LANG_TABLES_LOADED)
-        UTL_translate_load(lang);
-}
-
 // The disc's version file names the languages of the release on it; its default language is loaded
 // and announced whatever it is.
 static void change_language_for_disc(int lang)
