@@ -305,9 +305,13 @@ TEST_P(E2eFullDisk, FailsWithAnErrorNamingTheFile)
                      << "): mounting needs root or CAP_SYS_ADMIN";
     m_mount = disk;
     test_put_file(m_tree, "Resources/data/big.bin", e2e_random_bytes(2000000, 9));
-    NginxServer server(m_web);
+    FaultServer server(m_web);
     ASSERT_TRUE(server.start()) << server.error();
     ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(server.port())}));
+    // big.bin's payload comes a second after it was asked for: the small files fetched before it are on the
+    // disk by then however busy the machine is, so the full disk refuses big.bin first.
+    const std::string big = "/demo-1/Resources/data/big.bin.zip";
+    ASSERT_TRUE(server.set_rule(big, {"/stall/1" + big}));
 
     const std::string dest = disk + "copy/";
     // One transfer and one writer at a time: big.bin then fills the disk while no other file is on its way to
@@ -318,6 +322,7 @@ TEST_P(E2eFullDisk, FailsWithAnErrorNamingTheFile)
         args.push_back("--stream_bytes=65536");
     const e2e_run run = engine(args);
     EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_GE(e2e_fault_hits(server, big), 1u) << "big.bin's payload was asked for by that path";
     const std::string result = e2e_result_line(run.output);
     EXPECT_NE(result.find("No space left on device"), std::string::npos) << run.output;
     EXPECT_NE(result.find("(writing " + dest + "Resources/data/big.bin)"), std::string::npos) << result;
