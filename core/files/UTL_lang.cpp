@@ -99,3 +99,13 @@ int UTL_get_default_language()
             return lang;
     return LANG_NONE;
 }
+
+int UTL_lang_offered(int lang)
+{
+    std::vector<int> languages;
+    UTL_lang_get_languages(languages);
+    for (const int language : languages)
+        if (language == lang)
+            return lang;
+    return languages.size() == 1 ? languages[0] : LANG_NONE;
+}

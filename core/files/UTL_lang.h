@@ -52,6 +52,10 @@ void UTL_lang_set_languages(const std::vector<int>& languages);
 // of LC_ALL, LC_MESSAGES, LANG that is set (even when empty); else LANG_NONE. Main thread only.
 int UTL_get_default_language();
 
+// `lang` when it is among the offered languages; else the only offered one when there is exactly one;
+// else LANG_NONE. Main thread only.
+int UTL_lang_offered(int lang);
+
 // A change of language reaches everything that shows texts (the translation tables, the picture sheet,
 // `mnw.lang`), which the shell owns; the shell installs the function that makes the change at start-up.
 // Installing null removes it. Main thread only.

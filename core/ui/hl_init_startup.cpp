@@ -390,13 +390,7 @@ static void open_window()
 // box can ask).
 static void settle_language(bool can_ask)
 {
-    std::vector<int> languages;
-    UTL_lang_get_languages(languages);
-    bool offered = false;
-    for (const int language : languages)
-        offered = offered || language == mnw.lang;
-    if (!offered)
-        mnw.lang = languages.size() == 1 ? languages[0] : LANG_NONE;
+    mnw.lang = UTL_lang_offered(mnw.lang);
     if (mnw.lang == LANG_NONE)
     {
         mnw.lang = LANG_ENGLISH;

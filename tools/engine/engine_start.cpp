@@ -20,7 +20,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 // Nothing can show a box here: the installer's own text for that case.
 static void print_alert_box(const alert_record& record)
@@ -52,17 +51,10 @@ static void start_log(int argc, const char* const* argv)
 // A language the program offers, else the only one, else English.
 static void start_language()
 {
-    mnw.lang = UTL_get_default_language();
-    std::vector<int> languages;
-    UTL_lang_get_languages(languages);
-    bool offered = false;
-    for (const int language : languages)
-        offered = offered || language == mnw.lang;
-    if (!offered)
-        mnw.lang = languages.size() == 1 ? languages[0] : -1;
-    if (mnw.lang < 0)
-        mnw.lang = 0;
-    if (mnw.lang != 0)
+    mnw.lang = UTL_lang_offered(UTL_get_default_language());
+    if (mnw.lang == LANG_NONE)
+        mnw.lang = LANG_ENGLISH;
+    if (mnw.lang != LANG_ENGLISH)
         UTL_translate_load(mnw.lang);
     else
         UTL_translate_clear();
