@@ -4,6 +4,7 @@
 // next start; hits leave in order, one at a time; hits queued before an opt-out are dropped; the exit
 // waits a bounded time for the hit in flight.
 
+#include "app/Installer-f/analytics_event_data.h"
 #include "app/Installer-f/analytics_recorder.h"
 #include "core/files/FILE_paths.h"
 #include "core/sockets/PCSBSocket.h"
@@ -13,9 +14,16 @@
 #include "core/types/UTL_settings.h"
 #include "core/types/hl_globals.h"
 #include "tests/support/fault_server.h"
+#include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -243,6 +251,124 @@ TEST_F(analytics_net, TheExitWaitsABoundedTimeForTheHitInFlight)
     // A new start replaces the recorder: the stuck request is stopped with it and never reports back.
     ASSERT_TRUE(s_collector->set_rule("/collect", {"/status/200"}));
     ins_analytics_startup();
+}
+
+// Standard output of this process, sent to a file from construction until `finish`, which gives back what
+// was written.
+class stdout_capture
+{
+public:
+    explicit stdout_capture(const std::string& path) : m_path(path)
+    {
+        fflush(stdout);
+        m_saved = dup(STDOUT_FILENO);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, STDOUT_FILENO);
+        close(fd);
+    }
+    ~stdout_capture() { finish(); }
+    std::string finish()
+    {
+        if (m_saved >= 0)
+        {
+            fflush(stdout);
+            dup2(m_saved, STDOUT_FILENO);
+            close(m_saved);
+            m_saved = -1;
+        }
+        return test_read_file(m_path);
+    }
+
+private:
+    std::string m_path;
+    int m_saved = -1;
+};
+
+// A loopback port that nothing listens on.
+int closed_port()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// In debug mode the client prints each hit it builds, how its request ended and the hit it completed; the
+// session start is not printed when it is built. What it prints is what went over the wire, nothing more.
+TEST_F(analytics_net, DebugModePrintsEachHitAndHowItsRequestEnded)
+{
+    struct debug_case
+    {
+        const char* name;
+        const char* rule;     // the collector's answer; null: nothing listens
+        const char* end_line; // the line before "Completed", or its start; empty for none
+    };
+    const debug_case cases[] = {
+        {"delivered", "/status/200", ""},
+        {"refused by the server", "/status/500", "Error sending network request: "},
+        {"nothing listens", nullptr, "Bad network connection; try reconnecting your computer to the Internet.\n"},
+    };
+    const test_temp_dir folder("debug");
+    for (const debug_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.rule != nullptr)
+            ASSERT_TRUE(s_collector->set_rule("/collect", {c.rule, c.rule}));
+        else
+            UTL_set_setting_text("_analytics_host", "127.0.0.1:" + std::to_string(closed_port()));
+        const size_t posts_before = posts().size();
+        std::string printed;
+        {
+            stdout_capture capture(folder + "stdout.txt");
+            google_analytics_desktop_ins client("UA-00000000-1", true);
+            client.start_session("Nimbrel", "3.34r1");
+            client.log_event("Debug Event", analytics_params{{"Screen", "Pick Install"}}, false);
+            EXPECT_TRUE(test_eventually(
+                [&]
+                {
+                    UTL_runloop_run(10);
+                    return !client.request_in_flight() && client.pending_hits().empty();
+                }));
+            printed = capture.finish();
+        }
+        google_analytics_desktop::s_debug = false;
+        std::vector<std::string> bodies;
+        for (size_t i = posts_before; i < posts().size(); ++i)
+            bodies.push_back(posts()[i].body);
+        ASSERT_EQ(bodies.size(), c.rule != nullptr ? 2u : 0u);
+        if (c.rule == nullptr)
+        {
+            // Nothing arrived, so the hits are read back from what the client printed for the event.
+            const std::string head = "Sending request with payload:\n";
+            ASSERT_EQ(printed.compare(0, head.size(), head), 0) << printed;
+            const std::string event = printed.substr(head.size(), printed.find('\n', head.size()) - head.size());
+            const std::string session = event.substr(0, event.find("&t=")) + SESSION_START_TAIL;
+            bodies = {session, event};
+        }
+        ASSERT_NE(bodies[0].find(SESSION_START_TAIL), std::string::npos);
+        std::string expected = "Sending request with payload:\n" + bodies[1] + "\n\n\n";
+        for (const std::string& body : bodies)
+        {
+            const size_t end_at = expected.size();
+            expected += c.end_line;
+            if (std::string(c.end_line).find('\n') == std::string::npos && c.end_line[0] != '\0')
+            {
+                // The error's own text follows; it is one line.
+                const size_t line_end = printed.find('\n', end_at);
+                ASSERT_NE(line_end, std::string::npos) << printed;
+                ASSERT_GT(line_end, expected.size()) << "the error names its cause: " << printed;
+                expected += printed.substr(expected.size(), line_end + 1 - expected.size());
+            }
+            expected += "Completed request with payload: " + body + "\n\n";
+        }
+        EXPECT_EQ(printed, expected);
+        EXPECT_NE(bodies[1].find("&cd=Pick%20Install"), std::string::npos) << bodies[1];
+    }
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 
 #include "app/Installer-f/ins_wizard_demo.h"
 #include "app/Installer-f/ins_wizard_update.h"
+#include "core/files/FILE_paths.h"
 #include "core/files/UTL_cmdline.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/UTL_registry.h"
+#include "core/types/UTL_log_file.h"
 #include "core/types/hl_globals.h"
 #include "tests/app/ins_fixture.h"
 #include "tests/app/wizard_test_kit.h"
@@ -153,6 +155,51 @@ TEST(EntryTempBase, FollowsTmpdir)
     EXPECT_EQ(entry_temp_base(), "/tmp");
     if (saved != nullptr)
         setenv("TMPDIR", kept.c_str(), 1);
+}
+
+// The report names the program's folder, the home folder for the desktop and the applications, a fresh
+// private temporary folder under $TMPDIR and the per-user folder, which it makes.
+TEST(EntryFolderReport, LogsEachFolderOnItsOwnLineThenAnEmptyLine)
+{
+    const test_temp_dir home("report_home");
+    const test_temp_dir temp("report_temp");
+    const test_temp_dir logs("report_log");
+    const char* saved_home = getenv("HOME");
+    const char* saved_temp = getenv("TMPDIR");
+    const std::string kept_home = saved_home != nullptr ? saved_home : "";
+    const std::string kept_temp = saved_temp != nullptr ? saved_temp : "";
+    setenv("HOME", home.path().substr(0, home.path().size() - 1).c_str(), 1);
+    const std::string temp_base = temp.path().substr(0, temp.path().size() - 1);
+    setenv("TMPDIR", temp_base.c_str(), 1);
+    remove_os_temp_dir(); // the temporary folder is made again, under this TMPDIR
+    const std::string program_folder =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
+
+    xer.open(logs + "log.txt");
+    entry_folder_report();
+    const std::string report = test_read_file(logs + "log.txt"); // flushed by the report itself
+    xer.close();
+    remove_os_temp_dir();
+    if (saved_home != nullptr)
+        setenv("HOME", kept_home.c_str(), 1);
+    else
+        unsetenv("HOME");
+    if (saved_temp != nullptr)
+        setenv("TMPDIR", kept_temp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+
+    const std::string temp_line = "os_dir_temp\t\t\t=" + temp + "nim-brel-";
+    const size_t temp_at = report.find(temp_line);
+    ASSERT_NE(temp_at, std::string::npos) << report;
+    const size_t temp_end = report.find('\n', temp_at);
+    const std::string made_temp = report.substr(temp_at + temp_line.size(), temp_end - temp_at - temp_line.size());
+    EXPECT_EQ(made_temp.size(), 7u) << "six characters of mkdtemp and a \"/\": " << made_temp;
+    EXPECT_EQ(made_temp.back(), '/');
+    EXPECT_EQ(report, "os_dir_this_app\t\t=" + program_folder + "\nos_dir_desktop\t\t=" + home +
+                          "\nos_dir_default_apps\t=" + home + "\nos_dir_temp\t\t\t=" + temp + "nim-brel-" +
+                          made_temp + "\nos_dir_prefs\t\t\t=" + home + ".nim-brel/\n\n");
+    EXPECT_TRUE(std::filesystem::is_directory(home + ".nim-brel")) << "asking for the per-user folder makes it";
 }
 
 struct path_case
