@@ -284,3 +284,35 @@ TEST(MenuFiles, ReadsTitlesItemsAndSeparatorsUntilTheEnd)
     EXPECT_EQ(mbar.menus[0].items.size(), 1u) << "the end of the file ends the last menu";
     std::filesystem::remove_all(folder);
 }
+
+// What a menu file holds cannot reach past the table: items beyond what a menu holds are dropped, and a
+// parent code naming a slot beyond the table reads like one that is no number.
+TEST(MenuFiles, AFileNeitherOverfillsAMenuNorNamesASlotBeyondTheTable)
+{
+    list_frames frames;
+    char folder_template[] = "/tmp/nim_menusXXXXXX";
+    const std::string folder = std::string(mkdtemp(folder_template)) + "/";
+    const std::string menus = folder + "menus/" + UTL_lang_get_folder(0);
+    std::filesystem::create_directories(menus);
+    {
+        std::ofstream file(menus + "long.txt");
+        file << "I\n1\n0 Long\n";
+        for (int item = 0; item < MBAR_MAX_ITEMS + 20; ++item)
+            file << item + 1 << " Item " << item << "\n";
+        file << "-\n0 Next\n5 After\n";
+    }
+    mbar.mbar_read_menus(folder, "long.txt");
+    ASSERT_EQ(mbar.menus[0].items.size(), static_cast<size_t>(MBAR_MAX_ITEMS));
+    EXPECT_EQ(mbar.menus[0].items.back().command, MBAR_MAX_ITEMS);
+    EXPECT_EQ(mbar.menus[1].title, "Next") << "the menu after the dropped items is read";
+    ASSERT_EQ(mbar.menus[1].items.size(), 1u);
+
+    mbar.mbar_nuke_menus(1);
+    std::ofstream(menus + "far.txt") << "I\n1\n0 File\n1 Open\n-\n999999999 Far\n2 x\n-\nabc Letters\n3 y\n";
+    mbar.mbar_read_menus(folder, "far.txt");
+    EXPECT_EQ(mbar.menus[1].title, "Far");
+    EXPECT_EQ(mbar.menus[1].parent, mbar.menus[2].parent) << "read like the code that is no number";
+    EXPECT_EQ(mbar.menus[1].parent_item, mbar.menus[2].parent_item);
+    EXPECT_EQ(mbar.menus[1].top, 0) << "names no item, so its title box stays empty";
+    std::filesystem::remove_all(folder);
+}

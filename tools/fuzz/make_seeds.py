@@ -120,6 +120,33 @@ def pref_seeds():
     }
 
 
+def pref_file_seeds():
+    # A whole preference file: read, written back and read again.
+    head = b"I\n10 version\n"
+    return {
+        "every_key.prf": head + b"_message_1 Hello there\n_message_2 \xc3\xa9t\xc3\xa9\n_get_beta 1\n"
+        b"_proxy_host user:secret@127.0.0.1:3128\n_send_analytics 0\n",
+        "control_in_value.prf": head + b"_message_3 a\x01b\n_proxy_host ok\x7f\n_message_4 kept\n",
+        "blanks_and_crlf.prf": head + b"  _message_1 \t  padded value  \r\n\r\n_get_beta -7\r\n",
+        "number_overflow.prf": head + b"_get_beta 99999999999\n_send_analytics 5\n_get_beta\n",
+        "unsafe_and_repeated.prf": head + b"UNSAFE\nAUTO_UPDATE 1\n_message_2 first\n_message_2 second\n",
+        "rest_of_version_line.prf": b"I\n10 _message_1 on the version line\n",
+        "wrong_version.prf": b"I\n9 version\n_message_1 never read\n",
+    }
+
+
+def menu_file_seeds():
+    # What follows the header of a menu file, which the harness puts before every input.
+    many_items = b"0 Long\n" + b"".join(b"%d Item %d\n" % (i, i) for i in range(320)) + b"-\n"
+    return {
+        "two_menus.txt": b"0 Tools\n12 Check\n7 -\n-\n0   Help me\n3\xca\xcaAbout\n",
+        "submenu.txt": b"0 File\n1 Open\n2 Recent\n-\n1 Recent files\n10 a.txt\n-\n",
+        "bad_codes.txt": b"abc Letters\n1 x\n-\n999999999 Far\n1 y\n-\n-5 Negative\n2 z\n-\n",
+        "long_title_and_utf8.txt": b"0 " + b"T" * 60 + b"\n1 a\n-\n0 \xff\xfe bad\n-\n",
+        "more_items_than_a_menu_holds.txt": many_items,
+    }
+
+
 def zip_seeds():
     # Unpacks well, but the names are ones the folder listing of the file operations skips.
     return {"colon_names.zip": zip_bytes([("a:b.txt", b"one\n"), ("d/e:f.txt", b"two\n")])}
@@ -134,6 +161,8 @@ def main():
         "registry_fuzz": registry_seeds(),
         "cmdline_fuzz": cmdline_seeds(),
         "pref_fuzz": pref_seeds(),
+        "pref_file_fuzz": pref_file_seeds(),
+        "menu_file_fuzz": menu_file_seeds(),
     }
     for harness, files in seeds.items():
         folder = os.path.join(OUT, harness)

@@ -253,14 +253,17 @@ static int leading_number(const std::string& text, size_t* digits_end)
     return value;
 }
 
+// A code naming a slot beyond the table is read like one that is no number, so that no menu keeps a parent
+// the table does not hold.
 static int parent_code_of(const std::string& code)
 {
     size_t end = 0;
     const int value = leading_number(code, &end);
-    return end == code.size() ? value : -1;
+    return end == code.size() && value / MBAR_MAX_ITEMS < MBAR_SLOTS ? value : -1;
 }
 
-// Reads one menu's item lines; returns false at the end of the file.
+// Reads one menu's item lines; returns false at the end of the file. Lines beyond the items a menu holds
+// are read and dropped: a file never raises the alert of an index out of range.
 static bool read_items(mbar_class& table, menu_lines& lines, int menu)
 {
     for (int item = 0;; ++item)
@@ -270,6 +273,8 @@ static bool read_items(mbar_class& table, menu_lines& lines, int menu)
             return false;
         if (line[0] == '-')
             return true;
+        if (item >= MBAR_MAX_ITEMS)
+            continue;
         size_t text_start = 0;
         const int command = leading_number(line, &text_start);
         while (text_start < line.size() && (line[text_start] == ' ' || line[text_start] == '\xCA'))
