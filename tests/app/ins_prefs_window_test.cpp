@@ -7,10 +7,14 @@
 #include "core/files/UTL_lang.h"
 #include "core/sockets/UTL_http.h"
 #include "core/types/hl_globals.h"
+#include "core/OGL/OGL_record.h"
+#include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/legacy/butn_focus.h"
 #include "core/ui/legacy/butn_text.h"
 #include "core/ui/legacy/mbar.h"
+#include "core/ui/legacy/wins.h"
+#include "tests/ui/frame_test_support.h"
 #include "tests/ui/list_test_support.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +104,63 @@ TEST_F(PrefsWindow, TheProxyFieldStoresTheHostAndRefusesControlCharacters)
     EXPECT_TRUE(prefs_proxy_host_ok("proxy.example:8080"));
     for (const char* bad : {"a\nb", "a\rb", "a\tb", "a\x01", "\x7f"})
         EXPECT_FALSE(prefs_proxy_host_ok(bad)) << bad;
+}
+
+// The window's own loop, driven through the frame's queued input: a pick in the system list, then a press
+// on the close box, after which handle_prefs returns to the window that was current.
+TEST_F(PrefsWindow, TheModalLoopRunsFramesUntilTheCloseBoxAndKeepsWhatWasChosen)
+{
+    MACIBM_install_shell_hooks(); // the close box and the list's pop-up answer through the frame's hooks
+    stg[0] = 3;
+    wins.start_win(WIN_MAIN);
+    int frames = 0;
+    bool list_opened = false;
+    const auto at_frame_start = [&]
+    {
+        ++frames;
+        if (frames > 60)
+        {
+            ADD_FAILURE() << "the window never closed";
+            wins.start_win(WIN_MAIN);
+            return;
+        }
+        switch (frames)
+        {
+        case 2:
+            MACIBM_queue_mouse_event(MOUSE_EVENT_DOWN, 250, 303);
+            MACIBM_queue_mouse_event(MOUSE_EVENT_UP, 250, 303);
+            break;
+        case 5:
+        {
+            list_opened = mbar.open_menu == MBAR_POPUP;
+            const mbar_class::item_struct windows = mbar.menus[MBAR_POPUP].items.at(1);
+            const float y = (windows.bottom + windows.top) / 2.0f;
+            MACIBM_queue_mouse_event(MOUSE_EVENT_DOWN, 250, y);
+            MACIBM_queue_mouse_event(MOUSE_EVENT_UP, 250, y);
+            break;
+        }
+        case 11:
+            MACIBM_queue_mouse_event(MOUSE_EVENT_DOWN, wins.width() - 4, wins.height() - 4);
+            MACIBM_queue_mouse_event(MOUSE_EVENT_UP, wins.width() - 4, wins.height() - 4);
+            break;
+        default:
+            break;
+        }
+    };
+    OGL_set_draw_recorder(
+        [&](const draw_record& r)
+        {
+            if (r.kind == DRAW_BACK_FILL && wins.current_id() == WIN_PREFS)
+                at_frame_start();
+        });
+    handle_prefs();
+    OGL_set_draw_recorder(nullptr);
+
+    EXPECT_TRUE(list_opened) << "the press opened the system list";
+    EXPECT_NE(wins.current_id(), WIN_PREFS);
+    EXPECT_GE(frames, 11);
+    EXPECT_LE(frames, 13) << "the loop ends in the frame after the close box is pressed";
+    EXPECT_EQ(stg[0], 2) << "Windows";
 }
 
 } // namespace
