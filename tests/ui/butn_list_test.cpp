@@ -4,6 +4,7 @@
 #include "core/OGL/OGL_text.h"
 #include "core/ui/legacy/butn_focus.h"
 #include "core/ui/legacy/butn_listbox.h"
+#include "core/ui/legacy/help.h"
 #include "tests/ui/frame_test_support.h"
 #include "tests/ui/list_test_support.h"
 
@@ -282,6 +283,112 @@ TEST(VerticalSlider, AnEmptyRangeOrANegativeSlotChangesNothingItShouldNot)
     value = 0;
     EXPECT_EQ(BTN_vert_slider(-1, 50, 70, 290, 0, 100, &value), 0) << "a negative slot never grabs";
     EXPECT_EQ(value, 0);
+}
+
+// The horizontal slider under test: from x 100 to 300 on the line y 200, filled in colour 5.
+static int horz_slider(float vleft, float vright, float* value, int active = 1)
+{
+    return BTN_horz_slider(100, 200, 200, 5, vleft, vright, value, active, "Level|max{How loud", "caption");
+}
+
+static draw_record only_record(const list_frames& frames, draw_kind kind, int mode)
+{
+    std::vector<draw_record> found;
+    for (const draw_record& r : frames.of_kind(kind))
+        if (r.mode == mode)
+            found.push_back(r);
+    EXPECT_EQ(found.size(), 1u) << "kind " << kind << " mode " << mode;
+    return found.empty() ? draw_record() : found[0];
+}
+
+TEST(HorizontalSlider, FollowsTheHeldPointerWithinReachAndDrawsFillAndThumb)
+{
+    struct drag_case
+    {
+        const char* name;
+        float vleft, vright, before;
+        float pointer_x, pointer_y;
+        bool held;
+        int result;
+        float after;
+        float fill;  // width of the fill bar, from the value before the frame; 0: none drawn
+        float thumb; // centre of the thumb, from the value after the frame
+    };
+    const drag_case cases[] = {
+        {"not held", 0, 10, 5, 150, 200, false, 0, 5, 100, 200},
+        {"held at the left end", 0, 10, 5, 100, 200, true, 1, 0, 100, 100},
+        {"held at a quarter", 0, 10, 5, 150, 200, true, 1, 2.5f, 100, 150},
+        {"held beyond the right end, within reach", 0, 10, 5, 319, 219, true, 1, 10, 100, 300},
+        {"held beyond the left end, within reach", 0, 10, 5, 81, 181, true, 1, 0, 100, 100},
+        {"held just out of reach to the left", 0, 10, 5, 79, 200, true, 0, 5, 100, 200},
+        {"held just out of reach above", 0, 10, 5, 200, 221, true, 0, 5, 100, 200},
+        {"fill rounds half of a whole width away from zero", 0, 10, 3.37f, 0, 0, false, 0, 3.37f, 68, 167.4f},
+        {"fill takes the even width below", 0, 10, 3.33f, 0, 0, false, 0, 3.33f, 66, 166.6f},
+        {"a value below the range draws no fill", 0, 10, -4, 0, 0, false, 0, -4, 0, 100},
+        {"reversed ends: values still run left to right", 10, 0, 10, 150, 200, true, 1, 2.5f, 0, 150},
+        {"reversed ends: the fill is measured from the left value", 10, 0, 2.5f, 0, 0, false, 0, 2.5f, 150, 150},
+        {"equal ends: thumb and fill in the middle", 4, 4, 4, 0, 0, false, 0, 4, 100, 200},
+    };
+    for (const drag_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        list_frames frames;
+        float value = c.before;
+        frames.begin(c.pointer_x, c.pointer_y, c.held);
+        EXPECT_EQ(horz_slider(c.vleft, c.vright, &value), c.result);
+        EXPECT_FLOAT_EQ(value, c.after);
+
+        const draw_record bar = only_record(frames, DRAW_FRAME1, 7);
+        EXPECT_EQ(bar.x, 200);
+        EXPECT_EQ(bar.y, 200);
+        EXPECT_EQ(bar.width, 200);
+        std::vector<draw_record> fills;
+        for (const draw_record& r : frames.of_kind(DRAW_FRAME1))
+            if (r.mode == 8)
+                fills.push_back(r);
+        EXPECT_EQ(fills.size(), c.fill == 0 ? 0u : 1u);
+        if (!fills.empty())
+        {
+            EXPECT_EQ(fills[0].width, c.fill);
+            EXPECT_EQ(fills[0].x, 100 + c.fill / 2) << "the fill starts at the bar's left end";
+            EXPECT_EQ(fills[0].y, 204);
+            EXPECT_EQ(fills[0].colour, 5);
+        }
+
+        const std::vector<draw_record> q = quads(frames);
+        ASSERT_EQ(q.size(), 1u) << "the thumb";
+        float left = q[0].corners[0][0], right = left, bottom = q[0].corners[0][1], top = bottom;
+        for (const auto& corner : q[0].corners)
+        {
+            left = std::min(left, corner[0]);
+            right = std::max(right, corner[0]);
+            bottom = std::min(bottom, corner[1]);
+            top = std::max(top, corner[1]);
+        }
+        EXPECT_NEAR((left + right) / 2, c.thumb, 1e-3);
+        EXPECT_NEAR(right - left, 18, 1e-3);
+        EXPECT_NEAR(bottom, 191, 1e-3);
+        EXPECT_NEAR(top, 213, 1e-3);
+    }
+}
+
+TEST(HorizontalSlider, AnInactiveSliderNeitherMovesNorDrawsItsThumbButOffersItsHelp)
+{
+    list_frames frames;
+    float value = 5;
+    help.frame_text.clear();
+    frames.begin(150, 205, true);
+    EXPECT_EQ(horz_slider(0, 10, &value, 0), 0);
+    EXPECT_EQ(value, 5);
+    EXPECT_TRUE(quads(frames).empty());
+    EXPECT_EQ(help.frame_text, "How loud") << "the pointer is on the bar";
+    const std::vector<std::string> texts = frames.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "caption"), texts.end());
+
+    help.frame_text.clear();
+    frames.begin(150, 208);
+    horz_slider(0, 10, &value, 0);
+    EXPECT_EQ(help.frame_text, "") << "7 units above the line is off the bar";
 }
 
 // The thumb's extent is seen through the parts a press hits: on the thumb a press changes nothing, just
