@@ -23,6 +23,11 @@
 namespace
 {
 
+// The largest text, profile or other ancillary chunk the reader accepts, and how many of them.
+constexpr png_alloc_size_t PNG_MAX_CHUNK_BYTES = 1u << 20;
+constexpr png_uint_32 PNG_MAX_ANCILLARY_CHUNKS = 256;
+constexpr png_alloc_size_t PNG_MAX_LIBPNG_BLOCK = 4u << 20;
+
 // What the reader's and writer's hooks need, and what must be released whatever happens.
 struct png_job
 {
@@ -53,8 +58,13 @@ void my_warning(png_structp png, png_const_charp message)
     xer << "PNG warning! " << message << ", " << *job->path << "\n";
 }
 
+// libpng's own blocks (rows of at most 4096 pixels, the inflate state, chunks under the chunk cap) stay far
+// below this; a larger request comes from a length the file claims, and failing it ends the load as a
+// damaged picture instead of claiming the memory (and without the memory-panic flag).
 png_voidp my_malloc(png_structp, png_alloc_size_t size)
 {
+    if (size > PNG_MAX_LIBPNG_BLOCK)
+        return nullptr;
     return malloc_can_fail(size);
 }
 
@@ -312,6 +322,10 @@ int TEX_load_png(const std::string& path, xmap_class* map, unsigned char*& pixel
         MACIBM_alert("PING-FILE ERROR!", "!info_ptr", path, "", alert_mode_assert);
     }
     png_set_user_limits(job.png, TEX_MAX_SIDE, TEX_MAX_SIDE);
+    // A chunk's length field is the file's word: without a cap, a few bytes claiming a gigabyte of text
+    // make libpng allocate it before it finds the file short. The image data is capped by the sides.
+    png_set_chunk_malloc_max(job.png, PNG_MAX_CHUNK_BYTES);
+    png_set_chunk_cache_max(job.png, PNG_MAX_ANCILLARY_CHUNKS);
     const png_request request{format, row_length, pow2, alpha_mode, gamma, normal_mode};
     const int ok = decode_with_recovery(job, request, pixels, desc);
     free(job.rows);

@@ -4,6 +4,7 @@
 #include "core/TEX/TEX_gl.h"
 #include "core/files/xmap.h"
 #include "core/thread/UTL_thread.h"
+#include "core/thread/qtim.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_reno.h"
@@ -32,7 +33,33 @@ private:
 };
 
 const char SCRATCH_PREFIX[] = "scratch_array";
+
+tman_show_init_fn s_show_init = nullptr;
+
+// The shell's own pictures (blank grey, the interface sheet, the window button sheets) and shared
+// textures never show a start-up line.
+bool ref_shows_loading(int ref)
+{
+    return ref != 0 && ref != 3 && ref != 426 && ref != 451 && !(ref >= 454 && ref <= 469);
+}
 } // namespace
+
+void tman_set_show_init_hook(tman_show_init_fn show)
+{
+    s_show_init = show;
+}
+
+void tman_class::show_loading(int ref, int load_time, const std::string& path)
+{
+    const double now = static_cast<double>(xtim_class::microsecs()) / 1e6;
+    const bool quiet_for_a_second = now - m_last_load_seconds > 1.0;
+    m_last_load_seconds = now;
+    if (!quiet_for_a_second || load_time != 2 || !ref_shows_loading(ref) ||
+        path.compare(0, std::strlen(SCRATCH_PREFIX), SCRATCH_PREFIX) == 0)
+        return;
+    if (s_show_init != nullptr)
+        s_show_init("Loading bitmap " + path + ".");
+}
 
 std::string TEX_normalize_path(const std::string& path)
 {
@@ -115,6 +142,7 @@ int tman_class::load_texture(tex_fail_mode fail_mode, int ref, int flags, int lo
 {
     if (path.empty())
         return 0;
+    show_loading(ref, load_time, path);
     if (load_time < 0 || load_time > 2)
         MACIBM_alert("Trying to create an invalid texture load_time!", path,
                      "value:", slow_str("%1.0f", static_cast<float>(load_time)), alert_mode_assert);

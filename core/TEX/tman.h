@@ -94,6 +94,11 @@ public:
     pthread_mutex_t lock;
 
 private:
+    // The start-up text for a load of `path` at `ref`, when a second has passed since the previous call.
+    void show_loading(int ref, int load_time, const std::string& path);
+
+    double m_last_load_seconds = 0; // the frame clock's seconds at the previous load_texture call
+
     // Under `lock`.
     void grow_to(int ref);
     int take_dynamic_ref();
@@ -102,6 +107,12 @@ private:
     TEX_obj* place_mem(int ref, int flags, unsigned char* pixels, int width, int height, int depth,
                        const std::string& name);
 };
+
+// Shows a line of text on the start-up screen; the shell installs it at start-up (MACIBM_show_init). The
+// manager calls it with "Loading bitmap " + path + "." for a picture loaded more than a second after the
+// previous load_texture call. Null (the default) shows nothing. Main thread.
+using tman_show_init_fn = void (*)(const std::string& text);
+void tman_set_show_init_hook(tman_show_init_fn show);
 
 extern tman_class tman;
 // The GL name of the blank grey texture (ref 3); 0 until it is loaded.

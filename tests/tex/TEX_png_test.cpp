@@ -2,6 +2,7 @@
 // order; gamma; normal-map modes; malformed files; writing and reading back.
 #include "core/TEX/TEX_png.h"
 #include "core/TEX/colr.h"
+#include "core/memory/UTL_memory.h"
 #include "tests/support/test_support.h"
 #include "tests/tex/tex_fixture.h"
 
@@ -348,6 +349,74 @@ TEST(png, reports_of_a_cut_file_and_an_oversized_one)
             EXPECT_EQ(alerts.records[0].line2, c.line2);
         }
         EXPECT_NE(alerts.records[0].line3.find("cut.png"), std::string::npos);
+    }
+}
+
+// The largest single request made through the reader's allocator while it is installed.
+size_t s_largest_request = 0;
+
+void* measuring_malloc(size_t size)
+{
+    if (size > s_largest_request)
+        s_largest_request = size;
+    return malloc(size);
+}
+
+std::string big_endian(uint32_t v)
+{
+    return bytes({static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255),
+                  static_cast<int>(v & 255)});
+}
+
+// A chunk whose length field claims far more than the file holds; only `data` follows, without a CRC.
+std::string lying_chunk(const char* kind, uint32_t claimed, const std::string& data)
+{
+    return big_endian(claimed) + std::string(kind, 4) + data;
+}
+
+// A text, profile or unknown chunk that claims gigabytes must end the load as a damaged picture before
+// anything near its claimed size is allocated.
+TEST(png, a_chunk_claiming_gigabytes_fails_without_a_large_allocation)
+{
+    const std::string whole = png_file(2, 2, 8, 2, std::vector<std::string>(2, repeat(bytes({1, 2, 3}), 2)));
+    const std::string head = whole.substr(0, 8 + 25); // signature and IHDR
+    const std::string tail = whole.substr(8 + 25);
+    struct lying_case
+    {
+        const char* kind;
+        uint32_t claimed;
+        std::string data;
+    };
+    const lying_case cases[] = {
+        {"tEXt", 0x40000000u, std::string("comment\0NORMAL_HIGH_PRECISION", 29)},
+        {"tEXt", 0x7fffffffu, std::string("Title\0x", 7)},
+        {"zTXt", 0x40000000u, std::string("comment\0\0x\x9c", 11)},
+        {"iTXt", 0x40000000u, std::string("comment\0\0\0\0\0abc", 16)},
+        {"iCCP", 0x40000000u, std::string("icc\0\0x\x9c", 7)},
+        {"prVt", 0x40000000u, "private"},
+    };
+    const size_t limit = 2u << 20;
+    for (const lying_case& c : cases)
+    {
+        for (const bool with_rest : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.kind) + (with_rest ? " followed by the image" : " at the end"));
+            const std::string file = head + lying_chunk(c.kind, c.claimed, c.data) + (with_rest ? tail : "");
+            alert_log alerts;
+            memory_map map(file);
+            unsigned char* pixels = nullptr;
+            TEX_image_desc desc;
+            s_largest_request = 0;
+            UTL_memory_set_malloc_for_test(measuring_malloc);
+            const int ok = TEX_load_png("lying.png", &map, pixels, RGBA, 0, 0, png_alpha_exact, 0, desc, nullptr);
+            UTL_memory_set_malloc_for_test(nullptr);
+            EXPECT_EQ(ok, 0);
+            EXPECT_EQ(pixels, nullptr);
+            EXPECT_LE(s_largest_request, limit);
+            ASSERT_EQ(alerts.records.size(), 1u);
+            EXPECT_EQ(alerts.records[0].mode, alert_mode_warning);
+            EXPECT_EQ(alerts.records[0].line1, "PNG error!");
+        }
     }
 }
 

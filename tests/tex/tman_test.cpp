@@ -4,6 +4,7 @@
 // that end the program.
 #include "core/TEX/TEX_bind.h"
 #include "core/TEX/tman.h"
+#include "core/thread/qtim.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_reno.h"
 #include "core/types/hl_wins.h"
@@ -13,6 +14,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -73,6 +76,59 @@ TEST_F(TextureManager, StartUpMakesGreyBlackWhiteAndTheLineTextureInMemory)
         EXPECT_EQ(images[3 + level], image_2d(level, GL_ALPHA, std::max(256 >> level, 1),
                                               std::max(128 >> level, 1), GL_ALPHA, false));
     EXPECT_EQ(gl.calls_of("glTexSubImage2D").size(), 9u);
+}
+
+// The frame clock's microseconds, moved on by the test; and the start-up lines the manager showed.
+int64_t g_microseconds = 0;
+std::vector<std::string> g_shown;
+
+// A picture loaded after a second of quiet shows "Loading bitmap <path>." on the start-up screen, unless
+// it is a scratch-buffer picture or one of the references the shell draws its own screens with.
+TEST_F(TextureManager, APictureLoadedAfterAQuietSecondShowsItsStartUpLine)
+{
+    xtim_set_microsecond_source([] { return g_microseconds; });
+    tman_set_show_init_hook([](const std::string& text) { g_shown.push_back(text); });
+    // The clock's origin and the previous call may come from earlier tests: one call starts the count.
+    tman.load_texture(tex_fail_silent, 471, 0x402, 2, "RESOURCE:none.png");
+    struct load_case
+    {
+        const char* name;
+        int64_t after_us; // since the previous load_texture call
+        int ref;
+        const char* path;
+        bool shown;
+    };
+    const load_case cases[] = {
+        {"map after two seconds", 2000000, 470, "RESOURCE:none.png", true},
+        {"right after it", 500000, 471, "RESOURCE:none.png", false},
+        {"exactly a second later", 1000000, 471, "RESOURCE:none.png", false},
+        {"a shared path", 3000000, 0, "textures/late.png", false},
+        {"the grey texture", 3000000, 3, "Resources/grey.png", false},
+        {"ref 426", 3000000, 426, "Resources/426.png", false},
+        {"the interface sheet", 3000000, 451, "Resources/sheet.png", false},
+        {"first button sheet", 3000000, 454, "Resources/b454.png", false},
+        {"last button sheet", 3000000, 469, "Resources/b469.png", false},
+        {"a scratch picture", 3000000, 4, "scratch_array-late", false},
+        {"the language sheet", 3000000, 452, "RESOURCE:elements_German.png", true},
+        {"ref 1", 1500000, 1, "Resources/bitmaps/black.png", true},
+    };
+    for (const load_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_shown.clear();
+        g_microseconds += c.after_us;
+        tman.load_texture(tex_fail_silent, c.ref, 0x402, 2, c.path);
+        const std::vector<std::string> expected =
+            c.shown ? std::vector<std::string>{std::string("Loading bitmap ") + c.path + "."}
+                    : std::vector<std::string>{};
+        EXPECT_EQ(g_shown, expected);
+    }
+    tman_set_show_init_hook(nullptr);
+    g_shown.clear();
+    g_microseconds += 5000000;
+    tman.load_texture(tex_fail_silent, 470, 0x402, 2, "RESOURCE:none.png");
+    EXPECT_TRUE(g_shown.empty()) << "no hook, nothing shown";
+    xtim_set_microsecond_source(nullptr);
 }
 
 TEST_F(TextureManager, SharedPathsShareOneHandedOutRefWithCounts)

@@ -6,6 +6,8 @@
 #include "core/OGL/OGL_sub_vbo.h"
 #include "core/TEX/colr.h"
 #include "core/TEX/tman.h"
+#include "core/OGL/OGL_window_set.h"
+#include "core/thread/qtim.h"
 #include "core/types/hl_globals.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
@@ -24,6 +26,43 @@ struct fixed_texture
     const char* path;
     float width, height;
 };
+
+int64_t g_microseconds = 0;
+int g_swaps = 0;
+const OGL_window_hooks* g_real_hooks = nullptr;
+
+void counting_swap(WIN_ogl_window* window)
+{
+    ++g_swaps;
+    g_real_hooks->swap(window);
+}
+
+// A picture that loads a second after the previous one shows its line through the shell's hook: one
+// start-up progress frame, swapped to the screen. One that loads at once shows nothing.
+void expect_a_late_picture_shows_a_start_up_frame()
+{
+    ASSERT_EQ(plot_init_lights, 1);
+    g_real_hooks = OGL_get_window_hooks();
+    static OGL_window_hooks counting = *g_real_hooks;
+    counting.swap = counting_swap;
+    OGL_set_window_hooks(&counting);
+    xtim_set_microsecond_source([] { return g_microseconds; });
+    const struct
+    {
+        int64_t after_us;
+        int frames;
+    } loads[] = {{0, 0}, {2000000, 1}, {100000, 0}, {1500000, 1}};
+    for (const auto& load : loads)
+    {
+        SCOPED_TRACE(load.after_us);
+        g_microseconds += load.after_us;
+        g_swaps = 0;
+        EXPECT_EQ(tman.load_texture(tex_fail_alert, 470, 0x240482, 2, "RESOURCE:map.png"), 470);
+        EXPECT_EQ(g_swaps, load.frames);
+    }
+    xtim_set_microsecond_source(nullptr);
+    OGL_set_window_hooks(g_real_hooks);
+}
 
 TEST(StartUpUnderX, BuiltInPicturesBecomeTexturesAndTheLanguageSheetFollowsTheLanguage)
 {
@@ -73,6 +112,8 @@ TEST(StartUpUnderX, BuiltInPicturesBecomeTexturesAndTheLanguageSheetFollowsTheLa
         EXPECT_EQ(tman.get_known_obj(452)->gl_name, english_name)
             << "the same-size sheet replaces its texels";
     }
+
+    expect_a_late_picture_shows_a_start_up_frame();
 
     MACIBM_finishup(1);
     for (const fixed_texture& t : english)

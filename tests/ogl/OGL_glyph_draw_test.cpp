@@ -1,0 +1,228 @@
+// labels: xvfb
+// Glyph quads on a real driver (Mesa under Xvfb), read back with glReadPixels: a batch longer than one
+// buffer of quads and the cells of a numeric display.
+#include "core/OGL/OGL_context.h"
+#include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_font_table.h"
+#include "core/OGL/OGL_matrix_stack.h"
+#include "core/OGL/OGL_number.h"
+#include "core/OGL/OGL_quad_stream.h"
+#include "core/OGL/OGL_text.h"
+#include "core/TEX/colr.h"
+#include "core/TEX/tman.h"
+#include "core/types/UTL_alert.h"
+#include "core/types/hl_wins.h"
+#include "core/ui/hl_window.h"
+#include "external/WIN/WIN_window.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using read_pixels_fn = void(GLAPIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+using clear_color_fn = void(GLAPIENTRY*)(GLfloat, GLfloat, GLfloat, GLfloat);
+using clear_fn = void(GLAPIENTRY*)(GLbitfield);
+
+constexpr int W = 800, H = 600;
+constexpr int WHITE = 62;
+
+struct rgba
+{
+    int r, g, b;
+};
+
+// The frame buffer as read back, bottom row first.
+class frame
+{
+public:
+    frame()
+    {
+        m_rgba.assign(size_t(W) * H * 4, 0);
+        reinterpret_cast<read_pixels_fn>(WIN_gl_get_proc("glReadPixels"))(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE,
+                                                                           m_rgba.data());
+    }
+    rgba at(int x, int y) const
+    {
+        const unsigned char* p = &m_rgba[(size_t(y) * W + size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    // Pixels in columns [x1, x2) and rows [y1, y2) for which `test` holds.
+    template <class Test> int count(int x1, int y1, int x2, int y2, Test test) const
+    {
+        int n = 0;
+        for (int y = std::max(0, y1); y < std::min(H, y2); ++y)
+            for (int x = std::max(0, x1); x < std::min(W, x2); ++x)
+                n += test(at(x, y)) ? 1 : 0;
+        return n;
+    }
+    int ink(int x1, int y1, int x2, int y2) const
+    {
+        return count(x1, y1, x2, y2, [](rgba c) { return std::max({c.r, c.g, c.b}) > 64; });
+    }
+    const std::vector<unsigned char>& bytes() const { return m_rgba; }
+
+private:
+    std::vector<unsigned char> m_rgba;
+};
+
+class GlyphsOnMesa : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            return;
+        MACIBM_alert_set_recorder(
+            [](const alert_record& record)
+            {
+                std::fprintf(stderr, "alert: %s | %s | %s | %s\n", record.line1.c_str(), record.line2.c_str(),
+                             record.line3.c_str(), record.line4.c_str());
+                std::_Exit(1);
+            });
+        MACIBM_open_display();
+        MACIBM_open_main_window();
+        OGL_setup_ctx_for_thread(&__g_gl);
+        tman.TEX_init();
+        s_made = true;
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_made)
+            return;
+        for (int ref : {1, 2, 3, 5})
+            tman.unload_texture(ref);
+        MACIBM_close_windows();
+    }
+    static bool s_made;
+
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X server";
+        wins.win_x = 0;
+        wins.win_y = 0;
+        colr.col_assign(WHITE, 1, 1, 1);
+        OGL_Viewport(0, 0, W, H);
+        OGL_MatrixMode(GL_PROJECTION);
+        OGL_LoadIdentity();
+        OGL_Ortho(0, W, 0, H, -1, 1);
+        OGL_MatrixMode(GL_MODELVIEW);
+        OGL_LoadIdentity();
+        clear(0);
+    }
+
+    static void clear(float grey)
+    {
+        reinterpret_cast<clear_color_fn>(WIN_gl_get_proc("glClearColor"))(grey, grey, grey, 1);
+        reinterpret_cast<clear_fn>(WIN_gl_get_proc("glClear"))(GL_COLOR_BUFFER_BIT);
+    }
+
+    static std::unique_ptr<OGL_font> own_font(font_fx_type fx, float size)
+    {
+        auto font = std::make_unique<OGL_font>(2);
+        font->clear(k_font_std_face, fx, 0, 0, size, 1.0f);
+        return font;
+    }
+};
+
+bool GlyphsOnMesa::s_made = false;
+
+// 25 lines of 48 glyphs, 1,200 quads in one scope: the stream draws the first 1,024 at its flush and the
+// rest at the end; every line's first and last glyph reaches the screen, and the index buffer holds the two
+// triangles of every quad.
+TEST_F(GlyphsOnMesa, ABatchLongerThanOneBufferDrawsEveryGlyph)
+{
+    auto font = own_font(font_fx_solid, 10.5f);
+    const int lines = 25, per_line = 48;
+    const std::string line(per_line, 'M');
+    const float advance = font->measure_string("M");
+    ASSERT_GT(advance, 0);
+    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+    font->begin_multi_draw_range(WHITE, 1);
+    for (int i = 0; i < lines; ++i)
+        font->draw_range(WHITE, 10, 580 - 20.0f * i, p, p + line.size(), 0, 9999, JUST_LEFT, 1);
+    OGL_quad_stream* stream = OGL_quad_stream::shared();
+    EXPECT_EQ(stream->quad_count, lines * per_line - OGL_quad_stream::QUADS) << "flushed at 1,024 quads";
+    font->end_multi_draw_range();
+    EXPECT_EQ(stream->quad_count, 0);
+    EXPECT_EQ(stream->write_ptr, nullptr);
+
+    const frame f;
+    for (int i = 0; i < lines; ++i)
+    {
+        SCOPED_TRACE("line " + std::to_string(i));
+        const int base = 580 - 20 * i;
+        const int last = int(10 + advance * (per_line - 1));
+        EXPECT_GT(f.ink(10, base, int(10 + advance), base + 10), 0) << "first glyph";
+        EXPECT_GT(f.ink(last, base, int(last + advance), base + 10), 0) << "last glyph";
+    }
+
+    std::vector<unsigned short> indices(size_t(OGL_quad_stream::QUADS) * 6);
+    auto bind = reinterpret_cast<PFNGLBINDBUFFERPROC>(WIN_gl_get_proc("glBindBuffer"));
+    auto get = reinterpret_cast<PFNGLGETBUFFERSUBDATAPROC>(WIN_gl_get_proc("glGetBufferSubData"));
+    bind(GL_COPY_READ_BUFFER, stream->index_buffer);
+    get(GL_COPY_READ_BUFFER, 0, GLsizeiptr(indices.size() * 2), indices.data());
+    bind(GL_COPY_READ_BUFFER, 0);
+    for (int k = 0; k < OGL_quad_stream::QUADS; ++k)
+    {
+        const unsigned short v = static_cast<unsigned short>(4 * k);
+        const std::vector<unsigned short> quad(indices.begin() + 6 * k, indices.begin() + 6 * k + 6);
+        ASSERT_EQ(quad, (std::vector<unsigned short>{v, static_cast<unsigned short>(v + 1),
+                                                     static_cast<unsigned short>(v + 2), v,
+                                                     static_cast<unsigned short>(v + 2),
+                                                     static_cast<unsigned short>(v + 3)}))
+            << "quad " << k;
+    }
+}
+
+// A numeric display draws each digit, the minus sign, the decimal point and the thousands separators in
+// fixed 10-unit cells: the same pixels as those characters drawn one by one at their cells.
+TEST_F(GlyphsOnMesa, NumberCellsHoldTheDigitsSignPointAndSeparators)
+{
+    struct number_case
+    {
+        float value;
+        int digits, decimals;
+        const char* shown;     // the digits, most significant first
+        bool minus;
+        float point;           // the decimal point's x from the first cell; below 0 for none
+        std::vector<float> commas;
+    };
+    const number_case cases[] = {
+        {1234.567f, 6, 2, "123457", false, 35, {5}},
+        {-12.5f, 4, 1, "0125", true, 25, {}},
+        {-1234567.0f, 8, 0, "01234567", true, -1, {45, 15}},
+        {-0.0005f, 3, 2, "000", false, 5, {}},
+    };
+    const float x = 100, y = 300;
+    for (const number_case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        clear(0);
+        OGL_number(WHITE, x, y, c.value, c.digits, c.decimals, 4, 0, JUST_LEFT);
+        const frame number;
+        clear(0);
+        for (size_t i = 0; c.shown[i] != 0; ++i)
+            OGL_char(WHITE, x + 10.0f * float(i), y, c.shown[i]);
+        if (c.minus)
+            OGL_char(WHITE, x - 9, y, '-');
+        if (c.point >= 0)
+            OGL_char(WHITE, x + c.point, y, '.');
+        for (float comma : c.commas)
+            OGL_char(WHITE, x + comma, y, ',');
+        const frame cells;
+        EXPECT_GT(cells.ink(80, 290, 200, 320), 0);
+        EXPECT_TRUE(number.bytes() == cells.bytes());
+    }
+}
+
+} // namespace
