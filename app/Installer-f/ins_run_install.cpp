@@ -1,6 +1,7 @@
 #include "app/Installer-f/ins_run_install.h"
 
 #include "app/Installer-f/analytics_recorder.h"
+#include "app/Installer-f/engine/ins_beneath.h"
 #include "app/Installer-f/engine/ins_choose.h"
 #include "app/Installer-f/engine/ins_disc.h"
 #include "app/Installer-f/engine/ins_driver.h"
@@ -17,15 +18,11 @@
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <utility>
 #include <vector>
 
-static const int ANALYTICS_PREFS_TYPE = 10001;
 static const int ANALYTICS_PREFS_VERSION = 10;
 
 any_run_install::any_run_install(wizard_collection* owner_wizard, int is_new_copy,
@@ -135,20 +132,23 @@ wizard_func* any_run_install::go(wizard_screen& screen)
     }
 }
 
+// The copy is the release's, links included: the file goes in beside whatever is at its path, never
+// through it, so a link shipped there cannot carry the settings (a proxy password too) to another file.
 bool write_analytics_prefs_file()
 {
-    const std::string path = dest_dir_path + ANALYTICS_PREFS_FILE;
-    std::ofstream out;
-    if (!ouf_open(&out, path, ANALYTICS_PREFS_TYPE, ANALYTICS_PREFS_VERSION, OUF_NO_COPYRIGHT))
-        return false;
-    chmod(path.c_str(), 0600);
-    out << "_send_analytics " << (stg[STG_SEND_ANALYTICS] != 0 ? 2 : 1) << "\n";
+    std::string text = "I\n" + std::to_string(ANALYTICS_PREFS_VERSION) + " version\n";
+    text += "_send_analytics " + std::to_string(stg[STG_SEND_ANALYTICS] != 0 ? 2 : 1) + "\n";
     std::string proxy;
     UTL_get_proxy_host(proxy);
     if (!proxy.empty())
-        out << "_proxy_host " << proxy << "\n";
-    out.close();
-    return !out.fail();
+        text += "_proxy_host " + proxy + "\n";
+    const err_code_t code = beneath_replace_file(dest_dir_path, ANALYTICS_PREFS_FILE, text, 0600);
+    if (code == 0)
+        return true;
+    nimbrel_log_write(3, "INS", "Writing %s%s failed: %s", dest_dir_path.c_str(), ANALYTICS_PREFS_FILE,
+                      error_str(code).c_str());
+    ouf_save_failed_alert(dest_dir_path + ANALYTICS_PREFS_FILE);
+    return false;
 }
 
 wizard_func* any_run_install::run_complete()

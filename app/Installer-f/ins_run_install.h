@@ -92,5 +92,7 @@ int UTIL_cancel_install(std::string error_intro, std::string error_options, std:
 
 // Writes the analytics preference file into the new copy at `dest_dir_path` (mode 0600): the header,
 // "_send_analytics" 1 or 2 from the usage-data setting, and "_proxy_host" when a proxy host is set.
-// A file that cannot be written gets ouf_open's alert. Returns whether it was written.
+// The file replaces whatever is at its path (a link is replaced, never followed) and no folder on the way
+// below the copy is walked through a link (beneath_replace_file). A file that cannot be written is
+// logged and gets the file writer's alert (ouf_save_failed_alert). Returns whether it was written.
 bool write_analytics_prefs_file();

@@ -78,8 +78,12 @@ private:
 };
 
 // Unpacks only the member "directory.txt" of the zip archive in `archive` into `path`, replacing it
-// whole. Returns 0; a zip-category code when the archive or the member cannot be read; category 8 value 3
-// (cannot be opened) when the archive holds no such member; or the code of the failed write.
+// whole. A member whose announced or actual size passes the list size limit (UTL_list_size_limit) is
+// refused before it is held or written, and so is one that cannot be read whole (a bad CRC, corrupt
+// data, fewer or more bytes than announced). Returns 0; a zip-category code when the archive cannot be
+// opened or its member not described; category 8 value 3 (cannot be opened) when the archive holds no
+// such member; own-category 20016 (a bad download) for a refused member; errno ENOMEM when the bytes find
+// no memory; or the code of the failed write.
 err_code_t info_unpack_manifest(const std::vector<char>& archive, const std::string& path);
 
 class any_get_install_info_net : public wizard_func

@@ -7,6 +7,7 @@
 #include "core/files/xmap.h"
 #include "core/memory/UTL_memory.h"
 #include "core/types/UTL_alert.h"
+#include "core/types/UTL_mutex.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -682,8 +683,14 @@ static bool is_macosx_entry(const std::string& name)
     return name.compare(0, 8, "__MACOSX") == 0;
 }
 
+// The C library keeps one time-zone state for the whole process, which a local-time conversion may
+// update, and its own lock around it is invisible to the thread checker: every conversion between a zip
+// date and an instant takes this one lock instead.
+static UTL_mutex s_zip_date_lock;
+
 time_t zip_date_to_time(const tm_unz& date)
 {
+    UTL_lock_guard guard(s_zip_date_lock);
     const time_t now = time(nullptr);
     struct tm when;
     localtime_r(&now, &when);
@@ -695,6 +702,25 @@ time_t zip_date_to_time(const tm_unz& date)
     when.tm_year = static_cast<int>(date.tm_year) - 1900;
     when.tm_isdst = -1;
     return mktime(&when);
+}
+
+tm_unz zip_date_of_time(time_t when)
+{
+    struct tm local
+    {
+    };
+    {
+        UTL_lock_guard guard(s_zip_date_lock);
+        localtime_r(&when, &local);
+    }
+    tm_unz date{};
+    date.tm_sec = static_cast<uInt>(local.tm_sec);
+    date.tm_min = static_cast<uInt>(local.tm_min);
+    date.tm_hour = static_cast<uInt>(local.tm_hour);
+    date.tm_mday = static_cast<uInt>(local.tm_mday);
+    date.tm_mon = static_cast<uInt>(local.tm_mon);
+    date.tm_year = static_cast<uInt>(local.tm_year + 1900);
+    return date;
 }
 
 // Stamps both times with the member's date, read as local time.
@@ -904,14 +930,13 @@ static zip_fileinfo member_info_of(const std::string& full)
     struct stat status;
     if (stat(full.c_str(), &status) != 0 && lstat(full.c_str(), &status) != 0)
         return info;
-    struct tm when;
-    localtime_r(&status.st_mtime, &when);
-    info.tmz_date.tm_sec = static_cast<uInt>(when.tm_sec);
-    info.tmz_date.tm_min = static_cast<uInt>(when.tm_min);
-    info.tmz_date.tm_hour = static_cast<uInt>(when.tm_hour);
-    info.tmz_date.tm_mday = static_cast<uInt>(when.tm_mday);
-    info.tmz_date.tm_mon = static_cast<uInt>(when.tm_mon);
-    info.tmz_date.tm_year = static_cast<uInt>(when.tm_year + 1900);
+    const tm_unz when = zip_date_of_time(status.st_mtime);
+    info.tmz_date.tm_sec = when.tm_sec;
+    info.tmz_date.tm_min = when.tm_min;
+    info.tmz_date.tm_hour = when.tm_hour;
+    info.tmz_date.tm_mday = when.tm_mday;
+    info.tmz_date.tm_mon = when.tm_mon;
+    info.tmz_date.tm_year = when.tm_year;
     info.external_fa = static_cast<uLong>(status.st_mode) << 16;
     return info;
 }

@@ -124,9 +124,16 @@ protected:
 err_code_t zip_stream_current_member(unzFile archive, const zip_member& member, const zip_source& source,
                                      zip_member_sink& sink);
 
+// The conversions between a member's date (local time, as zip keeps it) and an instant. Every conversion
+// of the program between the two goes through these, which take one process-wide lock around the C
+// library's time-zone state; any thread, blocking only while another thread converts.
+
 // The instant of a member's date, read as local time: today's local time with every field replaced by the
 // date's, the daylight-saving flag left to the system. -1 when the date cannot be represented.
 time_t zip_date_to_time(const tm_unz& date);
+
+// The local date of `when` as a member's date (full year, month 0 to 11).
+tm_unz zip_date_of_time(time_t when);
 
 // Unpacks the archive held in [data, data + size) into out_dir (ending in "/"), in archive order.
 // Folder entries are created one level each (entries named "__MACOSX" are skipped); each file is

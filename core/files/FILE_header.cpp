@@ -188,6 +188,23 @@ static std::string folder_of(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+void ouf_save_failed_alert(const std::string& full)
+{
+    __MACIBM_alert(
+        0,
+        UTL_translate_string("I could not save the file! Could the directory that the file sits in be "
+                             "missing? Or flagged as READ-ONLY by the operating system? (Windows "
+                             "machines typically do this).",
+                             0),
+        full,
+        UTL_translate_string(
+            "Could the file be flagged as read-only? This happens in Windows if you copy it from a CD!", 0),
+        UTL_translate_string("Try putting this app in the background and then flag the file as NOT "
+                             "read-only, or creating the folder listed in the path above.",
+                             0),
+        alert_mode_warning, s_src_ops, 1274);
+}
+
 bool ouf_open(std::ofstream* out, const std::string& path, int type, int version,
               const std::string& copyright)
 {
@@ -211,19 +228,7 @@ bool ouf_open(std::ofstream* out, const std::string& path, int type, int version
         if (attempt == 0)
             make_folder(folder_of(path));
     }
-    __MACIBM_alert(
-        0,
-        UTL_translate_string("I could not save the file! Could the directory that the file sits in be "
-                             "missing? Or flagged as READ-ONLY by the operating system? (Windows "
-                             "machines typically do this).",
-                             0),
-        full,
-        UTL_translate_string(
-            "Could the file be flagged as read-only? This happens in Windows if you copy it from a CD!", 0),
-        UTL_translate_string("Try putting this app in the background and then flag the file as NOT "
-                             "read-only, or creating the folder listed in the path above.",
-                             0),
-        alert_mode_warning, s_src_ops, 1274);
+    ouf_save_failed_alert(full);
     return false;
 }
 

@@ -3,10 +3,14 @@
 #include "core/types/UTL_mutex.h"
 #include "core/types/UTL_options.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <map>
 
 namespace
 {
+const uint64_t s_default_list_size_limit = 64u * 1024u * 1024u;
+
 typedef std::map<std::string, std::string> settings_map;
 
 settings_map default_settings()
@@ -16,6 +20,7 @@ settings_map default_settings()
         {"_analytics_host", "collect.nimbrel.example"},
         {"_analytics_tid", "UA-00000000-1"},
         {"_support_email", "support@nimbrel.example"},
+        {"_list_size_limit", std::to_string(s_default_list_size_limit)},
     };
 }
 
@@ -60,4 +65,14 @@ void UTL_settings_reset()
 std::string UTL_lookup_host()
 {
     return UTL_setting_text("_lookup_host");
+}
+
+uint64_t UTL_list_size_limit()
+{
+    const std::string text = UTL_setting_text("_list_size_limit");
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return s_default_list_size_limit;
+    errno = 0;
+    const unsigned long long value = strtoull(text.c_str(), nullptr, 10);
+    return errno != 0 || value == 0 ? s_default_list_size_limit : value;
 }

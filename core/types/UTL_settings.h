@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Installer settings that name outside services. Until the preference files exist these live in one
@@ -11,6 +12,8 @@
 //   "_analytics_host" "collect.nimbrel.example"  analytics collection host
 //   "_analytics_tid"  "UA-00000000-1"            analytics tracking id
 //   "_support_email"  "support@nimbrel.example"  support address
+//   "_list_size_limit" "67108864"                 the most bytes a server list or an unpacked manifest may
+//                                                 hold (64 MiB)
 
 // The value of a setting: the command line's "--pref:<key>" when given, else the stored value; the empty
 // string for a key that is neither.
@@ -24,3 +27,7 @@ void UTL_settings_reset();
 
 // The lookup endpoint's host, "_lookup_host".
 std::string UTL_lookup_host();
+
+// The list size limit, "_list_size_limit", in bytes: its value when that is a whole number above 0,
+// else the default of 64 MiB.
+uint64_t UTL_list_size_limit();

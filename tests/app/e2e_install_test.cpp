@@ -1,4 +1,4 @@
-// labels: net
+// labels: net tsan
 // nimbrel-engine against releases made by tools/mkrelease: a fresh install (from two nginx servers or
 // from folders posing as install discs) equals the source tree byte for byte, with modes through the
 // umask, times and links, also with every zip member in zip64 form and the large files unpacked straight

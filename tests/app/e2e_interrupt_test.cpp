@@ -1,4 +1,4 @@
-// labels: net
+// labels: net tsan
 // nimbrel-engine killed (SIGKILL) while it downloads a payload that the fault server sends one byte at a
 // time, or while it unpacks a large file straight to disk: no final path holds a truncated file, and the
 // next update completes the copy, fetching only the payloads of the files that are missing.

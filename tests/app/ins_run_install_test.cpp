@@ -32,10 +32,12 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -593,6 +595,62 @@ TEST_F(RunInstall, AnalyticsPreferenceFileLines)
         UTL_set_proxy_host(c.proxy);
         EXPECT_TRUE(write_analytics_prefs_file());
         EXPECT_EQ(test_read_file(dest_dir_path + ANALYTICS_PREFS_FILE), c.expected);
+    }
+}
+
+// A copy that ships a link where its analytics preferences go: the link is replaced by the file, its target
+// is left as it was, and nothing is written through a linked preferences folder.
+TEST_F(RunInstall, AnalyticsPreferencesNeverGoThroughALink)
+{
+    const struct
+    {
+        const char* name;
+        const char* link_path; // below the copy
+        const char* link_text;
+        bool written; // the preference file is written (in place of the link)
+    } cases[] = {
+        {"the file is a link to a file of the copy", ANALYTICS_PREFS_FILE, "../../Resources/sim.bin", true},
+        {"the file is a link outside the copy", ANALYTICS_PREFS_FILE, "../../../outside/victim.txt", true},
+        {"the preferences folder is a link outside the copy", "Output/preferences", "../../outside", false},
+    };
+    const std::string outside = parent.path() + "outside/";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dest_dir_path);
+        std::filesystem::remove_all(outside);
+        test_put_file(dest_dir_path, "Resources/sim.bin", "the simulator", 0755);
+        test_put_file(outside, "victim.txt", "must survive", 0644);
+        const std::string link = dest_dir_path + c.link_path;
+        std::filesystem::create_directories(std::filesystem::path(link).parent_path());
+        ASSERT_EQ(symlink(c.link_text, link.c_str()), 0);
+        alerts.clear();
+        stg[STG_SEND_ANALYTICS] = 1;
+        UTL_set_proxy_host("proxy.example:3128");
+
+        EXPECT_EQ(write_analytics_prefs_file(), c.written);
+
+        EXPECT_EQ(test_read_file(dest_dir_path + "Resources/sim.bin"), "the simulator");
+        EXPECT_EQ(test_read_file(outside + "victim.txt"), "must survive");
+        struct stat info;
+        ASSERT_EQ(stat((dest_dir_path + "Resources/sim.bin").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0755u);
+        ASSERT_EQ(stat((outside + "victim.txt").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0644u);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 1);
+        if (c.written)
+        {
+            ASSERT_EQ(lstat((dest_dir_path + ANALYTICS_PREFS_FILE).c_str(), &info), 0);
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_EQ(info.st_mode & 0777, 0600u);
+            EXPECT_EQ(test_read_file(dest_dir_path + ANALYTICS_PREFS_FILE),
+                      "I\n10 version\n_send_analytics 2\n_proxy_host proxy.example:3128\n");
+            EXPECT_TRUE(alerts.empty());
+        }
+        else
+        {
+            EXPECT_EQ(alerts.size(), 1u);
+        }
     }
 }
 

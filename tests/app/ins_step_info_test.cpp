@@ -280,6 +280,63 @@ TEST_F(InfoStep, FailuresEndInTheLastStepWithTheirCode)
     }
 }
 
+// A server list or a manifest larger than the list size limit (lowered here to 64 KiB) is a bad download:
+// refused whether the archive announces the manifest's true size or a small one, and nothing near that
+// size is left in the temporary folder.
+TEST_F(InfoStep, AListOrManifestPastTheSizeLimitIsABadDownload)
+{
+    const size_t limit = 64 * 1024;
+    const std::string big_manifest = "I\n1004 version\nINSTALLER\n" + std::string(4 * limit, '#') + "\n";
+    const struct
+    {
+        const char* name;
+        bool big_list;
+        int64_t
+            claimed_size; // the manifest member's announced size; -1 for the true one; 0 keeps the release's
+    } cases[] = {
+        {"server list past the limit", true, 0},
+        {"manifest announced past the limit", false, -1},
+        {"manifest announced small that inflates past the limit", false, 100},
+    };
+    start_server();
+    make_release();
+    UTL_set_setting_text("_list_size_limit", std::to_string(limit));
+    const std::string list_path = m_web.path() + "_lookup_10_/server_list_10.txt";
+    const std::string manifest_path = m_web.path() + "demo-1/directory.txt.zip";
+    const std::string good_list = test_read_file(list_path);
+    const std::string good_manifest = test_read_file(manifest_path);
+    const err_code_t bad_download = err_make(ERR_CAT_OWN, ERR_OWN_CORRUPT_DOWNLOAD);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_wizard.error_code = 0;
+        m_wizard.error_text.clear();
+        g_wizard = m_info;
+        test_write_file(list_path, c.big_list ? good_list + std::string(2 * limit, '\n') : good_list);
+        if (c.claimed_size == 0)
+            test_write_file(manifest_path, good_manifest);
+        else
+        {
+            test_archive_member member{"directory.txt", big_manifest};
+            member.claimed_size = c.claimed_size;
+            test_write_file(manifest_path, test_make_zip({member}));
+        }
+
+        run_step();
+        EXPECT_EQ(g_wizard, m_steps[2]);
+        EXPECT_EQ(m_wizard.error_code, bad_download);
+        EXPECT_EQ(m_wizard.error_text, error_str(bad_download));
+        EXPECT_TRUE(m_alerts.empty());
+        for (const auto& entry : std::filesystem::directory_iterator(temp_path))
+        {
+            if (entry.is_regular_file())
+            {
+                EXPECT_LE(entry.file_size(), limit) << entry.path();
+            }
+        }
+    }
+}
+
 // A server list or a manifest of a newer format: the too-old message, once a frame, and the step stays.
 TEST_F(InfoStep, ANewerFormatSaysTheInstallerIsTooOldAndQuits)
 {

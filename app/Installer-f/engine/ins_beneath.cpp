@@ -134,3 +134,28 @@ err_code_t beneath_delete(const std::string& root, const std::string& relative)
     const int flags = path.names_folder ? AT_REMOVEDIR : 0;
     return unlinkat(folder.get(), path.parts.back().c_str(), flags) == 0 ? 0 : FILE_errno_or_eio();
 }
+
+err_code_t beneath_replace_file(const std::string& root, const std::string& relative,
+                                const std::string& bytes, mode_t mode)
+{
+    std::string root_full;
+    beneath_path path;
+    FILE_fd folder;
+    err_code_t result = resolve_beneath(root, relative, root_full, path);
+    if (result == 0 && path.names_folder)
+        result = errno_code(EINVAL);
+    if (result == 0)
+        result = beneath_walk(root_full, path, path.parts.size() - 1, true, folder);
+    if (result != 0)
+        return result;
+    FILE_replacement file(folder.get(), path.parts.back());
+    result = file.create_file(mode);
+    if (result != 0)
+        return result;
+    // The creation mode passed through the umask; the file's mode is meant exactly.
+    if (fchmod(file.fd(), mode) != 0)
+        result = FILE_errno_or_eio();
+    if (result == 0)
+        result = FILE_write_all(file.fd(), bytes.data(), bytes.size());
+    return file.commit(result);
+}

@@ -3,6 +3,8 @@
 #include "core/files/FILE_fd.h"
 #include "core/files/UTL_error.h"
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -10,7 +12,7 @@
 // Folder creation and deletion below the installation folder that never follow a symbolic link in a
 // component below it, so that a link planted inside an installation cannot make the installer create,
 // write or delete anything outside it. Every such operation goes through the one walk here
-// (beneath_walk): these two calls and the disk writer (ins_writer.h).
+// (beneath_walk): the calls here and the disk writer (ins_writer.h).
 //
 // `root` is the installation folder, ending in "/". It is made full (relative to the application folder)
 // but used as given, never corrected for letter case; the path up to and including `root` may pass
@@ -32,6 +34,15 @@ err_code_t beneath_make_folder(const std::string& root, const std::string& relat
 // ends in "/", that empty folder (a link there gives ENOTDIR). The folders on the way are walked without
 // following links.
 err_code_t beneath_delete(const std::string& root, const std::string& relative);
+
+// Writes `bytes` as the whole new contents of the file named by `relative` (not ending in "/"), with
+// permission bits exactly `mode` (set on the open file, so the umask takes nothing off): a new temporary
+// file in the file's folder, made exclusively and never through a link, renamed over the path once it
+// is complete. Missing folders on the way are made as beneath_make_folder makes them. Whatever was at
+// the path, a link included, is replaced, never written through; on failure it stays as it was and no
+// temporary is left.
+err_code_t beneath_replace_file(const std::string& root, const std::string& relative,
+                                const std::string& bytes, mode_t mode);
 
 // `relative` cut into its components.
 struct beneath_path

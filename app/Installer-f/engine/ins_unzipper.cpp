@@ -52,20 +52,6 @@ static std::string leaf_name(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-static tm_unz unz_date(time_t when)
-{
-    tm local{};
-    localtime_r(&when, &local);
-    tm_unz date{};
-    date.tm_sec = static_cast<uInt>(local.tm_sec);
-    date.tm_min = static_cast<uInt>(local.tm_min);
-    date.tm_hour = static_cast<uInt>(local.tm_hour);
-    date.tm_mday = static_cast<uInt>(local.tm_mday);
-    date.tm_mon = static_cast<uInt>(local.tm_mon);
-    date.tm_year = static_cast<uInt>(local.tm_year + 1900);
-    return date;
-}
-
 static bool any_row_of_kind(const std::vector<int32_t>& rows, int32_t kind)
 {
     return std::any_of(rows.begin(), rows.end(),
@@ -167,7 +153,7 @@ static void take_plain_payload(ins_encoded_file& encoded, unpack_context& contex
     one_decoded_file entry;
     entry.row = encoded.rows.front();
     entry.mode = s_plain_mode;
-    entry.date = unz_date(time(nullptr));
+    entry.date = zip_date_of_time(time(nullptr));
     if (encoded.file.get() < 0)
         entry.data.swap(encoded.data);
     else
@@ -345,7 +331,7 @@ static bool read_7z_member(archive* reader, archive_entry* entry, int32_t row, u
     one_decoded_file one;
     one.row = row;
     one.mode = static_cast<uint16_t>(archive_entry_mode(entry) & 0xFFFF);
-    one.date = unz_date(archive_entry_mtime(entry));
+    one.date = zip_date_of_time(archive_entry_mtime(entry));
     err_code_t code = 0;
     if (archive_entry_filetype(entry) == AE_IFLNK)
     {

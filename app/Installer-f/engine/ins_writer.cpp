@@ -7,7 +7,6 @@
 #include "core/files/FILE_paths.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/thread/UTL_log.h"
-#include "core/types/UTL_mutex.h"
 #include "core/types/hl_globals.h"
 
 #include <dirent.h>
@@ -233,10 +232,6 @@ void ins_folder_cache::close_least_recent()
 
 // ---- Files --------------------------------------------------------------------------------------------
 
-// The C library's time-zone state belongs to the whole process, so the workers convert dates one at a
-// time (the library takes a lock of its own anyway).
-static UTL_mutex s_date_lock;
-
 static bool same_date(const tm_unz& a, const tm_unz& b)
 {
     return a.tm_sec == b.tm_sec && a.tm_min == b.tm_min && a.tm_hour == b.tm_hour && a.tm_mday == b.tm_mday &&
@@ -255,7 +250,6 @@ public:
     {
         if (!m_converted || !same_date(date, m_last_date))
         {
-            UTL_lock_guard guard(s_date_lock);
             m_last_time = zip_date_to_time(date);
             m_last_date = date;
             m_converted = true;
