@@ -161,6 +161,11 @@ static void lower_extension(std::string& full)
         full[i] = static_cast<char>(tolower(static_cast<unsigned char>(full[i])));
 }
 
+std::string ouf_text_header(int version, const std::string& copyright)
+{
+    return "I\n" + std::to_string(version) + " version" + (copyright != OUF_NO_COPYRIGHT ? copyright : "") + "\n";
+}
+
 static void write_header(std::ofstream& out, const std::string& full, int type, int version,
                          const std::string& copyright)
 {
@@ -176,16 +181,31 @@ static void write_header(std::ofstream& out, const std::string& full, int type, 
     }
     out.open(full, std::ios::out | std::ios::trunc);
     out.setf(std::ios::fixed, std::ios::floatfield);
-    out << "I\n" << version << " version";
-    if (copyright != OUF_NO_COPYRIGHT)
-        out << copyright;
-    out << "\n";
+    out << ouf_text_header(version, copyright);
 }
 
 static std::string folder_of(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file writer's warning when a file cannot be made where it is to be saved.
+static void alert_cannot_save(const std::string& full)
+{
+    __MACIBM_alert(
+        0,
+        UTL_translate_string("I could not save the file! Could the directory that the file sits in be "
+                             "missing? Or flagged as READ-ONLY by the operating system? (Windows "
+                             "machines typically do this).",
+                             0),
+        full,
+        UTL_translate_string(
+            "Could the file be flagged as read-only? This happens in Windows if you copy it from a CD!", 0),
+        UTL_translate_string("Try putting this app in the background and then flag the file as NOT "
+                             "read-only, or creating the folder listed in the path above.",
+                             0),
+        alert_mode_warning, s_src_ops, 1274);
 }
 
 bool ouf_open(std::ofstream* out, const std::string& path, int type, int version,
@@ -211,19 +231,20 @@ bool ouf_open(std::ofstream* out, const std::string& path, int type, int version
         if (attempt == 0)
             make_folder(folder_of(path));
     }
-    __MACIBM_alert(
-        0,
-        UTL_translate_string("I could not save the file! Could the directory that the file sits in be "
-                             "missing? Or flagged as READ-ONLY by the operating system? (Windows "
-                             "machines typically do this).",
-                             0),
-        full,
-        UTL_translate_string(
-            "Could the file be flagged as read-only? This happens in Windows if you copy it from a CD!", 0),
-        UTL_translate_string("Try putting this app in the background and then flag the file as NOT "
-                             "read-only, or creating the folder listed in the path above.",
-                             0),
-        alert_mode_warning, s_src_ops, 1274);
+    alert_cannot_save(full);
+    return false;
+}
+
+bool ouf_create_replacement(FILE_replacement& out, const std::string& full, mode_t mode)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        if (out.create_file(mode) == 0)
+            return true;
+        if (attempt == 0)
+            make_folder(folder_of(full));
+    }
+    alert_cannot_save(full);
     return false;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/files/FILE_fd.h"
 #include "core/files/xmap.h"
+
+#include <sys/types.h>
 
 #include <fstream>
 #include <string>
@@ -58,6 +61,16 @@ header_check_t FILE_check_header(xmap_class& reader, int type, const int* versio
 // A type other than 10000 or 10001 is a programming error (fatal assertion alert). Main thread.
 bool ouf_open(std::ofstream* out, const std::string& path, int type, int version,
               const std::string& copyright);
+
+// The text header that ouf_open writes for a text file: "I\n", the version, " version", the copyright text
+// unless it is OUF_NO_COPYRIGHT, "\n".
+std::string ouf_text_header(int version, const std::string& copyright);
+
+// For a file replaced whole (core/files/FILE_fd.h): makes `out`'s temporary with `mode` (created exclusively,
+// never through a link) for the full path `full` of its target. Like ouf_open, when the first attempt fails
+// the target's folder (one level) is created and the attempt made once more, and when that fails too the
+// same translated warning alert is shown and false returned. Main thread.
+bool ouf_create_replacement(FILE_replacement& out, const std::string& full, mode_t mode);
 
 // Formats like `stl_printf` and writes the whole text to the stream.
 void ouf_printf(std::ofstream& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
