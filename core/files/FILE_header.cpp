@@ -163,7 +163,8 @@ static void lower_extension(std::string& full)
 
 std::string ouf_text_header(int version, const std::string& copyright)
 {
-    return "I\n" + std::to_string(version) + " version" + (copyright != OUF_NO_COPYRIGHT ? copyright : "") + "\n";
+    return "I\n" + std::to_string(version) + " version" + (copyright != OUF_NO_COPYRIGHT ? copyright : "") +
+           "\n";
 }
 
 static void write_header(std::ofstream& out, const std::string& full, int type, int version,

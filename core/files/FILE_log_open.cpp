@@ -58,9 +58,8 @@ static std::string open_fallback_log()
 void FILE_open_log(const std::string& path)
 {
     FILE_fd fd;
-    const bool opened =
-        FILE_open_for_write(path, O_WRONLY, 0666, true, FILE_link_policy::replace, fd) == 0 &&
-        open_log_on(std::move(fd));
+    const bool opened = FILE_open_for_write(path, O_WRONLY, 0666, true, FILE_link_policy::replace, fd) == 0 &&
+                        open_log_on(std::move(fd));
     if (!opened)
     {
         const std::string fallback = open_fallback_log();

@@ -30,5 +30,6 @@ void UTL_set_registry_copy_test(UTL_registry_copy_test test);
 // Empties `paths`, then appends, in file order, every registry line that names an existing folder
 // (one trailing "/" ignored) and passes the copy test, when one is installed; the test is given the
 // folder with its closing "/". Lines for folders that no longer exist, or that fail the test, are
-// skipped but stay in the file; empty lines name no folder and are skipped too. No home folder: a warning and no folders.
+// skipped but stay in the file; empty lines name no folder and are skipped too. No home folder: a
+// warning and no folders.
 void UTL_locate_all_nim_brels(std::vector<std::string>& paths);

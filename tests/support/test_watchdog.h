@@ -16,8 +16,7 @@ constexpr int TEST_WATCHDOG_MS = 5000;
 // may be blocked in a system call or reading without end, where nothing can stop it: then `what` is printed
 // on standard error and the test program ends at once with status 1, a failure that ends quickly instead
 // of a test that hangs.
-template <class Work>
-void test_must_end(const char* what, Work work, int timeout_ms = TEST_WATCHDOG_MS)
+template <class Work> void test_must_end(const char* what, Work work, int timeout_ms = TEST_WATCHDOG_MS)
 {
     struct state
     {

@@ -232,7 +232,8 @@ TEST_F(PreferenceFiles, LinksPlantedAtTemporaryNamesAreNeverWrittenThrough)
     const std::string pid = std::to_string(getpid());
     std::vector<std::string> planted{installer_file() + "." + pid + ".tmp"};
     for (int serial = 0; serial < 200; ++serial)
-        planted.push_back(prefs_folder() + ".Nimbrel Installer.prf.tmp-" + pid + "-" + std::to_string(serial));
+        planted.push_back(prefs_folder() + ".Nimbrel Installer.prf.tmp-" + pid + "-" +
+                          std::to_string(serial));
     for (const std::string& name : planted)
         ASSERT_EQ(symlink(victim.c_str(), name.c_str()), 0) << name;
 
