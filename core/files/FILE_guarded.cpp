@@ -44,12 +44,12 @@ static void log_write_refusal(const std::string& path, err_code_t code)
                           error_str(code).c_str());
 }
 
-// The open's own failure, with the kinds of file that refuse a non-blocking open (a FIFO without a
-// reader, a socket) counted as what they are: not a regular file.
+// The open's own failure, with the kinds of file that refuse to be opened so (a folder for writing, a
+// FIFO without a reader, a socket) counted as what they are: not a regular file.
 static err_code_t open_failure()
 {
     const int value = errno;
-    return value == ENXIO || value == ENODEV ? errno_code(EINVAL) : FILE_errno_or_eio();
+    return value == EISDIR || value == ENXIO || value == ENODEV ? errno_code(EINVAL) : FILE_errno_or_eio();
 }
 
 // Reads until the end of the file or until more than `cap` bytes have come.
