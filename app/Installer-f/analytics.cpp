@@ -1,5 +1,6 @@
 #include "app/Installer-f/analytics.h"
 
+#include "core/files/FILE_guarded.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/UTL_error.h"
 #include "core/files/UTL_lang.h"
@@ -14,7 +15,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 bool google_analytics_desktop::s_debug = false;
@@ -101,11 +101,14 @@ static std::string make_client_id()
     return id;
 }
 
+// A kept id is one line; anything longer is no id of ours and is not read in whole.
+static const size_t CLIENT_ID_FILE_CAP = 4096;
+
 static std::string read_client_id(const std::string& path)
 {
-    std::ifstream in(path);
     std::string text;
-    std::getline(in, text);
+    FILE_read_regular(path, CLIENT_ID_FILE_CAP, text);
+    text = text.substr(0, text.find('\n'));
     return is_client_id(text) ? text : std::string();
 }
 
@@ -114,7 +117,7 @@ static std::string read_client_id(const std::string& path)
 static void write_client_id(const std::string& folder, const std::string& id)
 {
     std::string temp = folder + ".analytics_id_XXXXXX";
-    const int fd = mkstemp(&temp[0]); // mode 0600
+    const int fd = mkostemp(&temp[0], O_CLOEXEC); // mode 0600
     if (fd < 0)
         return;
     const std::string line = id + "\n";

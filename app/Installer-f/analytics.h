@@ -41,7 +41,8 @@ std::string analytics_exception_text(const std::string& kind, const std::string&
 
 // The client id: a random id (a version-4 UUID text) made the first time it is asked for and kept in the
 // per-user folder (os_dir_prefs) in "analytics_client_id.txt", mode 0600; later calls read it back. A
-// file that does not hold such an id is replaced. Without a per-user folder the id is made afresh for the
+// file that does not hold such an id is replaced; so is anything other than a regular file of at most 4 KB
+// (a link, a FIFO, a device), which is neither followed nor waited on (a warning line in the log). Without a per-user folder the id is made afresh for the
 // run. Main thread.
 std::string analytics_client_id();
 

@@ -204,6 +204,8 @@ wizard_func* entry_open_chain(wizard_func* step)
 void entry_start_wizard(wizard_collection& wizard)
 {
     g_wizard = wizard.steps.front();
+    // Any folder may be named in the registry; only a real copy may be offered for an update or a start.
+    UTL_set_registry_copy_test(folder_is_a_sim);
     UTL_locate_all_nim_brels(all_nimbrelsystems);
     g_wizard = entry_open_chain(g_wizard);
 }

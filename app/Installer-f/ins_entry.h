@@ -62,7 +62,8 @@ void entry_use_window_screens();
 wizard_func* entry_open_chain(wizard_func* step);
 
 // Makes the wizard's first step current (`g_wizard`), fills `all_nimbrelsystems` from the registry of
-// installed copies and opens the first step.
+// installed copies and opens the first step. From then on the registry lists only the folders that are
+// installed copies (folder_is_a_sim, with `launch_app_name` as it is set by then).
 void entry_start_wizard(wizard_collection& wizard);
 
 // The end of the program's analytics, before the shell shuts down: the hit in flight gets its bounded wait

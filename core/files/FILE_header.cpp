@@ -161,6 +161,12 @@ static void lower_extension(std::string& full)
         full[i] = static_cast<char>(tolower(static_cast<unsigned char>(full[i])));
 }
 
+std::string ouf_text_header(int version, const std::string& copyright)
+{
+    return "I\n" + std::to_string(version) + " version" + (copyright != OUF_NO_COPYRIGHT ? copyright : "") +
+           "\n";
+}
+
 static void write_header(std::ofstream& out, const std::string& full, int type, int version,
                          const std::string& copyright)
 {
@@ -176,10 +182,7 @@ static void write_header(std::ofstream& out, const std::string& full, int type, 
     }
     out.open(full, std::ios::out | std::ios::trunc);
     out.setf(std::ios::fixed, std::ios::floatfield);
-    out << "I\n" << version << " version";
-    if (copyright != OUF_NO_COPYRIGHT)
-        out << copyright;
-    out << "\n";
+    out << ouf_text_header(version, copyright);
 }
 
 static std::string folder_of(const std::string& path)
@@ -227,6 +230,19 @@ bool ouf_open(std::ofstream* out, const std::string& path, int type, int version
             return true;
         if (attempt == 0)
             make_folder(folder_of(path));
+    }
+    ouf_save_failed_alert(full);
+    return false;
+}
+
+bool ouf_create_replacement(FILE_replacement& out, const std::string& full, mode_t mode)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        if (out.create_file(mode) == 0)
+            return true;
+        if (attempt == 0)
+            make_folder(folder_of(full));
     }
     ouf_save_failed_alert(full);
     return false;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/files/FILE_fd.h"
 #include "core/files/xmap.h"
+
+#include <sys/types.h>
 
 #include <fstream>
 #include <string>
@@ -62,6 +65,16 @@ bool ouf_open(std::ofstream* out, const std::string& path, int type, int version
 // The translated warning alert of a file that could not be saved, naming the full path `full`; the
 // one report of ouf_open and of every other writer of the program's own files. Main thread.
 void ouf_save_failed_alert(const std::string& full);
+
+// The text header that ouf_open writes for a text file: "I\n", the version, " version", the copyright text
+// unless it is OUF_NO_COPYRIGHT, "\n".
+std::string ouf_text_header(int version, const std::string& copyright);
+
+// For a file replaced whole (core/files/FILE_fd.h): makes `out`'s temporary with `mode` (created exclusively,
+// never through a link) for the full path `full` of its target. Like ouf_open, when the first attempt fails
+// the target's folder (one level) is created and the attempt made once more, and when that fails too the
+// same translated warning alert is shown and false returned. Main thread.
+bool ouf_create_replacement(FILE_replacement& out, const std::string& full, mode_t mode);
 
 // Formats like `stl_printf` and writes the whole text to the stream.
 void ouf_printf(std::ofstream& out, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,14 +1,17 @@
 #include "core/files/FILE_log_open.h"
 
+#include "core/files/FILE_guarded.h"
 #include "core/files/UTL_cmdline.h"
 #include "core/types/UTL_log_file.h"
 #include "core/types/hl_constants.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 static const char* const s_log_name = "Nimbrel Installer Log.txt";
 
@@ -25,6 +28,17 @@ std::string FILE_log_path()
     return path;
 }
 
+// Points `xer` at the file open on `fd` through the descriptor itself, never through its name again, so
+// that nothing put at the name in the meantime is written to. The descriptor is closed either way.
+static bool open_log_on(FILE_fd fd)
+{
+    xer.open("/proc/self/fd/" + std::to_string(fd.get()), std::ios::out | std::ios::trunc);
+    if (xer.is_open())
+        return true;
+    xer.clear();
+    return false;
+}
+
 // A log that cannot be opened where it was asked for goes to a new file of its own in the temporary
 // folder ($TMPDIR, else "/tmp"), which outlives the run, so that its diagnostics are not lost; the user is
 // told where.
@@ -35,23 +49,19 @@ static std::string open_fallback_log()
     if (path.back() != '/')
         path += '/';
     path += "Nimbrel Installer Log-XXXXXX.txt";
-    const int fd = mkstemps(path.data(), 4);
-    if (fd < 0)
-        return std::string();
-    close(fd);
-    xer.open(path, std::ios::out | std::ios::trunc);
-    if (xer.is_open())
-        return path;
-    xer.clear();
-    return std::string();
+    FILE_fd fd(mkostemps(path.data(), 4, O_CLOEXEC));
+    return fd.get() >= 0 && open_log_on(std::move(fd)) ? path : std::string();
 }
 
+// The log is rewritten at every start, so a link planted at its place is replaced rather than written
+// through: its target, which may be any file of the user's, stays as it was.
 void FILE_open_log(const std::string& path)
 {
-    xer.open(path, std::ios::out | std::ios::trunc);
-    if (!xer.is_open())
+    FILE_fd fd;
+    const bool opened = FILE_open_for_write(path, O_WRONLY, 0666, true, FILE_link_policy::replace, fd) == 0 &&
+                        open_log_on(std::move(fd));
+    if (!opened)
     {
-        xer.clear();
         const std::string fallback = open_fallback_log();
         fprintf(stderr, "WARNING: could not open the log file \"%s\"; the log goes to \"%s\".\n",
                 path.c_str(), fallback.empty() ? "nowhere" : fallback.c_str());

@@ -10,10 +10,12 @@
 // standard output ("Log path changed to: <path>").
 std::string FILE_log_path();
 
-// Opens `xer` (core/types/UTL_log_file.h) on `path`, emptying the file, with fixed-point numbers. A file that
-// cannot be opened there is replaced by a new file of its own in the temporary folder ($TMPDIR, else "/tmp"),
-// which outlives the run, and a warning on standard error names where the log goes ("nowhere" when that
-// fails too).
+// Opens `xer` (core/types/UTL_log_file.h) on `path`, emptying the file, with fixed-point numbers. A link (or
+// a second hard link) at `path` is removed and a file of its own made in its place, with a warning line in
+// the log; its target is never written. A file that cannot be opened there, or something other than a
+// regular file (a FIFO, a device, a folder), which is neither waited on nor written, is replaced by a new
+// file of its own in the temporary folder ($TMPDIR, else "/tmp"), which outlives the run, and a warning on
+// standard error names where the log goes ("nowhere" when that fails too).
 void FILE_open_log(const std::string& path);
 
 // Writes the log's header (the program's title, the build date and the start time, and what the log is

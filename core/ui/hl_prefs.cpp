@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,14 +107,15 @@ scan_class::scan_class(const std::string& path, int mode, int mark_unsafe) : m_m
     if (mode != 1)
         return;
     m_path = path;
-    m_temp_path = path + "." + std::to_string(getpid()) + ".tmp";
-    m_open = ouf_open(&m_out, m_temp_path, HEADER_TYPE_TEXT, PREF_VERSION, OUF_NO_COPYRIGHT);
+    set_path_to_full(m_path);
+    m_file = std::make_unique<FILE_replacement>(AT_FDCWD, m_path);
+    // Made exclusively with its final mode: nothing planted at its name is written through, and nothing
+    // is readable before the mode is the user's alone.
+    m_open = ouf_create_replacement(*m_file, m_path, 0600);
     if (!m_open)
         return;
-    // Only the header is in the file yet: nothing is readable before the mode is the user's alone.
-    std::string full = m_temp_path;
-    set_path_to_full(full);
-    chmod(full.c_str(), 0600);
+    m_out.setf(std::ios::fixed, std::ios::floatfield);
+    m_out << ouf_text_header(PREF_VERSION, OUF_NO_COPYRIGHT);
     if (mark_unsafe)
         m_out << "UNSAFE\n";
 }
@@ -122,15 +124,9 @@ scan_class::~scan_class()
 {
     if (m_mode != 1 || !m_open)
         return;
-    m_out.close();
-    std::string temp = m_temp_path, target = m_path;
-    set_path_to_full(temp);
-    set_path_to_full(target);
-    if (m_out.fail() || std::rename(temp.c_str(), target.c_str()) != 0)
-    {
-        nimbrel_log_write(1, "SYS", "Could not save the preferences in %s.", target.c_str());
-        unlink(temp.c_str());
-    }
+    const std::string text = m_out.str();
+    if (m_file->commit(FILE_write_all(m_file->fd(), text.data(), text.size())) != 0)
+        nimbrel_log_write(1, "SYS", "Could not save the preferences in %s.", m_path.c_str());
 }
 
 int scan_class::fetch_or_get(const std::string& value, std::string& result, const std::string& key)

@@ -1,7 +1,10 @@
 #pragma once
 
-#include <fstream>
+#include "core/files/FILE_fd.h"
+
 #include <map>
+#include <memory>
+#include <sstream>
 #include <string>
 
 // Preference files: small text files of one key and value a line behind the common file header (text kind
@@ -10,8 +13,9 @@
 // "--pref:" followed by a key wins over the stored value when a file is read; since a normal quit writes the
 // values back, an override given once ends up stored.
 //
-// Writing replaces the file atomically: the text goes to a temporary file in the same folder (mode 0600),
-// which is renamed over the file once it is complete, so an interrupted or failed write leaves the old file
+// Writing replaces the file atomically: the text goes to a temporary file in the same folder (mode 0600,
+// created exclusively and never through a link, core/files/FILE_fd.h), which is renamed over the file once
+// it is complete, so an interrupted or failed write leaves the old file
 // whole. A value holding a control character is never written (so no value can add a line), and is logged
 // by its key only. Main thread only.
 
@@ -64,11 +68,11 @@ private:
     void read_file(const std::string& path);
     void parse_line(const char*& at, const char* end);
 
-    std::ofstream m_out;
+    std::ostringstream m_out; // write mode: the file's text, written whole when the object is destroyed
     int m_mode = -1;
     std::map<std::string, std::string> m_keys;
-    std::string m_path;      // write mode: the file to replace
-    std::string m_temp_path; // write mode: where it is written first
+    std::unique_ptr<FILE_replacement> m_file; // write mode: the temporary, renamed over the file at the end
+    std::string m_path;                       // write mode: the file to replace, as a full path
     bool m_open = false;
 };
 

@@ -10,10 +10,13 @@
 #include "core/types/UTL_analytics_consent.h"
 #include "core/types/hl_globals.h"
 #include "tests/app/analytics_catcher.h"
+#include "tests/support/test_support.h"
+#include "tests/support/test_watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -432,6 +435,47 @@ TEST_F(analytics, ClientIdIsMadeOnceAndKeptPrivate)
         EXPECT_NE(fresh, text);
         EXPECT_NE(fresh, id) << "a new random id";
         EXPECT_EQ(analytics_client_id(), fresh) << text;
+    }
+}
+
+// What may be found at the client id's place in a per-user folder that others could reach: never read
+// through, never waited on; a fresh id is made and kept in a file of its own, and a link's target stays
+// as it was.
+TEST_F(analytics, PlantedClientIdFilesAreNeitherFollowedNorWaitedOn)
+{
+    enum kind_t
+    {
+        FIFO,
+        LINK_TO_ZERO,
+        LINK_TO_AN_ID
+    };
+    const struct
+    {
+        const char* label;
+        kind_t kind;
+    } cases[] = {{"fifo", FIFO}, {"link_to_dev_zero", LINK_TO_ZERO}, {"link_to_an_id", LINK_TO_AN_ID}};
+    const std::string path = client_id_path();
+    const test_temp_dir elsewhere("client_id_elsewhere");
+    const std::string victim = elsewhere + "id.txt";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(test_write_file(victim, std::string(KNOWN_ID) + "\n"));
+        std::remove(path.c_str());
+        if (c.kind == FIFO)
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        else
+            ASSERT_EQ(symlink(c.kind == LINK_TO_ZERO ? "/dev/zero" : victim.c_str(), path.c_str()), 0);
+
+        std::string id;
+        test_must_end("reading a planted client id", [&] { id = analytics_client_id(); });
+        EXPECT_EQ(id.size(), 36u);
+        EXPECT_NE(id, KNOWN_ID) << "an id behind a link is not taken";
+        EXPECT_EQ(test_read_file(victim), std::string(KNOWN_ID) + "\n");
+        struct stat info = {};
+        ASSERT_EQ(lstat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(analytics_client_id(), id) << "kept";
     }
 }
 

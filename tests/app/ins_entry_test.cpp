@@ -1,6 +1,7 @@
 // labels: unit
 // The program's start-up decisions: the move off an install disc over temporary folders, the "-path" and
 // "--os" arguments, and the first screen of the wizard the entry opens, with and without installed copies.
+#include "app/Installer-f/engine/ins_disc.h"
 #include "app/Installer-f/ins_entry.h"
 #include "app/Installer-f/ins_legacy_screens.h"
 
@@ -14,6 +15,7 @@
 #include "core/types/hl_globals.h"
 #include "tests/app/ins_fixture.h"
 #include "tests/app/wizard_test_kit.h"
+#include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +326,7 @@ protected:
         std::error_code ignored;
         std::filesystem::remove(test_home_dir() + ".nim-brel/nim-brel_install_10.txt", ignored);
         all_nimbrelsystems.clear();
+        launch_app_name = "Nimbrel-x86_64";
     }
     void TearDown() override
     {
@@ -331,7 +334,17 @@ protected:
         std::filesystem::remove(test_home_dir() + ".nim-brel/nim-brel_install_10.txt", ignored);
         all_nimbrelsystems.clear();
         g_wizard = nullptr;
+        launch_app_name.clear();
+        UTL_set_registry_copy_test(nullptr);
         ins_engine_test::TearDown();
+    }
+
+    // Gives `folder` what an installed copy holds: its four folders and the simulator's executable.
+    static void make_copy(const std::string& folder)
+    {
+        for (const char* name : {"Airfoils", "Instructions", "Output", "Resources"})
+            std::filesystem::create_directories(folder + name);
+        test_put_file(folder, launch_app_name, "#!/bin/sh\n", 0755);
     }
 
     test_step_kit kit;
@@ -353,6 +366,7 @@ TEST_F(EntryWizard, WithoutAnInstalledCopyTheDemoWizardWelcomes)
 TEST_F(EntryWizard, WithAnInstalledCopyTheFirstScreenOffersRunUpdateAndASecondCopy)
 {
     test_temp_dir copy("copy");
+    make_copy(copy);
     UTL_register_nimbrel(copy);
     demo_install_wizard wizard(nullptr, kit);
     entry_start_wizard(wizard);
@@ -368,6 +382,37 @@ TEST_F(EntryWizard, WithAnInstalledCopyTheFirstScreenOffersRunUpdateAndASecondCo
     EXPECT_EQ(screen.choice_targets[1], wizard.update_wizard->steps.front());
     EXPECT_EQ(screen.choice_targets[2], wizard.steps[1]);
     EXPECT_EQ(screen.choice_labels[1], "Update the Nimbrel Demo");
+}
+
+// Any existing folder may be named in the registry; only one that is an installed copy is offered, so an
+// update never goes into a folder of the user's that was no copy.
+TEST_F(EntryWizard, RegisteredFoldersThatAreNoCopiesAreNotOffered)
+{
+    test_temp_dir plain("plain");
+    test_put_file(plain, "notes.txt", "the user's own");
+    test_temp_dir without_simulator("without_simulator");
+    make_copy(without_simulator);
+    ASSERT_EQ(unlink((without_simulator + launch_app_name).c_str()), 0);
+    test_temp_dir not_executable("not_executable");
+    make_copy(not_executable);
+    ASSERT_EQ(chmod((not_executable + launch_app_name).c_str(), 0644), 0);
+    for (const test_temp_dir* folder : {&plain, &without_simulator, &not_executable})
+        UTL_register_nimbrel(*folder);
+
+    demo_install_wizard first(nullptr, kit);
+    entry_start_wizard(first);
+    EXPECT_TRUE(all_nimbrelsystems.empty());
+    wizard_screen screen;
+    g_wizard->go(screen);
+    EXPECT_EQ(screen.title, "Welcome");
+    EXPECT_TRUE(screen.choice_targets.empty());
+
+    test_temp_dir copy("copy");
+    make_copy(copy);
+    UTL_register_nimbrel(copy);
+    demo_install_wizard second(nullptr, kit);
+    entry_start_wizard(second);
+    EXPECT_EQ(all_nimbrelsystems, std::vector<std::string>{copy.path()});
 }
 
 // In the program's window the engine's questions are put to the user: the legacy screens take over from

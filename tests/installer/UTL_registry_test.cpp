@@ -3,6 +3,7 @@
 #include "core/files/FILE_paths.h"
 #include "core/installer/UTL_registry.h"
 #include "tests/installer/installer_test_support.h"
+#include "tests/support/test_watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 class registry : public testing::Test
@@ -186,4 +188,66 @@ TEST_F(registry, NoHomeFolderOnlyWarns)
               "to find and update Nimbrel!  (I could not locate the user's preferences folder.)\n"
               "WARNING: registration of this nimbrel-system folder failed!\n");
     EXPECT_EQ(test_read_file(m_registry), copy + "\n");
+}
+
+// What may be found at the registry's place in a home folder that others could reach. None of it is read
+// or written through, none of it makes a call wait, and none of its folders is listed.
+struct planted_registry
+{
+    const char* label;
+    bool is_link;   // a symbolic link to the victim (else a hard link, when there is a victim)
+    bool to_zero;   // a link to a device that never ends
+    bool fifo;      // a named pipe that nobody writes
+    bool oversized; // a regular file far larger than any real list of copies
+    bool unread;    // lists nothing (a second hard link is a regular file and is read)
+};
+
+static const planted_registry s_planted[] = {
+    {"fifo", false, false, true, false, true},
+    {"link_to_dev_zero", true, true, false, false, true},
+    {"link_to_a_list", true, false, false, false, true},
+    {"hard_link_to_a_list", false, false, false, false, false},
+    {"oversized", false, false, false, true, true},
+};
+
+TEST_F(registry, PlantedFilesAreNeitherFollowedNorWaitedOn)
+{
+    for (const planted_registry& c : s_planted)
+    {
+        SCOPED_TRACE(c.label);
+        const test_temp_dir copy("copy");
+        const test_temp_dir elsewhere("elsewhere");
+        const std::string victim = elsewhere + "victim.txt";
+        const std::string victim_text = copy + "\n";
+        ASSERT_TRUE(test_write_file(victim, victim_text));
+        if (c.fifo)
+            ASSERT_EQ(mkfifo(m_registry.c_str(), 0600), 0);
+        else if (c.oversized)
+        {
+            ASSERT_TRUE(test_write_file(m_registry, victim_text));
+            ASSERT_EQ(truncate(m_registry.c_str(), 8 << 20), 0);
+        }
+        else if (c.is_link)
+            ASSERT_EQ(symlink(c.to_zero ? "/dev/zero" : victim.c_str(), m_registry.c_str()), 0);
+        else
+            ASSERT_EQ(link(victim.c_str(), m_registry.c_str()), 0);
+
+        std::vector<std::string> found{"stale entry"};
+        test_must_end("reading and appending to a planted registry",
+                      [&]
+                      {
+                          UTL_locate_all_nim_brels(found);
+                          UTL_register_nimbrel(copy);
+                      });
+        if (c.unread)
+        {
+            EXPECT_TRUE(found.empty()) << found.front();
+        }
+        EXPECT_EQ(test_read_file(victim), victim_text);
+        struct stat info;
+        ASSERT_EQ(lstat(m_registry.c_str(), &info), 0);
+        EXPECT_EQ(S_ISFIFO(info.st_mode), c.fifo);
+        EXPECT_EQ(S_ISLNK(info.st_mode), c.is_link);
+        ASSERT_EQ(unlink(m_registry.c_str()), 0);
+    }
 }

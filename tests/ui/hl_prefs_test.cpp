@@ -221,6 +221,38 @@ TEST_F(PreferenceFiles, EveryKeyIsWrittenInOrderAndReadsBackExactly)
     EXPECT_EQ(proxy, "proxy.example:3128");
 }
 
+// Links planted at the names a save could give its temporary file, this process's id being known to
+// anyone who can list processes: the save goes through whole and the file they point at stays as it was.
+TEST_F(PreferenceFiles, LinksPlantedAtTemporaryNamesAreNeverWrittenThrough)
+{
+    const test_temp_dir elsewhere("prefs_elsewhere");
+    const std::string victim = elsewhere + "precious.txt";
+    ASSERT_TRUE(test_write_file(victim, "precious text\n"));
+    ASSERT_EQ(mkdir(prefs_folder().c_str(), 0700), 0);
+    const std::string pid = std::to_string(getpid());
+    std::vector<std::string> planted{installer_file() + "." + pid + ".tmp"};
+    for (int serial = 0; serial < 200; ++serial)
+        planted.push_back(prefs_folder() + ".Nimbrel Installer.prf.tmp-" + pid + "-" +
+                          std::to_string(serial));
+    for (const std::string& name : planted)
+        ASSERT_EQ(symlink(victim.c_str(), name.c_str()), 0) << name;
+
+    stg[1298] = 1;
+    pref.save_prefs();
+    EXPECT_EQ(test_read_file(victim), "precious text\n");
+    struct stat info;
+    ASSERT_EQ(lstat(installer_file().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(test_read_file(installer_file()), std::string(HEADER) + "_get_beta 1\n");
+    EXPECT_TRUE(m_alerts.empty());
+    for (const std::string& name : planted)
+    {
+        ASSERT_EQ(lstat(name.c_str(), &info), 0) << name;
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << name;
+    }
+}
+
 TEST_F(PreferenceFiles, AnOverrideGivenOnceEndsUpStored)
 {
     write_installer_file(std::string(HEADER) + "_get_beta 0\n");

@@ -88,9 +88,14 @@ static bool is_executable_file(const std::string& path)
 
 int path_is_to_a_sim()
 {
-    if (dest_dir_path.empty() || launch_app_name.empty())
-        return 0;
-    std::string folder = dest_dir_path;
+    return folder_is_a_sim(dest_dir_path) ? 1 : 0;
+}
+
+bool folder_is_a_sim(const std::string& path)
+{
+    if (path.empty() || launch_app_name.empty())
+        return false;
+    std::string folder = path;
     if (folder.back() != '/')
         folder += '/';
     std::vector<std::string> names;
@@ -103,7 +108,7 @@ int path_is_to_a_sim()
         for (size_t i = 0; i < names.size() && !found; ++i)
             found = kinds[i] == file_type_folder && names[i] == name;
         if (!found)
-            return 0;
+            return false;
     }
-    return is_executable_file(folder + launch_app_name) ? 1 : 0;
+    return is_executable_file(folder + launch_app_name);
 }

@@ -43,3 +43,6 @@ int UTIL_switch_disk(int eject);
 // and "Resources" (exact names, each a folder) and the simulator's executable `launch_app_name` as an
 // executable file; else 0, also for an empty or unreadable folder or an empty `launch_app_name`.
 int path_is_to_a_sim();
+
+// Whether `folder` is an installed copy, by the same test as path_is_to_a_sim.
+bool folder_is_a_sim(const std::string& folder);
