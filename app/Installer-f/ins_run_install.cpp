@@ -136,7 +136,7 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 // through it, so a link shipped there cannot carry the settings (a proxy password too) to another file.
 bool write_analytics_prefs_file()
 {
-    std::string text = "I\n" + std::to_string(ANALYTICS_PREFS_VERSION) + " version\n";
+    std::string text = ouf_text_header(ANALYTICS_PREFS_VERSION, OUF_NO_COPYRIGHT);
     text += "_send_analytics " + std::to_string(stg[STG_SEND_ANALYTICS] != 0 ? 2 : 1) + "\n";
     std::string proxy;
     UTL_get_proxy_host(proxy);
