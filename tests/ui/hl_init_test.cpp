@@ -1,6 +1,7 @@
 // labels: unit
 #include "core/ui/hl_init.h"
 
+#include "core/files/FILE_paths.h"
 #include "core/sockets/PCSBSocket.h"
 #include "core/thread/UTL_log.h"
 #include "tests/support/test_release.h"
@@ -57,6 +58,34 @@ TEST(AppPath, NamesTheRunningProgramAndItsFolder)
     EXPECT_EQ(case_sensitive, 1);
     MACIBM_set_app_path(&path, app_path_folder);
     EXPECT_EQ(path, exe.substr(0, exe.rfind('/') + 1));
+}
+
+// A request to end the installer (its fatal-signal handlers are installed at start-up) removes the private
+// temporary folder, and the program still ends by that signal.
+TEST(ShellGlobals, EndRequestsRemoveThePrivateTemporaryFolder)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP})
+    {
+        // The death test's child runs this test again from its start: the folder's name must not be random.
+        const std::string tmpdir = test_home_dir() + "signal_tmp_" + std::to_string(signal_number) + "/";
+        fs::create_directories(tmpdir);
+        EXPECT_EXIT(
+            {
+                setenv("TMPDIR", tmpdir.c_str(), 1);
+                std::string temp;
+                get_OS_abs_path(os_dir_temp, temp);
+                test_put_file(temp, "server_list_10.txt", "x");
+                fs::create_directories(temp + "a/b");
+                test_put_file(temp + "a/b/", "c.txt", "y");
+                MACIBM_flush_log_on_fatal_signals();
+                raise(signal_number);
+            },
+            testing::KilledBySignal(signal_number), "");
+        std::vector<std::string> names;
+        ASSERT_TRUE(test_folder_names(tmpdir, names, true));
+        EXPECT_EQ(names, std::vector<std::string>{}) << strsignal(signal_number);
+    }
 }
 
 // ---- Launching other programs ----
