@@ -40,6 +40,7 @@ bool FILE_page_on_configured_host(const std::string& url)
                                    lower_case(UTL_setting_text("_analytics_host"))};
     if (!host.empty() && std::find(std::begin(allowed), std::end(allowed), host) != std::end(allowed))
         return true;
-    nimbrel_log_write(3, "INS", "Refused to open a page that is not on the configured hosts: %s", url.c_str());
+    nimbrel_log_write(3, "INS", "Refused to open a page that is not on the configured hosts: %s",
+                      url.c_str());
     return false;
 }

@@ -116,12 +116,16 @@ TEST_F(E2eInterrupt, EndRequestsRemoveThePrivateTemporaryFolderAndEndByTheSignal
         fs::create_directories(tmpdir);
         const std::string out_path = run + "output.txt";
         const size_t hits = e2e_fault_hits(server, SLOW);
-        const pid_t pid = e2e_start_engine({"install", "--lookup=" + host(server.port()), "--dest=" + run + "copy/"},
-                                           {m_home, 022, tmpdir}, out_path);
+        const pid_t pid =
+            e2e_start_engine({"install", "--lookup=" + host(server.port()), "--dest=" + run + "copy/"},
+                             {m_home, 022, tmpdir}, out_path);
         ASSERT_GT(pid, 0);
         std::vector<std::string> names;
         const bool busy = test_eventually(
-            [&] { return e2e_fault_hits(server, SLOW) > hits && test_folder_names(tmpdir, names) && !names.empty(); });
+            [&] {
+                return e2e_fault_hits(server, SLOW) > hits && test_folder_names(tmpdir, names) &&
+                       !names.empty();
+            });
         EXPECT_TRUE(busy) << strsignal(signal_number) << ": " << test_read_file(out_path);
         ASSERT_EQ(kill(pid, signal_number), 0);
         int status = 0;
