@@ -33,6 +33,7 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the flag is read in a sig
 
 // Folders inside the temporary folder deeper than this are left (the program makes none so deep).
 static const int s_signal_remove_depth = 16;
+static const int s_signal_remove_passes = 8;
 
 static bool home_folder(std::string& out)
 {
@@ -64,12 +65,13 @@ static void temp_folder(std::string& out)
 }
 
 // Removes the entries of the open folder `dir` and, `depth` levels down at most, of its folders. Entries
-// removed while the folder is read may move the rest, so it is read again until a pass removes nothing.
+// removed while the folder is read may move the rest, so it is read again until a pass removes nothing
+// (a bounded number of times: other threads may still be writing there).
 static void empty_folder_in_signal(int dir, int depth)
 {
-    alignas(dirent64) char buffer[2048];
+    alignas(dirent64) char buffer[1024];
     bool removed = true;
-    while (removed)
+    for (int pass = 0; removed && pass < s_signal_remove_passes; ++pass)
     {
         removed = false;
         if (lseek(dir, 0, SEEK_SET) != 0)
