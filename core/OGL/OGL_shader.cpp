@@ -345,7 +345,7 @@ static void dump_stage(unsigned object, const char* title, const std::string& pa
     }
     std::string out_path = std::string("RESOURCE:") + file_name;
     set_path_to_full(out_path);
-    if (FILE* out = std::fopen(out_path.c_str(), "w"))
+    if (FILE* out = std::fopen(out_path.c_str(), "we"))
     {
         std::fwrite(source.data(), 1, source.size(), out);
         std::fclose(out);

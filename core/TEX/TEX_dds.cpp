@@ -229,7 +229,7 @@ bool TEX_save_dds(const std::string& path, const unsigned char* pixels, const TE
         return false;
     std::string full = path;
     set_path_to_full(full);
-    FILE* file = fopen(full.c_str(), "wb");
+    FILE* file = fopen(full.c_str(), "wbe");
     if (file == nullptr)
         return false;
     std::vector<unsigned char> rgba = top_down_rgba(pixels, desc);

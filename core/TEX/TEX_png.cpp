@@ -397,7 +397,7 @@ bool TEX_save_png(const std::string& path, const TEX_image_desc& desc, const uns
     set_path_to_full(full);
     png_write_job job;
     job.base.path = &full;
-    job.file = fopen(full.c_str(), "wb");
+    job.file = fopen(full.c_str(), "wbe");
     if (job.file == nullptr)
         return false;
     bool ok = false;

@@ -1135,7 +1135,7 @@ static la_int64_t p7z_seek(archive*, void* client, la_int64_t offset, int whence
 // 20001 when it is no 7z archive.
 static err_code_t p7z_open(const std::string& full, p7z_session& session)
 {
-    session.source.stream.file = fopen(full.c_str(), "rb");
+    session.source.stream.file = fopen(full.c_str(), "rbe");
     if (session.source.stream.file == nullptr)
         return FILE_errno_or_eio();
     struct stat status;
@@ -1265,7 +1265,7 @@ static err_code_t p7z_copy_entry(archive* reader, FILE* out)
 
 static err_code_t p7z_write_entry(archive* reader, const std::string& out_path)
 {
-    FILE* out = fopen(out_path.c_str(), "wb+");
+    FILE* out = fopen(out_path.c_str(), "wb+e");
     if (out == nullptr)
         return FILE_errno_or_eio();
     err_code_t err = p7z_copy_entry(reader, out);

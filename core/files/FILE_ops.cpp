@@ -423,6 +423,7 @@ int launch_app_lowlevel(const char* path, char* const argv[], int save_prefs)
         return errno;
     if (child == 0)
     {
+        FILE_close_inherited_descriptors(-1);
         execv(path, argv);
         _exit(errno);
     }

@@ -99,7 +99,8 @@ void eject_dvd(const std::string& path);
 // save_prefs is non-zero) and exits with status 0. `extra` has no effect.
 int launch_app(const std::string& app, const std::string& argument, int save_prefs, int extra);
 
-// Starts `path` with exactly `argv` (argv[0] included; null-terminated). Returns errno when no process
+// Starts `path` with exactly `argv` (argv[0] included; null-terminated), passing on only standard input,
+// output and error (FILE_close_inherited_descriptors). Returns errno when no process
 // could be created. Otherwise with save_prefs non-zero the installer shuts down and exits with status 0;
 // with save_prefs zero the process ends at once with status 1, without any shutdown.
 int launch_app_lowlevel(const char* path, char* const argv[], int save_prefs);

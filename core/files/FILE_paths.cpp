@@ -7,8 +7,14 @@
 #include "core/types/hl_globals.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +24,16 @@ static const size_t s_find_path_buffer = 500;
 
 static UTL_mutex s_temp_lock;
 static std::string s_temp_dir NIM_GUARDED_BY(s_temp_lock); // empty until made
+
+// The folder's path for a signal handler, which may take no lock: written under s_temp_lock while
+// s_signal_temp_ready is false, and read only once it is true.
+static char s_signal_temp_dir[PATH_MAX];
+static std::atomic<bool> s_signal_temp_ready{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the flag is read in a signal handler");
+
+// Folders inside the temporary folder deeper than this are left (the program makes none so deep).
+static const int s_signal_remove_depth = 16;
+static const int s_signal_remove_passes = 8;
 
 static bool home_folder(std::string& out)
 {
@@ -39,8 +55,91 @@ static void temp_folder(std::string& out)
         if (mkdtemp(pattern.data()) == nullptr)
             return;
         s_temp_dir = pattern + "/";
+        if (pattern.size() < sizeof(s_signal_temp_dir))
+        {
+            memcpy(s_signal_temp_dir, pattern.c_str(), pattern.size() + 1);
+            s_signal_temp_ready.store(true);
+        }
     }
     out = s_temp_dir;
+}
+
+// Removes the entries of the open folder `dir` and, `depth` levels down at most, of its folders. Entries
+// removed while the folder is read may move the rest, so it is read again until a pass removes nothing
+// (a bounded number of times: other threads may still be writing there).
+static void empty_folder_in_signal(int dir, int depth)
+{
+    alignas(dirent64) char buffer[1024];
+    bool removed = true;
+    for (int pass = 0; removed && pass < s_signal_remove_passes; ++pass)
+    {
+        removed = false;
+        if (lseek(dir, 0, SEEK_SET) != 0)
+            return;
+        ssize_t got;
+        while ((got = getdents64(dir, buffer, sizeof(buffer))) > 0)
+        {
+            for (ssize_t at = 0; at < got;)
+            {
+                const dirent64* entry = reinterpret_cast<const dirent64*>(buffer + at);
+                at += entry->d_reclen;
+                const char* name = entry->d_name;
+                if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+                    continue;
+                if (unlinkat(dir, name, 0) == 0)
+                {
+                    removed = true;
+                    continue;
+                }
+                if (errno != EISDIR || depth == 0)
+                    continue;
+                const int inner = openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (inner < 0)
+                    continue;
+                empty_folder_in_signal(inner, depth - 1);
+                close(inner);
+                removed = unlinkat(dir, name, AT_REMOVEDIR) == 0 || removed;
+            }
+        }
+    }
+}
+
+void remove_os_temp_dir_in_signal()
+{
+    if (!s_signal_temp_ready.load())
+        return;
+    const int dir = open(s_signal_temp_dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    empty_folder_in_signal(dir, s_signal_remove_depth);
+    close(dir);
+    rmdir(s_signal_temp_dir);
+}
+
+static const int s_end_signals[] = {SIGTERM, SIGINT, SIGHUP};
+
+static void remove_temp_dir_and_end(int signal_number)
+{
+    const int saved_errno = errno;
+    remove_os_temp_dir_in_signal();
+    errno = saved_errno;
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+void FILE_remove_temp_dir_on_end_signals()
+{
+    struct sigaction action = {};
+    action.sa_handler = remove_temp_dir_and_end;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (const int signal_number : s_end_signals)
+    {
+        struct sigaction before = {};
+        if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
+        sigaction(signal_number, &action, nullptr);
+    }
 }
 
 void get_OS_abs_path(os_dir_type which, std::string& out)
@@ -75,6 +174,7 @@ void remove_os_temp_dir()
     UTL_lock_guard hold(s_temp_lock);
     if (s_temp_dir.empty())
         return;
+    s_signal_temp_ready.store(false);
     std::error_code ignored;
     std::filesystem::remove_all(s_temp_dir, ignored);
     s_temp_dir.clear();

@@ -31,6 +31,17 @@ void get_OS_abs_path(os_dir_type which, std::string& out);
 // os_dir_temp makes a new one. Called at shutdown.
 void remove_os_temp_dir();
 
+// The same from a signal handler: async-signal-safe (no lock, no allocation; only open, getdents64,
+// unlinkat and close), it removes the folder's entries, at most 16 levels deep, and the folder itself,
+// following no link. Does nothing when no folder was made. The process is expected to end right after.
+void remove_os_temp_dir_in_signal();
+
+// Installs handlers for SIGTERM, SIGINT and SIGHUP that remove the private temporary folder
+// (remove_os_temp_dir_in_signal) and then end the process by the same signal. A signal that the process
+// was started with ignored (as under nohup) stays ignored. For programs without the shell's fatal-signal
+// handlers (core/ui/hl_init.h), which do the same; main thread, at start.
+void FILE_remove_temp_dir_on_end_signals();
+
 // Makes `path` absolute (an empty path becomes `app_path`) and, while `case_sensitive` is non-zero,
 // corrects its letter case with findPath. A path of 500 characters or more is made absolute only.
 void set_path_to_full(std::string& path);

@@ -6,6 +6,7 @@
 #include "core/types/UTL_string.h"
 #include "core/types/hl_constants.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -124,6 +125,7 @@ static std::string list_commands_below(const std::string& prefix)
 {
     std::vector<std::string> components;
     cmnd.get_cmds_in_path(prefix, components);
+    std::sort(components.begin(), components.end());
     std::string out;
     for (const std::string& component : components)
         out += component + "\n";

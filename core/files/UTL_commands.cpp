@@ -180,16 +180,17 @@ int cmnd_class::tab_complete_cmnd(std::string& text) const
 void cmnd_class::get_cmds_in_path(const std::string& prefix, std::vector<std::string>& out) const
 {
     out.clear();
-    std::set<std::string> components;
+    std::set<std::string> seen;
     for (const std::string& full : names)
     {
         if (full.size() <= prefix.size() || full.compare(0, prefix.size(), prefix) != 0)
             continue;
         const size_t slash = full.find('/', prefix.size());
         const size_t end = slash == std::string::npos ? full.size() : slash + 1;
-        components.insert(full.substr(prefix.size(), end - prefix.size()));
+        std::string component = full.substr(prefix.size(), end - prefix.size());
+        if (seen.insert(component).second)
+            out.push_back(std::move(component));
     }
-    out.assign(components.begin(), components.end());
 }
 
 void cmnd_class::try_all_desc_translations() const

@@ -91,9 +91,10 @@ public:
     // Extends `text` to the longest beginning shared by every command name that begins with it; 0 and
     // `text` unchanged when no name does.
     int tab_complete_cmnd(std::string& text) const;
-    // Empties `out`, then fills it in byte order and without repeats with the next path component of every
-    // command name that is longer than `prefix` and begins with it: the text after the prefix up to and
-    // including the next "/", or the rest of the name when no "/" follows.
+    // Empties `out`, then fills it without repeats, in the order of first appearance in the table (not
+    // sorted), with the next path component of every command name that is longer than `prefix` and begins
+    // with it: the text after the prefix up to and including the next "/", or the rest of the name when no
+    // "/" follows.
     void get_cmds_in_path(const std::string& prefix, std::vector<std::string>& out) const;
     // Looks up the translation of every description, so that a run that records missing translations
     // records theirs.

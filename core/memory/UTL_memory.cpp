@@ -166,7 +166,7 @@ void dump_mem_stats(const char* who)
     const std::string path = app_path + "MemoryLog.txt";
     if (path.size() > k_max_dump_path)
         return;
-    FILE* file = fopen(path.c_str(), s_first_dump ? "w" : "a");
+    FILE* file = fopen(path.c_str(), s_first_dump ? "we" : "ae");
     s_first_dump = 0;
     dump_mem_stats(file, nullptr);
 }

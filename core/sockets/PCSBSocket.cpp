@@ -87,7 +87,7 @@ unsigned long PCSBSocket::LookupAddress(const char* name)
 
 PCSBSocket::PCSBSocket(unsigned short port, bool listen)
 {
-    m_socket = socket(AF_INET, SOCK_STREAM, 0);
+    m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_socket < 0)
     {
         m_os_error = errno;
@@ -158,7 +158,7 @@ void PCSBSocket::Connect(unsigned long address, unsigned short port)
 
 PCSBSocket* PCSBSocket::Accept()
 {
-    const int fd = accept(m_socket, nullptr, nullptr);
+    const int fd = accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
     m_status = status_idle;
     if (fd < 0)
         return nullptr;
@@ -353,7 +353,7 @@ bool PCSBSocketUDP::udp_init(unsigned short port, int mode, IPAddress group)
     m_local.sin6_port = htons(port);
     m_local.sin6_addr = in6addr_any;
 
-    m_socket = socket(AF_INET6, SOCK_DGRAM, IPPROTO_UDP);
+    m_socket = socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
     if (m_socket < 0)
     {
         m_socket = -1;

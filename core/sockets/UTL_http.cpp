@@ -15,6 +15,7 @@
 #include "core/types/hl_globals.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 static UTL_mutex s_proxy_host_lock;
@@ -200,7 +201,7 @@ bool UTL_http_get_file::copy_cert(std::string* temp_path)
     get_OS_abs_path(os_dir_temp, folder);
     std::string pattern = folder + "ca_cert_XXXXXX";
     err_code_t error = 0;
-    FILE_fd file(folder.empty() ? -1 : mkstemp(&pattern[0]));
+    FILE_fd file(folder.empty() ? -1 : mkostemp(&pattern[0], O_CLOEXEC));
     const bool made = file.get() >= 0;
     if (!made)
         error = folder.empty() ? err_make(ERR_CAT_ERRNO, ENOENT) : FILE_errno_or_eio();

@@ -2,6 +2,7 @@
 
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_text.h"
+#include "core/files/FILE_page_host.h"
 #include "core/files/UTL_lang.h"
 #include "core/files/UTL_translate.h"
 #include "core/types/hl_globals.h"
@@ -132,7 +133,8 @@ bool MACIBM_alert_draw_frame(const alert_record& record)
     if (link_pressed)
     {
         return_hit = 1;
-        WIN_open_url(record.line4.c_str());
+        if (FILE_page_on_configured_host(record.line4))
+            WIN_open_url(record.line4.c_str());
     }
     const bool pressed = BTN_action(button.x, BUTTON_Y, 0, 1, 0, button.label, "-") != 0;
     // A window closed while the box is up answers it too, so that closing the program always ends it.

@@ -20,8 +20,9 @@
 //   Mode 0 offers a radio button per available language showing `mnw.lang`, a press on one changing the
 //   language with the tables kept (MACIBM_change_language, core/ui/hl_language.h), and the button "Accept";
 //   modes 1 to 3 show the lines and the button "Understood" (a line 4 of the form "[ label ]" names the
-//   button instead; a line 4 with an "http://" address adds a "Learn More" button that opens it and
-//   acknowledges); mode 3 also shows the source location.
+//   button instead; a line 4 with an "http://" address adds a "Learn More" button that acknowledges and
+//   opens the address when it is on a configured host, core/files/FILE_page_host.h); mode 3 also shows the
+//   source location.
 void MACIBM_alert_show_box(const alert_record& record);
 
 // One frame's drawing of the box and its answer: true when the box is acknowledged in this frame. Draws

@@ -80,10 +80,14 @@ void IBM_turnoff() {}
 static const int s_fatal_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTERM, SIGINT, SIGHUP};
 
 // The log's text is all a user can send about a crash. Writing it from the handler is a last act before
-// the process dies; it never waits for the log's lock, which the interrupted code may hold.
+// the process dies; it never waits for the log's lock, which the interrupted code may hold. A request to
+// end (not a crash, whose files may help to explain it) also takes the private temporary folder along,
+// since no shutdown will run.
 static void flush_log_and_die(int signal_number)
 {
     nimbrel_log_flush_if_free();
+    if (signal_number == SIGTERM || signal_number == SIGINT || signal_number == SIGHUP)
+        remove_os_temp_dir_in_signal();
     signal(signal_number, SIG_DFL);
     raise(signal_number);
 }

@@ -26,8 +26,9 @@ void MACIBM_finishup(int flag);
 void IBM_turnoff();
 
 // Flushes the log (nimbrel_log_flush_if_free) when the program dies of a fatal signal (SIGSEGV,
-// SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTERM, SIGINT, SIGHUP), then lets the signal end the program as
-// it would have. Called by start-up once the log is open; main thread.
+// SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTERM, SIGINT, SIGHUP) and, for SIGTERM, SIGINT and SIGHUP, removes
+// the private temporary folder (remove_os_temp_dir_in_signal, core/files/FILE_paths.h), then lets the
+// signal end the program as it would have. Called by start-up once the log is open; main thread.
 void MACIBM_flush_log_on_fatal_signals();
 
 // Installs the shell's hooks for the layers below it (core/types/hl_shell.h): the alert box

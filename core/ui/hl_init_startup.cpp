@@ -146,7 +146,7 @@ static bool begins_with(const std::string& line, const char* start)
 static bool log_lines(const char* path, std::initializer_list<const char*> starts,
                       std::vector<std::string>& lines)
 {
-    FILE* file = fopen(path, "r");
+    FILE* file = fopen(path, "re");
     if (file == nullptr)
         return false;
     char buffer[512];

@@ -1,5 +1,6 @@
 #include "core/ui/win_url.h"
 
+#include "core/files/FILE_launch.h"
 #include "core/thread/UTL_log.h"
 #include "core/types/UTL_mutex.h"
 
@@ -38,7 +39,7 @@ static std::string find_opener()
     return std::string();
 }
 
-// Runs in the forked child of a possibly multi-threaded parent: only fork, execv and _exit. The
+// Runs in the forked child of a possibly multi-threaded parent: only fork, close, execv and _exit. The
 // grandchild runs the opener; the child ends at once, so the opener is never left a zombie of ours.
 [[noreturn]] static void start_detached(const char* opener, const char* url)
 {
@@ -46,6 +47,7 @@ static std::string find_opener()
     if (grandchild == 0)
     {
         char* const argv[] = {const_cast<char*>(opener), const_cast<char*>(url), nullptr};
+        FILE_close_inherited_descriptors(-1);
         execv(opener, argv);
         _exit(127);
     }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -92,6 +93,56 @@ TEST_F(E2eInterrupt, KilledInstallLeavesNoTruncatedFileAndUpdateFetchesOnlyWhatI
         fetched.push_back(requests[i].target);
     EXPECT_EQ(e2e_sorted(e2e_payload_requests(fetched, "/demo-1/")), e2e_sorted(missing));
     e2e_expect_same_tree(m_tree, dest, 022);
+}
+
+// Each request to end (SIGTERM, SIGINT, SIGHUP) that reaches the engine in the middle of a run removes its
+// private temporary folder, and the engine still ends by that signal, as its caller expects.
+TEST_F(E2eInterrupt, EndRequestsRemoveThePrivateTemporaryFolderAndEndByTheSignal)
+{
+    FaultServer server(m_web);
+    ASSERT_TRUE(server.start()) << server.error();
+    ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(server.port())}));
+    ASSERT_TRUE(server.set_rule(SLOW, {"/drip/20" + SLOW}));
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    // The engine keeps a signal ignored that it was started with ignored, as under nohup.
+    struct sigaction defaults = {}, saved[3];
+    defaults.sa_handler = SIG_DFL;
+    for (int i = 0; i < 3; ++i)
+        sigaction(signals[i], &defaults, &saved[i]);
+    for (const int signal_number : signals)
+    {
+        const test_temp_dir run("signal");
+        const std::string tmpdir = run + "tmp/";
+        fs::create_directories(tmpdir);
+        const std::string out_path = run + "output.txt";
+        const size_t hits = e2e_fault_hits(server, SLOW);
+        const pid_t pid =
+            e2e_start_engine({"install", "--lookup=" + host(server.port()), "--dest=" + run + "copy/"},
+                             {m_home, 022, tmpdir}, out_path);
+        ASSERT_GT(pid, 0);
+        std::vector<std::string> names;
+        const bool busy = test_eventually(
+            [&] {
+                return e2e_fault_hits(server, SLOW) > hits && test_folder_names(tmpdir, names) &&
+                       !names.empty();
+            });
+        EXPECT_TRUE(busy) << strsignal(signal_number) << ": " << test_read_file(out_path);
+        ASSERT_EQ(kill(pid, signal_number), 0);
+        int status = 0;
+        const bool ended = test_eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+        if (!ended)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        ASSERT_TRUE(ended) << strsignal(signal_number);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
+            << strsignal(signal_number) << ": status " << status;
+        ASSERT_TRUE(test_folder_names(tmpdir, names, true));
+        EXPECT_EQ(names, std::vector<std::string>{}) << strsignal(signal_number);
+    }
+    for (int i = 0; i < 3; ++i)
+        sigaction(signals[i], &saved[i], nullptr);
 }
 
 // The temporary files of `leaf` in `folder` (".<leaf>.tmp-..."); none when the folder is not there yet.

@@ -196,8 +196,8 @@ TEST(FILE_list, CommandTableListsItsPathComponents)
     std::vector<std::string> names;
     std::vector<file_type_t> kinds;
     EXPECT_EQ(opensave_getitems("zz_list_test/", 19, names, kinds, ""), 3);
-    EXPECT_EQ(names, (std::vector<std::string>{"leaf", "operation", "view"}));
-    EXPECT_EQ(kinds, (std::vector<file_type_t>{19, 1, 1}));
+    EXPECT_EQ(names, (std::vector<std::string>{"operation", "view", "leaf"})) << "the table's order";
+    EXPECT_EQ(kinds, (std::vector<file_type_t>{1, 1, 19}));
     EXPECT_EQ(opensave_getitems("no such prefix/", 19, names, kinds, ""), 0);
     EXPECT_TRUE(names.empty() && kinds.empty());
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -243,6 +244,24 @@ TEST(CmdlineExit, UsageListsEveryOptionInItsGroup)
         from = at + 1;
     }
     EXPECT_EQ(usage.back(), '\n');
+}
+
+// The table lists a level in the order its names were added; the option's listing sorts it itself.
+TEST(CmdlineExit, ListsTheCommandsBelowAPrefixInByteOrder)
+{
+    static const int later = cmnd.add_cmd("sim/none/zz_probe", "");
+    static const int earlier = cmnd.add_cmd("sim/none/aa_probe", "");
+    ASSERT_LT(later, earlier);
+    const std::string listing = parsed_unix({"--cmnds=sim/none/"}).exit_options().output;
+    std::vector<std::string> lines;
+    for (size_t from = 0, end; (end = listing.find('\n', from)) != std::string::npos; from = end + 1)
+        lines.push_back(listing.substr(from, end - from));
+    std::vector<std::string> sorted = lines;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(lines, sorted) << listing;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "aa_probe"), lines.end()) << listing;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "zz_probe"), lines.end()) << listing;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "none"), lines.end()) << listing;
 }
 
 TEST(CmdlineExit, ListsAllCommandsWithDescriptions)

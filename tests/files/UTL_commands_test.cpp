@@ -40,7 +40,7 @@ TEST(CommandTable, AddedCommandsTakeTheNextNumber)
     EXPECT_EQ(table.description(4), "");
 }
 
-TEST(CommandTable, PathListingGivesSortedDistinctNextComponents)
+TEST(CommandTable, PathListingGivesDistinctNextComponentsInOrderOfFirstAppearance)
 {
     const cmnd_class table =
         table_with({"zeta/x", "sim/b_last", "sim/operation/quit_now", "sim/Upper/a", "sim/"});
@@ -50,8 +50,8 @@ TEST(CommandTable, PathListingGivesSortedDistinctNextComponents)
         names expected;
     } const cases[] = {
         {"", {"sim/", "zeta/"}},
-        {"sim/", {"Upper/", "b_last", "none/", "operation/"}},
-        {"sim/operation/", {"quit", "quit_now", "screenshot"}},
+        {"sim/", {"none/", "operation/", "b_last", "Upper/"}},
+        {"sim/operation/", {"quit", "screenshot", "quit_now"}},
         {"sim/operation/quit", {"_now"}},
         {"sim/op", {"eration/"}},
         {"sim/none/none", {}},

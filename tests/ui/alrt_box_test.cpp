@@ -9,6 +9,7 @@
 #include "core/OGL/OGL_text.h"
 #include "core/files/UTL_lang.h"
 #include "core/thread/UTL_log.h"
+#include "core/types/UTL_settings.h"
 #include "core/types/hl_shell.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
@@ -279,14 +280,31 @@ INSTANTIATE_TEST_SUITE_P(
             "assert_shows_location", alert_mode_assert, "", {"", " ", "(where.cpp:77)"}, {"Understood"}}),
     [](const testing::TestParamInfo<line4_case>& param_info) { return std::string(param_info.param.name); });
 
-TEST_F(AlertBox, LearnMoreOpensTheLinkAndAcknowledges)
+TEST_F(AlertBox, LearnMoreOpensOnlyPagesOnTheConfiguredHostsAndAcknowledges)
 {
-    std::vector<std::string> opened;
-    WIN_set_url_opener([&](const std::string& url) { opened.push_back(url); });
+    UTL_set_setting_text("_lookup_host", "127.0.0.1:18080");
+    UTL_set_setting_text("_analytics_host", "collect.example");
+    const std::pair<const char*, bool> cases[] = {
+        {"http://127.0.0.1:18080/help", true},
+        {"http://Collect.Example/why", true},
+        {"http://evil.example/help", false},
+        {"http://127.0.0.1/help", false}, // the configured host on another port
+        {"http://127.0.0.1:18080@evil.example/", false},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> opened;
+        WIN_set_url_opener([&](const std::string& url) { opened.push_back(url); });
+        const drawn_frames each =
+            show(make_record(alert_mode_warning, c.first), click_button_in_frame(2, "Learn More"));
+        EXPECT_EQ(each.frames.size(), 4u) << c.first << ": the click acknowledges the box either way";
+        EXPECT_EQ(opened, c.second ? std::vector<std::string>{c.first} : std::vector<std::string>{})
+            << c.first;
+    }
+    UTL_settings_reset();
+
     const drawn_frames drawn = show(make_record(alert_mode_warning, "http://127.0.0.1/help"),
                                     click_button_in_frame(2, "Learn More"));
-    EXPECT_EQ(drawn.frames.size(), 4u);
-    EXPECT_EQ(opened, std::vector<std::string>{"http://127.0.0.1/help"});
     const draw_record* learn = drawn.button(0, "Learn More");
     const draw_record* ok = drawn.button(0, "Understood");
     ASSERT_NE(learn, nullptr);

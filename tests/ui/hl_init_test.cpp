@@ -1,20 +1,28 @@
 // labels: unit
 #include "core/ui/hl_init.h"
 
+#include "core/files/FILE_paths.h"
+#include "core/sockets/PCSBSocket.h"
 #include "core/thread/UTL_log.h"
 #include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
+#include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -50,6 +58,34 @@ TEST(AppPath, NamesTheRunningProgramAndItsFolder)
     EXPECT_EQ(case_sensitive, 1);
     MACIBM_set_app_path(&path, app_path_folder);
     EXPECT_EQ(path, exe.substr(0, exe.rfind('/') + 1));
+}
+
+// A request to end the installer (its fatal-signal handlers are installed at start-up) removes the private
+// temporary folder, and the program still ends by that signal.
+TEST(ShellGlobals, EndRequestsRemoveThePrivateTemporaryFolder)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP})
+    {
+        // The death test's child runs this test again from its start: the folder's name must not be random.
+        const std::string tmpdir = test_home_dir() + "signal_tmp_" + std::to_string(signal_number) + "/";
+        fs::create_directories(tmpdir);
+        EXPECT_EXIT(
+            {
+                setenv("TMPDIR", tmpdir.c_str(), 1);
+                std::string temp;
+                get_OS_abs_path(os_dir_temp, temp);
+                test_put_file(temp, "server_list_10.txt", "x");
+                fs::create_directories(temp + "a/b");
+                test_put_file(temp + "a/b/", "c.txt", "y");
+                MACIBM_flush_log_on_fatal_signals();
+                raise(signal_number);
+            },
+            testing::KilledBySignal(signal_number), "");
+        std::vector<std::string> names;
+        ASSERT_TRUE(test_folder_names(tmpdir, names, true));
+        EXPECT_EQ(names, std::vector<std::string>{}) << strsignal(signal_number);
+    }
 }
 
 // ---- Launching other programs ----
@@ -117,6 +153,57 @@ TEST(Launch, AProgramThatCannotRunIsAFailedLaunch)
         EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << path << ": the child was left unreaped";
         EXPECT_EQ(errno, ECHILD);
     }
+}
+
+// The descriptors a running process holds, ascending.
+static std::vector<int> descriptors_of(pid_t pid)
+{
+    std::vector<int> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+        found.push_back(std::stoi(entry.path().filename().string()));
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The started program gets none of the installer's descriptors: not its log, not a socket, not one that a
+// library opened without close-on-exec; and it runs in the folder that holds it (the copy's folder), so
+// that its relative paths mean the same as when it is started from there. The program is a copy of
+// sleep(1), which opens nothing that it keeps, so its descriptors are exactly what it inherited.
+TEST(Launch, TheProgramHoldsOnlyTheStandardDescriptorsAndStartsInItsFolder)
+{
+    const test_temp_dir folder("launch");
+    const std::string copy = folder + "copy/";
+    fs::create_directories(copy);
+    fs::copy_file("/bin/sleep", copy + "sim");
+    xer.open(folder + "log.txt", std::ios::out | std::ios::trunc);
+    ASSERT_TRUE(xer.is_open());
+    const PCSBSocket socket(0, false);
+    const int stray = open((folder + "stray.txt").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(stray, 0);
+
+    // Started from elsewhere, through a path relative to the current folder.
+    const std::string relative = fs::relative(copy + "sim", fs::current_path()).string();
+    char* args[] = {const_cast<char*>("60"), nullptr};
+    testing::internal::CaptureStdout();
+    const bool launched = WIN_launch_app(relative.c_str(), args);
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    close(stray);
+    xer.close();
+    ASSERT_TRUE(launched) << out;
+    int pid = -1;
+    ASSERT_EQ(sscanf(out.c_str(), "Launched PID: %d\n", &pid), 1) << out;
+
+    const std::vector<int> standard{0, 1, 2};
+    std::vector<int> held;
+    test_eventually([&] { return (held = descriptors_of(pid)) == standard; }, 5000);
+    std::error_code error;
+    const fs::path started_in = fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", error);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(held, standard);
+    EXPECT_EQ(started_in, fs::canonical(copy)) << error.message();
 }
 
 // ---- The 499-byte limit on the executable's path ----

@@ -64,6 +64,7 @@ void engine_start(int argc, const char* const* argv)
 {
     static const hl_shell_hooks s_hooks{print_alert_box, engine_shutdown, quit_nothing};
     hl_set_shell_hooks(&s_hooks);
+    FILE_remove_temp_dir_on_end_signals();
     start_log(argc, argv);
     THREAD_init();
     THREAD_make_workers();
