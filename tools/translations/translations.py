@@ -835,8 +835,8 @@ def check_table(table, collection, plural_rule):
 
 def languages(root):
     """(name, table file name, plural rule) of every language with a built-in table, from kLangInfo."""
-    source = SourceFile("core/files/UTL_lang.cpp",
-                        open(os.path.join(root, "core/files/UTL_lang.cpp"), encoding="utf-8").read())
+    with open(os.path.join(root, "core/files/UTL_lang.cpp"), encoding="utf-8") as f:
+        source = SourceFile("core/files/UTL_lang.cpp", f.read())
     group = _initializer(source, "kLangInfo")
     found = []
     tokens = source.tokens
