@@ -418,7 +418,7 @@ class Collector:
                             self.sources[rel] = SourceFile(rel, f.read())
         # callee name -> list of (file it is limited to or None, {"single": [...], "plural": [...],
         # "table": [...]})
-        self.callees = {name: [(None, dict(spec, table=[]))] for name, spec in LOOKUPS.items()}
+        self.callees = {name: [(None, dict(uses, table=[]))] for name, uses in LOOKUPS.items()}
         self.missing_hooks = []
         for path, name, index in self.hooked:
             source = self.sources.get(path)
@@ -428,26 +428,26 @@ class Collector:
             else:
                 self._add_wrapper(function, path, "single", index)
 
-    def _specs_for(self, name, path):
+    def _uses_for(self, name, path):
         merged = {"single": set(), "plural": set(), "table": set()}
-        for scope, spec in self.callees.get(name, []):
+        for scope, uses in self.callees.get(name, []):
             if scope is None or scope == path:
                 for kind in merged:
-                    merged[kind].update(spec[kind])
+                    merged[kind].update(uses[kind])
         return merged
 
     def _add_wrapper(self, function, path, kind, value):
         scope = path if function.local else None
         entries = self.callees.setdefault(function.name, [])
-        for entry_scope, spec in entries:
+        for entry_scope, uses in entries:
             if entry_scope == scope:
-                if value in spec[kind]:
+                if value in uses[kind]:
                     return False
-                spec[kind].append(value)
+                uses[kind].append(value)
                 return True
-        spec = {"single": [], "plural": [], "table": []}
-        spec[kind].append(value)
-        entries.append((scope, spec))
+        uses = {"single": [], "plural": [], "table": []}
+        uses[kind].append(value)
+        entries.append((scope, uses))
         return True
 
     def collect(self):
@@ -471,20 +471,20 @@ class Collector:
                 continue
             if i + 1 in starts or (i + 1) not in source.match or _is(tokens, i - 1, "define"):
                 continue
-            spec = self._specs_for(t.text, source.path)
+            uses = self._uses_for(t.text, source.path)
             args = split_arguments(tokens, i + 1, source.match[i + 1])
             function = source.enclosing(i)
             if function is not None and function.name in LOOKUPS:
                 continue  # the look-up's own code
             if function is None and not any(tokens[k].kind == "str" for part in args for k in part):
                 continue  # a declaration
-            for index in spec["single"]:
+            for index in uses["single"]:
                 if index < len(args):
                     self._single(source, function, args[index], result, "single")
-            for index in spec["table"]:
+            for index in uses["table"]:
                 if index < len(args):
                     self._single(source, function, args[index], result, "table")
-            for a, b in spec["plural"]:
+            for a, b in uses["plural"]:
                 if max(a, b) < len(args):
                     self._plural(source, function, args[a], args[b], result)
 
