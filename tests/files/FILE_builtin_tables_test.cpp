@@ -77,8 +77,9 @@ enum counted_form
 
 TEST_F(builtin_tables, CountedNounsTakeTheFormOfTheLanguagesRule)
 {
-    // French: the singular up to 1. German and Spanish: the singular for 1 alone. Russian: the singular for
-    // 1 alone, the genitive plural after a last digit 2 to 4 outside the teens, else the plural.
+    // French: the singular up to 1. German and Spanish: the singular for 1 alone. Russian: the singular after
+    // a last digit 1 outside 11, the genitive plural after a last digit 2 to 4 outside the teens, else the
+    // plural.
     const struct
     {
         int lang, count;
@@ -91,7 +92,9 @@ TEST_F(builtin_tables, CountedNounsTakeTheFormOfTheLanguagesRule)
         {LANG_SPANISH, 0, PLURAL},    {LANG_SPANISH, 1, SINGULAR},  {LANG_SPANISH, 2, PLURAL},
         {LANG_SPANISH, 5, PLURAL},    {LANG_SPANISH, 21, PLURAL},   {LANG_SPANISH, 22, PLURAL},
         {LANG_RUSSIAN, 0, PLURAL},    {LANG_RUSSIAN, 1, SINGULAR},  {LANG_RUSSIAN, 2, GENITIVE_PLURAL},
-        {LANG_RUSSIAN, 5, PLURAL},    {LANG_RUSSIAN, 21, PLURAL},   {LANG_RUSSIAN, 22, GENITIVE_PLURAL},
+        {LANG_RUSSIAN, 5, PLURAL},    {LANG_RUSSIAN, 21, SINGULAR}, {LANG_RUSSIAN, 22, GENITIVE_PLURAL},
+        {LANG_RUSSIAN, 11, PLURAL},   {LANG_RUSSIAN, 101, SINGULAR}, {LANG_RUSSIAN, 111, PLURAL},
+        {LANG_RUSSIAN, 121, SINGULAR},
     };
     for (const auto& c : cases)
     {

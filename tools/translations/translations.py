@@ -854,7 +854,8 @@ def languages(root):
 _RULE_TEXT = {
     0: "STRING singular for 0 and 1, STRING plural from 2",
     1: "STRING singular for 1, STRING plural for every other count",
-    2: "STRING singular for 1; GENITIVE plural when the count ends in 2, 3 or 4 but not in 12, 13 or 14; "
+    2: "STRING singular when the count ends in 1 but not in 11; GENITIVE plural when the count ends in 2, 3 "
+       "or 4 but not in 12, 13 or 14; "
        "STRING plural for every other count",
 }
 
