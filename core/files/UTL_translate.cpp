@@ -149,9 +149,15 @@ bool takes_genitive(int count)
     return last_digit >= 2 && last_digit <= 4 && !(last_two >= 10 && last_two <= 20);
 }
 
+// Russian counts ending in 1 take the singular ("21 секунда"), except those ending in 11 ("11 секунд").
+bool takes_singular(int count)
+{
+    return count % 10 == 1 && count % 100 != 11;
+}
+
 std::string translate_russian_plural(int count, const std::string& singular, const std::string& plural)
 {
-    if (count == 1)
+    if (takes_singular(count))
         return UTL_translate_string(singular, TRANSLATE_ROW_NOMINATIVE);
     const bool genitive = takes_genitive(count) && genitive_holds(plural);
     return UTL_translate_string(plural, genitive ? TRANSLATE_ROW_GENITIVE : TRANSLATE_ROW_NOMINATIVE);

@@ -27,8 +27,8 @@ enum
 std::string UTL_translate_string(const std::string& english, int row = TRANSLATE_ROW_NOMINATIVE);
 
 // The translated form of a counted noun, picked by the current language's plural rule (0: French,
-// singular up to 1; 2: Russian, genitive plural for 2-4 endings when the genitive table holds it;
-// anything else: singular only for 1).
+// singular up to 1; 2: Russian, singular for 1 endings outside 11, genitive plural for 2-4 endings
+// outside the teens when the genitive table holds it, else the plural; anything else: singular only for 1).
 std::string UTL_translate_plural(int count, const std::string& singular, const std::string& plural);
 
 // Main thread. Back to English: both tables and the record of logged texts emptied, plural rule 1.

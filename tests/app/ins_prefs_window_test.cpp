@@ -1,10 +1,11 @@
 // labels: unit
 // The general preferences window's contents frame by frame: the operating-system list bound to stg slot 0
 // less one, the language radio buttons at their places, the proxy host field that refuses control
-// characters.
+// characters; a click on a language button draws every text of the next frame in that language.
 #include "app/Installer-f/ins_prefs_window.h"
 
 #include "core/files/UTL_lang.h"
+#include "core/files/UTL_translate.h"
 #include "core/sockets/UTL_http.h"
 #include "core/types/hl_globals.h"
 #include "core/OGL/OGL_record.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,17 @@ protected:
         m_frames.end();
     }
 
+    // Every text the last frame drew: plain texts, and the labels, notes and titles of widgets and panels.
+    std::vector<std::string> shown_texts() const
+    {
+        std::vector<std::string> out;
+        for (const draw_record& r : m_frames.drawn)
+            for (const std::string* text : {&r.text, &r.note})
+                if (!text->empty())
+                    out.push_back(*text);
+        return out;
+    }
+
     list_frames m_frames;
 };
 
@@ -72,6 +85,52 @@ TEST_F(PrefsWindow, TheLanguageButtonsStandInColumnsOfThreeAndSwitchTheLanguage)
         frame(p.x, p.y + 4, true, true);
         EXPECT_EQ(mnw.lang, p.language) << p.x << "," << p.y;
     }
+}
+
+TEST_F(PrefsWindow, ALanguageButtonChangesEveryTextOfTheNextFrame)
+{
+    // The texts a frame draws in `lang` when the window opens in it, the language buttons' own names aside.
+    const auto fresh_texts = [&](int lang)
+    {
+        mnw.lang = lang;
+        MACIBM_setupforlang();
+        frame(0, 0);
+        return shown_texts();
+    };
+    const struct
+    {
+        float x, y;
+        int language;
+    } buttons[] = {{50, 250, LANG_ENGLISH}, {50, 230, LANG_FRENCH}, {50, 210, LANG_GERMAN},
+                   {150, 250, LANG_RUSSIAN}, {150, 230, LANG_SPANISH}};
+    for (const auto& from : buttons)
+        for (const auto& to : buttons)
+        {
+            if (from.language == to.language)
+                continue;
+            const std::vector<std::string> expected = fresh_texts(to.language);
+            const std::vector<std::string> before = fresh_texts(from.language);
+            ASSERT_EQ(before.size(), expected.size());
+            frame(to.x, to.y + 4, true, true);
+            ASSERT_EQ(mnw.lang, to.language);
+            frame(0, 0);
+            EXPECT_EQ(shown_texts(), expected) << from.language << " to " << to.language;
+            // Every text that reads differently in the two languages did change.
+            const std::vector<std::string> after = shown_texts();
+            for (size_t i = 0; i < expected.size() && i < after.size(); ++i)
+            {
+                if (before[i] != expected[i])
+                {
+                    EXPECT_NE(after[i], before[i]) << before[i];
+                }
+            }
+            EXPECT_NE(before, expected) << "the window reads the same in " << from.language << " and "
+                                        << to.language;
+        }
+    const std::vector<std::string> french = fresh_texts(LANG_FRENCH);
+    EXPECT_NE(std::find(french.begin(), french.end(), UTL_translate_string("General Preferences")),
+              french.end());
+    EXPECT_NE(UTL_translate_string("General Preferences"), "General Preferences");
 }
 
 TEST_F(PrefsWindow, TheSystemListShowsSlotZeroLessOneAndStoresThePickPlusOne)

@@ -137,12 +137,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Rule 1 and unknown rules: singular only for exactly 1.
         plural_case{1, false, 0, "PLUR"}, plural_case{1, false, 1, "SING"}, plural_case{1, true, 2, "PLUR"},
         plural_case{7, false, 0, "PLUR"}, plural_case{7, false, 1, "SING"},
-        // Rule 2 (Russian): genitive for 2-4 endings outside the teens, when the table holds it.
+        // Rule 2 (Russian): singular for 1 endings outside 11; genitive for 2-4 endings outside the teens,
+        // when the table holds it.
         plural_case{2, true, 1, "SING"}, plural_case{2, true, 2, "GEN"}, plural_case{2, true, 5, "PLUR"},
-        plural_case{2, true, 11, "PLUR"}, plural_case{2, true, 12, "PLUR"}, plural_case{2, true, 21, "PLUR"},
-        plural_case{2, true, 22, "GEN"}, plural_case{2, true, 111, "PLUR"}, plural_case{2, true, 112, "PLUR"},
-        plural_case{2, true, 122, "GEN"}, plural_case{2, true, 0, "PLUR"}, plural_case{2, true, -2, "PLUR"},
-        plural_case{2, true, -1, "PLUR"}, plural_case{2, false, 2, "PLUR"},
+        plural_case{2, true, 11, "PLUR"}, plural_case{2, true, 12, "PLUR"}, plural_case{2, true, 21, "SING"},
+        plural_case{2, true, 22, "GEN"}, plural_case{2, true, 101, "SING"}, plural_case{2, true, 111, "PLUR"},
+        plural_case{2, true, 112, "PLUR"}, plural_case{2, true, 121, "SING"}, plural_case{2, true, 122, "GEN"},
+        plural_case{2, true, 1011, "PLUR"}, plural_case{2, true, 0, "PLUR"}, plural_case{2, true, -2, "PLUR"},
+        plural_case{2, true, -1, "PLUR"}, plural_case{2, false, 2, "PLUR"}, plural_case{2, false, 21, "SING"},
         plural_case{2, false, 22, "PLUR"}));
 
 TEST_F(Translate, PluralWithoutATableFollowsTheRuleInEnglish)

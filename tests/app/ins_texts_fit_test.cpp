@@ -1,0 +1,218 @@
+// labels: unit
+// Every text drawn in a box of fixed width fits it in every built-in language, measured with the built-in
+// fonts through the measuring calls the widgets use. The fonts are made once per run; made outside Russian
+// they keep their full width, which is what a user sees after switching to Russian in the preferences, so
+// this is the widest case for every language. The preferences window is drawn as it is, through the draw
+// recorder: each text it draws on one line stays in the panel, clear of the other texts, and a text drawn on
+// a frame (the operating-system list's shown item) stays within that frame.
+#include "app/Installer-f/ins_prefs_window.h"
+#include "core/OGL/OGL_text.h"
+#include "core/files/FILE_translation.h"
+#include "core/files/UTL_lang.h"
+#include "core/files/UTL_translate.h"
+#include "core/types/hl_globals.h"
+#include "core/ui/legacy/wins.h"
+#include "tests/ui/list_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Room a push button keeps around its label: a button sized to its label is the label's width plus this
+// (BTN_action).
+constexpr float BUTTON_ROOM = 21;
+
+struct fixed_box
+{
+    const char* where;
+    float width;
+    int charset; // 0 the standard font, 1 the bold one
+    std::vector<const char*> texts;
+};
+
+// The boxes and their texts, from the code that draws them.
+const fixed_box k_boxes[] = {
+    // The step list (ins_wizard_driver.cpp): 170 wide from x 30, the current step in bold.
+    {"step list",
+     170,
+     1,
+     {"Welcome", "License", "Check Servers", "Pick Destination", "Install", "Finish", "Scan Existing Files",
+      "Run Nimbrel", "Select Scenery", "Select Nimbrel", "Select New Scenery", "Check Disk Space"}},
+    // The wizard's choice buttons, 250 wide (ins_wizard_driver.cpp).
+    {"choice button",
+     250 - BUTTON_ROOM,
+     0,
+     {"Run the Nimbrel Demo Now", "Update the Nimbrel Demo", "Install A Second Copy of the Nimbrel Demo",
+      "Fly Nimbrel 10 Now", "Check For Updates", "Run Nimbrel Now", "Fly Nimbrel Now"}},
+    // The modified-file question's buttons (ins_legacy_screens.cpp): 160, 280 and 220 wide.
+    {"file question, narrow buttons",
+     160 - BUTTON_ROOM,
+     0,
+     {"OVERWRITE THE OLD FILE", "DELETE THE OLD FILE", "KEEP THE OLD FILE"}},
+    {"file question, folder buttons",
+     280 - BUTTON_ROOM,
+     0,
+     {"OVERWRITE EVERY OLD FILE IN THIS DIRECTORY", "DELETE EVERY OLD FILE IN THIS DIRECTORY",
+      "KEEP EVERY OLD FILE IN THIS DIRECTORY"}},
+    {"file question, cancel button", 220 - BUTTON_ROOM, 0, {"CANCEL THE WHOLE INSTALLATION!"}},
+    // The pick step's Find It button, 100 wide (ins_step_pick.cpp).
+    {"find button", 100 - BUTTON_ROOM, 0, {"Find It"}},
+    // The preferences' proxy field label, right-aligned 12 units left of the field at x 85
+    // (ins_prefs_window.cpp) and kept inside the window's panel, which begins at x 10; its leading "-"
+    // keeps it on one line and is not drawn.
+    {"preferences label", 85 - 12 - 10, 0, {"-proxy host"}},
+    // The modified-file question (ins_legacy_screens.cpp, window 996, 750 wide): its heading and question
+    // wrap 40 short of the window's width, but the buttons below leave room for one line of each.
+    {"file question, lines",
+     750 - 40,
+     0,
+     {"I am about to install:", "I am about to DELETE:", "but it appears you have modified this file. What to do?",
+      "because we no longer use this file, but it appears you have modified it. What to do?"}},
+    // The question before leaving an install or after a failure (ins_legacy_screens.cpp, window 997, 700
+    // wide): two buttons 100 wide, and beside each from x 150 a note on one line, 25 units above the
+    // other, wrapped 210 short of the window's width.
+    {"install question, buttons", 100 - BUTTON_ROOM, 0, {"Cancel", "Continue", "Stop"}},
+    {"install question, notes",
+     700 - 210,
+     0,
+     {"the demo installation and delete partial installation.", "the demo installation process.", "the install.",
+      "the installation and delete partial installation.", "the installation process.", "the update.",
+      "the update process.", "the scenery install."}},
+    // The alert box (alrt.cpp, window 994, 420 wide): with a "Learn More" link its two buttons, each sized
+    // to its label, stand centred at a third and two thirds of the width, so each keeps within a third.
+    {"alert buttons", 420 / 3 - BUTTON_ROOM, 0, {"Understood", "Learn More"}},
+};
+
+float measure(const std::string& text, int charset)
+{
+    float fixed = 0;
+    OGL_font* font = OGL_font_for_charset(charset, &fixed);
+    const std::string shown = !text.empty() && text[0] == '-' ? text.substr(1) : text;
+    return font->measure_string(shown);
+}
+
+class fixed_boxes : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        UTL_translate_clear();
+        mnw.lang = LANG_ENGLISH;
+    }
+};
+
+// The horizontal span of a text as drawn on one line: from its anchor by its justification.
+struct span
+{
+    float left, right;
+};
+
+span drawn_span(const draw_record& r)
+{
+    float fixed = 0;
+    const float width = OGL_font_for_charset(r.charset, &fixed)->measure_string(r.text);
+    const float left = r.just == JUST_RIGHT ? r.x - width : r.just == JUST_CENTRE ? r.x - width / 2 : r.x;
+    return {left, left + width};
+}
+
+// A single-line text closer than this to another's baseline shares its line.
+constexpr float LINE_HEIGHT = 10;
+
+} // namespace
+
+TEST_F(fixed_boxes, EveryTextFitsItsBoxInEveryLanguage)
+{
+    mnw.lang = LANG_ENGLISH;
+    for (const int lang : {LANG_ENGLISH, LANG_FRENCH, LANG_GERMAN, LANG_RUSSIAN, LANG_SPANISH})
+    {
+        UTL_translate_load(lang);
+        ASSERT_TRUE(lang == LANG_ENGLISH || UTL_translate_has_translation()) << kLangInfo[lang].folder;
+        for (const fixed_box& box : k_boxes)
+            for (const char* english : box.texts)
+            {
+                const std::string text = UTL_translate_string(english);
+                ASSERT_FALSE(text.empty());
+                EXPECT_LE(measure(text, box.charset), box.width)
+                    << kLangInfo[lang].folder << " " << box.where << ": \"" << text << "\"";
+            }
+    }
+}
+
+TEST_F(fixed_boxes, TheMeasureSeesTheLongerText)
+{
+    // The check above is only as good as its measure: a longer text must measure wider in both fonts.
+    for (const int charset : {0, 1})
+    {
+        EXPECT_GT(measure("Check Servers", charset), measure("Check", charset)) << charset;
+        EXPECT_GT(measure("Ne rien s\u00E9lectionner", charset), 0) << charset;
+    }
+    EXPECT_GT(measure("Check Servers", 1), measure("Check Servers", 0)) << "bold is wider";
+}
+
+TEST_F(fixed_boxes, ThePreferencesWindowKeepsItsTextsApartAndInsideInEveryLanguage)
+{
+    mnw.lang = LANG_ENGLISH;
+    measure("x", 0); // the fonts are made at their full width, as in the check above
+    for (const int lang : {LANG_ENGLISH, LANG_FRENCH, LANG_GERMAN, LANG_RUSSIAN, LANG_SPANISH})
+    {
+        SCOPED_TRACE(kLangInfo[lang].folder);
+        list_frames frames;
+        std::vector<draw_record> drawn;
+        OGL_set_draw_recorder([&](const draw_record& r) { drawn.push_back(r); }, DRAW_RECORD_ALL);
+        wins.open_win = WIN_PREFS;
+        wins.win_w = 700; // the preferences window's size (wins_table.cpp)
+        wins.win_h = 380;
+        mnw.lang = lang;
+        UTL_translate_load(lang);
+        frames.begin(0, 0);
+        prefs_window_contents();
+        frames.end();
+
+        std::vector<draw_record> texts, frames1;
+        const draw_record* panel = nullptr;
+        for (const draw_record& r : drawn)
+        {
+            if (r.kind == DRAW_STRING && !r.text.empty() && r.width >= 9999)
+                texts.push_back(r);
+            else if (r.kind == DRAW_FRAME1)
+                frames1.push_back(r);
+            else if (r.kind == DRAW_FRAME2 && r.depth == 0 && panel == nullptr) // the window's panel
+                panel = &r;
+        }
+        ASSERT_NE(panel, nullptr);
+        // The system list's label and its shown item at least, and a label per language button.
+        ASSERT_GE(texts.size(), 4u);
+        ASSERT_FALSE(panel->text.empty()) << "the panel has its title";
+        EXPECT_LE(measure(panel->text, 0), panel->width) << "panel title \"" << panel->text << "\"";
+        for (size_t i = 0; i < texts.size(); ++i)
+        {
+            const draw_record& a = texts[i];
+            const span sa = drawn_span(a);
+            EXPECT_GE(sa.left, panel->x) << "\"" << a.text << "\" at " << a.x << "," << a.y;
+            EXPECT_LE(sa.right, panel->x + panel->width) << "\"" << a.text << "\" at " << a.x << "," << a.y;
+            for (const draw_record& f : frames1)
+            {
+                const bool on_frame = a.x >= f.x - f.width / 2 && a.x <= f.x + f.width / 2 &&
+                                      std::fabs(a.y - f.y) < LINE_HEIGHT;
+                if (!on_frame)
+                    continue;
+                EXPECT_GE(sa.left, f.x - f.width / 2) << "\"" << a.text << "\" leaves its frame";
+                EXPECT_LE(sa.right, f.x + f.width / 2) << "\"" << a.text << "\" leaves its frame";
+            }
+            for (size_t j = i + 1; j < texts.size(); ++j)
+            {
+                const draw_record& b = texts[j];
+                if (std::fabs(a.y - b.y) >= LINE_HEIGHT)
+                    continue;
+                const span sb = drawn_span(b);
+                EXPECT_TRUE(sa.right <= sb.left || sb.right <= sa.left)
+                    << "\"" << a.text << "\" and \"" << b.text << "\" overlap on the line at " << a.y;
+            }
+        }
+    }
+}
