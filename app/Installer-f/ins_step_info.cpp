@@ -3,11 +3,10 @@
 #include "app/Installer-f/engine/ins_cdn_stage.h"
 #include "app/Installer-f/engine/ins_disc.h"
 #include "app/Installer-f/engine/ins_filter.h"
+#include "app/Installer-f/engine/ins_manifest_zip.h"
 #include "app/Installer-f/engine/utils.h"
 #include "app/Installer-f/ins_newer.h"
 #include "app/Installer-f/ins_texts.h"
-#include "core/files/FILE_compress.h"
-#include "core/files/FILE_ops.h"
 #include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer.h"
@@ -17,7 +16,6 @@
 #include "core/types/hl_globals.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 
 float s_cdn_rate_bytes_sec = 0;
@@ -37,24 +35,6 @@ std::string info_contact_text(const std::string& english)
 static err_code_t reader_error(int result)
 {
     return static_cast<err_code_t>((static_cast<uint32_t>(result) & 0x0FFFFFFFu) | 0x80000000u);
-}
-
-static err_code_t bad_download()
-{
-    return err_make(ERR_CAT_OWN, ERR_OWN_CORRUPT_DOWNLOAD);
-}
-
-// The most bytes the server list or the manifest archive's body may hold, as the HTTP client counts them.
-static size_t list_body_limit()
-{
-    return static_cast<size_t>(std::min<uint64_t>(UTL_list_size_limit(), SIZE_MAX));
-}
-
-// A list or manifest whose body passes the size limit is a bad download, like one whose contents are
-// corrupt; other failures keep their own codes.
-static err_code_t list_request_error(err_code_t code)
-{
-    return code == err_make(ERR_CAT_CURL, CURLE_FILESIZE_EXCEEDED) ? bad_download() : code;
 }
 
 // The chosen download server, or null when stg slot 1 lies outside the list.
@@ -110,7 +90,7 @@ void download_directory::start_server_list()
 {
     const std::string url = UTL_lookup_url(cdn_source ? SERVER_LIST_CDN_PATH : LOOKUP_SERVER_LIST_PATH);
     server_list_request = new UTL_http_get_file(url, temp_path + SERVER_LIST_FILE, false, std::string(),
-                                                nullptr, list_body_limit());
+                                                nullptr, info_list_body_limit());
     state = DD_SERVER_LIST;
 }
 
@@ -123,7 +103,7 @@ void download_directory::poll_server_list()
     delete server_list_request;
     server_list_request = nullptr;
     if (!ok)
-        return fail(list_request_error(request_error));
+        return fail(info_list_request_error(request_error));
 
     const int result = UTL_read_server_list(temp_path + SERVER_LIST_FILE, server_list);
     if (result == INS_READ_TOO_NEW)
@@ -161,8 +141,8 @@ void download_directory::start_cdn_manifest()
 // The archive stays in memory: only its manifest member is written to the temporary folder.
 void download_directory::start_manifest(const std::string& url)
 {
-    manifest_request =
-        new UTL_http_get_file(url, nullptr, std::string(), nullptr, "application/json", list_body_limit());
+    manifest_request = new UTL_http_get_file(url, nullptr, std::string(), nullptr, "application/json",
+                                             info_list_body_limit());
     state = DD_MANIFEST;
 }
 
@@ -175,7 +155,7 @@ void download_directory::poll_manifest()
         const err_code_t request_error = manifest_request->get_error();
         delete manifest_request;
         manifest_request = nullptr;
-        return fail(list_request_error(request_error));
+        return fail(info_list_request_error(request_error));
     }
     if (cdn_source)
         s_cdn_rate_bytes_sec = manifest_request->get_dl_rate();
@@ -217,68 +197,6 @@ float download_directory::get_progress() const
         return p < 0 ? 25 : std::min(p, 100.0f) * 0.75f + 25;
     }
     return 0;
-}
-
-namespace
-{
-// Holds the manifest's bytes as they are unpacked, and refuses them once they pass the size limit, so that
-// a member that announces less than it holds is stopped there too.
-class capped_manifest_sink final : public zip_member_sink
-{
-public:
-    explicit capped_manifest_sink(uint64_t limit) : m_limit(limit) {}
-
-    err_code_t take(const char* bytes, size_t count) override
-    {
-        if (count > m_limit - m_bytes.size())
-            return bad_download();
-        m_bytes.insert(m_bytes.end(), bytes, bytes + count);
-        return 0;
-    }
-
-    std::vector<char>& bytes() { return m_bytes; }
-
-private:
-    uint64_t m_limit;
-    std::vector<char> m_bytes;
-};
-} // namespace
-
-// The member is checked against the limit by its announced size before anything is held, and by its
-// bytes while they come; a member that cannot be read whole has corrupt contents.
-static err_code_t read_manifest_member(unzFile zip, const zip_source& source, std::vector<char>& out)
-{
-    const uint64_t limit = UTL_list_size_limit();
-    zip_member member;
-    const err_code_t found = zip_current_member(zip, member);
-    if (found != 0)
-        return found;
-    if (member.info.uncompressed_size > limit)
-        return bad_download();
-    capped_manifest_sink sink(limit);
-    const err_code_t read = zip_stream_current_member(zip, member, source, sink);
-    if (read == err_make(ERR_CAT_ERRNO, ENOMEM))
-        return read;
-    if (read != 0)
-        return bad_download();
-    out.swap(sink.bytes());
-    return 0;
-}
-
-err_code_t info_unpack_manifest(const std::vector<char>& archive, const std::string& path)
-{
-    zip_mem_file source(archive.data(), archive.size());
-    unzFile zip = archive.empty() ? nullptr : unzOpen2_64("", &source);
-    if (zip == nullptr)
-        return err_make(ERR_CAT_ZIP, ERR_OWN_ZIP_OPEN);
-    err_code_t result = 0;
-    std::vector<char> bytes;
-    if (unzLocateFile(zip, MANIFEST_FILE, 1) != UNZ_OK)
-        result = err_make(ERR_CAT_READER, ERR_READER_CANT_OPEN);
-    else
-        result = read_manifest_member(zip, source, bytes);
-    unzClose(zip);
-    return result != 0 ? result : FILE_buffer_to_disk_uncached(path, bytes);
 }
 
 // ---- any_get_install_info_net ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Installer-f/engine/ins_manifest_zip.h" // info_unpack_manifest, which the step unpacks with
 #include "app/Installer-f/ins_wizard.h"
 #include "core/files/UTL_error.h"
 
@@ -76,15 +77,6 @@ private:
     bool demo_release;
     bool beta_release;
 };
-
-// Unpacks only the member "directory.txt" of the zip archive in `archive` into `path`, replacing it
-// whole. A member whose announced or actual size passes the list size limit (UTL_list_size_limit) is
-// refused before it is held or written, and so is one that cannot be read whole (a bad CRC, corrupt
-// data, fewer or more bytes than announced). Returns 0; a zip-category code when the archive cannot be
-// opened or its member not described; category 8 value 3 (cannot be opened) when the archive holds no
-// such member; own-category 20016 (a bad download) for a refused member; errno ENOMEM when the bytes find
-// no memory; or the code of the failed write.
-err_code_t info_unpack_manifest(const std::vector<char>& archive, const std::string& path);
 
 class any_get_install_info_net : public wizard_func
 {

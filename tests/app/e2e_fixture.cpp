@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,6 +155,11 @@ pid_t e2e_start_engine(const std::vector<std::string>& args, const e2e_engine_en
         dup2(fd, STDOUT_FILENO);
         dup2(fd, STDERR_FILENO);
         umask(env.umask);
+        if (env.max_file_bytes > 0)
+        {
+            const rlimit file_size{env.max_file_bytes, env.max_file_bytes};
+            setrlimit(RLIMIT_FSIZE, &file_size);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

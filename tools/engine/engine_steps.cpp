@@ -4,14 +4,16 @@
 #include "app/Installer-f/engine/ins_choose.h"
 #include "app/Installer-f/engine/ins_filter.h"
 #include "app/Installer-f/engine/ins_folders.h"
+#include "app/Installer-f/engine/ins_manifest_zip.h"
 #include "app/Installer-f/engine/utils.h"
-#include "core/files/FILE_compress.h"
 #include "core/installer/UTL_installer.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/UTL_registry.h"
 #include "core/sockets/UTL_http.h"
 #include "core/types/hl_globals.h"
 #include "tools/engine/engine_frame.h"
+
+#include <vector>
 
 static const char* const MANIFEST_NAME = "directory.txt";
 // The longest wait for a checksum result between two polls: about one frame of the installer.
@@ -24,15 +26,38 @@ static std::string reader_problem(int result, const char* what)
     return error_str(err_make(ERR_CAT_READER, result));
 }
 
-// Runs one download to its end; false with the request's error text when it failed.
-static bool download(const std::string& url, const std::string& destination, bool unzip, std::string& error)
+// Runs one request to its end; false with its error text (a body past the list size limit being a bad
+// download) when it failed.
+static bool finish_request(UTL_http_get_file& request, const std::string& url, std::string& error)
 {
-    UTL_http_get_file request(url, destination, unzip, "", nullptr);
     while (!request.block_until_done(100))
         engine_frame();
     if (request.is_ok())
         return true;
-    error = url + ": " + error_str(request.get_error());
+    error = url + ": " + error_str(info_list_request_error(request.get_error()));
+    return false;
+}
+
+// Fetches the server list into `destination`, refused past the list size limit.
+static bool download_list(const std::string& url, const std::string& destination, std::string& error)
+{
+    UTL_http_get_file request(url, destination, false, "", nullptr, info_list_body_limit());
+    return finish_request(request, url, error);
+}
+
+// Fetches the manifest's archive into memory and unpacks its manifest into `destination`, both refused
+// past the list size limit, as the window's install-information step does.
+static bool download_manifest(const std::string& url, const std::string& destination, std::string& error)
+{
+    UTL_http_get_file request(url, nullptr, "", nullptr, "application/json", info_list_body_limit());
+    if (!finish_request(request, url, error))
+        return false;
+    std::vector<char> archive;
+    request.swap_data(archive);
+    const err_code_t code = info_unpack_manifest(archive, destination);
+    if (code == 0)
+        return true;
+    error = url + ": " + error_str(code);
     return false;
 }
 
@@ -46,7 +71,7 @@ static const std::string& release_folder(const std::string& release)
 static bool read_server_list(std::string& error)
 {
     const std::string path = UTL_server_list_file_path();
-    if (!download(UTL_lookup_url(LOOKUP_SERVER_LIST_PATH), path, false, error))
+    if (!download_list(UTL_lookup_url(LOOKUP_SERVER_LIST_PATH), path, error))
         return false;
     const int result = UTL_read_server_list(path, server_list);
     if (result != INS_READ_OK)
@@ -79,7 +104,7 @@ bool engine_read_network_release(const engine_options& options, std::string& err
     sim_info.version = -1;
     sim_info.release_dir = release_folder(options.release);
     const std::string manifest = temp_path + MANIFEST_NAME;
-    if (!download(UTL_manifest_url(server_list.servers[0], sim_info.release_dir), manifest, true, error))
+    if (!download_manifest(UTL_manifest_url(server_list.servers[0], sim_info.release_dir), manifest, error))
         return false;
     return read_manifest(manifest, INS_SRC_NET, error);
 }
@@ -101,14 +126,14 @@ bool engine_read_manifest_file(const engine_options& options, std::string& error
     std::string path = options.manifest;
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".zip") == 0)
     {
-        std::string member;
-        const err_code_t code = zip_to_file(path, temp_path, &member, 0);
+        const std::string unpacked = temp_path + MANIFEST_NAME;
+        const err_code_t code = info_unpack_manifest_file(path, unpacked);
         if (code != 0)
         {
             error = path + ": " + error_str(code);
             return false;
         }
-        path = temp_path + MANIFEST_NAME;
+        path = unpacked;
     }
     return read_manifest(path, INS_SRC_NET, error);
 }

@@ -9,13 +9,15 @@
 // until its work is done (downloads included).
 
 // Fetches the server list from the lookup endpoint into `server_list` (command-line overrides applied),
-// then the manifest of the chosen release folder from the first server into `sim_info`.
+// then the manifest of the chosen release folder from the first server into `sim_info`. Either past the
+// list size limit (app/Installer-f/engine/ins_manifest_zip.h) fails as a bad download.
 bool engine_read_network_release(const engine_options& options, std::string& error);
 
 // Reads the manifest of the first disc folder into `sim_info` (payloads from the disc).
 bool engine_read_disc_release(const engine_options& options, std::string& error);
 
-// Reads the manifest file of a checksum run into `sim_info` (unpacking it first when it is a zip archive).
+// Reads the manifest file of a checksum run into `sim_info` (unpacking it first when it is a zip archive,
+// which fails as a bad download when its manifest passes the list size limit).
 bool engine_read_manifest_file(const engine_options& options, std::string& error);
 
 // Sets the release filter as --filter says, then checksums the installation folder against `sim_info`.
