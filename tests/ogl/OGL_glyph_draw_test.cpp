@@ -1,12 +1,14 @@
 // labels: xvfb
 // Glyph quads on a real driver (Mesa under Xvfb), read back with glReadPixels: a batch longer than one
-// buffer of quads and the cells of a numeric display.
+// buffer of quads, the outline colour of a two-channel font, the cells of a numeric display and the grey
+// box behind a string.
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_font.h"
 #include "core/OGL/OGL_font_table.h"
 #include "core/OGL/OGL_matrix_stack.h"
 #include "core/OGL/OGL_number.h"
 #include "core/OGL/OGL_quad_stream.h"
+#include "core/OGL/OGL_sub_vbo.h"
 #include "core/OGL/OGL_text.h"
 #include "core/TEX/colr.h"
 #include "core/TEX/tman.h"
@@ -20,6 +22,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -31,9 +34,10 @@ namespace
 using read_pixels_fn = void(GLAPIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
 using clear_color_fn = void(GLAPIENTRY*)(GLfloat, GLfloat, GLfloat, GLfloat);
 using clear_fn = void(GLAPIENTRY*)(GLbitfield);
+using get_integer_fn = void(GLAPIENTRY*)(GLenum, GLint*);
 
 constexpr int W = 800, H = 600;
-constexpr int WHITE = 62;
+constexpr int WHITE = 62, RED = 63, GREEN = 64, BLACK_BOX = 12;
 
 struct rgba
 {
@@ -92,6 +96,9 @@ protected:
         MACIBM_open_main_window();
         OGL_setup_ctx_for_thread(&__g_gl);
         tman.TEX_init();
+        // The flat shapes (the grey box) go through the shared streaming buffer, which start-up makes
+        // right after the first window; without it they draw nothing.
+        g_vbo.init(131072, 32768);
         s_made = true;
     }
     static void TearDownTestSuite()
@@ -100,6 +107,7 @@ protected:
             return;
         for (int ref : {1, 2, 3, 5})
             tman.unload_texture(ref);
+        g_vbo.kill();
         MACIBM_close_windows();
     }
     static bool s_made;
@@ -111,6 +119,8 @@ protected:
         wins.win_x = 0;
         wins.win_y = 0;
         colr.col_assign(WHITE, 1, 1, 1);
+        colr.col_assign(RED, 1, 0, 0);
+        colr.col_assign(GREEN, 0, 1, 0);
         OGL_Viewport(0, 0, W, H);
         OGL_MatrixMode(GL_PROJECTION);
         OGL_LoadIdentity();
@@ -126,10 +136,10 @@ protected:
         reinterpret_cast<clear_fn>(WIN_gl_get_proc("glClear"))(GL_COLOR_BUFFER_BIT);
     }
 
-    static std::unique_ptr<OGL_font> own_font(font_fx_type fx, float size)
+    static std::unique_ptr<OGL_font> own_font(font_fx_type fx, float size, float ratio = 0)
     {
         auto font = std::make_unique<OGL_font>(2);
-        font->clear(k_font_std_face, fx, 0, 0, size, 1.0f);
+        font->clear(k_font_std_face, fx, ratio, 0, size, 1.0f);
         return font;
     }
 };
@@ -184,6 +194,76 @@ TEST_F(GlyphsOnMesa, ABatchLongerThanOneBufferDrawsEveryGlyph)
     }
 }
 
+// An outlined font keeps two coverages a texel: the body (red byte) and the stroke (green byte). Every
+// pixel of a glyph's cell shows the body colour over the body, the outline colour over the stroke, both
+// premultiplied and blended over what was there; drawn with one colour the stroke shows nothing. The
+// expected pixels come from the atlas bytes of that glyph, so the stroke must be wide enough to cover whole
+// texels and thin enough to leave the stems' middles to the body.
+TEST_F(GlyphsOnMesa, EveryPixelOfAnOutlinedGlyphMixesBodyAndOutlineByTheAtlasCoverage)
+{
+    auto font = own_font(font_fx_outline, 48, 0.025f);
+    ASSERT_NE(font->fx.dual_channel, 0);
+    const unsigned char text[] = "H";
+    struct outline_case
+    {
+        const char* what;
+        int outline;
+        float alpha;
+        float background;
+    };
+    const outline_case cases[] = {
+        {"green outline over black", GREEN, 1.0f, 0},
+        {"green outline at half alpha over white", GREEN, 0.5f, 1},
+        {"one colour: no outline", RED, 1.0f, 0},
+    };
+    const float pen_x = 100, pen_y = 300;
+    for (const outline_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        clear(c.background);
+        font->draw_range(RED, c.outline, pen_x, pen_y, text, text + 1, 0, 9999, JUST_LEFT, c.alpha);
+        const frame f;
+        const OGL_char_info& g = font->glyphs.at('H');
+        ASSERT_EQ(g.error, 0);
+        const float outline_alpha = c.outline == RED ? 0 : c.alpha, outline_green = c.outline == RED ? 0 : 1;
+        int body = 0, rim = 0, wrong = 0;
+        for (int ty = g.tex_y1; ty < g.tex_y2; ++ty)
+            for (int tx = g.tex_x1; tx < g.tex_x2; ++tx)
+            {
+                const unsigned char* texel =
+                    font->atlas_pixels + (size_t(ty) * size_t(font->tex_width) + size_t(tx)) * 2;
+                body += texel[0] == 255 && texel[1] == 0;
+                rim += texel[1] == 255;
+                const float ao = texel[1] / 255.0f * outline_alpha;
+                const float am = texel[0] / 255.0f * (1 - ao) * c.alpha;
+                const float rest = c.background * (1 - ao - am);
+                const rgba want{int(std::lround(255 * (am + rest))),
+                                int(std::lround(255 * (outline_green * ao + rest))),
+                                int(std::lround(255 * rest))};
+                const int x = int(pen_x + g.offset_x) + tx - g.tex_x1,
+                          y = int(pen_y + g.offset_y) + ty - g.tex_y1;
+                const rgba got = f.at(x, y);
+                if (std::abs(got.r - want.r) > 3 || std::abs(got.g - want.g) > 3 ||
+                    std::abs(got.b - want.b) > 3)
+                {
+                    if (wrong++ == 0)
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << got.r << "," << got.g
+                                      << "," << got.b << ", expected " << want.r << "," << want.g << ","
+                                      << want.b << " for coverages " << int(texel[0]) << "/" << int(texel[1]);
+                }
+            }
+        EXPECT_GT(body, 20) << "texels of the body alone";
+        EXPECT_GT(rim, 20) << "texels of the stroke alone";
+        EXPECT_EQ(wrong, 0) << "pixels that differ";
+
+        GLint src = 0, dst = 0;
+        reinterpret_cast<get_integer_fn>(WIN_gl_get_proc("glGetIntegerv"))(GL_BLEND_SRC_RGB, &src);
+        reinterpret_cast<get_integer_fn>(WIN_gl_get_proc("glGetIntegerv"))(GL_BLEND_DST_RGB, &dst);
+        EXPECT_EQ(src, GL_SRC_ALPHA) << "the standard blend function is back";
+        EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+    }
+}
+
 // A numeric display draws each digit, the minus sign, the decimal point and the thousands separators in
 // fixed 10-unit cells: the same pixels as those characters drawn one by one at their cells.
 TEST_F(GlyphsOnMesa, NumberCellsHoldTheDigitsSignPointAndSeparators)
@@ -225,4 +305,45 @@ TEST_F(GlyphsOnMesa, NumberCellsHoldTheDigitsSignPointAndSeparators)
     }
 }
 
+// The grey string: a half-transparent black box 2 units wider than the text on each side, from 1 unit
+// below the baseline to 9 above it, with the text centred on x over it; an empty text leaves a 4-unit box.
+TEST_F(GlyphsOnMesa, AGreyStringSitsOnAHalfDarkBoxCentredAtX)
+{
+    colr.col_assign(BLACK_BOX, 0, 0, 0);
+    const float x = 400, y = 300;
+    const std::string text = "Grey";
+    const float half = font_from_enum(0)->measure_string(text) * 0.5f;
+    ASSERT_GT(half, 4);
+    clear(1);
+    OGL_gray_string(RED, x, y, text);
+    const frame f;
+    const auto half_dark = [](rgba c) { return c.r > 110 && c.r < 145 && c.g == c.r && c.b == c.r; };
+    const auto white = [](rgba c) { return c.r == 255 && c.g == 255 && c.b == 255; };
+    const auto red = [](rgba c) { return c.r > 200 && c.g < 60; };
+    // The box's edges may fall inside a pixel: the columns checked are one whole pixel in or out.
+    const int left = int(x - half - 2), right = int(x + half + 2);
+    EXPECT_TRUE(half_dark(f.at(left + 1, int(y) + 8))) << "inside the box's top-left corner";
+    EXPECT_TRUE(half_dark(f.at(left + 1, int(y) - 1))) << "inside the box's bottom-left corner";
+    EXPECT_TRUE(half_dark(f.at(right - 1, int(y))));
+    EXPECT_TRUE(white(f.at(left - 1, int(y) + 4))) << "left of the box";
+    EXPECT_TRUE(white(f.at(right + 1, int(y) + 4))) << "right of the box";
+    EXPECT_TRUE(white(f.at(left + 1, int(y) + 9))) << "above the box";
+    EXPECT_TRUE(white(f.at(left + 1, int(y) - 2))) << "below the box";
+    // The text's ink is red and centred on x.
+    int ink_left = W, ink_right = -1;
+    for (int yy = int(y) - 4; yy < int(y) + 14; ++yy)
+        for (int xx = left - 4; xx < right + 4; ++xx)
+            if (red(f.at(xx, yy)))
+                ink_left = std::min(ink_left, xx), ink_right = std::max(ink_right, xx + 1);
+    ASSERT_LT(ink_left, ink_right);
+    EXPECT_GE(ink_left, left + 1);
+    EXPECT_LE(ink_right, right - 1);
+    EXPECT_NEAR((ink_left + ink_right) / 2.0f, x, 3.0f);
+
+    clear(1);
+    OGL_gray_string(RED, x, y, "");
+    const frame empty;
+    EXPECT_EQ(empty.count(int(x) - 10, int(y) - 5, int(x) + 10, int(y) + 15, half_dark), 4 * 10);
+    EXPECT_EQ(empty.count(0, 0, W, H, red), 0);
+}
 } // namespace
