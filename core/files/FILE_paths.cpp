@@ -50,8 +50,11 @@ static void temp_folder(std::string& out)
     if (s_temp_dir.empty())
     {
         const char* base = getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/nim-brel-XXXXXX";
+        std::string pattern = base != nullptr && *base != '\0' ? base : "/tmp";
+        // A TMPDIR given with its trailing "/" still makes a clean path for the log and the folder report.
+        while (pattern.size() > 1 && pattern.back() == '/')
+            pattern.pop_back();
+        pattern += "/nim-brel-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
             return;
         s_temp_dir = pattern + "/";

@@ -171,8 +171,7 @@ TEST(EntryFolderReport, LogsEachFolderOnItsOwnLineThenAnEmptyLine)
     const std::string kept_home = saved_home != nullptr ? saved_home : "";
     const std::string kept_temp = saved_temp != nullptr ? saved_temp : "";
     setenv("HOME", home.path().substr(0, home.path().size() - 1).c_str(), 1);
-    const std::string temp_base = temp.path().substr(0, temp.path().size() - 1);
-    setenv("TMPDIR", temp_base.c_str(), 1);
+    setenv("TMPDIR", temp.path().c_str(), 1); // given with its trailing "/", which the report must not double
     remove_os_temp_dir(); // the temporary folder is made again, under this TMPDIR
     const std::string program_folder =
         std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
