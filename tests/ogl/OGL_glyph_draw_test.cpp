@@ -8,14 +8,11 @@
 #include "core/OGL/OGL_matrix_stack.h"
 #include "core/OGL/OGL_number.h"
 #include "core/OGL/OGL_quad_stream.h"
-#include "core/OGL/OGL_sub_vbo.h"
 #include "core/OGL/OGL_text.h"
 #include "core/TEX/colr.h"
-#include "core/TEX/tman.h"
-#include "core/types/UTL_alert.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
+#include "tests/ogl/OGL_mesa_window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -31,12 +27,9 @@
 
 namespace
 {
-using read_pixels_fn = void(GLAPIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
-using clear_color_fn = void(GLAPIENTRY*)(GLfloat, GLfloat, GLfloat, GLfloat);
-using clear_fn = void(GLAPIENTRY*)(GLbitfield);
 using get_integer_fn = void(GLAPIENTRY*)(GLenum, GLint*);
 
-constexpr int W = 800, H = 600;
+constexpr int W = MESA_W, H = MESA_H;
 constexpr int WHITE = 62, RED = 63, GREEN = 64, BLACK_BOX = 12;
 
 struct rgba
@@ -48,12 +41,7 @@ struct rgba
 class frame
 {
 public:
-    frame()
-    {
-        m_rgba.assign(size_t(W) * H * 4, 0);
-        reinterpret_cast<read_pixels_fn>(WIN_gl_get_proc("glReadPixels"))(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE,
-                                                                           m_rgba.data());
-    }
+    frame() : m_rgba(mesa_window_read()) {}
     rgba at(int x, int y) const
     {
         const unsigned char* p = &m_rgba[(size_t(y) * W + size_t(x)) * 4];
@@ -81,60 +69,21 @@ private:
 class GlyphsOnMesa : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            return;
-        MACIBM_alert_set_recorder(
-            [](const alert_record& record)
-            {
-                std::fprintf(stderr, "alert: %s | %s | %s | %s\n", record.line1.c_str(), record.line2.c_str(),
-                             record.line3.c_str(), record.line4.c_str());
-                std::_Exit(1);
-            });
-        MACIBM_open_display();
-        MACIBM_open_main_window();
-        OGL_setup_ctx_for_thread(&__g_gl);
-        tman.TEX_init();
-        // The flat shapes (the grey box) go through the shared streaming buffer, which start-up makes
-        // right after the first window; without it they draw nothing.
-        g_vbo.init(131072, 32768);
-        s_made = true;
-    }
-    static void TearDownTestSuite()
-    {
-        if (!s_made)
-            return;
-        for (int ref : {1, 2, 3, 5})
-            tman.unload_texture(ref);
-        g_vbo.kill();
-        MACIBM_close_windows();
-    }
-    static bool s_made;
+    static void SetUpTestSuite() { mesa_window_open(true, true); }
+    static void TearDownTestSuite() { mesa_window_close(); }
 
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "no X server";
-        wins.win_x = 0;
-        wins.win_y = 0;
         colr.col_assign(WHITE, 1, 1, 1);
         colr.col_assign(RED, 1, 0, 0);
         colr.col_assign(GREEN, 0, 1, 0);
-        OGL_Viewport(0, 0, W, H);
-        OGL_MatrixMode(GL_PROJECTION);
-        OGL_LoadIdentity();
-        OGL_Ortho(0, W, 0, H, -1, 1);
-        OGL_MatrixMode(GL_MODELVIEW);
-        OGL_LoadIdentity();
+        mesa_window_2d();
         clear(0);
     }
 
-    static void clear(float grey)
-    {
-        reinterpret_cast<clear_color_fn>(WIN_gl_get_proc("glClearColor"))(grey, grey, grey, 1);
-        reinterpret_cast<clear_fn>(WIN_gl_get_proc("glClear"))(GL_COLOR_BUFFER_BIT);
-    }
+    static void clear(float grey) { mesa_window_clear(grey); }
 
     static std::unique_ptr<OGL_font> own_font(font_fx_type fx, float size, float ratio = 0)
     {
@@ -143,8 +92,6 @@ protected:
         return font;
     }
 };
-
-bool GlyphsOnMesa::s_made = false;
 
 // 25 lines of 48 glyphs, 1,200 quads in one scope: the stream draws the first 1,024 at its flush and the
 // rest at the end; every line's first and last glyph reaches the screen, and the index buffer holds the two

@@ -8,15 +8,13 @@
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_matrix_stack.h"
 #include "core/OGL/OGL_shader_conditional.h"
-#include "core/types/UTL_alert.h"
-#include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
+#include "tests/ogl/OGL_mesa_window_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <GL/glext.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -29,22 +27,7 @@ using clear_fn = void(GLAPIENTRY*)(GLbitfield);
 class LegacyShaderOnMesa : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            return;
-        // A build that fails must fail the test, not end the run with the fatal alert's status.
-        MACIBM_alert_set_recorder(
-            [](const alert_record& record)
-            {
-                std::fprintf(stderr, "alert: %s | %s | %s | %s\n", record.line1.c_str(), record.line2.c_str(),
-                             record.line3.c_str(), record.line4.c_str());
-                std::_Exit(1);
-            });
-        MACIBM_open_display();
-        MACIBM_open_main_window();
-        OGL_setup_ctx_for_thread(&__g_gl);
-    }
+    static void SetUpTestSuite() { mesa_window_open(false, false); }
 
     void SetUp() override
     {

@@ -8,12 +8,10 @@
 #include "core/OGL/OGL_shader.h"
 #include "core/OGL/OGL_text.h"
 #include "core/TEX/colr.h"
-#include "core/TEX/tman.h"
-#include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
+#include "tests/ogl/OGL_mesa_window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -29,11 +26,8 @@
 
 namespace
 {
-using read_pixels_fn = void(GLAPIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
-using clear_color_fn = void(GLAPIENTRY*)(GLfloat, GLfloat, GLfloat, GLfloat);
-using clear_fn = void(GLAPIENTRY*)(GLbitfield);
 
-constexpr int W = 800, H = 600;
+constexpr int W = MESA_W, H = MESA_H;
 constexpr int WHITE = 62;
 
 // A rectangle of pixels or units: columns [x1, x2), rows [y1, y2); empty when x2 <= x1.
@@ -52,12 +46,7 @@ std::ostream& operator<<(std::ostream& out, const box& b)
 class page
 {
 public:
-    void read()
-    {
-        auto read_pixels = reinterpret_cast<read_pixels_fn>(WIN_gl_get_proc("glReadPixels"));
-        m_rgba.assign(size_t(W) * H * 4, 0);
-        read_pixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, m_rgba.data());
-    }
+    void read() { m_rgba = mesa_window_read(); }
     bool ink(int x, int y) const
     {
         const unsigned char* p = &m_rgba[(size_t(y) * W + size_t(x)) * 4];
@@ -85,55 +74,19 @@ private:
 class TextPageOnMesa : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            return;
-        MACIBM_alert_set_recorder(
-            [](const alert_record& record)
-            {
-                std::fprintf(stderr, "alert: %s | %s | %s | %s\n", record.line1.c_str(), record.line2.c_str(),
-                             record.line3.c_str(), record.line4.c_str());
-                std::_Exit(1);
-            });
-        MACIBM_open_display();
-        MACIBM_open_main_window();
-        OGL_setup_ctx_for_thread(&__g_gl);
-        tman.TEX_init();
-        s_made = true;
-    }
-    static void TearDownTestSuite()
-    {
-        if (!s_made)
-            return;
-        // The manager keeps its textures to the end of the program; these go while their context lives.
-        for (int ref : {1, 2, 3, 5})
-            tman.unload_texture(ref);
-        MACIBM_close_windows();
-    }
-    static bool s_made;
+    static void SetUpTestSuite() { mesa_window_open(true, false); }
+    static void TearDownTestSuite() { mesa_window_close(); }
 
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "no X server";
-        wins.win_x = 0;
-        wins.win_y = 0;
         colr.col_assign(WHITE, 1, 1, 1);
-        OGL_Viewport(0, 0, W, H);
-        OGL_MatrixMode(GL_PROJECTION);
-        OGL_LoadIdentity();
-        OGL_Ortho(0, W, 0, H, -1, 1);
-        OGL_MatrixMode(GL_MODELVIEW);
-        OGL_LoadIdentity();
+        mesa_window_2d();
         clear();
     }
 
-    static void clear()
-    {
-        reinterpret_cast<clear_color_fn>(WIN_gl_get_proc("glClearColor"))(0, 0, 0, 1);
-        reinterpret_cast<clear_fn>(WIN_gl_get_proc("glClear"))(GL_COLOR_BUFFER_BIT);
-    }
+    static void clear() { mesa_window_clear(0); }
 
     // The box one line of `font` measures: `width` wide from its justified start, ascent above and descent
     // below the baseline y.
@@ -169,8 +122,6 @@ protected:
         return font;
     }
 };
-
-bool TextPageOnMesa::s_made = false;
 
 struct line_case
 {
