@@ -12,8 +12,19 @@
 // As many as the installer's frame runs.
 static const int TASKS_PER_FRAME = 10;
 
+static double s_clock_start = 0;
 static double s_last_progress = -1;
 static bool s_progress_shown = false;
+
+void engine_clock_start()
+{
+    s_clock_start = UTL_monotonic_seconds();
+}
+
+double engine_clock_seconds()
+{
+    return UTL_monotonic_seconds() - s_clock_start;
+}
 
 void engine_frame_start()
 {

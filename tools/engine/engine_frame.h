@@ -9,6 +9,11 @@
 void engine_frame_start();
 void engine_frame();
 
+// Seconds since engine_clock_start(), which main calls first: the phases of a run are timed from the
+// program's start, as a user waits for them. Main thread.
+void engine_clock_start();
+double engine_clock_seconds();
+
 // One frame of the headless loops, in milliseconds.
 constexpr int ENGINE_FRAME_MS = 10;
 

@@ -21,6 +21,7 @@ struct install_run
     std::string error_text;
     std::string error_subject; // what it happened to, said in words by failure_detail
     int32_t error_kind = -1;
+    bool first_file_seen = false;
 };
 } // namespace
 
@@ -37,6 +38,20 @@ static int files_to_fetch()
     for (const file_history_struct& file : sim_info.files)
         count += file.row().fetch != 0;
     return count;
+}
+
+// Everything a user waits through before anything lands on the disk: reading the release, the checksum
+// pass, the choice of files, the folders and the pipeline's start.
+static void note_first_file(install_run& run)
+{
+    if (run.first_file_seen)
+        return;
+    dl_stats stats;
+    install_get_download_stats(stats);
+    if (stats.file_count == 0)
+        return;
+    run.first_file_seen = true;
+    printf("Before the first file: %.3f s\n", engine_clock_seconds());
 }
 
 static void show_progress(int answer)
@@ -136,6 +151,7 @@ bool engine_run_install(const engine_options& options, std::string& error)
     {
         engine_frame();
         const int answer = install_files(run.feed_index, run.disc, run.done_index);
+        note_first_file(run);
         switch (answer)
         {
         case INS_RUN_DONE:

@@ -145,6 +145,7 @@ static int run_command(const engine_options& options)
 
 int main(int argc, char** argv)
 {
+    engine_clock_start();
     if (engine_wants_help(argc, argv))
     {
         fputs(engine_help_text(), stdout);

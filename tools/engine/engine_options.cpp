@@ -65,7 +65,8 @@ Options:
 
 Output (standard output):
   The engine's own developer lines ("Start time: ...", "end time: ...", one timing line per pipeline
-  stage) may appear at any point. After an install or update run that installed at least one file from
+  stage, "Preparing the folders: <s> s", its seconds, and "Before the first file: <s> s", seconds
+  from the start until the first file was installed) may appear at any point. After an install or update run that installed at least one file from
   the network, the statistics of the run, one "Key: value" line each, in this order:
     Files, Chunks, Total kbytes, DL Time, DL Rate, DL deviation, Retries, Source, Product, Complete,
     Fatal Errors

@@ -13,6 +13,7 @@
 #include "core/types/hl_globals.h"
 #include "tools/engine/engine_frame.h"
 
+#include <cstdio>
 #include <vector>
 
 static const char* const MANIFEST_NAME = "directory.txt";
@@ -194,6 +195,7 @@ bool engine_prepare_run(std::string& error)
         error = "The installation was cancelled at the question about a locally changed file.";
         return false;
     }
+    const double began = engine_clock_seconds();
     const err_code_t code = make_dirs();
     if (code != 0)
     {
@@ -203,5 +205,6 @@ bool engine_prepare_run(std::string& error)
     UTL_register_nimbrel(dest_dir_path);
     delete_files();
     make_dirs();
+    printf("Preparing the folders: %.3f s\n", engine_clock_seconds() - began);
     return true;
 }
