@@ -2,7 +2,9 @@
 #include "app/Installer-f/engine/ins_folders.h"
 
 #include "app/Installer-f/engine/ins_beneath.h"
+#include "core/files/UTL_error.h"
 #include "core/thread/UTL_log.h"
+#include "core/types/UTL_string.h"
 #include "core/ui/hl_init.h"
 #include "tests/app/ins_fixture.h"
 #include "tests/support/test_support.h"
@@ -10,8 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -194,6 +198,190 @@ TEST_F(FolderPreparation, HostileLinksNeverLeadOutside)
     EXPECT_EQ(m_alerts.size(), 6u);
     EXPECT_TRUE(outside_tree().empty());
 }
+
+// ---- Many folders, and their letter case ----------------------------------------------------------------
+
+// Every entry below `root`, relative, each with its kind: "d " a folder, "f " a file, "l " a link.
+static std::vector<std::string> tree_of(const std::string& root)
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+    {
+        const char* kind = entry.is_symlink() ? "l " : entry.is_directory() ? "d " : "f ";
+        entries.push_back(kind + entry.path().string().substr(root.size()));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// Puts `entries` below `root`: "x/" a folder, "x@" a link to `outside`, anything else a file.
+static void plant(const std::string& root, const std::vector<std::string>& entries,
+                  const std::string& outside)
+{
+    fs::create_directories(root);
+    for (const std::string& entry : entries)
+    {
+        if (entry.back() == '/')
+            fs::create_directories(root + entry);
+        else if (entry.back() == '@')
+            fs::create_directory_symlink(outside, root + entry.substr(0, entry.size() - 1));
+        else
+            make_file(root + entry);
+    }
+}
+
+// What make_dirs did before it kept its listings: each folder made on its own by beneath_make_folder, which
+// corrects the letter case afresh, in the same order (row folders in byte order, stopping at the first
+// failure that counts, then the user folders). The yardstick of the on-disk results.
+static err_code_t make_dirs_one_by_one(const std::string& root, const std::vector<std::string>& rows)
+{
+    std::set<std::string> folders;
+    for (std::string path : rows)
+        for (size_t slash = path.rfind('/'); slash != std::string::npos; slash = path.rfind('/'))
+        {
+            path.erase(slash);
+            folders.insert(path);
+        }
+    for (const std::string& folder : folders)
+    {
+        const err_code_t code = beneath_make_folder(root, folder);
+        if (show_make_dir_err(code))
+            return code;
+    }
+    for (const char* folder : s_user_folders)
+        beneath_make_folder(root, folder);
+    return 0;
+}
+
+// The letter-case correction on (as the program runs), put back afterwards.
+class FolderLetterCase : public FolderPreparation
+{
+protected:
+    void SetUp() override
+    {
+        FolderPreparation::SetUp();
+        m_saved_case = case_sensitive;
+        case_sensitive = 1;
+        m_reference = m_base + "reference/Nimbrel Demo/";
+    }
+    void TearDown() override
+    {
+        case_sensitive = m_saved_case;
+        FolderPreparation::TearDown();
+    }
+
+    void add_rows(const std::vector<std::string>& rows)
+    {
+        for (const std::string& row : rows)
+            add_row(row, 1, 0);
+    }
+
+    int m_saved_case = 0;
+    std::string m_reference;
+};
+
+// 10,000 new leaf folders below 1,000 top folders, some of which exist in another letter case and some of
+// which the rows spell in two cases: every parent that existed is listed at most once, a folder made in
+// the run is never listed, and the tree is the one that folder-by-folder creation makes.
+TEST_F(FolderLetterCase, TenThousandFoldersListEachParentAtMostOnce)
+{
+    std::vector<std::string> existing;
+    for (int top = 0; top < 1000; top += 10)
+    {
+        existing.push_back(stl_printf("TOP%03d/", top));
+        existing.push_back(stl_printf("TOP%03d/SUB3/", top));
+    }
+    std::vector<std::string> rows;
+    for (int top = 0; top < 1000; ++top)
+        for (int sub = 0; sub < 10; ++sub)
+        {
+            // Odd top folders come in two spellings: the first made decides the case of the others.
+            const char* spelling =
+                top % 2 == 1 && sub % 2 == 1 ? "ToP%03d/sub%d/file.txt" : "top%03d/Sub%d/file.txt";
+            rows.push_back(stl_printf(spelling, top, sub));
+        }
+    plant(dest_dir_path, existing, m_outside);
+    plant(m_reference, existing, m_outside);
+    add_rows(rows);
+
+    uint64_t listings = 0;
+    EXPECT_EQ(make_dirs(&listings), 0);
+    EXPECT_TRUE(m_alerts.empty());
+    EXPECT_EQ(make_dirs_one_by_one(m_reference, rows), 0);
+    const size_t folders_before = existing.size() + 1; // and the installation folder
+    EXPECT_GE(listings, 1u);
+    EXPECT_LE(listings, folders_before);
+    const std::vector<std::string> made = tree_of(dest_dir_path);
+    EXPECT_EQ(made, tree_of(m_reference));
+    EXPECT_EQ(made.size(), existing.size() + 1000 - 100 + 10000 - 100 + 7); // not one folder in two cases
+}
+
+// What the correction makes of a row's folders, against what folder-by-folder creation makes of them; the
+// row files then land through the one-off road in both trees, which must stay alike.
+struct letter_case_case
+{
+    const char* name;
+    std::vector<std::string> existing;
+    std::vector<std::string> rows;
+    const char* expected_folder; // a folder that must be there afterwards, as spelled on disk
+    int result_errno;            // of make_dirs, 0 for success
+};
+
+static const letter_case_case s_letter_case_cases[] = {
+    {"existing folder in another case", {"Data/"}, {"data/x.txt"}, "Data", 0},
+    {"new folder below it", {"Data/"}, {"data/New/x.txt"}, "Data/New", 0},
+    {"new folder below a new folder", {}, {"New/Deeper/x.txt"}, "New/Deeper", 0},
+    {"deep existing folders in another case", {"Data/Sub/"}, {"DATA/sub/More/x.txt"}, "Data/Sub/More", 0},
+    {"a folder made in the run serves later spellings",
+     {},
+     {"new/a.txt", "NEW/b/c.txt", "nEw/B/d/e.txt"},
+     "NEW/b/d",
+     0},
+    {"a folder there as spelled is taken as spelled",
+     {"data/", "Data/"},
+     {"Data/y.txt", "data/z.txt"},
+     "Data",
+     0},
+    {"a file in the folder's place", {"data"}, {"Data/x/y.txt"}, "", ENOTDIR},
+    {"a link in another case", {"Data@"}, {"data/new/x.txt"}, "", ELOOP},
+};
+
+class FolderLetterCaseTable : public FolderLetterCase, public testing::WithParamInterface<letter_case_case>
+{
+};
+
+TEST_P(FolderLetterCaseTable, KeepsTheResultsOfFolderByFolderCreation)
+{
+    const letter_case_case& c = GetParam();
+    plant(dest_dir_path, c.existing, m_outside);
+    plant(m_reference, c.existing, m_outside);
+    add_rows(c.rows);
+    const err_code_t expected = c.result_errno == 0 ? 0 : errno_error(c.result_errno);
+    EXPECT_EQ(make_dirs(), expected);
+    EXPECT_EQ(make_dirs_one_by_one(m_reference, c.rows), expected);
+    if (*c.expected_folder != '\0')
+    {
+        EXPECT_TRUE(is_folder(dest_dir_path + c.expected_folder));
+    }
+    for (const std::string& row : c.rows)
+        EXPECT_EQ(beneath_replace_file(dest_dir_path, row, "x", 0644),
+                  beneath_replace_file(m_reference, row, "x", 0644))
+            << row;
+    EXPECT_EQ(tree_of(dest_dir_path), tree_of(m_reference));
+    EXPECT_TRUE(outside_tree().empty());
+}
+
+static std::string letter_case_name(const testing::TestParamInfo<letter_case_case>& param)
+{
+    std::string name;
+    for (const char* c = param.param.name; *c != '\0'; ++c)
+        if (isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, FolderLetterCaseTable, testing::ValuesIn(s_letter_case_cases),
+                         letter_case_name);
 
 TEST_F(FolderPreparation, DeletionRemovesTheFileAndFoldersLeftEmpty)
 {

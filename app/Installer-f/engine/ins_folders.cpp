@@ -2,6 +2,7 @@
 
 #include "app/Installer-f/engine/ins_beneath.h"
 #include "app/Installer-f/engine/ins_filter.h"
+#include "app/Installer-f/engine/ins_folder_maker.h"
 #include "core/files/FILE_list.h"
 #include "core/files/FILE_ops.h"
 #include "core/files/FILE_paths.h"
@@ -98,31 +99,36 @@ static std::set<std::string> folders_to_make()
     return folders;
 }
 
-static err_code_t make_row_folders()
+static err_code_t make_row_folders(ins_folder_maker& maker)
 {
     err_code_t failure = 0;
     for (const std::string& folder : folders_to_make())
-        if (!made_or_reported(dest_dir_path + folder, beneath_make_folder(dest_dir_path, folder), failure))
+        if (!made_or_reported(dest_dir_path + folder, maker.make(folder), failure))
             return failure;
     return 0;
 }
 
-static void make_user_folders()
+static void make_user_folders(ins_folder_maker& maker)
 {
     for (const char* folder : s_user_folders)
     {
         err_code_t ignored = 0;
-        made_or_reported(dest_dir_path + folder, beneath_make_folder(dest_dir_path, folder), ignored);
+        made_or_reported(dest_dir_path + folder, maker.make(folder), ignored);
     }
 }
 
-err_code_t make_dirs()
+err_code_t make_dirs(uint64_t* folder_listings)
 {
     err_code_t result = make_install_folder();
+    // One maker for the whole preparation: with thousands of folders, listing a parent again for each of
+    // its new folders would cost folders times entries.
+    ins_folder_maker maker(dest_dir_path);
     if (result == 0)
-        result = make_row_folders();
+        result = make_row_folders(maker);
     if (result == 0)
-        make_user_folders();
+        make_user_folders(maker);
+    if (folder_listings != nullptr)
+        *folder_listings = maker.folder_listings();
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/files/UTL_error.h"
 
+#include <cstdint>
 #include <string>
 
 // Preparing the installation folder `dest_dir_path` (ending in "/") for a run, after file choice has
@@ -18,8 +19,10 @@
 // "logbooks", "replays", "situations" and "preferences", and "Resources/"). A folder already there is
 // success. Returns 0, or the code of the first installation or row folder that could not be made, after
 // its alert (make_dir_error); the run must not start then. A fixed user folder that fails gets its alert
-// but does not change the result. An empty `dest_dir_path` fails with ENOENT.
-err_code_t make_dirs();
+// but does not change the result. An empty `dest_dir_path` fails with ENOENT. The row and user folders are
+// made by one ins_folder_maker (ins_folder_maker.h): time linear in their number. When `folder_listings` is
+// given it receives how many folder listings their letter-case correction made.
+err_code_t make_dirs(uint64_t* folder_listings = nullptr);
 
 // Deletes the file of every row marked `remove`, in file-table order, logging "Deleting file <path>:
 // <error text>" for each, and sets the row's `installed` to 0 and `sig_have` to "NONE" whatever the

@@ -1,0 +1,120 @@
+#include "app/Installer-f/engine/ins_folder_maker.h"
+
+#include "app/Installer-f/engine/ins_beneath.h"
+#include "core/files/FILE_fd.h"
+#include "core/files/FILE_paths.h"
+#include "core/types/hl_globals.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+// Whole paths this long are not corrected for letter case (as path_to_full_beneath does).
+static const size_t s_correct_path_max = 500;
+
+// Two names match for the letter-case correction when these forms of them are equal: ASCII letters in
+// lower case, every other byte as it is (as findPath compares).
+static std::string folded(const std::string& name)
+{
+    std::string out = name;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+ins_folder_maker::ins_folder_maker(const std::string& root)
+    : m_root(root), m_root_full(root.empty() ? std::string() : path_to_full_beneath(root, std::string()))
+{
+}
+
+err_code_t ins_folder_maker::make(const std::string& relative)
+{
+    // A root without its final "/" joins its paths oddly; such a call keeps the one-off road.
+    if (m_root.empty() || m_root_full.empty() || m_root_full.back() != '/')
+        return beneath_make_folder(m_root, relative);
+    std::string corrected = relative;
+    const size_t unmatched = correct(corrected);
+    beneath_path path;
+    if (!beneath_split(corrected, path))
+        return err_make(ERR_CAT_ERRNO, EINVAL);
+    FILE_fd folder;
+    const err_code_t result = beneath_walk(m_root_full, path, path.parts.size(), true, folder);
+    if (unmatched == std::string::npos)
+        return result;
+    if (result == 0)
+        record_made(corrected, unmatched);
+    else // some of the folders may have been made: that parent is listed afresh if it is needed again
+        m_listed.erase(corrected.substr(0, unmatched));
+    return result;
+}
+
+// findPath_walk's correction below the root, over the kept listings. Returns the offset of the component
+// that matched nothing in a listed parent (it and every one after it are to be made), or npos when the
+// path was not corrected, every component matched, or a parent could not be listed.
+size_t ins_folder_maker::correct(std::string& relative)
+{
+    if (case_sensitive == 0 || relative.empty() || m_root_full.size() + relative.size() >= s_correct_path_max)
+        return std::string::npos;
+    struct stat info;
+    if (stat((m_root_full + relative).c_str(), &info) == 0)
+        return std::string::npos;
+    const size_t length = relative.size();
+    for (size_t start = 0;;)
+    {
+        while (start < length && relative[start] == '/')
+            ++start;
+        if (start >= length)
+            return std::string::npos;
+        size_t end = start;
+        while (end < length && relative[end] != '/')
+            ++end;
+        const listing* parent = listing_of(relative.substr(0, start));
+        if (parent == nullptr)
+            return std::string::npos;
+        const auto found = parent->by_folded.find(folded(relative.substr(start, end - start)));
+        if (found == parent->by_folded.end())
+            return start;
+        relative.replace(start, end - start, found->second);
+        start = end;
+    }
+}
+
+// The kept listing of `folder` (below the root, "" or ending in "/"), listed now when it was not yet; null
+// when it cannot be read. The listing goes through the folder's path, as findPath's does: only the walk
+// that makes folders must never follow a link.
+ins_folder_maker::listing* ins_folder_maker::listing_of(const std::string& folder)
+{
+    const auto known = m_listed.find(folder);
+    if (known != m_listed.end())
+        return &known->second;
+    DIR* dir = opendir((m_root_full + folder).c_str());
+    if (dir == nullptr)
+        return nullptr;
+    ++m_listings;
+    listing& made = m_listed[folder];
+    // The first entry in the system's order wins among names that differ only in letter case.
+    while (const dirent* entry = readdir(dir))
+        made.by_folded.emplace(folded(entry->d_name), entry->d_name);
+    closedir(dir);
+    return &made;
+}
+
+// The walk has made the components of `corrected` from offset `unmatched` on: each joins its parent's
+// listing, and each is known to be empty, so nothing below it is ever listed.
+void ins_folder_maker::record_made(const std::string& corrected, size_t unmatched)
+{
+    std::string parent = corrected.substr(0, unmatched);
+    for (size_t start = unmatched; start < corrected.size();)
+    {
+        size_t end = corrected.find('/', start);
+        if (end == std::string::npos)
+            end = corrected.size();
+        const std::string name = corrected.substr(start, end - start);
+        m_listed[parent].by_folded.emplace(folded(name), name);
+        parent = corrected.substr(0, end) + "/";
+        m_listed.emplace(parent, listing());
+        start = end + 1;
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/files/UTL_error.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+// Makes many folders below one installation folder, each exactly as beneath_make_folder
+// (app/Installer-f/engine/ins_beneath.h) would make it on its own: the same letter-case correction below the
+// root (a path that exists as spelled is taken as spelled; otherwise each component, from the left, becomes
+// the first entry of its parent, in the system's listing order, that matches it with ASCII letter case
+// ignored, until one matches nothing), the same walk that never follows a link below the root, the same
+// results. What differs is the cost: the letter-case correction lists each parent folder at most once for
+// the maker's life, keeps the listing, keyed by the parent's path on disk, and adds to it every folder that
+// the maker makes there; a folder that the maker made is known to be empty, so nothing below it is ever
+// listed. Folders in any number are made in time linear in their number.
+//
+// The kept listings are true only while nobody else adds to or removes from the folders concerned: one
+// maker serves one preparation of the installation folder, then goes. One thread at a time (the driver's
+// main thread); each call blocks on the file system.
+class ins_folder_maker
+{
+public:
+    // `root` as beneath_make_folder takes it: the installation folder, ending in "/".
+    explicit ins_folder_maker(const std::string& root);
+
+    // Makes every missing folder of `relative` as beneath_make_folder(root, relative) does, with its results.
+    err_code_t make(const std::string& relative);
+
+    // How many folder listings the letter-case correction has made so far.
+    uint64_t folder_listings() const { return m_listings; }
+
+private:
+    struct listing
+    {
+        std::unordered_map<std::string, std::string> by_folded; // folded name -> first such entry
+    };
+
+    size_t correct(std::string& relative);
+    listing* listing_of(const std::string& folder);
+    void record_made(const std::string& corrected, size_t unmatched);
+
+    const std::string m_root;      // as given
+    const std::string m_root_full; // made full, never corrected
+    uint64_t m_listings = 0;
+    std::unordered_map<std::string, listing> m_listed; // by the folder's path on disk below the root
+};
