@@ -71,14 +71,17 @@ static bool is_link(int parent, const std::string& name)
     return fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
 }
 
-// Opens folder `name` of `parent` without following a link; with `create`, makes it first when missing.
-static err_code_t step_into(int parent, const std::string& name, bool create, FILE_fd& out)
+err_code_t beneath_step(int parent, const std::string& name, beneath_create create, FILE_fd& out)
 {
     if (!is_plain_component(name)) // a path that did not come from beneath_split
         return errno_code(EINVAL);
     const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    // Whatever is already there (a link included) makes mkdirat fail with EEXIST, and the open below
+    // then judges it as the open-first order would.
+    if (create == beneath_create::missing && mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST)
+        return FILE_errno_or_eio();
     int fd = openat(parent, name.c_str(), flags);
-    if (fd < 0 && errno == ENOENT && create)
+    if (fd < 0 && errno == ENOENT && create != beneath_create::no)
     {
         // Another process may make it between the two calls: that folder serves as well.
         if (mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST)
@@ -101,7 +104,8 @@ err_code_t beneath_walk(const std::string& root_full, const beneath_path& path, 
     for (size_t i = 0; i < count && i < path.parts.size(); ++i)
     {
         FILE_fd next;
-        const err_code_t result = step_into(current.get(), path.parts[i], create, next);
+        const err_code_t result = beneath_step(current.get(), path.parts[i],
+                                               create ? beneath_create::yes : beneath_create::no, next);
         if (result != 0)
             return result;
         current = std::move(next);

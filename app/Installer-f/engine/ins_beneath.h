@@ -68,3 +68,19 @@ bool beneath_split(const std::string& relative, beneath_path& out);
 // few system calls per component.
 err_code_t beneath_walk(const std::string& root_full, const beneath_path& path, size_t count, bool create,
                         FILE_fd& folder);
+
+// How one step of the walk treats a missing folder: `no` fails with ENOENT, `yes` makes it (mode 0755 less
+// the umask), `missing` makes it as well but tries that first, for a caller that knows the folder is not
+// there yet (one system call fewer); the results are the same either way.
+enum class beneath_create
+{
+    no,
+    yes,
+    missing
+};
+
+// One step of the walk: opens folder `name` (one component of a beneath_split path) of the open folder
+// `parent` without following a symbolic link, making it first as `create` says. On success returns 0 and
+// `out` owns the folder's descriptor; the results are beneath_walk's (ELOOP for a link, ENOTDIR for
+// anything else that is no folder, EINVAL for a name that did not come from beneath_split). Any thread.
+err_code_t beneath_step(int parent, const std::string& name, beneath_create create, FILE_fd& out);

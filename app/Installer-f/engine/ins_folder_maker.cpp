@@ -6,9 +6,11 @@
 #include "core/types/hl_globals.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <utility>
 
 // Whole paths this long are not corrected for letter case (as path_to_full_beneath does).
 static const size_t s_correct_path_max = 500;
@@ -22,6 +24,15 @@ static std::string folded(const std::string& name)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return out;
+}
+
+// The components of `corrected` before offset `end`.
+static size_t count_parts(const std::string& corrected, size_t end)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < end; ++i)
+        count += corrected[i] == '/' ? 1 : 0;
+    return count;
 }
 
 ins_folder_maker::ins_folder_maker(const std::string& root)
@@ -39,8 +50,8 @@ err_code_t ins_folder_maker::make(const std::string& relative)
     beneath_path path;
     if (!beneath_split(corrected, path))
         return err_make(ERR_CAT_ERRNO, EINVAL);
-    FILE_fd folder;
-    const err_code_t result = beneath_walk(m_root_full, path, path.parts.size(), true, folder);
+    const err_code_t result =
+        walk(path, unmatched == std::string::npos ? path.parts.size() : count_parts(corrected, unmatched));
     if (unmatched == std::string::npos)
         return result;
     if (result == 0)
@@ -48,6 +59,36 @@ err_code_t ins_folder_maker::make(const std::string& relative)
     else // some of the folders may have been made: that parent is listed afresh if it is needed again
         m_listed.erase(corrected.substr(0, unmatched));
     return result;
+}
+
+// beneath_walk from the root down to every folder of `path`, making the missing ones, with the descriptors
+// of the previous folder's chain kept: folders come parent first, so most steps start from an open
+// parent. The components from `missing_from` on are known to be missing and are made first.
+err_code_t ins_folder_maker::walk(const beneath_path& path, size_t missing_from)
+{
+    if (m_chain.empty())
+    {
+        FILE_fd root(open(m_root_full.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (root.get() < 0)
+            return FILE_errno_or_eio();
+        m_chain.push_back(std::move(root));
+    }
+    size_t kept = 0;
+    while (kept < m_chain_names.size() && kept < path.parts.size() && m_chain_names[kept] == path.parts[kept])
+        ++kept;
+    m_chain.resize(kept + 1);
+    m_chain_names.resize(kept);
+    for (size_t i = kept; i < path.parts.size(); ++i)
+    {
+        FILE_fd next;
+        const beneath_create create = i >= missing_from ? beneath_create::missing : beneath_create::yes;
+        const err_code_t result = beneath_step(m_chain.back().get(), path.parts[i], create, next);
+        if (result != 0)
+            return result;
+        m_chain.push_back(std::move(next));
+        m_chain_names.push_back(path.parts[i]);
+    }
+    return 0;
 }
 
 // findPath_walk's correction below the root, over the kept listings. Returns the offset of the component

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/Installer-f/engine/ins_beneath.h"
+#include "core/files/FILE_fd.h"
 #include "core/files/UTL_error.h"
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // Makes many folders below one installation folder, each exactly as beneath_make_folder
 // (app/Installer-f/engine/ins_beneath.h) would make it on its own: the same letter-case correction below the
@@ -14,11 +17,13 @@
 // results. What differs is the cost: the letter-case correction lists each parent folder at most once for
 // the maker's life, keeps the listing, keyed by the parent's path on disk, and adds to it every folder that
 // the maker makes there; a folder that the maker made is known to be empty, so nothing below it is ever
-// listed. Folders in any number are made in time linear in their number.
+// listed. The walk keeps the folders of the last path open and starts the next from the deepest one the
+// two share (each opened without following a link, as beneath_walk opens them). Folders in any number are
+// made in time linear in their number.
 //
-// The kept listings are true only while nobody else adds to or removes from the folders concerned: one
-// maker serves one preparation of the installation folder, then goes. One thread at a time (the driver's
-// main thread); each call blocks on the file system.
+// The kept listings and folders are true only while nobody else adds to or removes from the folders
+// concerned: one maker serves one preparation of the installation folder, then goes. One thread at a time
+// (the driver's main thread); each call blocks on the file system.
 class ins_folder_maker
 {
 public:
@@ -38,6 +43,7 @@ private:
     };
 
     size_t correct(std::string& relative);
+    err_code_t walk(const beneath_path& path, size_t missing_from);
     listing* listing_of(const std::string& folder);
     void record_made(const std::string& corrected, size_t unmatched);
 
@@ -45,4 +51,6 @@ private:
     const std::string m_root_full; // made full, never corrected
     uint64_t m_listings = 0;
     std::unordered_map<std::string, listing> m_listed; // by the folder's path on disk below the root
+    std::vector<FILE_fd> m_chain;           // the root, then each folder of the last path walked, open
+    std::vector<std::string> m_chain_names; // the components of that path
 };
