@@ -27,7 +27,7 @@ static std::string folded(const std::string& name)
 }
 
 // The components of `corrected` before offset `end`.
-static size_t count_parts(const std::string& corrected, size_t end)
+static size_t count_components(const std::string& corrected, size_t end)
 {
     size_t count = 0;
     for (size_t i = 0; i < end; ++i)
@@ -51,7 +51,7 @@ err_code_t ins_folder_maker::make(const std::string& relative)
     if (!beneath_split(corrected, path))
         return err_make(ERR_CAT_ERRNO, EINVAL);
     const err_code_t result =
-        walk(path, unmatched == std::string::npos ? path.parts.size() : count_parts(corrected, unmatched));
+        walk(path, unmatched == std::string::npos ? path.parts.size() : count_components(corrected, unmatched));
     if (unmatched == std::string::npos)
         return result;
     if (result == 0)
