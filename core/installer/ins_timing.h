@@ -16,9 +16,11 @@ constexpr int INS_MAX_TRANSFERS_PER_SERVER = 64;
 // core/sockets/UTL_http_timing.h; the network reader stage connects with that record's connect time-out.
 struct ins_timing
 {
-    // Transfers that the network reader keeps in flight to one download server, each over a connection
-    // kept alive for the next; from 1 to INS_MAX_TRANSFERS_PER_SERVER (a run clamps other values).
-    std::atomic<int> transfers_per_server{8};
+    // The most transfers that the network reader keeps in flight to one download server, each over a
+    // connection kept alive for the next (or as streams of one HTTP/2 connection); from 1 to
+    // INS_MAX_TRANSFERS_PER_SERVER (a run clamps other values). 0 or less: the installer setting
+    // "_transfers_per_server" (core/types/UTL_settings.h), read when a run starts.
+    std::atomic<int> transfers_per_server{0};
 
     // Milliseconds that a pipeline stage's penalty box parks a worker for each second of penalty that
     // its `process` returned. 1000 gives real seconds.

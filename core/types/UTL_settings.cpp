@@ -4,6 +4,7 @@
 #include "core/types/UTL_options.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <map>
 
@@ -21,6 +22,7 @@ settings_map default_settings()
         {"_analytics_tid", "UA-00000000-1"},
         {"_support_email", "support@nimbrel.example"},
         {"_list_size_limit", std::to_string(s_default_list_size_limit)},
+        {"_transfers_per_server", std::to_string(UTL_TRANSFERS_PER_SERVER_DEFAULT)},
     };
 }
 
@@ -75,4 +77,16 @@ uint64_t UTL_list_size_limit()
     errno = 0;
     const unsigned long long value = strtoull(text.c_str(), nullptr, 10);
     return errno != 0 || value == 0 ? s_default_list_size_limit : value;
+}
+
+int UTL_transfers_per_server()
+{
+    const std::string text = UTL_setting_text("_transfers_per_server");
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return UTL_TRANSFERS_PER_SERVER_DEFAULT;
+    errno = 0;
+    const unsigned long long value = strtoull(text.c_str(), nullptr, 10);
+    if (value == 0)
+        return UTL_TRANSFERS_PER_SERVER_DEFAULT;
+    return errno != 0 || value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }

@@ -14,6 +14,8 @@
 //   "_support_email"  "support@nimbrel.example"  support address
 //   "_list_size_limit" "67108864"                 the most bytes a server list or an unpacked manifest may
 //                                                 hold (64 MiB)
+//   "_transfers_per_server" "32"                  the most payload transfers one download server may have
+//                                                 in flight at once
 
 // The value of a setting: the command line's "--pref:<key>" when given, else the stored value; the empty
 // string for a key that is neither.
@@ -31,3 +33,10 @@ std::string UTL_lookup_host();
 // The list size limit, "_list_size_limit", in bytes: its value when that is a whole number above 0,
 // else the default of 64 MiB.
 uint64_t UTL_list_size_limit();
+
+// The default of "_transfers_per_server".
+constexpr int UTL_TRANSFERS_PER_SERVER_DEFAULT = 32;
+
+// "_transfers_per_server": its value when that is a whole number above 0 (a value too large for an int
+// reads as INT_MAX), else UTL_TRANSFERS_PER_SERVER_DEFAULT. The install engine clamps it to its own limit.
+int UTL_transfers_per_server();

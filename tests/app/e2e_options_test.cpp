@@ -236,8 +236,9 @@ TEST_F(E2eOptions, TheLongestWaitsAreTaken)
 
 // ---- Transfers per server ----------------------------------------------------------------------------
 
-// The setting reaches the run: with one transfer per server every payload comes over one kept connection;
-// by default the server, once it has answered, has several at once, so more connections are opened.
+// The setting reaches the run, and the engine's option overrides it: with one transfer per server every
+// payload comes over one kept connection; by default the server, once it has answered, has several at
+// once, so more connections are opened.
 TEST_F(E2eOptions, TransfersPerServerReachTheRun)
 {
     for (int i = 0; i < 6; ++i)
@@ -250,7 +251,10 @@ TEST_F(E2eOptions, TransfersPerServerReachTheRun)
         std::vector<std::string> option;
         bool one_connection;
     };
-    const transfers_case cases[] = {{{"--transfers_per_server=1"}, true}, {{}, false}};
+    const transfers_case cases[] = {{{"--transfers_per_server=1"}, true},
+                                    {{"--pref:_transfers_per_server=1"}, true},
+                                    {{"--pref:_transfers_per_server=1", "--transfers_per_server=4"}, false},
+                                    {{}, false}};
     for (const transfers_case& c : cases)
     {
         const size_t before = server.requests().size();

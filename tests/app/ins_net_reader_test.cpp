@@ -5,7 +5,9 @@
 
 #include "app/Installer-f/engine/ins_net_reader.h"
 #include "app/Installer-f/engine/ins_run.h"
+#include "core/sockets/UTL_http.h"
 #include "core/thread/qtim.h"
+#include "core/types/UTL_settings.h"
 #include "tests/app/analytics_catcher.h"
 #include "tests/app/stage_test_support.h"
 #include "tests/support/fault_server.h"
@@ -322,13 +324,12 @@ protected:
         g_ins_timing.transfers_per_server = 4;
     }
 
-    // Three answers earn the reader's server its fourth transfer in flight.
-    void earn_transfers()
+    // Each quick answer earns the reader's server one more transfer in flight: three earn it its fourth.
+    void earn_transfers(int answers = 3)
     {
-        for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE(in.write(request_for("/bytes/10", row), -1));
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < answers; ++i)
         {
+            ASSERT_TRUE(in.write(request_for("/bytes/10", row), -1));
             const std::unique_ptr<ins_encoded_file> answered(take(out));
             ASSERT_NE(answered, nullptr);
             ASSERT_EQ(answered->err.code, 0);
@@ -395,32 +396,49 @@ TEST_F(net_reader_in_flight, AServerThatHasNotAnsweredYetHasOneRequestOpen)
 }
 
 // Transfers in flight together that all fail are one outage: the server is parked once, with one error,
-// before the first failure is passed on, and none of its transfers starts until the pause ends.
-TEST_F(net_reader_in_flight, AFailureParksTheWholeServerOnce)
+// before the first failure is passed on, and none of its transfers starts until the pause ends. So with a
+// cap of 4 and with the default cap, all of it earned.
+class net_reader_outage : public net_reader_in_flight, public testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        net_reader_in_flight::SetUp();
+        g_ins_timing.transfers_per_server = GetParam();
+    }
+};
+
+TEST_P(net_reader_outage, AFailureParksTheWholeServerOnce)
 {
     g_ins_timing.penalty_box_ms_per_second = 1000; // real seconds: 10 s for a first failure
     analytics_catcher recorder;
     g_analytics = &recorder;
-    ins_url_reader reader(run_now(), &in, &out, s_faults->url(""));
+    ins_run& run = run_now();
+    const int cap = run.settings.transfers_per_server;
+    ASSERT_EQ(cap, GetParam() > 0 ? GetParam() : UTL_TRANSFERS_PER_SERVER_DEFAULT);
+    ins_url_reader reader(run, &in, &out, s_faults->url(""));
     reader.start();
     const size_t before = s_faults->requests().size();
-    ASSERT_NO_FATAL_FAILURE(earn_transfers());
-    for (int i = 0; i < 4; ++i)
+    ASSERT_NO_FATAL_FAILURE(earn_transfers(cap - 1));
+    EXPECT_EQ(reader.peak_in_flight(), 1) << "one answer after the other";
+    const size_t in_flight = before + static_cast<size_t>(2 * cap - 1);
+    for (int i = 0; i < cap; ++i)
         ASSERT_TRUE(in.write(request_for("/stall/30/bytes/" + std::to_string(100 + i), row), -1));
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < cap; ++i)
     {
         const std::unique_ptr<ins_encoded_file> stalled(take(out));
         ASSERT_NE(stalled, nullptr);
         EXPECT_EQ(stalled->err.code, 0x1000001C);
         EXPECT_TRUE(reader.is_in_penalty_box_now());
     }
-    EXPECT_EQ(s_faults->requests().size(), before + 7);
+    EXPECT_EQ(reader.peak_in_flight(), cap) << "every transfer it earned was in flight at once";
+    EXPECT_EQ(s_faults->requests().size(), in_flight);
     EXPECT_EQ(UTL_runloop_drain(), 1) << "one failure reported";
     EXPECT_EQ(recorder.hits.size(), 1u);
 
     ASSERT_TRUE(in.write(request_for("/bytes/10", row), -1));
     std::this_thread::sleep_for(QUIET_SPELL);
-    EXPECT_EQ(s_faults->requests().size(), before + 7) << "nothing starts during the pause";
+    EXPECT_EQ(s_faults->requests().size(), in_flight) << "nothing starts during the pause";
     expect_no_result();
     EXPECT_TRUE(reader.is_in_penalty_box_now());
 
@@ -429,8 +447,51 @@ TEST_F(net_reader_in_flight, AFailureParksTheWholeServerOnce)
     const std::unique_ptr<ins_encoded_file> later(take(out));
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->err.code, INS_ERR_CANCELLED);
-    EXPECT_EQ(s_faults->requests().size(), before + 7);
+    EXPECT_EQ(s_faults->requests().size(), in_flight);
 }
+
+// After an outage the server is suspect: one request open until it answers again, however much it had
+// earned before; its next answer earns it the second.
+TEST_P(net_reader_outage, AfterAnOutageTheServerHasOneRequestUntilItAnswers)
+{
+    g_ins_timing.stall_timeout_ms = 60000;
+    ins_run& run = run_now(); // 1 ms per second of penalty: a 10 ms pause
+    const int cap = run.settings.transfers_per_server;
+    ins_url_reader reader(run, &in, &out, s_faults->url(""));
+    reader.start();
+    ASSERT_NO_FATAL_FAILURE(earn_transfers(cap - 1));
+    ASSERT_TRUE(in.write(request_for("/close", row), -1));
+    const std::unique_ptr<ins_encoded_file> failed(take(out));
+    ASSERT_NE(failed, nullptr);
+    EXPECT_TRUE(UTL_http_is_error_bad_net(failed->err.code)) << std::hex << failed->err.code;
+    ASSERT_TRUE(test_eventually([&] { return !reader.is_in_penalty_box_now(); }));
+
+    const size_t before = s_faults->requests().size();
+    ASSERT_TRUE(in.write(request_for("/stall/1/bytes/10", row), -1));
+    ASSERT_TRUE(in.write(request_for("/stall/30/bytes/200", row), -1));
+    ASSERT_TRUE(in.write(request_for("/stall/30/bytes/201", row), -1));
+    ASSERT_TRUE(test_eventually([&] { return s_faults->requests().size() > before; }));
+    std::this_thread::sleep_for(QUIET_SPELL);
+    EXPECT_EQ(s_faults->requests().size(), before + 1) << "one request while the server is suspect";
+    const std::unique_ptr<ins_encoded_file> answered(take(out));
+    ASSERT_NE(answered, nullptr);
+    EXPECT_EQ(answered->err.code, 0);
+    ASSERT_TRUE(test_eventually([&] { return s_faults->requests().size() >= before + 3; }))
+        << "its answer earns it a second transfer: both wait their turn no longer";
+    reader.cancel();
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::unique_ptr<ins_encoded_file> stopped(take(out));
+        ASSERT_NE(stopped, nullptr);
+        EXPECT_EQ(stopped->err.code, INS_ERR_CANCELLED);
+    }
+}
+
+// 0: the setting's default cap.
+INSTANTIATE_TEST_SUITE_P(Caps, net_reader_outage, testing::Values(4, 0),
+                         [](const testing::TestParamInfo<int>& p) {
+                             return p.param > 0 ? "Cap" + std::to_string(p.param) : std::string("DefaultCap");
+                         });
 
 TEST_F(net_reader, PenaltiesGrowWithFailuresAndAreForgottenAfterAQuietSpell)
 {

@@ -59,7 +59,9 @@ Options:
   --stream_bytes=N       files and payloads larger than N bytes go straight to disk instead of being
                          held in memory (a whole number; default 67108864, 64 MiB)
   --transfers_per_server=N
-                         payload transfers kept in flight to each download server, 1 to 64 (default 8)
+                         the most payload transfers in flight to each download server, 1 to 64
+                         (default: the setting _transfers_per_server, 32); a server earns them as it
+                         answers quickly and gives them back when it slows down or fails
   --writer_threads=N     threads that write the files, 1 to 64 (default one per processor, at most 8)
   --pref:KEY=VALUE       an installer setting for this run, as in the installer
 

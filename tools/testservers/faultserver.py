@@ -136,6 +136,9 @@ class Rules:
 class FaultServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    # A client may open dozens of connections at once; the default backlog of 5 would drop some of them
+    # for a second.
+    request_queue_size = 128
 
     def __init__(self, port, root, rules, log_path):
         self.root = os.path.realpath(root) if root else None

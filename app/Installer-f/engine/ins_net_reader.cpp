@@ -60,7 +60,7 @@ struct ins_url_reader::worker_times
 ins_url_reader::ins_url_reader(ins_run& run, UTL_atomic_fifo<ins_req_file*>* in,
                                UTL_atomic_fifo<ins_encoded_file*>* out, const std::string& base)
     : UTL_fifo_processor(1, in, out, nullptr, "Net Read", run.settings.penalty_box_ms_per_second), m_run(run),
-      base_url(base), m_multi(curl_multi_init())
+      base_url(base), m_multi(curl_multi_init()), m_window(run.settings.transfers_per_server)
 {
     const int slots = std::max(run.settings.transfers_per_server, 1);
     for (int i = 0; i < slots; ++i)
@@ -68,9 +68,12 @@ ins_url_reader::ins_url_reader(ins_run& run, UTL_atomic_fifo<ins_req_file*>* in,
     if (m_multi != nullptr)
     {
         // Every slot's connection stays open for the next transfer, and no more connections are opened
-        // to the server than there are slots.
+        // to the server than there are slots. A server that speaks HTTP/2 carries them all as streams of
+        // one connection (each handle waits for it rather than opening its own, prepare_handle).
         curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, static_cast<long>(slots));
         curl_multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(slots));
+        curl_multi_setopt(m_multi, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
+        curl_multi_setopt(m_multi, CURLMOPT_MAX_CONCURRENT_STREAMS, static_cast<long>(slots));
     }
 }
 
@@ -81,6 +84,7 @@ ins_url_reader::~ins_url_reader()
     release_handles();
     if (m_multi != nullptr)
         curl_multi_cleanup(m_multi);
+    printf("Net Read peak: %d transfers in flight to %s\n", m_peak_in_flight.load(), base_url.c_str());
 }
 
 void ins_url_reader::cancel()
@@ -254,6 +258,10 @@ bool ins_url_reader::prepare_handle(transfer& slot)
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &transfer::write_cb);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &slot);
     curl_easy_setopt(curl, CURLOPT_PRIVATE, &slot);
+    // HTTP/2 only where TLS negotiates it, so a plain HTTP server sees HTTP/1.1 requests as before. Over
+    // TLS a transfer waits for a connection that may carry it as a stream rather than opening one more.
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    curl_easy_setopt(curl, CURLOPT_PIPEWAIT, slot.address.rfind("https://", 0) == 0 ? 1L : 0L);
     return true;
 }
 
@@ -292,6 +300,7 @@ void ins_url_reader::run_transfers(std::vector<finished>& done)
 // again, its handle kept for the next transfer.
 ins_url_reader::finished ins_url_reader::finish(transfer& slot, CURLcode result)
 {
+    const double answer_seconds = answer_time(slot);
     curl_multi_remove_handle(m_multi, slot.easy);
     slot.body.end();
     const std::unique_ptr<ins_req_file> request(slot.request);
@@ -312,10 +321,24 @@ ins_url_reader::finished ins_url_reader::finish(transfer& slot, CURLcode result)
         ins_err_from_exception(out.encoded->err, slot.address, INS_ERR_NET_READER, __FILE__, __LINE__);
     }
     if (UTL_http_is_error_bad_net(out.encoded->err.code))
-        m_allowed = 1;
+        m_window.failed();
     else if (out.encoded->err.code != INS_ERR_CANCELLED)
-        m_allowed = std::min(m_allowed + 1, static_cast<int>(m_slots.size()));
+        m_window.answered(answer_seconds);
     return out;
+}
+
+// From the request sent to the answer's first byte: the server's and the link's share of the transfer,
+// whatever the size of the body, the wait for a connection or the connecting. A transfer that received
+// nothing counts its whole time.
+double ins_url_reader::answer_time(const transfer& slot) const
+{
+    curl_off_t sent_us = 0;
+    curl_off_t first_byte_us = 0;
+    curl_easy_getinfo(slot.easy, CURLINFO_PRETRANSFER_TIME_T, &sent_us);
+    curl_easy_getinfo(slot.easy, CURLINFO_STARTTRANSFER_TIME_T, &first_byte_us);
+    if (first_byte_us > 0 && first_byte_us >= sent_us)
+        return static_cast<double>(first_byte_us - sent_us) / 1e6;
+    return static_cast<double>(UTL_monotonic_us() - slot.started_us) / 1e6;
 }
 
 // Failed transfers count too: their time and the bytes received before the failure. Time counts once
@@ -469,7 +492,7 @@ void ins_url_reader::transfer_loop()
             times.wait_in += UTL_monotonic_us() - t0;
             continue;
         }
-        const bool may_start_more = !halt_read && !paused() && in_flight < m_allowed;
+        const bool may_start_more = !halt_read && !paused() && in_flight < m_window.allowed();
         curl_multi_poll(m_multi, nullptr, 0, poll_timeout_ms(may_start_more), nullptr);
         run_transfers(done);
         in_flight -= static_cast<int>(done.size());
@@ -492,7 +515,7 @@ void ins_url_reader::transfer_loop()
 // item.
 void ins_url_reader::take_requests(bool& halt_read, int& in_flight, worker_times& times)
 {
-    while (!halt_read && !paused() && (in_flight == 0 || in_flight < m_allowed))
+    while (!halt_read && !paused() && (in_flight == 0 || in_flight < m_window.allowed()))
     {
         const bool idle = in_flight == 0;
         ins_req_file* request = nullptr;
@@ -509,8 +532,8 @@ void ins_url_reader::take_requests(bool& halt_read, int& in_flight, worker_times
         }
         if (ins_encoded_file* at_once = begin(request))
             pass_on(finished{at_once, 0}, times);
-        else
-            ++in_flight;
+        else if (++in_flight > m_peak_in_flight.load())
+            m_peak_in_flight.store(in_flight);
     }
 }
 
@@ -533,7 +556,7 @@ void ins_url_reader::pass_on(const finished& result, worker_times& times)
 
 void ins_url_reader::start_pause(float penalty)
 {
-    m_allowed = 1;
+    m_window.failed();
     if (!UTL_fifo_penalty_claim(penalty_sem, in_penalty_box))
         return;
     // Tear-down or a cancel that began meanwhile would never see this pause: it ends before it starts.

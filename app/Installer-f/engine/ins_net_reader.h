@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Installer-f/engine/ins_run.h"
+#include "app/Installer-f/engine/ins_transfer_window.h"
 #include "core/installer/UTL_fifo_processor.h"
 #include "core/installer/ins_records.h"
 #include "core/sockets/UTL_http_body.h"
@@ -21,11 +22,13 @@
 // through the run's report_failure (app/Installer-f/engine/ins_run.h).
 //
 // Transfers in flight: the worker keeps up to the run's transfers_per_server transfers to its server going at
-// once, through one libcurl multi handle whose connections stay open and serve the following transfers. It
-// takes a ticket from the queue only when a transfer can start at once, so a server holds back no ticket that
-// another could fetch. A server earns its transfers: it starts with one, and each answer it gives allows one
-// more, up to the setting; a network failure takes it back to one. So a server that fails from the start
-// never has more than one request open.
+// once, through one libcurl multi handle whose connections stay open and serve the following transfers; a
+// server that offers HTTP/2 over TLS gets them as streams of one connection. It takes a ticket from the
+// queue only when a transfer can start at once, so a server holds back no ticket that another could fetch.
+// A server earns its transfers as its rate rises and gives them back when it falls, from one at the start
+// up to the setting (ins_transfer_window.h: each answer's time from request to first byte decides); a
+// network failure takes it back to one until it answers again. So a server that fails from the start never
+// has more than one request open.
 //
 // Penalty box: a transfer that fails with a network error parks the whole server for a time that grows with
 // its recent failures: none of its transfers starts until the pause ends, while the other servers go on (the
@@ -85,6 +88,9 @@ public:
 
     const std::string& get_base_url() const { return base_url; }
 
+    // The most transfers the server has had in flight at once so far. Any thread.
+    int peak_in_flight() const { return m_peak_in_flight.load(); }
+
     // Adds one sample of `seconds` and `bytes` to the statistics. The worker calls it after every transfer
     // whatever its outcome, or, with several in flight, after a few that ended close together: the rates are
     // those of the server, not of one connection.
@@ -117,6 +123,7 @@ private:
     bool prepare_handle(transfer& slot);
     void run_transfers(std::vector<finished>& done);
     finished finish(transfer& slot, CURLcode result);
+    double answer_time(const transfer& slot) const;
     void count_transfer(const transfer& slot, uint64_t bytes);
     void set_outcome(CURLcode result, transfer& slot, ins_encoded_file& encoded);
     float penalty_after(err_code_t code, uint32_t pauses_at_start);
@@ -131,6 +138,7 @@ private:
 
     ins_run& m_run;
     std::atomic<int32_t> cancelled{0};
+    std::atomic<int> m_peak_in_flight{0};
     std::string base_url;
     // Made with the stage and released with it, so that cancel() can wake the worker at any time.
     CURLM* m_multi = nullptr;
@@ -148,7 +156,7 @@ private:
 
     // Worker thread only.
     std::vector<std::unique_ptr<transfer>> m_slots; // one per transfer that may be in flight
-    int m_allowed = 1;                              // transfers the server has earned (see above)
+    ins_transfer_window m_window;                   // transfers the server has earned (see above)
     uint32_t m_pauses = 0;      // pauses the server has earned so far; a transfer notes it as it starts
     int64_t m_pause_end_us = 0; // monotonic end of the pause in progress
     int64_t m_last_end_us = 0;  // monotonic end of the latest transfer

@@ -5,6 +5,7 @@
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_timing.h"
 #include "core/sockets/UTL_http_timing.h"
+#include "core/types/UTL_settings.h"
 
 #include <algorithm>
 
@@ -28,8 +29,9 @@ ins_run_settings ins_run_settings_from_globals()
     const int writers = g_ins_timing.writer_threads.load();
     settings.writer_threads =
         writers > 0 ? std::min(writers, s_writer_threads_max) : ins_stage_worker_count();
+    const int transfers = g_ins_timing.transfers_per_server.load();
     settings.transfers_per_server =
-        std::clamp(g_ins_timing.transfers_per_server.load(), 1, INS_MAX_TRANSFERS_PER_SERVER);
+        std::clamp(transfers > 0 ? transfers : UTL_transfers_per_server(), 1, INS_MAX_TRANSFERS_PER_SERVER);
     settings.cdn_host = ins_cdn_host();
     settings.stream_threshold = g_ins_timing.stream_threshold_bytes.load();
     settings.report_failure = s_failure_report;

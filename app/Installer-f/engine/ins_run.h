@@ -37,7 +37,8 @@ struct ins_run_settings
     int connect_timeout_ms = 0;        // g_http_timing (core/sockets/UTL_http_timing.h)
     int checksum_readers = 1;          // g_ins_timing
     int writer_threads = 1;            // g_ins_timing, or its default for 0: at least 1, at most 64
-    int transfers_per_server = 1;      // g_ins_timing, clamped to 1..INS_MAX_TRANSFERS_PER_SERVER
+    int transfers_per_server = 1;      // g_ins_timing or "_transfers_per_server", clamped to
+                                       // 1..INS_MAX_TRANSFERS_PER_SERVER
     std::string cdn_host;              // ins_cdn_host() (app/Installer-f/engine/ins_cdn_stage.h)
     uint64_t stream_threshold = INS_STREAM_THRESHOLD_DEFAULT; // g_ins_timing
     ins_failure_report report_failure = nullptr;              // ins_set_failure_report; null: no report
