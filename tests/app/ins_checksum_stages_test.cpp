@@ -408,18 +408,27 @@ TEST_F(checksum, ReadersReadSeveralFilesAtOnceAndEachRowGetsItsOwnAnswer)
     }
 }
 
-TEST_F(checksum, SeveralReadersStayWithinTheBudget)
+TEST_F(checksum, SeveralReadersHandOnSignaturesAndCountOnlyLinkTextsAgainstTheBudget)
 {
-    // The test takes the readers' output itself and holds it, so the readers must stop once the budget
-    // is spent: what they have counted never passes the limit, except for a file larger than the whole
-    // budget, which passes alone. Each time they stop, the test hands everything back.
+    // Readers hash each regular file as they read it, so what they hand on holds no file bytes: a consumer
+    // that holds every result, files larger than the whole budget among them, never stops them. Only a
+    // link's target text travels whole, and it stays counted against the budget until it is handed back.
     const uint64_t limit = 1024 * 1024;
     const int readers = 6;
     std::vector<ins_checksum_req> requests;
+    uint64_t link_bytes = 0;
     for (int i = 0; i < 40; ++i)
     {
-        const size_t size = i == 13 || i == 29 ? 1500000 : 150000 + 25000 * static_cast<size_t>(i % 7);
         const std::string name = "f" + std::to_string(i) + ".bin";
+        if (i % 10 == 9)
+        {
+            const std::string target = "f" + std::to_string(i - 1) + ".bin";
+            requests.push_back({add_row(name, INS_PAYLOAD_ZIP, target), 0});
+            ASSERT_EQ(symlink(target.c_str(), (dest + name).c_str()), 0);
+            link_bytes += target.size();
+            continue;
+        }
+        const size_t size = i == 13 || i == 29 ? 1500000 : 150000 + 25000 * static_cast<size_t>(i % 7);
         const std::string contents = sample_text(size, static_cast<char>('a' + i % 26));
         requests.push_back({add_row(name, INS_PAYLOAD_ZIP, contents), 0});
         ASSERT_TRUE(test_write_file(dest + name, contents));
@@ -434,43 +443,32 @@ TEST_F(checksum, SeveralReadersStayWithinTheBudget)
     for (const ins_checksum_req& request : requests)
         ASSERT_TRUE(in.write(new ins_checksum_req(request), 0));
 
+    std::vector<std::unique_ptr<ins_checksum_data>> held;
     std::set<int32_t> seen;
-    int stops = 0;
-    while (seen.size() < requests.size())
+    uint64_t held_bytes = 0;
+    while (held.size() < requests.size())
     {
-        std::vector<std::unique_ptr<ins_checksum_data>> held;
-        uint64_t held_bytes = 0;
         ins_checksum_data* data = nullptr;
-        // Takes what comes until the readers have been quiet for a while: stopped by the budget, or done.
-        // The first item of a round may take long on a loaded machine; there is always one to come.
-        ASSERT_TRUE(out.read(data, TEST_WAIT_MS)) << "the readers stopped with the budget free";
-        for (bool more = true; more; more = out.read(data, 100))
-        {
-            held.emplace_back(data);
-            held_bytes += data->data.capacity();
-            const uint64_t counted = pass.checksum_budget.held();
-            EXPECT_GE(counted, held_bytes);
-            if (counted > limit)
-            {
-                // Only a file larger than the budget, alone.
-                EXPECT_EQ(held.size(), 1u);
-                EXPECT_EQ(counted, held_bytes);
-                EXPECT_GT(data->data.size(), limit);
-            }
-        }
-        if (seen.size() + held.size() < requests.size())
-            ++stops;
-        for (std::unique_ptr<ins_checksum_data>& one : held)
-        {
-            EXPECT_TRUE(seen.insert(one->row).second) << "a second result for row " << one->row;
-            EXPECT_EQ(one->err.code, 0);
-            EXPECT_EQ(ins_md5_text(one->data.data(), one->data.size()),
-                      sim_info.files[one->row].row().sig_want)
-                << sim_info.files[one->row].row().path;
-            pass.checksum_budget.release(one->data.capacity());
-        }
+        ASSERT_TRUE(out.read(data, TEST_WAIT_MS)) << "the readers stopped while results were held";
+        held.emplace_back(data);
+        held_bytes += data->data.capacity();
+        EXPECT_GE(pass.checksum_budget.held(), held_bytes); // a link's text may be on its way
     }
-    EXPECT_GE(stops, 5); // about 40 files of 150-300 KB through 1 MiB at a time
+    EXPECT_EQ(pass.checksum_budget.held(), held_bytes);
+    EXPECT_GE(held_bytes, link_bytes);
+    EXPECT_LT(held_bytes, limit);
+    for (std::unique_ptr<ins_checksum_data>& one : held)
+    {
+        const file_version_struct& row = sim_info.files[one->row].row();
+        EXPECT_TRUE(seen.insert(one->row).second) << "a second result for row " << one->row;
+        EXPECT_EQ(one->err.code, 0) << row.path;
+        EXPECT_EQ(one->present, 1) << row.path;
+        // A file comes as its signature alone, a link as its target text alone.
+        EXPECT_NE(one->sig.empty(), one->data.empty()) << row.path;
+        EXPECT_EQ(one->sig.empty() ? ins_md5_text(one->data.data(), one->data.size()) : one->sig, row.sig_want)
+            << row.path;
+        pass.checksum_budget.release(one->data.capacity());
+    }
     EXPECT_EQ(pass.checksum_budget.held(), 0u);
 }
 

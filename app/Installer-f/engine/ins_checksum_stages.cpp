@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 static const err_code_t s_no_such_file = 0x40000002;
 static const err_code_t s_invalid_argument = 0x40000016;
@@ -136,35 +137,34 @@ static void give_back(ins_byte_budget& budget, ins_bytes& buffer)
     budget.release(held);
 }
 
-// The piece in which a large file is read and hashed; counted against the budget while it is held.
-static const size_t s_stream_piece_bytes = 1u << 20;
+// The block in which a regular file is read and hashed. A block this size stays in the reading core's
+// own cache between read() and the digest, so every byte crosses memory once; a whole file handed to
+// another thread would be written out and read back. Each reader thread keeps one block for the pass.
+static const size_t s_read_block_bytes = 128u << 10;
 
-// Hashes the regular file at `path` piece by piece into `data.sig`, so that a file above the run's stream
-// threshold never sits whole in memory. 0, or the error of the failing open or read.
-static err_code_t hash_in_pieces(ins_byte_budget& budget, const std::string& path, ins_checksum_data& data)
+// Hashes the regular file at `path` block by block into `data.sig` on the reading thread: a file of any
+// size never sits whole in memory. 0, or the error of the failing open or read.
+static err_code_t hash_as_read(const std::string& path, ins_checksum_data& data)
 {
+    thread_local std::unique_ptr<char[]> block;
+    if (!block)
+        block.reset(new char[s_read_block_bytes]);
     const FILE_fd file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (file.get() < 0)
         return FILE_errno_or_eio();
-    ins_bytes piece;
-    char* bytes = reserve(budget, piece, s_stream_piece_bytes);
     MD5Context context;
     MD5Init(&context);
-    err_code_t code = 0;
     for (;;)
     {
-        const ssize_t got = read(file.get(), bytes, s_stream_piece_bytes);
+        const ssize_t got = read(file.get(), block.get(), s_read_block_bytes);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            code = FILE_errno_or_eio();
-        if (got <= 0)
+            return FILE_errno_or_eio();
+        if (got == 0)
             break;
-        MD5UpdateWide(&context, bytes, static_cast<int>(got));
+        MD5UpdateWide(&context, block.get(), static_cast<int>(got));
     }
-    give_back(budget, piece);
-    if (code != 0)
-        return code;
     MD5Final(&context);
     data.sig = md5_sig_text(&context);
     return 0;
@@ -172,9 +172,8 @@ static err_code_t hash_in_pieces(ins_byte_budget& budget, const std::string& pat
 
 // `path` is already corrected below the installation folder; when nothing is there the file is absent,
 // and no correction from the root may find it in a folder that differs from the installation in case. A
-// regular file larger than `stream_threshold` is hashed as it is read instead of being handed on whole.
-static void read_for_checksum(ins_byte_budget& budget, uint64_t stream_threshold, const std::string& path,
-                              ins_checksum_data& data)
+// regular file is hashed as it is read; only a link's target text is handed on whole.
+static void read_for_checksum(ins_byte_budget& budget, const std::string& path, ins_checksum_data& data)
 {
     struct stat info;
     const bool found = lstat(path.c_str(), &info) == 0;
@@ -185,9 +184,9 @@ static void read_for_checksum(ins_byte_budget& budget, uint64_t stream_threshold
         data.present = file_exists(path) ? 1 : 0;
         return;
     }
-    if (found && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > stream_threshold)
+    if (found && S_ISREG(info.st_mode))
     {
-        const err_code_t hashed = hash_in_pieces(budget, path, data);
+        const err_code_t hashed = hash_as_read(path, data);
         if (hashed == 0)
             data.present = 1;
         else if (hashed != s_no_such_file && hashed != s_invalid_argument)
@@ -232,8 +231,8 @@ float ins_checksum_reader::process(ins_checksum_req* const& request, ins_checksu
         if (version == nullptr)
             INS_ERR_SET(out->err, err_make(ERR_CAT_ERRNO, EINVAL), path, INS_ERR_WRITER);
         else
-            read_for_checksum(m_run.checksum_budget, m_run.settings.stream_threshold,
-                              path_to_full_beneath(m_run.settings.dest_dir, version->path), *out);
+            read_for_checksum(m_run.checksum_budget, path_to_full_beneath(m_run.settings.dest_dir, version->path),
+                              *out);
     }
     catch (...)
     {
@@ -244,10 +243,16 @@ float ins_checksum_reader::process(ins_checksum_req* const& request, ins_checksu
     return 0;
 }
 
+// With the files hashed by the readers, recording a row takes microseconds while waking a thread takes
+// about as long: the calculators share one lane and take what is queued in batches, so that a pass of
+// small files costs the readers and the driver one wake-up per batch rather than one per file.
+static const size_t s_calc_batch = 32;
+
 ins_checksum_calc::ins_checksum_calc(ins_run& run, UTL_atomic_fifo<ins_checksum_data*>* in,
                                      UTL_atomic_fifo<ins_checksum_result*>* out)
-    : UTL_fifo_processor(ins_stage_worker_count(), in, out, nullptr, "Checksum calc",
-                         run.settings.penalty_box_ms_per_second),
+    : UTL_fifo_processor(std::vector<UTL_atomic_fifo<ins_checksum_data*>*>(
+                             static_cast<size_t>(ins_stage_worker_count()), in),
+                         s_calc_batch, out, nullptr, "Checksum calc", run.settings.penalty_box_ms_per_second),
       m_run(run)
 {
 }

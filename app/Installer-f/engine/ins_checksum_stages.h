@@ -14,20 +14,22 @@
 // but may finish in any order) reads each requested file:
 // - exists_only: only whether a file is there (links followed);
 // - a symbolic link: its target text, never the file it points to;
-// - a regular file larger than the run's `stream_threshold`: hashed piece by piece as it is read (1 MiB
-//   at a time, counted against the budget), handing on only its MD5 text (`sig`), so a file of any size
-//   never sits whole in memory;
-// - otherwise the whole file. A missing file (0x40000002) or an invalid argument (0x40000016) counts as
-//   not present, without an error; any other failure becomes the data's error (kind 3, the path as
-//   subject), and the row is then left as it was.
-// The bytes go into a buffer from a pool that the calculators refill with the buffers they are done
-// with, so a pass reuses a few dozen buffers instead of mapping fresh memory for every file. Each buffer's
-// capacity is counted against the run's checksum budget before the file is read, waiting while the
-// calculators are behind. A pass thus holds at most the budget in buffers on their way (a file larger than
-// the budget passes alone) plus one buffer for each reader waiting on the budget, and at most 32 MiB of
-// kept buffers.
+// - a regular file: hashed block by block as it is read (128 KiB at a time, through one buffer that each
+//   reader thread keeps), handing on only its MD5 text (`sig`); the bytes go from the page cache through a
+//   buffer that stays in the reading core's cache, so a file of any size never sits whole in memory and
+//   crosses memory once;
+// - otherwise (a link's target text, or what cannot be read as a regular file) the whole file. A missing
+//   file (0x40000002) or an invalid argument (0x40000016) counts as not present, without an error; any
+//   other failure becomes the data's error (kind 3, the path as subject), and the row is then left as it
+//   was.
+// The bytes handed on whole go into a buffer from a pool that the calculators refill with the buffers they
+// are done with. Each buffer's capacity is counted against the run's checksum budget before the file is
+// read, waiting while the calculators are behind. A pass thus holds at most the budget in buffers on their
+// way plus one buffer for each reader waiting on the budget, at most 32 MiB of kept buffers, and one block
+// for each reader thread.
 //
-// ins_checksum_calc (P workers, the processor count clamped to 1-8) records what is on disk in the row,
+// ins_checksum_calc (P workers, the processor count clamped to 1-8, sharing the input queue and taking up to
+// 32 of its items at a time, so that a pass wakes them once per batch) records what is on disk in the row,
 // through ins_row_set_state: `sig_have` is "NONE" when nothing is there, the row's `sig_want` for a file
 // that exists_only found, the reader's `sig` of a file hashed as it was read, else the MD5 text of the data;
 // `installed` is 1 when `sig_have` equals `sig_want` exactly. A failed read leaves the row alone. The buffer
