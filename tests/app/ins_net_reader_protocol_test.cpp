@@ -174,7 +174,8 @@ TEST_P(net_reader_protocol, AReleaseComesOverTheProtocolTheServerNegotiates)
 INSTANTIATE_TEST_SUITE_P(Servers, net_reader_protocol,
                          testing::Values(protocol_case{"Https", true, "HTTP/2.0"},
                                          protocol_case{"PlainHttp", false, "HTTP/1.1"}),
-                         [](const testing::TestParamInfo<protocol_case>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<protocol_case>& p)
+                         { return std::string(p.param.name); });
 
 // The certificate is checked: with only libcurl's own certificates trusted, nothing comes from the server.
 class net_reader_tls : public release_server
