@@ -63,7 +63,7 @@ protected:
         std::filesystem::create_directories(m_root + "rel/Resources");
         for (int i = 0; i < FILE_COUNT; ++i)
         {
-            const std::string name = "Resources/part" + std::to_string(i) + ".bin";
+            const std::string name = "Resources/file" + std::to_string(i) + ".bin";
             // Sizes and contents differ, so a payload handed to the wrong request shows.
             const std::string bytes =
                 sample_text(20000 + 1733 * static_cast<size_t>(i), static_cast<char>('a' + i % 7));
