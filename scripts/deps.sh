@@ -9,7 +9,7 @@ packages=(
     libcurl4-openssl-dev zlib1g-dev libminizip-dev libarchive-dev libdeflate-dev
     libpng-dev libjpeg-dev libfreetype-dev libsquish-dev
     libx11-dev libgl-dev libglx-dev libgl1-mesa-dri libxrandr-dev libxext-dev libxtst-dev
-    xvfb xauth xdotool x11-utils nginx
+    xvfb xauth xdotool x11-utils nginx openssl
     fonts-dejavu-core fonts-droid-fallback
 )
 

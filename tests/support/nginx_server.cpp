@@ -54,12 +54,38 @@ NginxServer::~NginxServer()
 
 std::string NginxServer::url(const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    return (m_certificate.empty() ? "http://127.0.0.1:" : "https://127.0.0.1:") + std::to_string(m_port) +
+           path;
+}
+
+bool NginxServer::use_tls()
+{
+    const std::string certificate = m_prefix + "cert.pem";
+    const std::string key = m_prefix + "key.pem";
+    std::string output;
+    const int status =
+        test_run_program({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                          "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                          "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", certificate},
+                         &output);
+    if (status != 0)
+    {
+        m_error = "openssl could not make a certificate:\n" + output;
+        return false;
+    }
+    m_certificate = certificate;
+    m_key = key;
+    return true;
 }
 
 std::string NginxServer::access_log() const
 {
     return test_read_file(m_prefix + "logs/access.log");
+}
+
+std::string NginxServer::connection_log() const
+{
+    return test_read_file(m_prefix + "logs/connections.log");
 }
 
 bool NginxServer::start()
@@ -120,6 +146,11 @@ bool NginxServer::write_config(int port)
     replace_all(config, "@PREFIX@", m_prefix.path().substr(0, m_prefix.path().size() - 1));
     replace_all(config, "@ROOT@", m_root);
     replace_all(config, "@PORT@", std::to_string(port));
+    replace_all(config, "@LISTEN_TLS@", m_certificate.empty() ? "" : " ssl http2");
+    replace_all(config, "@TLS_LINES@",
+                m_certificate.empty()
+                    ? ""
+                    : "ssl_certificate \"" + m_certificate + "\"; ssl_certificate_key \"" + m_key + "\";");
     if (!test_write_file(m_prefix + "nginx.conf", config))
     {
         m_error = "cannot write " + m_prefix + "nginx.conf";

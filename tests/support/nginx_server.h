@@ -23,6 +23,13 @@ public:
     NginxServer(const NginxServer&) = delete;
     NginxServer& operator=(const NginxServer&) = delete;
 
+    // Makes the server speak HTTPS, offering HTTP/2 over it, from the next start(): a throwaway
+    // self-signed certificate for 127.0.0.1 and its key are made in the private folder (openssl). False,
+    // with error() telling why, when they could not be made.
+    bool use_tls();
+    // The PEM file of that certificate, for a client to trust; empty while the server speaks plain HTTP.
+    const std::string& certificate() const { return m_certificate; }
+
     // Picks a free port, starts nginx and waits (up to 10 s) until it accepts connections. False, with
     // error() telling why, when it could not be started.
     bool start();
@@ -31,13 +38,17 @@ public:
     void stop();
 
     int port() const { return m_port; }
-    // "http://127.0.0.1:<port>" followed by `path` (which should begin with "/").
+    // "http://127.0.0.1:<port>" ("https://" with TLS) followed by `path` (which should begin with "/").
     std::string url(const std::string& path) const;
     const std::string& error() const { return m_error; }
     // The private folder holding nginx.conf, logs/ and temp/, ending in "/".
     const std::string& prefix() const { return m_prefix.path(); }
     // The access log as written so far (nginx's "combined" format, one line per request).
     std::string access_log() const;
+    // One line per request as written so far: the serial number of the connection that carried it, the
+    // request's place among that connection's requests, the protocol and the request line in quotes, as
+    // in `7 3 HTTP/2.0 "GET /a.zip HTTP/2.0"`.
+    std::string connection_log() const;
 
 private:
     bool start_on_port(int port, bool* port_taken);
@@ -47,6 +58,8 @@ private:
     std::string m_root;
     test_temp_dir m_prefix{"nginx"};
     std::string m_error;
+    std::string m_certificate;
+    std::string m_key;
     pid_t m_pid = -1;
     int m_port = 0;
 };

@@ -262,6 +262,8 @@ bool ins_url_reader::prepare_handle(transfer& slot)
     // TLS a transfer waits for a connection that may carry it as a stream rather than opening one more.
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     curl_easy_setopt(curl, CURLOPT_PIPEWAIT, slot.address.rfind("https://", 0) == 0 ? 1L : 0L);
+    if (!m_run.settings.ca_file.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, m_run.settings.ca_file.c_str());
     return true;
 }
 

@@ -37,6 +37,9 @@
 // the server's latest pause belongs to the outage that caused the pause: its result goes back like any other,
 // but it neither counts as a further error of the server nor parks it again.
 //
+// A server's certificate is checked against libcurl's CA certificates, or against the run's ca_file when a
+// test gives one (app/Installer-f/engine/ins_run.h).
+//
 // Limits: a transfer fails when it cannot connect within the run's connect_timeout_ms or receives
 // nothing for more than its stall_timeout_ms (app/Installer-f/engine/ins_run.h); time in which the worker
 // waited to pass a result on does not count as silence. Redirects are followed, at most 10 and only to http

@@ -42,6 +42,9 @@ struct ins_run_settings
     std::string cdn_host;              // ins_cdn_host() (app/Installer-f/engine/ins_cdn_stage.h)
     uint64_t stream_threshold = INS_STREAM_THRESHOLD_DEFAULT; // g_ins_timing
     ins_failure_report report_failure = nullptr;              // ins_set_failure_report; null: no report
+    // A PEM file of the CA certificates that the network readers trust over HTTPS in place of libcurl's
+    // own. No setting fills it (empty: libcurl's own); a test fills it to trust a server it started.
+    std::string ca_file;
 };
 
 // The settings as the globals hold them now. Main thread (the globals are written there).
