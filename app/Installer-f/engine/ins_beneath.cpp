@@ -163,3 +163,12 @@ err_code_t beneath_replace_file(const std::string& root, const std::string& rela
         result = FILE_write_all(file.fd(), bytes.data(), bytes.size());
     return file.commit(result);
 }
+
+std::string beneath_folded(const std::string& name)
+{
+    std::string out = name;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}

@@ -84,3 +84,7 @@ enum class beneath_create
 // `out` owns the folder's descriptor; the results are beneath_walk's (ELOOP for a link, ENOTDIR for
 // anything else that is no folder, EINVAL for a name that did not come from beneath_split). Any thread.
 err_code_t beneath_step(int parent, const std::string& name, beneath_create create, FILE_fd& out);
+
+// The form in which two names match for the letter-case correction (as findPath compares): ASCII letters in
+// lower case, every other byte as it is. Any thread.
+std::string beneath_folded(const std::string& name);

@@ -15,17 +15,6 @@
 // Whole paths this long are not corrected for letter case (as path_to_full_beneath does).
 static const size_t s_correct_path_max = 500;
 
-// Two names match for the letter-case correction when these forms of them are equal: ASCII letters in
-// lower case, every other byte as it is (as findPath compares).
-static std::string folded(const std::string& name)
-{
-    std::string out = name;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // The components of `corrected` before offset `end`.
 static size_t count_components(const std::string& corrected, size_t end)
 {
@@ -114,7 +103,7 @@ size_t ins_folder_maker::correct(std::string& relative)
         const listing* parent = listing_of(relative.substr(0, start));
         if (parent == nullptr)
             return std::string::npos;
-        const auto found = parent->by_folded.find(folded(relative.substr(start, end - start)));
+        const auto found = parent->by_folded.find(beneath_folded(relative.substr(start, end - start)));
         if (found == parent->by_folded.end())
             return start;
         relative.replace(start, end - start, found->second);
@@ -137,7 +126,7 @@ ins_folder_maker::listing* ins_folder_maker::listing_of(const std::string& folde
     listing& made = m_listed[folder];
     // The first entry in the system's order wins among names that differ only in letter case.
     while (const dirent* entry = readdir(dir))
-        made.by_folded.emplace(folded(entry->d_name), entry->d_name);
+        made.by_folded.emplace(beneath_folded(entry->d_name), entry->d_name);
     closedir(dir);
     return &made;
 }
@@ -153,7 +142,7 @@ void ins_folder_maker::record_made(const std::string& corrected, size_t unmatche
         if (end == std::string::npos)
             end = corrected.size();
         const std::string name = corrected.substr(start, end - start);
-        m_listed[parent].by_folded.emplace(folded(name), name);
+        m_listed[parent].by_folded.emplace(beneath_folded(name), name);
         parent = corrected.substr(0, end) + "/";
         m_listed.emplace(parent, listing());
         start = end + 1;

@@ -69,17 +69,6 @@ struct write_target
 };
 } // namespace
 
-// Two names match for the letter-case correction when these forms of them are equal: ASCII letters in
-// lower case, every other byte as it is (as findPath compares).
-static std::string folded(const std::string& name)
-{
-    std::string out = name;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // The folders that one worker has met during a run (see the header): the correction of each folder path
 // as spelled in the manifest, and a record of each folder by its path on disk. Only its worker uses it;
 // no other thread adds files to a folder of that worker, so the listings it keeps stay true.
@@ -136,7 +125,7 @@ err_code_t ins_folder_cache::open_target(const std::string& row_path, const bene
 void ins_folder_cache::added(const write_target& out)
 {
     if (out.record->listed && out.record->names.insert(out.leaf).second)
-        out.record->by_folded.emplace(folded(out.leaf), out.leaf);
+        out.record->by_folded.emplace(beneath_folded(out.leaf), out.leaf);
 }
 
 // Each component is matched in the listing of the folder before it; a folder path is worked out once.
@@ -168,7 +157,7 @@ bool ins_folder_cache::match(const std::string& folder, std::string& name)
         return false;
     if (record.names.count(name) != 0)
         return true;
-    const auto found = record.by_folded.find(folded(name));
+    const auto found = record.by_folded.find(beneath_folded(name));
     if (found == record.by_folded.end())
         return false;
     name = found->second;
@@ -194,7 +183,7 @@ bool ins_folder_cache::list(folder_record& record, const std::string& folder)
         if (name == "." || name == "..")
             continue;
         record.names.insert(name);
-        record.by_folded.emplace(folded(name), name);
+        record.by_folded.emplace(beneath_folded(name), name);
     }
     closedir(dir);
     record.listed = true;
