@@ -2,6 +2,8 @@
 // Radix pass, painting and erosion on small rasters drawn in the test; the runway bit layout.
 #include "core/algo/UTL_raster.h"
 
+#include "tests/algo/algo_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,32 +12,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-// A raster drawn as text, top row first: '.' clear, '#' a cell of value 1, a digit d a cell of value d.
-struct drawn
-{
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> cells;
-
-    unsigned char& at(int x, int y) { return cells[y * width + x]; }
-    unsigned char at(int x, int y) const { return cells[y * width + x]; }
-};
-
-static drawn draw(const std::vector<std::string>& rows)
-{
-    drawn r;
-    r.height = static_cast<int>(rows.size());
-    r.width = static_cast<int>(rows[0].size());
-    r.cells.assign(static_cast<size_t>(r.width) * r.height, 0);
-    for (int i = 0; i < r.height; ++i)
-        for (int x = 0; x < r.width; ++x)
-        {
-            const char c = rows[i][x];
-            r.at(x, r.height - 1 - i) = c == '.' ? 0 : c == '#' ? 1 : static_cast<unsigned char>(c - '0');
-        }
-    return r;
-}
 
 static std::set<int> set_cells(const drawn& r)
 {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Helpers of the algorithm tests.
 
@@ -59,3 +60,29 @@ protected:
 private:
     std::string m_style;
 };
+
+// A raster drawn as text, top row first: '.' clear, '#' a cell of value 1, a digit d a cell of value d.
+struct drawn
+{
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> cells;
+
+    unsigned char& at(int x, int y) { return cells[y * width + x]; }
+    unsigned char at(int x, int y) const { return cells[y * width + x]; }
+};
+
+inline drawn draw(const std::vector<std::string>& rows)
+{
+    drawn r;
+    r.height = static_cast<int>(rows.size());
+    r.width = static_cast<int>(rows[0].size());
+    r.cells.assign(static_cast<size_t>(r.width) * r.height, 0);
+    for (int i = 0; i < r.height; ++i)
+        for (int x = 0; x < r.width; ++x)
+        {
+            const char c = rows[i][x];
+            r.at(x, r.height - 1 - i) = c == '.' ? 0 : c == '#' ? 1 : static_cast<unsigned char>(c - '0');
+        }
+    return r;
+}
