@@ -86,14 +86,19 @@ template <class Index, class T> Index sparse_vector<Index, T>::run_stored(size_t
 }
 
 // The run holding logical position `i`: the first entry starting at or after `i` if it starts exactly
-// there, else the one before it.
+// there, else the one before it; that is, the last entry starting at or before `i` (the front entry
+// starts at 0). The search halves without branches, so random reads do not stall on mispredictions.
 template <class Index, class T> size_t sparse_vector<Index, T>::run_of(Index i) const
 {
-    auto it = std::lower_bound(index_.begin(), index_.end(), i,
-                               [](const entry& e, Index pos) { return e.first < pos; });
-    if (it == index_.end() || it->first != i)
-        --it;
-    return static_cast<size_t>(it - index_.begin());
+    const entry* base = index_.data();
+    size_t n = index_.size();
+    while (n > 1)
+    {
+        const size_t half = n / 2;
+        base = base[half].first <= i ? base + half : base;
+        n -= half;
+    }
+    return static_cast<size_t>(base - index_.data());
 }
 
 template <class Index, class T> size_t sparse_vector<Index, T>::stored_position(Index i) const
