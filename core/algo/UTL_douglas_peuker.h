@@ -86,10 +86,10 @@ void UTL_douglas_peuker_into(Iter first, Iter last, Out& out, double tolerance, 
 
 // Douglas-Peucker simplification of the polyline from `first` to `last` (both valid points, the chord's
 // ends): writes the kept points from `first` up to but not including `last` to `out`, starting with
-// `first`; the caller appends `last`. Every written point starts a piece whose interior lies within
-// `tolerance` of the piece's chord (distances by `dist`, ties of a greatest distance to the first point).
+// `first`; the caller appends `last`. Every written point starts a stretch whose interior lies within
+// `tolerance` of the stretch's chord (distances by `dist`, ties of a greatest distance to the first point).
 // When the ends coincide the range is split at its middle; a one-step range with coincident ends writes
-// nothing. A piece is split only at a point strictly inside it, so the procedure ends for any tolerance
+// nothing. A stretch is split only at a point strictly inside it, so the procedure ends for any tolerance
 // (0 or less keeps every point off the chords). `locked` is not consulted: no point is forced to remain.
 // Recursion depth grows only with first halves; the second half of each split is a loop.
 template <class Iter, class Out, class is_locked, class measure>

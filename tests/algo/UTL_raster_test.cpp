@@ -187,7 +187,7 @@ TEST(ErodeBuffer, AThickRingThinsToALoopAroundItsHole)
         EXPECT_GT(r.cells[cell], before.cells[cell]) << "cell " << cell;
     for (int cell : kept)
         EXPECT_NE(r.cells[cell], 0) << "kept cell " << cell << " was removed";
-    // One cell wide for the most part: most survivors have exactly two set four-neighbours.
+    // Mostly one cell wide: most survivors have exactly two set four-neighbours.
     int two = 0;
     for (int cell : after)
     {
