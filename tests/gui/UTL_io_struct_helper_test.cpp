@@ -394,7 +394,8 @@ TEST_P(StructFileFixture, ReadsAsItsRulesSay)
     EXPECT_EQ(static_cast<int>(g_texture_calls.size()), c.texture_loads);
 }
 
-const float NEG_INF = -std::numeric_limits<float>::infinity();
+const float POS_INF = std::numeric_limits<float>::infinity();
+const float NEG_INF = -POS_INF;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, StructFileFixture,
@@ -417,6 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
         fixture_case{"crlf.txt", true, false, 6, "crlf", -5, -1, -1, -2.25f, 0},
         fixture_case{"exponent_float.txt", true, false, -1, "before", -5, -1, -1, 1.5e-8f, 0},
         fixture_case{"infinite_float.txt", true, false, -1, "before", -5, -1, -1, NEG_INF, 0},
+        fixture_case{"huge_float.txt", true, false, -1, "before", -5, -1, -1, POS_INF, 0},
         fixture_case{"texture_leaves_folder.txt", false, false, -1, "before", -5, -1, -1, -1.0f, 0},
         fixture_case{"texture_absolute.txt", false, false, -1, "before", -5, -1, -1, -1.0f, 0},
         fixture_case{"texture_inside.txt", true, false, -1, "before", -5, -1, -1, -1.0f, 1},

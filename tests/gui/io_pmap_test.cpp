@@ -65,6 +65,18 @@ TEST(PropertyMapAccessors, FloatTexts)
     EXPECT_EQ(back, small) << map["small"];
 }
 
+TEST(PropertyMapAccessors, FloatsBeyondTheirRangeBecomeInfiniteOrZero)
+{
+    xmap_class reader(test_source_dir() + "/tests/gui/fixtures/pmap/out_of_range_floats.txt");
+    io_pmap_class in(0);
+    ASSERT_TRUE(in.read_from_disk(reader, "END"));
+    float big = 0, small = 1;
+    EXPECT_EQ(in.io_flt(big, "big"), 1);
+    EXPECT_EQ(in.io_flt(small, "small"), 1);
+    EXPECT_EQ(big, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(small, 0.0f);
+}
+
 TEST(PropertyMapAccessors, IntegersBytesAndCStrings)
 {
     io_pmap_class in(0);
