@@ -12,6 +12,7 @@
 #include "core/OGL/OGL_shader.h"
 #include "core/TEX/TEX_gl.h"
 #include "core/TEX/tman.h"
+#include "core/files/UTL_cmdline.h"
 #include "core/types/hl_wins.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/ogl/OGL_mesa_window_fixture.h"
@@ -314,7 +315,7 @@ struct blit_case
     const char* label;
     int source_flags;
     bool to_window;
-    int frameblit;
+    bool no_fbo_blit; // the program was started with "--no_fbo_blit"
     int window_fsaa;
     int blits; // framebuffer blits made
 };
@@ -326,7 +327,14 @@ class Blits : public FramebufferOnMesa, public testing::WithParamInterface<blit_
 TEST_P(Blits, TheColourArrivesByThePathTheTargetsAllow)
 {
     const blit_case& c = GetParam();
-    glExt.frameblit_avail = c.frameblit;
+    glExt.frameblit_avail = 1;
+    if (c.no_fbo_blit)
+    {
+        const char* const argv[] = {"nimbrel-installer", "--no_fbo_blit"};
+        UTL_cmdline options;
+        options.parse_unix(2, argv);
+        OGL_apply_capability_switches(glExt, options);
+    }
     s_fsaa_level = c.window_fsaa;
     OGL_framebuffer::s_window_fsaa = stub_fsaa;
     OGL_framebuffer source(370, c.source_flags, 0, 32, 32, 1, 0, 0, "source", false);
@@ -353,11 +361,12 @@ TEST_P(Blits, TheColourArrivesByThePathTheTargetsAllow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, Blits,
-                         testing::Values(blit_case{"eight_bit_to_eight_bit", 2, false, 1, 0, 1},
-                                         blit_case{"eight_bit_to_window", 2, true, 1, 0, 1},
-                                         blit_case{"float_to_window_draws_a_quad", 2 | 0x2000, true, 1, 0, 0},
-                                         blit_case{"multisampled_window_draws_a_quad", 2, true, 1, 1, 0},
-                                         blit_case{"no_blitting_draws_a_quad", 2, false, 0, 0, 0}),
+                         testing::Values(blit_case{"eight_bit_to_eight_bit", 2, false, false, 0, 1},
+                                         blit_case{"eight_bit_to_window", 2, true, false, 0, 1},
+                                         blit_case{"float_to_window_draws_a_quad", 2 | 0x2000, true, false, 0,
+                                                   0},
+                                         blit_case{"multisampled_window_draws_a_quad", 2, true, false, 1, 0},
+                                         blit_case{"no_fbo_blit_draws_a_quad", 2, false, true, 0, 0}),
                          [](const testing::TestParamInfo<blit_case>& p)
                          { return std::string(p.param.label); });
 
