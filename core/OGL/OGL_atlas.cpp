@@ -220,11 +220,13 @@ float OGL_texture_atlas::get_trivial_efficiency() const
 
 void OGL_texture_atlas::debug_draw_tex(int index) const
 {
+    // Looked up first: an index outside the textures throws before a run of quads is opened.
+    const int width = get_nth_texture_width(index), height = get_nth_texture_height(index);
     OGL_glBegin(GL_QUADS);
     OGL_Color4f(0, 0, 0, 1);
     quad(0, 0, k_atlas_side, k_atlas_side);
     OGL_Color4f(0, 0, 1, 1);
-    quad(0, 0, get_nth_texture_width(index), get_nth_texture_height(index));
+    quad(0, 0, width, height);
     OGL_Color4f(0, 0, 0, 1);
     for (const auto& entry : m_placements)
     {

@@ -66,7 +66,8 @@ public:
     float get_trivial_efficiency() const;
 
     // Draws the layout of one texture in the current 2-D frame, one unit a pixel: the 1024 x 1024 area in
-    // black, the texture in blue, each slot's inside (one pixel in from its edges) in black.
+    // black, the texture in blue, each slot's inside (one pixel in from its edges) in black. Throws
+    // std::out_of_range, drawing nothing, for an index outside the textures.
     void debug_draw_tex(int index) const;
 
     // Sorts greater height first, then greater width, then greater ordering key.
