@@ -13,6 +13,8 @@
 #include "core/TEX/TEX_gl.h"
 #include "core/TEX/tman.h"
 #include "core/files/UTL_cmdline.h"
+#include "core/types/UTL_alert.h"
+#include "core/types/UTL_log_file.h"
 #include "core/types/hl_wins.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/ogl/OGL_mesa_window_fixture.h"
@@ -22,7 +24,10 @@
 #include <GL/glext.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -394,6 +399,71 @@ TEST_F(FramebufferOnMesa, TheStatusReportListsEveryAttachment)
     // The window is no framebuffer object; a null name leaves its place empty.
     EXPECT_EQ(OGL_fbo_status_text(nullptr, GL_FRAMEBUFFER_COMPLETE_EXT),
               "FBO  ID: 0 is not a real FBO object.\n");
+}
+
+GLboolean GLAPIENTRY denies_renderbuffer(GLuint)
+{
+    return GL_FALSE;
+}
+GLboolean GLAPIENTRY denies_texture(GLuint)
+{
+    return GL_FALSE;
+}
+
+TEST_F(FramebufferOnMesa, TheReportWarnsOfAttachmentsThatAreNotObjects)
+{
+    OGL_framebuffer fbo(385, 2, FBO_ATTACH_DEPTH_RB, 8, 8, 1, 0, 0, "odd", false);
+    fbo.begin_render(fbo_begin_token{}, false, 0);
+    const auto real_is_renderbuffer = glExt.glIsRenderbufferEXT;
+    const auto real_is_texture = g_gl11.glIsTexture;
+    glExt.glIsRenderbufferEXT = denies_renderbuffer;
+    g_gl11.glIsTexture = denies_texture;
+    const std::string text = OGL_fbo_status_text("odd", GL_FRAMEBUFFER_COMPLETE_EXT);
+    glExt.glIsRenderbufferEXT = real_is_renderbuffer;
+    g_gl11.glIsTexture = real_is_texture;
+    fbo.end_render();
+    // The warnings end without a line end, so the next attachment's line follows on the same line.
+    EXPECT_NE(
+        text.find(": GL_TEXTURE " + std::to_string(tex_name(385)) +
+                  "\n       WARNING: this is nota valid texture!   Attachment GL_COLOR_ATTACHMENT1_EXT: 0\n"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n       WARNING: this is not a valid Render Buffer!"), std::string::npos) << text;
+    EXPECT_EQ(text.back(), '!');
+}
+
+GLenum GLAPIENTRY incomplete_status(GLenum)
+{
+    return GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT;
+}
+
+// Prints what the log holds and the alert's lines, then ends as the fatal alert would.
+void print_log_and_alert(const alert_record& alert)
+{
+    xer.flush();
+    std::ifstream log(testing::TempDir() + "fbo_failure_log.txt");
+    std::fprintf(stderr, "%s", std::string(std::istreambuf_iterator<char>(log), {}).c_str());
+    std::fprintf(stderr, "alert %d %s | %s | %s\n", alert.mode, alert.line1.c_str(), alert.line3.c_str(),
+                 alert.source.c_str());
+    std::_Exit(1);
+}
+
+TEST_F(FramebufferOnMesa, AnIncompleteFramebufferWritesItsReportAndRaisesTheFatalAlert)
+{
+    // The child starts afresh with a window of its own rather than sharing this one's display connection.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            xer.open(testing::TempDir() + "fbo_failure_log.txt");
+            MACIBM_alert_set_recorder(print_log_and_alert);
+            glExt.glCheckFramebufferStatusEXT = incomplete_status;
+            OGL_framebuffer fbo(395, 2, 0, 8, 8, 1, 0, 0, "broken", false);
+            fbo.begin_render(fbo_begin_token{}, false, 0);
+        },
+        testing::ExitedWithCode(1),
+        "Info for FBO: [0-9]+ \\(broken\\).*Failed with: GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT.*alert 3 "
+        "There was a "
+        "problem setting up OpenGL. \\| \\(Please send your Nimbrel Installer Log.txt file");
 }
 
 TEST_F(FramebufferOnMesa, TheLegacyShaderTakesItsGammaVariantOnlyInsideAFloatColourTarget)
