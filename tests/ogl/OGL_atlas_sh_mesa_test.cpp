@@ -36,7 +36,12 @@ protected:
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "no X server";
     }
-    void TearDown() override { OGL_shader::unbind_shaders(); }
+    void TearDown() override
+    {
+        OGL_shader::unbind_shaders();
+        tman.unload_texture(4);
+    }
+    static void TearDownTestSuite() { mesa_window_close(); }
 };
 
 std::array<int, 3> rgb_at(const std::vector<unsigned char>& rgba, int x, int y)

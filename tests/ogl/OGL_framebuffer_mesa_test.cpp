@@ -100,16 +100,19 @@ unsigned tex_name(int ref)
 
 const std::array<int, 4> k_red{255, 0, 0, 255}, k_green{0, 255, 0, 255}, k_blue{0, 0, 255, 255};
 
+// One window for every suite of the program, closed at the end.
+class MesaWindow : public testing::Environment
+{
+public:
+    void SetUp() override { mesa_window_open(true, true); }
+    void TearDown() override { mesa_window_close(); }
+};
+
+testing::Environment* const s_window = testing::AddGlobalTestEnvironment(new MesaWindow);
+
 class FramebufferOnMesa : public testing::Test
 {
 protected:
-    // One window for the program, whichever suite comes first.
-    static void SetUpTestSuite()
-    {
-        static const bool opened = mesa_window_open(true, true);
-        (void)opened;
-    }
-
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr)
@@ -139,6 +142,9 @@ protected:
         glExt.frameblit_avail = m_frameblit;
         OGL_framebuffer::s_window_fsaa = OGL_actual_fsaa;
         OGL_shader::unbind_shaders();
+        // The textures stay with the manager after their framebuffers; every test here uses refs 300 to 399.
+        for (int ref = 300; ref < 400; ++ref)
+            tman.unload_texture(ref);
     }
 
     int m_frameblit = 0;
