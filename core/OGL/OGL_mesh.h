@@ -33,8 +33,8 @@ template <class T> struct compare_typed_ptr
     int count;
 };
 
-// Floats order by their bit patterns, -0 and +0 being one key, so that every value, NaN included, takes
-// part in a strict weak ordering: equal keys are bitwise equal numbers (or the two zeros).
+// Floats order by their bit patterns, -0 and +0 being one key, so that every value, NaN included, has a
+// place in a strict weak ordering: equal keys are bitwise equal numbers (or the two zeros).
 uint32_t OGL_float_key(float v);
 
 template <> struct compare_typed_ptr<float>

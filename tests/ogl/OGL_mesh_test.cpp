@@ -144,18 +144,18 @@ TEST(MeshClipping, EveryVertexLandsOnTheKeptSideAndTheTwoSidesMakeTheWhole)
     double sides[2];
     for (int side = 0; side < 2; ++side)
     {
-        mesh part;
-        part.records = whole.records;
-        part.indices = whole.indices;
-        part.finish();
+        mesh half;
+        half.records = whole.records;
+        half.indices = whole.indices;
+        half.finish();
         const float sign = side == 0 ? 1.0f : -1.0f;
         const std::vector<float> p = plane(sign * n[0], sign * n[1], sign * n[2], sign * d);
-        clip_mesh(part.vertices, part.length, part.indices, p.data(), 1, &part.pool);
-        for (const float* r : part.vertices)
+        clip_mesh(half.vertices, half.length, half.indices, p.data(), 1, &half.pool);
+        for (const float* r : half.vertices)
             EXPECT_GE(p[0] * r[0] + p[1] * r[1] + p[2] * r[2] + p[3], -0.01f);
-        for (int i : part.indices)
-            ASSERT_LT(size_t(i), part.vertices.size());
-        sides[side] = mesh_area(part.vertices, part.indices);
+        for (int i : half.indices)
+            ASSERT_LT(size_t(i), half.vertices.size());
+        sides[side] = mesh_area(half.vertices, half.indices);
         EXPECT_GT(sides[side], 0.1 * total);
     }
     EXPECT_NEAR(sides[0] + sides[1], total, 1e-4 * total);
