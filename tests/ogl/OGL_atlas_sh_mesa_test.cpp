@@ -136,4 +136,19 @@ TEST_F(DebugPicturesOnMesa, TheHarmonicsPictureShowsTheFunctionsBesideTheirProje
     g_tex_gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
     EXPECT_TRUE(std::equal(texels.begin(), texels.end(), scratch_array)) << "the texture holds the picture";
 }
+TEST_F(DebugPicturesOnMesa, AnEmptySampleSetShowsItsProjectionBlack)
+{
+    // No samples: every coefficient is not a number, and the picture's right half stays black.
+    g_debug.value = 1;
+    g_sh_sample_count.value = 0;
+    float cr[16], cg[16], cb[16];
+    SH_make_basis_rgb(blue_of, blue_of, blue_of, nullptr, nullptr, nullptr, cr, cg, cb);
+    g_debug.value = 0;
+    g_sh_sample_count.value = 100;
+    EXPECT_TRUE(std::isnan(cr[0]));
+    const unsigned char* line = scratch_array + size_t(100) * 1024 * 3;
+    EXPECT_EQ(line[10 * 3], byte_of(0.25));
+    for (int col : {512, 700, 1023})
+        EXPECT_EQ(line[col * 3 + 2], 0) << col;
+}
 } // namespace

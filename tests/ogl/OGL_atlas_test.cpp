@@ -177,6 +177,8 @@ TEST(TextureAtlas, UnknownSlotsAndTexturesAnswerAsDocumented)
     EXPECT_EQ(atlas.rescale_t(9, 0.5f), -1.0f);
     EXPECT_THROW(atlas.get_nth_texture_width(1), std::out_of_range);
     EXPECT_THROW(atlas.get_nth_texture_height(-1), std::out_of_range);
+    // Refused before any drawing starts, so no GL is needed here.
+    EXPECT_THROW(atlas.debug_draw_tex(1), std::out_of_range);
 }
 
 TEST(TextureAtlas, RescaledCoordinatesStayInsideTheSlot)
