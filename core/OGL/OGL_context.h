@@ -171,6 +171,9 @@ public:
     void threaded_ogl_failed();
     // Clears the threaded-GL flag, nothing else.
     void kill_threaded_avail_for_quorv();
+    // A framebuffer could not be completed: the fatal assertion alert asking for the log file, which ends
+    // the program.
+    void framebuf_failed();
 
     // Non-zero when worker threads may get GL contexts (and the thread pool workers). Read from any
     // thread.

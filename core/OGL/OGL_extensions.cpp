@@ -1,6 +1,7 @@
 #include "core/OGL/OGL_extensions.h"
 
 #include "core/OGL/OGL_legacy_shader.h"
+#include "core/files/UTL_translate.h"
 #include "core/types/UTL_log_file.h"
 
 #include <algorithm>
@@ -423,4 +424,13 @@ void OGL_extensions::init_extensions()
     write_log_lines(result.log, written, result.log.size());
     g_tex_gl = OGL_tex_gl_table(*this, hooks->get_proc);
     hooks->set_actual_fsaa(result.fsaa_level);
+}
+
+void OGL_extensions::framebuf_failed()
+{
+    // The log holds the framebuffer's report, so the alert asks for the log by the name it has on disk.
+    __MACIBM_alert(0, UTL_translate_string("There was a problem setting up OpenGL."), "",
+                   UTL_translate_string("(Please send your Nimbrel Installer Log.txt file to Corvane Research "
+                                        "for debugging purposes.)"),
+                   "", alert_mode_assert, "core/OGL/OGL_extensions", __LINE__);
 }

@@ -44,7 +44,11 @@
     X(glFrontFace, (GLenum mode), (mode))                                                                    \
     X(glCullFace, (GLenum mode), (mode))                                                                     \
     X(glFlush, (), ())                                                                                       \
-    X(glGetError, (), ())
+    X(glGetError, (), ())                                                                                    \
+    X(glDrawBuffer, (GLenum buf), (buf))                                                                     \
+    X(glReadBuffer, (GLenum src), (src))                                                                     \
+    X(glGetIntegerv, (GLenum pname, GLint * data), (pname, data))                                            \
+    X(glIsTexture, (GLuint texture), (texture))
 
 struct OGL_gl11_calls
 {

@@ -1,6 +1,7 @@
 #include "core/OGL/OGL_legacy_shader.h"
 
 #include "core/OGL/OGL_context.h"
+#include "core/OGL/OGL_framebuffer.h"
 #include "core/OGL/OGL_shader_conditional.h"
 #include "core/TEX/colr.h"
 
@@ -59,10 +60,10 @@ void OGL_set_srgb_on_legacy_shader(int on)
     legacy_srgb_enabled = on;
 }
 
-// No render target of this program is a gamma-correct framebuffer, so only the switch turns gamma on.
+// Float-colour framebuffers hold linear values, so drawing into one needs the gamma variant as well.
 static int gamma_flag()
 {
-    return legacy_srgb_enabled != 0 ? 1 : 0;
+    return legacy_srgb_enabled != 0 || OGL_framebuffer::mTypeNow == FBO_KIND_FLOAT ? 1 : 0;
 }
 
 static int alpha_test_flag(ogl_al_mode alpha)
