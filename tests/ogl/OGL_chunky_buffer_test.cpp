@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace
@@ -62,6 +63,11 @@ std::vector<int64_t> expected_offsets(const std::vector<region_case>& regions, i
     }
     *total = end;
     return offsets;
+}
+
+void PrintTo(const layout_case& c, std::ostream* out)
+{
+    *out << c.label;
 }
 
 class ChunkyLayout : public testing::TestWithParam<layout_case>

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <vector>
 
 namespace
@@ -114,6 +115,11 @@ struct index_case
     std::vector<int> indices;
     int counter_after;
 };
+
+void PrintTo(const index_case& c, std::ostream* out)
+{
+    *out << c.label;
+}
 
 class XdlIndexGeneration : public testing::TestWithParam<index_case>
 {
