@@ -96,6 +96,8 @@ protected:
     }
     void TearDown() override
     {
+        if (std::getenv("DISPLAY") == nullptr)
+            return;
         glExt.instance_avail = m_instancing;
         glExt.idx_in_vram = m_idx;
         glExt.glMapBufferRange = m_map_range;
