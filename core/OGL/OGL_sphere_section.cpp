@@ -82,44 +82,69 @@ static void write_indices(int* indices, int base, int columns, int rows, bool tr
         }
 }
 
+namespace
+{
+// Where the next vertex's components go, a stride of floats apart.
+struct vertex_writer
+{
+    float *position, *normal, *colour, *st;
+    int stride;
+
+    void advance()
+    {
+        position += stride;
+        normal += stride;
+        colour += stride;
+        st += stride;
+    }
+};
+} // namespace
+
+// Vertex (i, j) of the grid: position, outward normal, packed tangent and texture coordinates; returns the
+// normal for the corner slots.
+static point write_vertex(const vertex_writer& out, const UTL_geoid& geoid, const float* bounds,
+                          const float* texture, int columns, int rows, float altitude, int i, int j)
+{
+    const float longitude = interp(0, bounds[0], float(columns), bounds[2], float(j));
+    const float latitude = interp(0, bounds[1], float(rows), bounds[3], float(i));
+    const double phi = latitude * k_degrees_to_radians;
+    const double lambda = longitude * k_degrees_to_radians - geoid.ref_lon_rad;
+    const point p = local_position(geoid, phi, lambda, altitude);
+    const point n = unit({p.x, p.y + geoid.radius, p.z});
+    // The tangent is the chord to the same latitude at the next column's longitude.
+    const double next = next_column_longitude(bounds, columns, j) * k_degrees_to_radians - geoid.ref_lon_rad;
+    const point q = local_position(geoid, phi, next, altitude);
+    const point d = unit({q.x - p.x, q.y - p.y, q.z - p.z});
+    store(out.position, p);
+    store(out.normal, n);
+    out.colour[0] = static_cast<float>(0.5 * d.x + 0.5);
+    out.colour[1] = static_cast<float>(0.5 * d.y + 0.5);
+    out.colour[2] = static_cast<float>(0.5 * d.z + 0.5);
+    out.colour[3] = 1.0f;
+    out.st[0] = interp(0, texture[0], float(columns), texture[2], float(j));
+    out.st[1] = interp(0, texture[1], float(rows), texture[3], float(i));
+    return n;
+}
+
 xdl* OGL_make_sphere_section(xdl_group* group, xdl* list, UTL_geoid* geoid, float* bounds, float* texture,
                              int columns, int rows, float altitude, bool triangles, float* corners)
 {
     if (list == nullptr)
         list = xdl_allocate(group, triangles ? GL_TRIANGLES : GL_QUADS, 1, 1, 1, 0, 0);
-    float *position, *normal, *colour, *st, *unused;
+    vertex_writer out{};
+    float* unused_set1 = nullptr;
     int* indices = nullptr;
-    int base = 0, stride = 0;
-    xdl_reserve_command(list, (columns + 1) * (rows + 1), columns * rows * (triangles ? 6 : 4), &position,
-                        &normal, &colour, &st, &unused, &indices, &base, &stride);
+    int base = 0;
+    xdl_reserve_command(list, (columns + 1) * (rows + 1), columns * rows * (triangles ? 6 : 4), &out.position,
+                        &out.normal, &out.colour, &out.st, &unused_set1, &indices, &base, &out.stride);
     for (int i = 0; i <= rows; ++i)
         for (int j = 0; j <= columns; ++j)
         {
-            const float longitude = interp(0, bounds[0], float(columns), bounds[2], float(j));
-            const float latitude = interp(0, bounds[1], float(rows), bounds[3], float(i));
-            const double phi = latitude * k_degrees_to_radians;
-            const double lambda = longitude * k_degrees_to_radians - geoid->ref_lon_rad;
-            const point p = local_position(*geoid, phi, lambda, altitude);
-            const point n = unit({p.x, p.y + geoid->radius, p.z});
-            const double next =
-                next_column_longitude(bounds, columns, j) * k_degrees_to_radians - geoid->ref_lon_rad;
-            const point q = local_position(*geoid, phi, next, altitude);
-            const point d = unit({q.x - p.x, q.y - p.y, q.z - p.z});
-            store(position, p);
-            store(normal, n);
-            colour[0] = static_cast<float>(0.5 * d.x + 0.5);
-            colour[1] = static_cast<float>(0.5 * d.y + 0.5);
-            colour[2] = static_cast<float>(0.5 * d.z + 0.5);
-            colour[3] = 1.0f;
-            st[0] = interp(0, texture[0], float(columns), texture[2], float(j));
-            st[1] = interp(0, texture[1], float(rows), texture[3], float(i));
+            const point n = write_vertex(out, *geoid, bounds, texture, columns, rows, altitude, i, j);
             const int slot = corner_slot(i, j, rows, columns);
             if (corners != nullptr && slot >= 0)
                 store(corners + slot, n);
-            position += stride;
-            normal += stride;
-            colour += stride;
-            st += stride;
+            out.advance();
         }
     if (indices != nullptr)
         write_indices(indices, base, columns, rows, triangles);

@@ -5,9 +5,9 @@
 // A plain record; whoever owns it fills it before the geometry code reads it.
 struct UTL_geoid
 {
-    double radius = 0.0;      // sphere radius, in the units of the output coordinates
-    double ref_lon_rad = 0.0; // reference longitude, radians
-    double sin_ref_lat = 0.0; // sine of the reference latitude
-    double cos_ref_lat = 1.0; // cosine of the reference latitude
-    float ref_lon_deg = 0.0f; // reference longitude, degrees
+    double radius = 0;      // sphere radius, in the units of the output coordinates
+    double ref_lon_rad = 0; // reference longitude, radians
+    double sin_ref_lat = 0; // sine of the reference latitude
+    double cos_ref_lat = 1; // cosine of the reference latitude
+    float ref_lon_deg = 0;  // reference longitude, degrees
 };

@@ -481,6 +481,40 @@ TEST_F(XdlOnStubs, GlGroupsKeepIndicesInGlOnlyWhereAllowed)
     EXPECT_EQ(m_buffers.live_buffers(), 0u);
 }
 
+// GL groups upload with stream usage, or static usage for video-memory groups and whenever the setting
+// "xdl/always_use_vram" is above 0; vertices and indices alike.
+TEST_F(XdlOnStubs, UsageFollowsTheStorageAndTheAlwaysVramSetting)
+{
+    struct usage_case
+    {
+        xdl_storage_option storage;
+        float always_vram;
+        GLenum usage;
+    };
+    const float saved = vb_in_vram.value;
+    glExt.idx_in_vram = 1;
+    for (const usage_case& c :
+         {usage_case{xdl_storage_agp, 0, GL_STREAM_DRAW}, usage_case{xdl_storage_agp, 1, GL_STATIC_DRAW},
+          usage_case{xdl_storage_vram, 0, GL_STATIC_DRAW}})
+    {
+        SCOPED_TRACE(int(c.storage) * 10 + int(c.always_vram));
+        vb_in_vram.value = c.always_vram;
+        xdl_group* group = xdl_allocate_group(c.storage);
+        xdl* list = xdl_allocate(group, GL_TRIANGLES, 0, 0, 0, 0, 0);
+        const std::vector<float> p = ramp(3, 3, 0);
+        xdl_add_command(list, GL_TRIANGLES, 3, p.data(), nullptr, nullptr, nullptr, nullptr);
+        xdl_finish(list, nullptr);
+        m_gl.take();
+        xdl_finalize_group(group);
+        const std::vector<gl_call> uploads = calls_named(m_gl.take(), "glBufferData");
+        EXPECT_EQ(uploads,
+                  std::vector<gl_call>({{"glBufferData", {GL_ARRAY_BUFFER, 36, 0, double(c.usage)}},
+                                        {"glBufferData", {GL_ARRAY_BUFFER, 12, 0, double(c.usage)}}}));
+        xdl_destroy(list);
+    }
+    vb_in_vram.value = saved;
+}
+
 struct path_case
 {
     const char* label;
