@@ -9,7 +9,7 @@
 // trunc(count x fraction) vertices, indices or instances.
 void xdl_texmap(unsigned char map1, unsigned char map2, int use_colour);
 void xdl_draw(xdl* list, float fraction);
-// Issues the list's draw again; valid right after xdl_draw of the same list with no binding or pointer
+// Draws the list again; valid right after xdl_draw of the same list with no binding or pointer
 // change in between.
 void xdl_redraw(xdl* list, float fraction);
 void xdl_set_instance(unsigned int mode, int mesh_count);

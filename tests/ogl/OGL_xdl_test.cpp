@@ -83,13 +83,13 @@ std::vector<float> ramp(int n, int width, float start)
 
 TEST(XdlFormats, SizeAndOffsetTablesFollowTheComponentOrder)
 {
-    const int spec_sizes[16] = {12, 24, 28, 40, 20, 32, 36, 48, 20, 32, 36, 48, 28, 40, 44, 56};
+    const int documented_sizes[16] = {12, 24, 28, 40, 20, 32, 36, 48, 20, 32, 36, 48, 28, 40, 44, 56};
     for (int bits = 0; bits < 16; ++bits)
     {
         SCOPED_TRACE(bits);
         const int n = bits & 1, c = (bits >> 1) & 1, t0 = (bits >> 2) & 1, t1 = (bits >> 3) & 1;
         EXPECT_EQ(vertex_size_table[bits], 12 + 12 * n + 16 * c + 8 * t0 + 8 * t1);
-        EXPECT_EQ(vertex_size_table[bits], spec_sizes[bits]);
+        EXPECT_EQ(vertex_size_table[bits], documented_sizes[bits]);
         EXPECT_EQ(vertex_pos_offset_table[bits], 0);
         EXPECT_EQ(vertex_nrm_offset_table[bits], 12);
         // Each present component starts where the ones before it end.
@@ -415,7 +415,7 @@ TEST_F(XdlOnStubs, DrawPointsAttributesAndScalesTheDraw)
     EXPECT_FLOAT_EQ(num_sys_xdl_geo_bytes.value - geo, 9 * 56 * 0.5f);
     EXPECT_FLOAT_EQ(num_sys_xdl_idx_bytes.value - idx, 9 * 4 * 0.5f);
 
-    // Without the colour switch the colour array stays off; a redraw issues the draw alone.
+    // Without the colour switch the colour array stays off; a redraw makes the draw call alone.
     xdl_texmap(0, 0, 0);
     xdl_draw(list, 0);
     const std::vector<gl_call> plain = m_gl.take();
