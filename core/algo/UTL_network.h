@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/algo/UTL_geoid.h"
+#include "core/types/UTL_geoid.h"
 
 #include <utility>
 #include <vector>
