@@ -1,0 +1,497 @@
+#include "core/algo/UTL_chull3d.h"
+
+#include "core/algo/UTL_exact_sign.h"
+#include "core/memory/UTL_memory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+
+namespace
+{
+
+template <typename T> void list_append(T*& head, T* element)
+{
+    if (head == nullptr)
+    {
+        head = element;
+        element->next = element;
+        element->prev = element;
+        return;
+    }
+    element->next = head;
+    element->prev = head->prev;
+    head->prev->next = element;
+    head->prev = element;
+}
+
+template <typename T> void list_delete(T*& head, T* element)
+{
+    if (element->next == element)
+        head = nullptr;
+    else
+    {
+        if (head == element)
+            head = element->next;
+        element->prev->next = element->next;
+        element->next->prev = element->prev;
+    }
+    delete element;
+}
+
+template <typename T> int list_length(const T* head)
+{
+    int count = 0;
+    if (const T* element = head)
+        do
+        {
+            ++count;
+            element = element->next;
+        } while (element != head);
+    return count;
+}
+
+template <typename T> void list_free(T*& head)
+{
+    while (head != nullptr)
+        list_delete(head, head->prev);
+}
+
+bool is_visible(const Chull3D_face* face)
+{
+    return face != nullptr && face->visible;
+}
+
+// Positions of the vertices in list order, for the exports; a lookup per corner would make them
+// quadratic in the hull's size.
+std::unordered_map<const Chull3D_vertex*, int> vertex_positions(const Chull3D_vertex* head)
+{
+    std::unordered_map<const Chull3D_vertex*, int> positions;
+    int index = 0;
+    if (const Chull3D_vertex* v = head)
+        do
+        {
+            positions.emplace(v, index++);
+            v = v->next;
+        } while (v != head);
+    return positions;
+}
+
+int position_of(const std::unordered_map<const Chull3D_vertex*, int>& positions, const Chull3D_vertex* v)
+{
+    const auto found = positions.find(v);
+    return found == positions.end() ? -1 : found->second;
+}
+
+} // namespace
+
+// ---- Elements ----
+
+Chull3D_vertex::Chull3D_vertex(float x, float y, float z) : pos{x, y, z} {}
+
+Chull3D_edge::Chull3D_edge(Chull3D* hull)
+{
+    hull->add_edge(this);
+}
+
+Chull3D_face::Chull3D_face(Chull3D* hull, Chull3D_vertex* a, Chull3D_vertex* b, Chull3D_vertex* c,
+                           Chull3D_face* reuse)
+{
+    for (int i = 0; i < 3; ++i)
+        edges[i] = reuse ? reuse->edges[2 - i] : new Chull3D_edge(hull);
+    Chull3D_vertex* const corners[3] = {a, b, c};
+    for (int i = 0; i < 3; ++i)
+    {
+        vertices[i] = corners[i];
+        edges[i]->ends[0] = corners[i];
+        edges[i]->ends[1] = corners[(i + 1) % 3];
+        edges[i]->faces[0] = this;
+    }
+    hull->add_face(this);
+}
+
+Chull3D_face::Chull3D_face(Chull3D* hull, Chull3D_edge* e, Chull3D_vertex* p)
+{
+    Chull3D_edge* cone[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        Chull3D_vertex* end = e->ends[i];
+        if (end->cone_edge == nullptr)
+        {
+            Chull3D_edge* made = new Chull3D_edge(hull);
+            made->ends[0] = end;
+            made->ends[1] = p;
+            end->cone_edge = made;
+            hull->m_cone_ends.push_back(end);
+        }
+        cone[i] = end->cone_edge;
+    }
+    edges[0] = e;
+    edges[1] = cone[0];
+    edges[2] = cone[1];
+    make_ccw(e, p);
+    for (Chull3D_edge* edge : cone)
+        edge->faces[edge->faces[0] == nullptr ? 0 : 1] = this;
+    hull->add_face(this);
+}
+
+void Chull3D_face::make_ccw(Chull3D_edge* e, Chull3D_vertex* p)
+{
+    const Chull3D_face* seen = e->faces[0]->visible ? e->faces[0] : e->faces[1];
+    int i = 0;
+    while (seen->vertices[i] != e->ends[0])
+        ++i;
+    if (seen->vertices[(i + 1) % 3] != e->ends[1])
+    {
+        vertices[0] = e->ends[1];
+        vertices[1] = e->ends[0];
+    }
+    else
+    {
+        vertices[0] = e->ends[0];
+        vertices[1] = e->ends[1];
+        std::swap(edges[1], edges[2]);
+    }
+    vertices[2] = p;
+}
+
+// ---- Hull: lists ----
+
+Chull3D::Chull3D(const float* points, int count)
+{
+    for (int i = 0; i < count; ++i)
+        add_vertex(new Chull3D_vertex(points[3 * i], points[3 * i + 1], points[3 * i + 2]));
+}
+
+Chull3D::~Chull3D()
+{
+    list_free(vertices);
+    list_free(edges);
+    list_free(faces);
+}
+
+void Chull3D::add_vertex(Chull3D_vertex* v)
+{
+    list_append(vertices, v);
+}
+
+void Chull3D::add_edge(Chull3D_edge* e)
+{
+    list_append(edges, e);
+}
+
+void Chull3D::add_face(Chull3D_face* f)
+{
+    list_append(faces, f);
+}
+
+void Chull3D::delete_vertex(Chull3D_vertex* v)
+{
+    list_delete(vertices, v);
+}
+
+void Chull3D::delete_edge(Chull3D_edge* e)
+{
+    list_delete(edges, e);
+}
+
+void Chull3D::delete_face(Chull3D_face* f)
+{
+    list_delete(faces, f);
+}
+
+int Chull3D::get_n_vertices() const
+{
+    return list_length(vertices);
+}
+
+int Chull3D::get_n_faces() const
+{
+    return list_length(faces);
+}
+
+int Chull3D::get_vertex_index(const Chull3D_vertex* v) const
+{
+    int index = 0;
+    if (const Chull3D_vertex* at = vertices)
+        do
+        {
+            if (at == v)
+                return index;
+            ++index;
+            at = at->next;
+        } while (at != vertices);
+    return -1;
+}
+
+void Chull3D::delete_all_vertices()
+{
+    list_free(vertices);
+}
+
+// ---- Hull: predicates ----
+
+bool Chull3D::are_collinear(const Chull3D_vertex* a, const Chull3D_vertex* b, const Chull3D_vertex* c)
+{
+    return UTL_are_collinear_exact(a->pos, b->pos, c->pos);
+}
+
+int Chull3D::volume_sign(const Chull3D_face* f, const Chull3D_vertex* p)
+{
+    return UTL_orient3d_sign(f->vertices[0]->pos, f->vertices[1]->pos, f->vertices[2]->pos, p->pos);
+}
+
+// ---- Hull: construction ----
+
+int Chull3D::double_triangle()
+{
+    Chull3D_vertex* p0 = vertices;
+    if (p0 == nullptr)
+        return 1;
+    while (are_collinear(p0, p0->next, p0->next->next))
+    {
+        p0 = p0->next;
+        if (p0 == vertices)
+        {
+            printf("All the vertices are collinear\n");
+            return 1;
+        }
+    }
+    Chull3D_vertex* p1 = p0->next;
+    Chull3D_vertex* p2 = p1->next;
+    p0->processed = p1->processed = p2->processed = 1;
+
+    Chull3D_face* f0 = new Chull3D_face(this, p0, p1, p2, nullptr);
+    Chull3D_face* f1 = new Chull3D_face(this, p2, p1, p0, f0);
+    // The two faces share their edges, which end with the faces (f1, f0).
+    for (Chull3D_edge* e : f0->edges)
+        e->faces[1] = f1;
+    for (Chull3D_edge* e : f1->edges)
+        e->faces[1] = f0;
+
+    Chull3D_vertex* p3 = p2->next;
+    while (volume_sign(f0, p3) == 0)
+    {
+        p3 = p3->next;
+        if (p3 == p0)
+        {
+            printf("All the vertices are coplanar\n");
+            return 1;
+        }
+    }
+    vertices = p3;
+    return 0;
+}
+
+int Chull3D::add_one(Chull3D_vertex* p)
+{
+    m_adding = p;
+    bool any_visible = false;
+    if (Chull3D_face* f = faces)
+        do
+        {
+            if (volume_sign(f, p) < 0)
+            {
+                f->visible = 1;
+                any_visible = true;
+            }
+            f = f->next;
+        } while (f != faces);
+    m_adding_inside = !any_visible;
+    if (!any_visible)
+    {
+        p->on_hull = 0;
+        return 0;
+    }
+    // Cone edges appended during the walk are visited too; they border no visible face.
+    Chull3D_edge* e = edges;
+    do
+    {
+        Chull3D_edge* following = e->next;
+        const bool seen0 = is_visible(e->faces[0]), seen1 = is_visible(e->faces[1]);
+        if (seen0 && seen1)
+            e->removed = 1;
+        else if (seen0 || seen1)
+            e->cone_face = new Chull3D_face(this, e, p);
+        e = following;
+    } while (e != edges);
+    return 1;
+}
+
+void Chull3D::clean_edges()
+{
+    Chull3D_edge* e = edges;
+    do
+    {
+        if (e->cone_face)
+        {
+            e->faces[e->faces[0]->visible ? 0 : 1] = e->cone_face;
+            e->cone_face = nullptr;
+        }
+        e = e->next;
+    } while (e != edges);
+    while (edges && edges->removed)
+    {
+        m_removed_ends.insert(m_removed_ends.end(), edges->ends, edges->ends + 2);
+        delete_edge(edges);
+    }
+    if (edges == nullptr)
+        return;
+    e = edges->next;
+    while (e != edges)
+    {
+        Chull3D_edge* following = e->next;
+        if (e->removed)
+        {
+            m_removed_ends.insert(m_removed_ends.end(), e->ends, e->ends + 2);
+            delete_edge(e);
+        }
+        e = following;
+    }
+}
+
+void Chull3D::clean_faces()
+{
+    while (faces && faces->visible)
+        delete_face(faces);
+    if (faces == nullptr)
+        return;
+    Chull3D_face* f = faces->next;
+    while (f != faces)
+    {
+        Chull3D_face* following = f->next;
+        if (f->visible)
+            delete_face(f);
+        f = following;
+    }
+}
+
+// Only the vertices this addition touched can leave the hull: the added point when it lay inside, and
+// ends of deleted edges. Such an end stays exactly when it lies on the horizon (it then has a cone edge):
+// otherwise every face around it was visible and every edge from it deleted.
+Chull3D_vertex* Chull3D::clean_vertices(Chull3D_vertex* next)
+{
+    std::vector<Chull3D_vertex*> doomed;
+    for (Chull3D_vertex* v : m_removed_ends)
+        if (v->processed && v->cone_edge == nullptr)
+            doomed.push_back(v);
+    if (m_adding && m_adding_inside && m_adding->processed)
+        doomed.push_back(m_adding);
+    std::sort(doomed.begin(), doomed.end());
+    doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+
+    while (next && std::binary_search(doomed.begin(), doomed.end(), next))
+        next = next->next;
+    for (Chull3D_vertex* v : doomed)
+        delete_vertex(v);
+    for (Chull3D_vertex* v : m_cone_ends)
+    {
+        v->cone_edge = nullptr;
+        v->on_hull = 0;
+    }
+    m_removed_ends.clear();
+    m_cone_ends.clear();
+    m_adding = nullptr;
+    return vertices ? next : nullptr;
+}
+
+Chull3D_vertex* Chull3D::clean_up(Chull3D_vertex* next)
+{
+    clean_edges();
+    clean_faces();
+    return clean_vertices(next);
+}
+
+void Chull3D::construct_hull()
+{
+    Chull3D_vertex* v = vertices;
+    while (v != nullptr)
+    {
+        Chull3D_vertex* s = v->next;
+        if (!v->processed)
+        {
+            v->processed = 1;
+            add_one(v);
+            s = clean_up(s);
+        }
+        if (s == nullptr || s == vertices)
+            return;
+        v = s;
+    }
+}
+
+void Chull3D::compute()
+{
+    if (double_triangle() != 0 && faces == nullptr)
+    {
+        // No starting triangle: a line (or nothing) has no hull, and adding a point needs a face.
+        delete_all_vertices();
+        return;
+    }
+    construct_hull();
+}
+
+// ---- Hull: results ----
+
+int Chull3D::get_convex_hull(float** vertices_out, int* vertex_count, int** faces_out, int* face_count)
+{
+    *vertices_out = nullptr;
+    *faces_out = nullptr;
+    *vertex_count = 0;
+    *face_count = 0;
+    const int n_vertices = get_n_vertices();
+    const int n_faces = get_n_faces();
+    if (n_faces == 0)
+        return 0;
+    float* points = static_cast<float*>(malloc_retry(sizeof(float) * 3 * static_cast<size_t>(n_vertices)));
+    int* corners = static_cast<int*>(malloc_retry(sizeof(int) * 3 * static_cast<size_t>(n_faces)));
+    float* out = points;
+    const Chull3D_vertex* v = vertices;
+    do
+    {
+        out = std::copy(v->pos, v->pos + 3, out);
+        v = v->next;
+    } while (v != vertices);
+    const auto positions = vertex_positions(vertices);
+    int* corner = corners;
+    const Chull3D_face* f = faces;
+    do
+    {
+        for (const Chull3D_vertex* at : f->vertices)
+            *corner++ = position_of(positions, at);
+        f = f->next;
+    } while (f != faces);
+    *vertices_out = points;
+    *faces_out = corners;
+    *vertex_count = n_vertices;
+    *face_count = n_faces;
+    return 1;
+}
+
+bool Chull3D::export_obj(const char* path)
+{
+    if (faces == nullptr)
+        return false;
+    FILE* file = fopen(path, "w");
+    if (file == nullptr)
+        return false;
+    bool written = true;
+    const Chull3D_vertex* v = vertices;
+    do
+    {
+        written = fprintf(file, "v %f %f %f\n", v->pos[0], v->pos[1], v->pos[2]) > 0 && written;
+        v = v->next;
+    } while (v != vertices);
+    const auto positions = vertex_positions(vertices);
+    const Chull3D_face* f = faces;
+    do
+    {
+        written = fprintf(file, "f %d %d %d\n", position_of(positions, f->vertices[0]) + 1,
+                          position_of(positions, f->vertices[1]) + 1,
+                          position_of(positions, f->vertices[2]) + 1) > 0 &&
+                  written;
+        f = f->next;
+    } while (f != faces);
+    return fclose(file) == 0 && written;
+}
