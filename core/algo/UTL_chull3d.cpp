@@ -90,7 +90,7 @@ int position_of(const std::unordered_map<const Chull3D_vertex*, int>& positions,
 
 Chull3D_vertex::Chull3D_vertex(float x, float y, float z) : pos{x, y, z} {}
 
-Chull3D_edge::Chull3D_edge(Chull3D* hull)
+Chull3D_edge::Chull3D_edge(Chull3D* hull) : serial(hull->m_edges_made++)
 {
     hull->add_edge(this);
 }
@@ -294,6 +294,7 @@ int Chull3D::add_one(Chull3D_vertex* p)
             if (volume_sign(f, p) < 0)
             {
                 f->visible = 1;
+                m_visible_faces.push_back(f);
                 any_visible = true;
             }
             f = f->next;
@@ -304,67 +305,54 @@ int Chull3D::add_one(Chull3D_vertex* p)
         p->on_hull = 0;
         return 0;
     }
-    // Cone edges appended during the walk are visited too; they border no visible face.
-    Chull3D_edge* e = edges;
-    do
+    // Only edges of visible faces can be removed or on the horizon. Taken in list order (ascending
+    // serial), they are handled as a walk over the whole edge list would handle them; the cone edges
+    // made meanwhile border no visible face.
+    std::vector<Chull3D_edge*> candidates;
+    for (const Chull3D_face* f : m_visible_faces)
+        candidates.insert(candidates.end(), f->edges, f->edges + 3);
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Chull3D_edge* a, const Chull3D_edge* b) { return a->serial < b->serial; });
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (Chull3D_edge* e : candidates)
     {
-        Chull3D_edge* following = e->next;
-        const bool seen0 = is_visible(e->faces[0]), seen1 = is_visible(e->faces[1]);
-        if (seen0 && seen1)
+        if (is_visible(e->faces[0]) && is_visible(e->faces[1]))
+        {
             e->removed = 1;
-        else if (seen0 || seen1)
+            m_removed_edges.push_back(e);
+        }
+        else
+        {
             e->cone_face = new Chull3D_face(this, e, p);
-        e = following;
-    } while (e != edges);
+            m_horizon_edges.push_back(e);
+        }
+    }
     return 1;
 }
 
+// The horizon and removed edges are exactly the edges with a cone face or the removed flag; deleting
+// elements in any order leaves the same list.
 void Chull3D::clean_edges()
 {
-    Chull3D_edge* e = edges;
-    do
+    for (Chull3D_edge* e : m_horizon_edges)
     {
-        if (e->cone_face)
-        {
-            e->faces[e->faces[0]->visible ? 0 : 1] = e->cone_face;
-            e->cone_face = nullptr;
-        }
-        e = e->next;
-    } while (e != edges);
-    while (edges && edges->removed)
-    {
-        m_removed_ends.insert(m_removed_ends.end(), edges->ends, edges->ends + 2);
-        delete_edge(edges);
+        e->faces[e->faces[0]->visible ? 0 : 1] = e->cone_face;
+        e->cone_face = nullptr;
     }
-    if (edges == nullptr)
-        return;
-    e = edges->next;
-    while (e != edges)
+    for (Chull3D_edge* e : m_removed_edges)
     {
-        Chull3D_edge* following = e->next;
-        if (e->removed)
-        {
-            m_removed_ends.insert(m_removed_ends.end(), e->ends, e->ends + 2);
-            delete_edge(e);
-        }
-        e = following;
+        m_removed_ends.insert(m_removed_ends.end(), e->ends, e->ends + 2);
+        delete_edge(e);
     }
+    m_horizon_edges.clear();
+    m_removed_edges.clear();
 }
 
 void Chull3D::clean_faces()
 {
-    while (faces && faces->visible)
-        delete_face(faces);
-    if (faces == nullptr)
-        return;
-    Chull3D_face* f = faces->next;
-    while (f != faces)
-    {
-        Chull3D_face* following = f->next;
-        if (f->visible)
-            delete_face(f);
-        f = following;
-    }
+    for (Chull3D_face* f : m_visible_faces)
+        delete_face(f);
+    m_visible_faces.clear();
 }
 
 // Only the vertices this addition touched can leave the hull: the added point when it lay inside, and

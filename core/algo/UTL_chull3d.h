@@ -49,6 +49,9 @@ struct Chull3D_edge
     int32_t removed = 0;
     Chull3D_edge* prev = nullptr;
     Chull3D_edge* next = nullptr;
+    // The count of edges the hull had made before this one. Edges join the list at its tail and never
+    // move, so the list runs in ascending serial from its head.
+    uint64_t serial = 0;
 };
 
 struct Chull3D_face
@@ -141,15 +144,20 @@ public:
     Chull3D_face* faces = nullptr;
 
 private:
+    friend struct Chull3D_edge;
     friend struct Chull3D_face;
 
     void delete_all_vertices();
 
-    // What one addition touched, so that its cleanup looks at those vertices only instead of at every
-    // vertex: the point being added and whether it lay inside, the ends of the deleted edges and the
-    // vertices given a cone edge.
+    // What one addition touched, so that its cleanup visits those elements only instead of every element
+    // of the hull: the point being added and whether it lay inside, the visible faces, the horizon and
+    // removed edges (in list order), the ends of the deleted edges and the vertices given a cone edge.
+    uint64_t m_edges_made = 0;
     Chull3D_vertex* m_adding = nullptr;
     bool m_adding_inside = false;
+    std::vector<Chull3D_face*> m_visible_faces;
+    std::vector<Chull3D_edge*> m_horizon_edges;
+    std::vector<Chull3D_edge*> m_removed_edges;
     std::vector<Chull3D_vertex*> m_removed_ends;
     std::vector<Chull3D_vertex*> m_cone_ends;
 };
