@@ -147,6 +147,13 @@ void UTL_create_ch_two_stage(const std::vector<float>& points, std::vector<float
     for (const size_t i : extreme)
         first_stage.insert(first_stage.end(), &points[3 * i], &points[3 * i] + 3);
     UTL_create_ch_brute_force(first_stage, planes, triangles);
+    // Extremes that meet on one line (or on one grid point) enclose nothing, and no planes would drop
+    // every point: the hull is then built from all of them.
+    if (planes.empty())
+    {
+        UTL_create_ch_brute_force(points, planes, triangles);
+        return;
+    }
     std::vector<float> reduced(points.begin(), points.begin() + points.size() / 3 * 3);
     UTL_trim_to_inside_hull(planes, reduced, false);
     reduced.insert(reduced.end(), first_stage.begin(), first_stage.end());

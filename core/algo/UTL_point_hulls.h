@@ -24,7 +24,7 @@ void UTL_create_ch_brute_force(const std::vector<float>& points, std::vector<flo
 // (ties keep the first), the hull of those six extremes drops every point strictly inside it, the line
 // "Would have done N, really doing M.\n" (float counts before and after, the six extremes counted again)
 // goes to standard output, and the hull of the remaining points is built; otherwise the brute force runs
-// on all points.
+// on all points, as it does when the extremes enclose nothing (they all lie on one line).
 void UTL_create_ch_two_stage(const std::vector<float>& points, std::vector<float>& planes,
                              std::vector<float>& triangles);
 

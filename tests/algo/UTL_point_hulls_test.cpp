@@ -317,3 +317,20 @@ TEST(PointHulls, TrimWithoutPlanesKeepsAllInsideAndNoneOutside)
     UTL_trim_to_inside_hull({}, kept, false);
     EXPECT_TRUE(kept.empty());
 }
+
+// Distinct extremes that are only two points, with a solid of points between them: the first stage has no
+// hull, and every point still counts.
+TEST(PointHulls, TwoStageWithExtremesOnALineStillBuildsTheHull)
+{
+    const std::vector<float> points = {0, 0, 0, 8, 8, 8, 4, 4, 3, 4, 3, 4, 3, 4, 4};
+    std::vector<float> planes, triangles, brute_planes, brute_triangles;
+    testing::internal::CaptureStdout();
+    UTL_create_ch_two_stage(points, planes, triangles);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said.find("Would have done"), std::string::npos) << said;
+    UTL_create_ch_brute_force(points, brute_planes, brute_triangles);
+    ASSERT_FALSE(brute_triangles.empty());
+    EXPECT_EQ(triangles, brute_triangles);
+    EXPECT_EQ(planes, brute_planes);
+    test_expect_hull_of(test_points_of(points), hull_of_triangles(triangles));
+}
