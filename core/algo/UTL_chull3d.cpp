@@ -284,27 +284,35 @@ int Chull3D::double_triangle()
     return 0;
 }
 
+// The faces a point outside a convex hull sees form one connected patch (faces in one plane share their
+// verdict), so the scan stops at the first visible face and the rest of the patch is found across edges.
 int Chull3D::add_one(Chull3D_vertex* p)
 {
     m_adding = p;
-    bool any_visible = false;
+    Chull3D_face* first = nullptr;
     if (Chull3D_face* f = faces)
         do
         {
             if (volume_sign(f, p) < 0)
-            {
-                f->visible = 1;
-                m_visible_faces.push_back(f);
-                any_visible = true;
-            }
+                first = f;
             f = f->next;
-        } while (f != faces);
-    m_adding_inside = !any_visible;
-    if (!any_visible)
+        } while (first == nullptr && f != faces);
+    m_adding_inside = first == nullptr;
+    if (first == nullptr)
     {
         p->on_hull = 0;
         return 0;
     }
+    first->visible = 1;
+    m_visible_faces.push_back(first);
+    for (size_t i = 0; i < m_visible_faces.size(); ++i)
+        for (const Chull3D_edge* e : m_visible_faces[i]->edges)
+            for (Chull3D_face* neighbour : e->faces)
+                if (neighbour && !neighbour->visible && volume_sign(neighbour, p) < 0)
+                {
+                    neighbour->visible = 1;
+                    m_visible_faces.push_back(neighbour);
+                }
     // Only edges of visible faces can be removed or on the horizon. Taken in list order (ascending
     // serial), they are handled as a walk over the whole edge list would handle them; the cone edges
     // made meanwhile border no visible face.
