@@ -4,6 +4,8 @@
 #include "core/memory/UTL_memory.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
@@ -108,6 +110,7 @@ Chull3D_face::Chull3D_face(Chull3D* hull, Chull3D_vertex* a, Chull3D_vertex* b, 
         edges[i]->ends[1] = corners[(i + 1) % 3];
         edges[i]->faces[0] = this;
     }
+    keep_plane();
     hull->add_face(this);
 }
 
@@ -154,6 +157,27 @@ void Chull3D_face::make_ccw(Chull3D_edge* e, Chull3D_vertex* p)
         std::swap(edges[1], edges[2]);
     }
     vertices[2] = p;
+    keep_plane();
+}
+
+void Chull3D_face::keep_plane()
+{
+    if (vertices[0] == nullptr || vertices[1] == nullptr || vertices[2] == nullptr)
+        return;
+    double u[3], v[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        plane_origin[k] = vertices[0]->pos[k];
+        u[k] = static_cast<double>(vertices[1]->pos[k]) - vertices[0]->pos[k];
+        v[k] = static_cast<double>(vertices[2]->pos[k]) - vertices[0]->pos[k];
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        const double first = u[j] * v[k], second = u[k] * v[j];
+        plane_normal[i] = first - second;
+        plane_weight[i] = std::fabs(first) + std::fabs(second);
+    }
 }
 
 // ---- Hull: lists ----
@@ -237,8 +261,22 @@ bool Chull3D::are_collinear(const Chull3D_vertex* a, const Chull3D_vertex* b, co
     return UTL_are_collinear_exact(a->pos, b->pos, c->pos);
 }
 
+// The volume is (corner 0 - p) . normal: in double precision this has the shape of the classic orientation
+// determinant, whose rounding error stays below (7 + 56 e) e times its permanent (e = 2^-53). Within that
+// bound the exact test decides.
 int Chull3D::volume_sign(const Chull3D_face* f, const Chull3D_vertex* p)
 {
+    const double wx = static_cast<double>(f->plane_origin[0]) - p->pos[0];
+    const double wy = static_cast<double>(f->plane_origin[1]) - p->pos[1];
+    const double wz = static_cast<double>(f->plane_origin[2]) - p->pos[2];
+    const double volume = wx * f->plane_normal[0] + wy * f->plane_normal[1] + wz * f->plane_normal[2];
+    const double permanent = std::fabs(wx) * f->plane_weight[0] + std::fabs(wy) * f->plane_weight[1] +
+                             std::fabs(wz) * f->plane_weight[2];
+    constexpr double bound = (7.0 + 56.0 * (DBL_EPSILON / 2)) * (DBL_EPSILON / 2);
+    if (volume > bound * permanent)
+        return 1;
+    if (volume < -bound * permanent)
+        return -1;
     return UTL_orient3d_sign(f->vertices[0]->pos, f->vertices[1]->pos, f->vertices[2]->pos, p->pos);
 }
 

@@ -75,6 +75,17 @@ struct Chull3D_face
     int32_t visible = 0;
     Chull3D_face* prev = nullptr;
     Chull3D_face* next = nullptr;
+
+    // The face's plane kept beside it, so that a point is tested against the face without reaching its
+    // corners: corner 0, and per component the unnormalised normal (corner 1 - corner 0) x (corner 2 -
+    // corner 0) in double with the sum of the magnitudes of its two products, which bounds the rounding
+    // error of a test. Set whenever the corners are.
+    float plane_origin[3] = {0, 0, 0};
+    double plane_normal[3] = {0, 0, 0};
+    double plane_weight[3] = {0, 0, 0};
+
+private:
+    void keep_plane();
 };
 
 class Chull3D
