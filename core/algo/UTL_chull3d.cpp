@@ -110,7 +110,7 @@ Chull3D_face::Chull3D_face(Chull3D* hull, Chull3D_vertex* a, Chull3D_vertex* b, 
         edges[i]->ends[1] = corners[(i + 1) % 3];
         edges[i]->faces[0] = this;
     }
-    keep_plane();
+    hull->keep_plane(this);
     hull->add_face(this);
 }
 
@@ -136,6 +136,7 @@ Chull3D_face::Chull3D_face(Chull3D* hull, Chull3D_edge* e, Chull3D_vertex* p)
     make_ccw(e, p);
     for (Chull3D_edge* edge : cone)
         edge->faces[edge->faces[0] == nullptr ? 0 : 1] = this;
+    hull->keep_plane(this);
     hull->add_face(this);
 }
 
@@ -157,27 +158,6 @@ void Chull3D_face::make_ccw(Chull3D_edge* e, Chull3D_vertex* p)
         std::swap(edges[1], edges[2]);
     }
     vertices[2] = p;
-    keep_plane();
-}
-
-void Chull3D_face::keep_plane()
-{
-    if (vertices[0] == nullptr || vertices[1] == nullptr || vertices[2] == nullptr)
-        return;
-    double u[3], v[3];
-    for (int k = 0; k < 3; ++k)
-    {
-        plane_origin[k] = vertices[0]->pos[k];
-        u[k] = static_cast<double>(vertices[1]->pos[k]) - vertices[0]->pos[k];
-        v[k] = static_cast<double>(vertices[2]->pos[k]) - vertices[0]->pos[k];
-    }
-    for (int i = 0; i < 3; ++i)
-    {
-        const int j = (i + 1) % 3, k = (i + 2) % 3;
-        const double first = u[j] * v[k], second = u[k] * v[j];
-        plane_normal[i] = first - second;
-        plane_weight[i] = std::fabs(first) + std::fabs(second);
-    }
 }
 
 // ---- Hull: lists ----
@@ -222,6 +202,11 @@ void Chull3D::delete_edge(Chull3D_edge* e)
 
 void Chull3D::delete_face(Chull3D_face* f)
 {
+    if (f->plane_slot >= 0)
+    {
+        m_planes[f->plane_slot].face = nullptr;
+        m_free_planes.push_back(f->plane_slot);
+    }
     list_delete(faces, f);
 }
 
@@ -261,23 +246,71 @@ bool Chull3D::are_collinear(const Chull3D_vertex* a, const Chull3D_vertex* b, co
     return UTL_are_collinear_exact(a->pos, b->pos, c->pos);
 }
 
+int Chull3D::volume_sign(const Chull3D_face* f, const Chull3D_vertex* p)
+{
+    return UTL_orient3d_sign(f->vertices[0]->pos, f->vertices[1]->pos, f->vertices[2]->pos, p->pos);
+}
+
+// ---- Hull: the table of planes ----
+
+void Chull3D::keep_plane(Chull3D_face* f)
+{
+    if (f->plane_slot < 0)
+    {
+        if (m_free_planes.empty())
+        {
+            f->plane_slot = static_cast<int32_t>(m_planes.size());
+            m_planes.emplace_back();
+        }
+        else
+        {
+            f->plane_slot = m_free_planes.back();
+            m_free_planes.pop_back();
+        }
+    }
+    plane_entry& entry = m_planes[f->plane_slot];
+    entry.face = f;
+    double u[3], v[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        entry.origin[k] = f->vertices[0]->pos[k];
+        u[k] = static_cast<double>(f->vertices[1]->pos[k]) - f->vertices[0]->pos[k];
+        v[k] = static_cast<double>(f->vertices[2]->pos[k]) - f->vertices[0]->pos[k];
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        const double first = u[j] * v[k], second = u[k] * v[j];
+        entry.normal[i] = first - second;
+        entry.weight[i] = std::fabs(first) + std::fabs(second);
+    }
+}
+
 // The volume is (corner 0 - p) . normal: in double precision this has the shape of the classic orientation
 // determinant, whose rounding error stays below (7 + 56 e) e times its permanent (e = 2^-53). Within that
 // bound the exact test decides.
-int Chull3D::volume_sign(const Chull3D_face* f, const Chull3D_vertex* p)
+int Chull3D::plane_sign(const plane_entry& entry, const Chull3D_vertex* p) const
 {
-    const double wx = static_cast<double>(f->plane_origin[0]) - p->pos[0];
-    const double wy = static_cast<double>(f->plane_origin[1]) - p->pos[1];
-    const double wz = static_cast<double>(f->plane_origin[2]) - p->pos[2];
-    const double volume = wx * f->plane_normal[0] + wy * f->plane_normal[1] + wz * f->plane_normal[2];
-    const double permanent = std::fabs(wx) * f->plane_weight[0] + std::fabs(wy) * f->plane_weight[1] +
-                             std::fabs(wz) * f->plane_weight[2];
+    const double wx = static_cast<double>(entry.origin[0]) - p->pos[0];
+    const double wy = static_cast<double>(entry.origin[1]) - p->pos[1];
+    const double wz = static_cast<double>(entry.origin[2]) - p->pos[2];
+    const double volume = wx * entry.normal[0] + wy * entry.normal[1] + wz * entry.normal[2];
+    const double permanent =
+        std::fabs(wx) * entry.weight[0] + std::fabs(wy) * entry.weight[1] + std::fabs(wz) * entry.weight[2];
     constexpr double bound = (7.0 + 56.0 * (DBL_EPSILON / 2)) * (DBL_EPSILON / 2);
     if (volume > bound * permanent)
         return 1;
     if (volume < -bound * permanent)
         return -1;
-    return UTL_orient3d_sign(f->vertices[0]->pos, f->vertices[1]->pos, f->vertices[2]->pos, p->pos);
+    return volume_sign(entry.face, p);
+}
+
+Chull3D_face* Chull3D::first_visible_face(const Chull3D_vertex* p) const
+{
+    for (const plane_entry& entry : m_planes)
+        if (entry.face && plane_sign(entry, p) < 0)
+            return entry.face;
+    return nullptr;
 }
 
 // ---- Hull: construction ----
@@ -323,18 +356,11 @@ int Chull3D::double_triangle()
 }
 
 // The faces a point outside a convex hull sees form one connected patch (faces in one plane share their
-// verdict), so the scan stops at the first visible face and the rest of the patch is found across edges.
+// verdict): any face of it found in the table of planes leads to the rest across edges.
 int Chull3D::add_one(Chull3D_vertex* p)
 {
     m_adding = p;
-    Chull3D_face* first = nullptr;
-    if (Chull3D_face* f = faces)
-        do
-        {
-            if (volume_sign(f, p) < 0)
-                first = f;
-            f = f->next;
-        } while (first == nullptr && f != faces);
+    Chull3D_face* first = first_visible_face(p);
     m_adding_inside = first == nullptr;
     if (first == nullptr)
     {
@@ -346,7 +372,7 @@ int Chull3D::add_one(Chull3D_vertex* p)
     for (size_t i = 0; i < m_visible_faces.size(); ++i)
         for (const Chull3D_edge* e : m_visible_faces[i]->edges)
             for (Chull3D_face* neighbour : e->faces)
-                if (neighbour && !neighbour->visible && volume_sign(neighbour, p) < 0)
+                if (neighbour && !neighbour->visible && plane_sign(m_planes[neighbour->plane_slot], p) < 0)
                 {
                     neighbour->visible = 1;
                     m_visible_faces.push_back(neighbour);

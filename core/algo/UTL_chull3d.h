@@ -65,7 +65,8 @@ struct Chull3D_face
     // takes the first empty face slot of both cone edges.
     Chull3D_face(Chull3D* hull, Chull3D_edge* e, Chull3D_vertex* p);
 
-    // Orients this cone face on `e` with apex `p` like the visible face of `e` that it replaces.
+    // Orients this cone face on `e` with apex `p` like the visible face of `e` that it replaces. Only the
+    // cone face's constructor calls it: the hull's table of planes takes the corners after it.
     void make_ccw(Chull3D_edge* e, Chull3D_vertex* p);
 
     Chull3D_edge* edges[3] = {nullptr, nullptr, nullptr};
@@ -76,16 +77,8 @@ struct Chull3D_face
     Chull3D_face* prev = nullptr;
     Chull3D_face* next = nullptr;
 
-    // The face's plane kept beside it, so that a point is tested against the face without reaching its
-    // corners: corner 0, and per component the unnormalised normal (corner 1 - corner 0) x (corner 2 -
-    // corner 0) in double with the sum of the magnitudes of its two products, which bounds the rounding
-    // error of a test. Set whenever the corners are.
-    float plane_origin[3] = {0, 0, 0};
-    double plane_normal[3] = {0, 0, 0};
-    double plane_weight[3] = {0, 0, 0};
-
-private:
-    void keep_plane();
+    // The face's entry in its hull's table of planes (-1 before it has one).
+    int32_t plane_slot = -1;
 };
 
 class Chull3D
@@ -159,6 +152,25 @@ private:
     friend struct Chull3D_face;
 
     void delete_all_vertices();
+
+    // Every face's plane in one array, so that looking for a face that a point sees sweeps contiguous
+    // memory rather than following the face list: corner 0, and per component the unnormalised normal
+    // (corner 1 - corner 0) x (corner 2 - corner 0) in double with the sum of the magnitudes of its two
+    // products, which bounds the rounding error of a test. Slots of deleted faces are reused.
+    struct plane_entry
+    {
+        double normal[3];
+        double weight[3];
+        float origin[3];
+        Chull3D_face* face;
+    };
+    void keep_plane(Chull3D_face* f);
+    // volume_sign through the table: the double evaluation where its error bound decides, else exact.
+    int plane_sign(const plane_entry& entry, const Chull3D_vertex* p) const;
+    Chull3D_face* first_visible_face(const Chull3D_vertex* p) const;
+
+    std::vector<plane_entry> m_planes;
+    std::vector<int32_t> m_free_planes;
 
     // What one addition touched, so that its cleanup visits those elements only instead of every element
     // of the hull: the point being added and whether it lay inside, the visible faces, the horizon and
