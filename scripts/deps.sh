@@ -12,6 +12,7 @@ packages=(
     xvfb xauth xdotool x11-utils nginx openssl
     fonts-dejavu-core fonts-droid-fallback
     locales
+    qhull-bin
 )
 
 missing=()
