@@ -19,7 +19,8 @@ fi
 export CCACHE_DIR="${CCACHE_DIR:-/var/cache/nimbrel-ccache}"
 mkdir -p "$CCACHE_DIR"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+# Only the installer: the demo release is made by the Python tools, and the tests are ./test.sh's business.
+cmake --build build -j "$(nproc)" --target nimbrel-installer
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/nimbrel-demo-XXXXXX")"
 finish() {

@@ -38,6 +38,10 @@ if(NIM_THREAD_SAFETY)
     target_compile_options(nim_warnings INTERFACE -Wthread-safety)
 endif()
 
+# Every function with a local array or address-taken local checks its stack guard before it returns: a
+# smashed stack ends the program through the shell's handler (core/ui/hl_stack_guard.h) instead of running on.
+add_compile_options(-fstack-protector-strong)
+
 # Sanitizers are global so that every object of a sanitizer build agrees.
 if(NIM_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)

@@ -10,7 +10,7 @@
 
 static int threaded_gl()
 {
-    return glExt.threaded_ogl.load();
+    return glExt.threaded_avail.load();
 }
 
 static void threaded_gl_failed()
@@ -172,6 +172,26 @@ void __OGL_set_pointers_uncached(unsigned /*vbo*/, unsigned /*ibo*/, const void*
         set_attrib_array(8 + unit, any_tex && (unit == unit0 || unit == unit1));
 }
 
+void __OGL_set_pointers_short_uncached(unsigned /*vbo*/, unsigned /*ibo*/, const void* base, int pos, int nrm,
+                                       int tex)
+{
+    const int pos_even = (pos + 1) & ~1;
+    const int nrm_even = (nrm + 1) & ~1;
+    const GLsizei stride = 2 * (pos_even + nrm_even + tex);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(base);
+    glExt.glVertexAttribPointer(0, pos, GL_SHORT, GL_FALSE, stride, base);
+    if (nrm != 0)
+        glExt.glVertexAttribPointer(1, 3, GL_SHORT, GL_TRUE, stride, address(at + 2 * pos_even));
+    set_attrib_array(1, nrm != 0);
+    set_attrib_array(2, false);
+    if (tex != 0)
+        glExt.glVertexAttribPointer(8, tex, GL_UNSIGNED_SHORT, GL_FALSE, stride,
+                                    address(at + 2 * (pos_even + nrm_even)));
+    set_attrib_array(8, tex != 0);
+    for (int unit = 1; unit < 4; ++unit)
+        set_attrib_array(8 + unit, false);
+}
+
 void OGL_setclientstate_BAD(ogl_nrm_mode nrm, ogl_col_mode col, unsigned char tex_mask)
 {
     s_current_ctx->attrib_owner = nullptr;
@@ -191,16 +211,20 @@ OGL_extensions::OGL_extensions()
 
 void OGL_extensions::threaded_ogl_failed()
 {
-    if (threaded_ogl.exchange(0) == 0)
+    if (threaded_avail.exchange(0) == 0)
         return;
-    MACIBM_alert(UTL_translate_string("There was a problem setting up OpenGL for loading in the background."),
-                 UTL_translate_string("Flying will still work, but there may be pauses while scenery loads."),
-                 "", "", alert_mode_warning);
+    MACIBM_alert(UTL_translate_string("There was a problem setting up OpenGL."),
+                 UTL_translate_string("You can still fly, but you may experience pauses during flight while scenery "
+                                      "loads."),
+                 "",
+                 UTL_translate_string("(Please send your Nimbrel Installer Log.txt file to Corvane Research for "
+                                      "debugging purposes.)"),
+                 alert_mode_warning);
 }
 
 void OGL_extensions::kill_threaded_avail_for_quorv()
 {
-    threaded_ogl.store(0);
+    threaded_avail.store(0);
 }
 
 int MACIBM_set_context_loader(WIN_ogl_context* /*ctx*/)

@@ -120,6 +120,12 @@ void OGL_set_shader_sync_cb(OGL_sync_cb callback, void* arg);
 void __OGL_set_pointers_uncached(unsigned vbo, unsigned ibo, const void* base, int pos, int nrm, int col,
                                  int tex0, int tex1, int unit0, int unit1);
 
+// The same over a layout of 16-bit values: `pos` signed shorts (attribute 0), then, when `nrm` is not 0, a
+// normal of 3 normalised shorts (attribute 1; the colour array is switched off), then `tex` unsigned shorts on
+// attribute 8. Position and normal are each spaced by their count rounded up to even, so every record keeps
+// 4-byte alignment. Attributes 9 to 11 are switched off.
+void __OGL_set_pointers_short_uncached(unsigned vbo, unsigned ibo, const void* base, int pos, int nrm, int tex);
+
 enum ogl_nrm_mode
 {
     ogl_nrm_off = 0,
@@ -177,7 +183,7 @@ public:
 
     // Non-zero when worker threads may get GL contexts (and the thread pool workers). Read from any
     // thread.
-    std::atomic<int> threaded_ogl{0};
+    std::atomic<int> threaded_avail{0};
 
     // One slot per GL entry point newer than GL 1.1; null while not loaded.
 #define OGL_DECLARE_SLOT(type, name) type name = nullptr;

@@ -282,7 +282,7 @@ OGL_detection OGL_extensions::detect(const OGL_driver_identity& d)
         threaded = 0;
     // Worker threads never get GL contexts: every texture loads on the main thread.
     threaded = 0;
-    threaded_ogl.store(threaded);
+    threaded_avail.store(threaded);
     card_class = OGL_card_class(*this);
     std::vector<std::string> report = OGL_hardware_report(*this, d, out);
     out.log.insert(out.log.end(), report.begin(), report.end());

@@ -120,7 +120,7 @@ std::vector<std::string> OGL_hardware_report(const OGL_extensions& r, const OGL_
         "OpenGL Extensions: " + r.extensions,
         "GLX Extensions: " + d.client_extensions,
         "",
-        flag_line({{"threaded_avail   : ", r.threaded_ogl.load()},
+        flag_line({{"threaded_avail   : ", r.threaded_avail.load()},
                    {"aniso_avail      : ", r.aniso_avail},
                    {"timer_avail      : ", r.timer_avail}}) +
             "\tsync/fence       : " + fence_text(r),

@@ -209,9 +209,14 @@ unsigned OGL_shader::build_stage(unsigned old_object, GLenum stage, const std::s
     glExt.glGetShaderiv(object, GL_COMPILE_STATUS, &status);
     *compiled = status != GL_FALSE;
     if (!*compiled)
-        log_info(path, common_defines, shader_info_log(object));
+        log_shader_obj(object, path, common_defines);
     glExt.glAttachShader(m_program, object);
     return object;
+}
+
+void OGL_shader::log_shader_obj(unsigned object, const std::string& name, const std::string& common_defines)
+{
+    log_info(name, common_defines, shader_info_log(object));
 }
 
 void OGL_shader::log_info(const std::string& name, const std::string& common_defines, const std::string& text)
@@ -324,7 +329,7 @@ void OGL_set_shader_transforms(OGL_shader* shader, int combined, int modelview, 
 
 // ---- Dump ----
 
-static std::string shader_source(unsigned object)
+static std::string get_shader_src(unsigned object)
 {
     GLint length = 0;
     glExt.glGetShaderiv(object, GL_SHADER_SOURCE_LENGTH, &length);
@@ -338,7 +343,7 @@ static void dump_stage(unsigned object, const char* title, const std::string& pa
 {
     if (object == 0)
         return;
-    const std::string source = shader_source(object);
+    const std::string source = get_shader_src(object);
     {
         UTL_log_lock lock;
         xer << title << path << "\n" << source << "\n";

@@ -110,6 +110,8 @@ private:
     void read_locations();
     void bind_blocks();
     void report_failure(int user_request);
+    // A stage object's compile log (its info log without the last character) written as log_info does.
+    void log_shader_obj(unsigned object, const std::string& name, const std::string& common_defines);
     void log_info(const std::string& name, const std::string& common_defines, const std::string& text);
 
     unsigned m_program = 0;

@@ -13,8 +13,9 @@
 // straight into the log file stream (`xer`), without the log's line prefix. Main thread; both calls
 // block only on local file access.
 
-// Adds `path` as a new last line unless a line equal to it byte for byte is already there (no case
-// folding, no trailing "/" normalisation); a last line without its line break gets one first. A path holding
+// Adds `path` as a new last line unless a line already names the same folder: lines are compared byte for
+// byte (no case folding) except that one closing "/" is ignored, so "a" and "a/" are one folder and
+// registering the other form adds no line. A last line without its line break gets one first. A path holding
 // a control character (below 0x20, or 0x7f) is never written: it only logs a warning. A registry that cannot
 // be read is appended to without that test; one that cannot be written, or a missing home folder, only logs a
 // warning.

@@ -2,9 +2,12 @@
 
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_text.h"
+#include "core/TEX/tman.h"
 #include "core/files/FILE_page_host.h"
 #include "core/files/UTL_lang.h"
 #include "core/files/UTL_translate.h"
+#include "core/memory/UTL_memory.h"
+#include "core/thread/THREAD_layer.h"
 #include "core/types/hl_globals.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_language.h"
@@ -172,5 +175,106 @@ void MACIBM_alert_show_box(const alert_record& record)
             return;
         }
         MACIBM_event_proc_once();
+    }
+}
+
+// ---- The save-changes question ----
+
+static const int SAVE_WINDOW = 995;
+static const float SAVE_MARGIN = 20.0f;
+static const float SAVE_TEXT_DROP = 40.0f;
+static const float SAVE_BUTTON_Y = 60.0f;
+static const float OTHER_BUTTONS_Y = 25.0f;
+
+// A push button sized to its label whose left edge lies `margin` in from the window's left edge (or, for
+// a negative margin, whose right edge lies that far in from the right edge).
+static bool side_button(const std::string& label, float margin, float y)
+{
+    const float half = OGL_measure_string(label) / 2;
+    const float x = margin >= 0 ? half + margin : wins.width() + margin - half;
+    return BTN_action(x, y, 0, 1, 0, label, "-") != 0;
+}
+
+static int answer_save_question(int answer)
+{
+    wins.start_win(WIN_MAIN);
+    return answer;
+}
+
+int MACIBM_nuke_alert(std::string name, int can_cancel)
+{
+    wins.start_win(SAVE_WINDOW);
+    while (wins.current_id() == SAVE_WINDOW && !WIN_is_app_done())
+    {
+        const std::string question =
+            UTL_translate_string("Save changes to ") + name + " " + UTL_translate_string("first?");
+        OGL_plot_back_col();
+        BTN_fillwin(1, 24);
+        OGL_string(TEXT_COLOUR, SAVE_MARGIN, wins.height() - SAVE_TEXT_DROP, question,
+                   wins.width() - 2 * SAVE_MARGIN, 0, JUST_LEFT, 1.0f);
+        if (side_button(UTL_translate_string("Save"), SAVE_MARGIN, SAVE_BUTTON_Y))
+            return answer_save_question(1);
+        if (side_button(UTL_translate_string("Don't Save"), SAVE_MARGIN, OTHER_BUTTONS_Y))
+            return answer_save_question(2);
+        if (can_cancel &&
+            (side_button(UTL_translate_string("Cancel"), -SAVE_MARGIN, OTHER_BUTTONS_Y) || escape_hit))
+        {
+            escape_hit = 0;
+            return answer_save_question(3);
+        }
+        MACIBM_event_proc_once();
+    }
+    return 3;
+}
+
+// ---- The per-frame watcher ----
+
+alrt_class alrt;
+
+// One kind of failed texture load the texture manager reports: a warning, then the report is muted. The
+// details went to the program's own log.
+static void warn_of_texture_failure(bool reported, void (tman_class::*mute)(), const std::string& line1,
+                                    const std::string& line2)
+{
+    if (!reported)
+        return;
+    MACIBM_alert(line1, line2,
+                 UTL_translate_string(
+                     "Please see the Nimbrel Installer Log.txt file for a detailed list of missing files."),
+                 "", alert_mode_warning);
+    (tman.*mute)();
+}
+
+static void warn_of_texture_failures()
+{
+    warn_of_texture_failure(
+        tman.has_scene_load_fail(), &tman_class::mute_scene_load_fail,
+        UTL_translate_string("Some scenery textures could not be loaded."),
+        UTL_translate_string(
+            "This may be an installation problem or you may have a damaged add-on scenery package."));
+    warn_of_texture_failure(
+        tman.has_plane_load_fail(), &tman_class::mute_plane_load_fail,
+        UTL_translate_string("Some textures for the aircraft you selected could not be loaded."),
+        UTL_translate_string(
+            "This may be an installation problem or you may have a damaged add-on aircraft package."));
+    warn_of_texture_failure(
+        tman.has_instl_load_fail(), &tman_class::mute_instl_load_fail,
+        UTL_translate_string("Some textures could not be loaded."),
+        UTL_translate_string("This may be an installation problem.  Run the installer/updater "
+                             "again to get these missing textures."));
+}
+
+void alrt_class::alrt_per_frame()
+{
+    if (wins.current_id() != WIN_MAIN)
+        return;
+    THREAD_check_exception(1);
+    warn_of_texture_failures();
+    static int s_panicked = 0;
+    const int panicked = UTL_are_we_mem_panicked();
+    if (panicked != s_panicked)
+    {
+        UTL_partial_mem_fail_msg();
+        s_panicked = panicked;
     }
 }

@@ -5,6 +5,8 @@
 // raise an alert; the shell adds its box here (installed by MACIBM_install_shell_hooks, hl_init.h).
 #include "core/types/UTL_alert.h"
 
+#include <string>
+
 // The shell's alert box; the entry point has already logged the box (flushing the log) and handed the
 // record to the test recorder. Main thread.
 // - Before start-up has finished its GL set-up (`ogl_inited` 0) no window can show it: the four lines,
@@ -28,3 +30,25 @@ void MACIBM_alert_show_box(const alert_record& record);
 // One frame's drawing of the box and its answer: true when the box is acknowledged in this frame. Draws
 // into the current legacy window (the box, 994). Main thread.
 bool MACIBM_alert_draw_frame(const alert_record& record);
+
+// The save-changes question for the document `name`: legacy window 995 shows "Save changes to <name>
+// first?" with the buttons "Save" (answer 1), "Don't Save" (2) and, when `can_cancel` is set, "Cancel" (3),
+// running whole frames (MACIBM_event_proc_once) until one is chosen; Escape answers 3 when `can_cancel` is
+// set. An answer starts legacy window 0 first. When another window has become current meanwhile, or the
+// program is asked to quit, the answer is 3. Main thread.
+int MACIBM_nuke_alert(std::string name, int can_cancel);
+
+// The per-frame watcher that turns failed texture loads and memory shortage into warning alerts. It has no
+// data of its own; the program has the one instance `alrt`.
+class alrt_class
+{
+public:
+    // Only while legacy window 0 is current: reports the worker threads' pending errors at warning level;
+    // shows one warning for each failed scenery, aircraft or installation texture report and mutes that
+    // report; and shows the low-memory warning whenever the memory reserve's panic state differs from the
+    // one seen in the frame before. Main thread, once a frame.
+    void alrt_per_frame();
+};
+
+extern alrt_class alrt;
+

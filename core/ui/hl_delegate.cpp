@@ -154,8 +154,13 @@ void nimbrel_window_delegate::mouse_up(void* user, int x, int y, int button)
     MACIBM_pointer_release(button, self->event_info(x, y, button));
 }
 
-// Drags go to both pointer slots whether or not a button is down.
 void nimbrel_window_delegate::mouse_move(void* user, int x, int y)
+{
+    mouse_move_internal(user, x, y, false);
+}
+
+// Drags go to both pointer slots whether or not a button is down.
+void nimbrel_window_delegate::mouse_move_internal(void* user, int x, int y, bool /*replaying*/)
 {
     nimbrel_window_delegate* self = self_of(user);
     gui_event_dispatcher::event_mouse_move(static_cast<float>(x), static_cast<float>(wins.scr_h - y));
@@ -163,6 +168,17 @@ void nimbrel_window_delegate::mouse_move(void* user, int x, int y)
     gui_event_dispatcher::event_mouse_drag(self->event_info(x, y, 1));
     self->load_mxy(x, y);
 }
+
+void MACIBM_movemouse(int x, int y, int window_index)
+{
+    mnw.mouse_y = static_cast<float>(y);
+    mnw.mouse_x = static_cast<float>(x + (gl_window_count() == 2 ? wins.scr_w : 0));
+    if (window_index < 0 || window_index > 1 || cons.windows[window_index] == nullptr)
+        return;
+    WIN_ogl_window_move_mouse(cons.windows[window_index], x, wins.scr_h - y);
+}
+
+void FetchAdvertMessages() {}
 
 void nimbrel_window_delegate::mouse_wheel(void* user, int x, int y, int, int delta)
 {

@@ -39,6 +39,10 @@ struct nimbrel_window_delegate
     static void mouse_down(void* user, int x, int y, int button);
     static void mouse_up(void* user, int x, int y, int button);
     static void mouse_move(void* user, int x, int y);
+    // Pointer motion as mouse_move handles it, without recording it: the dispatcher's move, the drags of
+    // both pointer slots, the position update. `replaying` false drops the motion while a recorded
+    // playback is running (live motion must not fight the replayed one); true is the replay itself.
+    static void mouse_move_internal(void* user, int x, int y, bool replaying);
     static void mouse_wheel(void* user, int x, int y, int axis, int delta);
     static void key_press_down(void* user, int character, int virtual_key, int flags);
     static void key_press_up(void* user, int character, int virtual_key, int flags);
@@ -55,6 +59,15 @@ struct nimbrel_window_delegate
 
 // The position update for `window`'s delegate; nothing when the window has no shell delegate.
 void MACIBM_load_mxy(WIN_ogl_window* window, int x, int y);
+
+// Moves the pointer: `mnw.mouse_x` = x (plus the window width in pixels when two GL windows are open) and
+// `mnw.mouse_y` = y, unscaled, then warps the pointer of GL window `window_index` (0 or 1; another index or
+// a window that is not open moves nothing) to (x, height - y) in its pixels. The warp comes back as motion
+// through the window's delegate in a later event pass. Main thread.
+void MACIBM_movemouse(int x, int y, int window_index);
+
+// Advertising messages: this program shows none, so there is nothing to fetch.
+void FetchAdvertMessages();
 
 // What a press or release does once the position is updated: offered to the dispatcher; when it is not
 // consumed, a press sets `mnw.clicked` and the press position and runs MACIBM_handle_click, and a release

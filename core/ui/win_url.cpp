@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,7 +53,17 @@ static std::string find_opener()
         execv(opener, argv);
         _exit(127);
     }
-    _exit(grandchild < 0 ? 1 : 0);
+    // A failed fork hands its error number up as the exit status.
+    _exit(grandchild < 0 ? (errno > 0 && errno < 256 ? errno : 1) : 0);
+}
+
+// The opener could not be started: the log line, and the line on standard output that users and support
+// scripts look for.
+static void report_not_started(const char* url, int error, const char* why)
+{
+    nimbrel_log_write(2, "SYS", "Cannot open %s: %s", url, why);
+    std::printf("Open URL %s failed: %d\n", url, error);
+    std::fflush(stdout);
 }
 
 static void open_on_desktop(const char* url)
@@ -59,15 +71,22 @@ static void open_on_desktop(const char* url)
     const std::string opener = find_opener();
     if (opener.empty())
     {
-        nimbrel_log_write(2, "SYS", "Cannot open %s: no xdg-open on the PATH", url);
+        report_not_started(url, ENOENT, "no xdg-open on the PATH");
         return;
     }
     const pid_t child = fork();
     if (child == 0)
         start_detached(opener.c_str(), url);
+    if (child < 0)
+    {
+        report_not_started(url, errno, "no process for the browser");
+        return;
+    }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        nimbrel_log_write(2, "SYS", "Cannot open %s: no process for the browser", url);
+    if (waitpid(child, &status, 0) != child)
+        report_not_started(url, errno, "no process for the browser");
+    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        report_not_started(url, WIFEXITED(status) ? WEXITSTATUS(status) : EINTR, "no process for the browser");
 }
 
 void WIN_open_url(const char* url)

@@ -4,7 +4,8 @@
 #include <string>
 
 // Asks the desktop to open `url` in the web browser ("xdg-open") and returns at once, without waiting
-// for the browser. A failure (no opener on the PATH, no process) is only logged. Any thread; the call
+// for the browser. When the opener cannot be started (none on the PATH, no process) it logs a line and
+// prints "Open URL <url> failed: <error number>" on standard output. Any thread; the call
 // itself waits only for a short-lived helper process.
 void WIN_open_url(const char* url);
 

@@ -24,12 +24,17 @@ static void dispatch_key(const WIN_event& event, WIN_ogl_window_delegate* delega
     key.state = event.state;
     key.is_down = is_down;
     key.im = event.im;
+    process_key_for_delegate(key, *delegate);
+}
+
+void process_key_for_delegate(const WIN_key_event& key, WIN_ogl_window_delegate& delegate)
+{
     const WIN_key_call call = WIN_translate_key_event(WIN_process_key_memory(), key);
     if (!call.deliver)
         return;
-    auto handler = (call.flags & WIN_KEY_FLAG_DOWN) ? delegate->key_press_down : delegate->key_press_up;
+    auto handler = (call.flags & WIN_KEY_FLAG_DOWN) ? delegate.key_press_down : delegate.key_press_up;
     if (handler != nullptr)
-        handler(delegate->user, call.character, call.virtual_key, call.flags);
+        handler(delegate.user, call.character, call.virtual_key, call.flags);
 }
 
 static void deliver_pointer(const WIN_pointer_call& call, WIN_ogl_window_delegate& d)

@@ -49,5 +49,12 @@ struct WIN_event
 // state.
 void WIN_dispatch_event(const WIN_event& event);
 
+struct WIN_ogl_window_delegate;
+
+// A key event of a window with a delegate, once the modifier routing let it through: translates it with the
+// process's key memory (WIN_translate_key_event) and calls the delegate's key_press_down or key_press_up
+// with the character, the virtual key and the flags; the modifier and lock keys call nothing.
+void process_key_for_delegate(const WIN_key_event& key, WIN_ogl_window_delegate& delegate);
+
 // The null platform's event queue: the next event pass dispatches every posted event in order.
 void WIN_null_post_event(const WIN_event& event);

@@ -34,22 +34,27 @@ TEST(GLThreadState, OnlyTheOwningThreadDeletesItsRecord)
 
 TEST(GLThreadState, NoLoaderContextAndFailureIsReportedOnce)
 {
-    EXPECT_EQ(glExt.threaded_ogl.load(), 0);
+    EXPECT_EQ(glExt.threaded_avail.load(), 0);
     EXPECT_EQ(cons.cons_make_loader(), nullptr);
     EXPECT_EQ(MACIBM_set_context_loader(nullptr), 0);
 
     std::vector<alert_record> shown;
     MACIBM_alert_set_recorder([&](const alert_record& record) { shown.push_back(record); });
-    glExt.threaded_ogl.store(1);
+    glExt.threaded_avail.store(1);
     glExt.threaded_ogl_failed();
     glExt.threaded_ogl_failed();
-    EXPECT_EQ(glExt.threaded_ogl.load(), 0);
+    EXPECT_EQ(glExt.threaded_avail.load(), 0);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].mode, alert_mode_warning);
+    EXPECT_EQ(shown[0].line1, "There was a problem setting up OpenGL.");
+    EXPECT_EQ(shown[0].line3, "");
+    // The box names the log file this program actually writes.
+    EXPECT_EQ(shown[0].line4,
+              "(Please send your Nimbrel Installer Log.txt file to Corvane Research for debugging purposes.)");
 
-    glExt.threaded_ogl.store(1);
+    glExt.threaded_avail.store(1);
     glExt.kill_threaded_avail_for_quorv();
-    EXPECT_EQ(glExt.threaded_ogl.load(), 0);
+    EXPECT_EQ(glExt.threaded_avail.load(), 0);
     EXPECT_EQ(shown.size(), 1u);
     MACIBM_alert_set_recorder(nullptr);
 }

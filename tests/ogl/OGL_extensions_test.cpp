@@ -340,9 +340,9 @@ TEST(GLDetectQuirks, ThreadedGlIsOffOnEveryDriver)
         fake_driver driver;
         driver.identity.client_extensions = client;
         OGL_extensions record;
-        record.threaded_ogl.store(1);
+        record.threaded_avail.store(1);
         OGL_detection result = driver.detect(record);
-        EXPECT_EQ(record.threaded_ogl.load(), 0) << client;
+        EXPECT_EQ(record.threaded_avail.load(), 0) << client;
         EXPECT_EQ(has_line(result, note), std::string(client) != "GLX_SGIX_fbconfig GLX_SGIX_pbuffer")
             << client;
         EXPECT_TRUE(has_line(result, "threaded_avail   : 0\taniso_avail      : 1\ttimer_avail      : 1\t"

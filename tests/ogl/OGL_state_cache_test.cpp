@@ -60,7 +60,7 @@ struct state_case
     std::vector<gl_call> expected;
 };
 
-const double F = GL_FLOAT, UB = GL_UNSIGNED_BYTE;
+const double F = GL_FLOAT, UB = GL_UNSIGNED_BYTE, S = GL_SHORT, US = GL_UNSIGNED_SHORT;
 
 const state_case k_state_cases[] = {
     {"blending on twice is one enable",
@@ -119,6 +119,25 @@ const state_case k_state_cases[] = {
       call("glVertexAttribPointer", {8, 2, F, 0, 32, 24}), call("glEnableVertexAttribArray", {8}),
       call("glDisableVertexAttribArray", {9}), call("glDisableVertexAttribArray", {10}),
       call("glDisableVertexAttribArray", {11})}},
+    {"short layout: odd position and normal counts are spaced to even",
+     [] { __OGL_set_pointers_short_uncached(0, 0, nullptr, 3, 3, 2); },
+     {call("glVertexAttribPointer", {0, 3, S, 0, 20, 0}), call("glVertexAttribPointer", {1, 3, S, 1, 20, 8}),
+      call("glEnableVertexAttribArray", {1}), call("glDisableVertexAttribArray", {2}),
+      call("glVertexAttribPointer", {8, 2, US, 0, 20, 16}), call("glEnableVertexAttribArray", {8}),
+      call("glDisableVertexAttribArray", {9}), call("glDisableVertexAttribArray", {10}),
+      call("glDisableVertexAttribArray", {11})}},
+    {"short layout: position alone switches every other array off",
+     [] { __OGL_set_pointers_short_uncached(0, 0, nullptr, 2, 0, 0); },
+     {call("glVertexAttribPointer", {0, 2, S, 0, 4, 0}), call("glDisableVertexAttribArray", {1}),
+      call("glDisableVertexAttribArray", {2}), call("glDisableVertexAttribArray", {8}),
+      call("glDisableVertexAttribArray", {9}), call("glDisableVertexAttribArray", {10}),
+      call("glDisableVertexAttribArray", {11})}},
+    {"short layout: coordinates follow the position when there is no normal",
+     [] { __OGL_set_pointers_short_uncached(0, 0, nullptr, 1, 0, 2); },
+     {call("glVertexAttribPointer", {0, 1, S, 0, 8, 0}), call("glDisableVertexAttribArray", {1}),
+      call("glDisableVertexAttribArray", {2}), call("glVertexAttribPointer", {8, 2, US, 0, 8, 4}),
+      call("glEnableVertexAttribArray", {8}), call("glDisableVertexAttribArray", {9}),
+      call("glDisableVertexAttribArray", {10}), call("glDisableVertexAttribArray", {11})}},
 };
 
 TEST_P(GLStateCache, StateChangesIssueOnlyWhatChanged)

@@ -67,7 +67,7 @@ protected:
     {
         THREAD_shutdown();
         MACIBM_alert_set_recorder(nullptr);
-        glExt.threaded_ogl.store(0);
+        glExt.threaded_avail.store(0);
     }
 };
 
@@ -522,10 +522,10 @@ TEST_F(ThreadLayer, MakeWorkersLogsTheProcessorsAndSizesThePool)
 
     // With threaded GL the option counts; the first worker's GL set-up fails, which is reported once.
     THREAD_init();
-    glExt.threaded_ogl.store(1);
+    glExt.threaded_avail.store(1);
     THREAD_make_workers();
     EXPECT_EQ(g_threadpool->get_num_threads(), 2);
-    EXPECT_EQ(glExt.threaded_ogl.load(), 0);
+    EXPECT_EQ(glExt.threaded_avail.load(), 0);
     const std::vector<alert_record> shown = take_alerts();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].mode, alert_mode_warning);

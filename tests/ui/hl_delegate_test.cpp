@@ -136,6 +136,45 @@ TEST_F(WindowDelegate, WheelStepsAddUpAndMotionOnlyMovesThePointer)
     EXPECT_EQ(mnw.clicked[0] + mnw.clicked[1] + mnw.released[0] + mnw.released[1], 0);
 }
 
+TEST_F(WindowDelegate, MoveMouseSetsUnscaledUnitsAndTheSecondWindowContinuesToTheRight)
+{
+    struct move_case
+    {
+        const char* name;
+        int gl_windows;
+        int window_index;
+        float mouse_x, mouse_y;
+    } const cases[] = {
+        {"one window", 1, 0, 120, 45},
+        {"a set of two adds the window width", 2, 1, 120 + 1024, 45},
+        {"an index outside the set still sets the position", 1, 7, 120, 45},
+    };
+    for (const move_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        wins.ui_scale = 2;
+        gl_windows(c.gl_windows);
+        MACIBM_movemouse(120, 45, c.window_index);
+        EXPECT_FLOAT_EQ(mnw.mouse_x, c.mouse_x);
+        EXPECT_FLOAT_EQ(mnw.mouse_y, c.mouse_y);
+    }
+    const mnw_class before = mnw;
+    FetchAdvertMessages();
+    EXPECT_EQ(mnw.mouse_x, before.mouse_x);
+    EXPECT_EQ(mnw.clicked[0] + mnw.released[0], before.clicked[0] + before.released[0]);
+}
+
+TEST_F(WindowDelegate, InternalMotionMovesThePointerLikeTheHandler)
+{
+    for (bool replaying : {false, true})
+    {
+        SCOPED_TRACE(replaying ? "replay" : "live");
+        nimbrel_window_delegate::mouse_move_internal(&first, 300 + replaying, 368, replaying);
+        EXPECT_EQ(mnw.mouse_x, 300 + replaying);
+        EXPECT_EQ(mnw.mouse_y, 400);
+    }
+}
+
 TEST_F(WindowDelegate, KeysReachTheKeyBindingsAndTheKeyState)
 {
     nimbrel_window_delegate::key_press_down(&first, 'a', 65, 1 | 8);

@@ -2,8 +2,10 @@
 // The first window on a real X server with Mesa: it starts with the standard GL state, every frame ends
 // with exactly one buffer swap, and a resize made from outside reaches the legacy window state.
 #include "core/OGL/OGL_window_set.h"
+#include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_frame.h"
+#include "core/ui/hl_delegate.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
@@ -123,4 +125,23 @@ TEST_F(FirstWindow, OutsideResizeReachesTheLegacyState)
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 700) << "the pixel layout set the viewport again";
     EXPECT_EQ(viewport[3], 520);
+}
+
+TEST_F(FirstWindow, WarpedPointerReachesTheFramesPointerRecord)
+{
+    wins.start_win(0);
+    MACIBM_movemouse(150, 210, 0);
+    EXPECT_FLOAT_EQ(mnw.mouse_x, 150);
+    EXPECT_FLOAT_EQ(mnw.mouse_y, 210);
+    // Spoil the record, so that only the warp's motion coming back through the event pass can set it.
+    mnw.mouse_x = mnw.mouse_y = -1;
+    const float scale = wins.ui_scale > 0 ? wins.ui_scale : 1.0f;
+    const float want_x = 150 / scale - wins.win_x, want_y = 210 / scale - wins.win_y;
+    EXPECT_TRUE(test_eventually(
+        [&]
+        {
+            MACIBM_event_proc_once();
+            return mnw.mouse_x == want_x && mnw.mouse_y == want_y;
+        }))
+        << mnw.mouse_x << "," << mnw.mouse_y;
 }

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 
 // A stand-in for the desktop's opener, first on the PATH: it records the address it was given.
 class WinOpenUrl : public testing::Test
@@ -54,10 +56,13 @@ TEST_F(WinOpenUrl, HandsTheAddressToTheDesktopOpener)
     EXPECT_EQ(wait_for_opened(), "http://127.0.0.1:18080/_lookup_10_/a page.html?x=1&y=2");
 }
 
-TEST_F(WinOpenUrl, MissingOpenerIsLoggedOnly)
+TEST_F(WinOpenUrl, MissingOpenerIsLoggedAndPrinted)
 {
     setenv("PATH", m_bin.path().c_str(), 1);
+    testing::internal::CaptureStdout();
     WIN_open_url("http://example.invalid/");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Open URL http://example.invalid/ failed: " + std::to_string(ENOENT) + "\n");
     std::vector<std::string> lines;
     nimbrel_log_get_line_range(0, nimbrel_log_get_line_count(4000), 4000, lines);
     ASSERT_FALSE(lines.empty());

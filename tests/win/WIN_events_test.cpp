@@ -197,6 +197,22 @@ TEST_F(NullWindow, KeyEventsAreTranslatedForTheDelegate)
     }
 }
 
+TEST_F(NullWindow, ProcessKeyForDelegateTranslatesAndCallsTheKeySlots)
+{
+    WIN_key_event down;
+    down.keysym0 = 'q';
+    down.keysym1 = 'Q';
+    down.is_down = true;
+    WIN_key_event up = down;
+    up.is_down = false;
+    WIN_key_event lock; // Caps Lock reaches no delegate
+    lock.keysym0 = lock.keysym1 = 0xFFE5;
+    lock.is_down = true;
+    for (const WIN_key_event& key : {down, lock, up})
+        process_key_for_delegate(key, m_delegate);
+    EXPECT_EQ(g_calls, (std::vector<recorded_call>{{"key_down", 'q', 0x51, 8}, {"key_up", 'q', 0x51, 16}}));
+}
+
 TEST_F(NullWindow, ModifierKeysAreTrackedEvenWithoutADelegate)
 {
     using T = WIN_event_type;
