@@ -159,6 +159,12 @@ TEST_F(WindowInstall, FreshInstallEqualsTheReleaseAndIsRegistered)
         << servers.hits();
     const std::string hits = servers.hits();
     EXPECT_TRUE(contains(hits, "cd8=Demo cd9=Net cd11=Complete")) << hits;
+    // Each event is one hit, so the run's list of hits names it once.
+    size_t ended = 0;
+    for (size_t at = hits.find("ec=Ended Download"); at != std::string::npos;
+         at = hits.find("ec=Ended Download", at + 1))
+        ++ended;
+    EXPECT_EQ(ended, 1u) << hits;
     EXPECT_TRUE(contains(hits, "cd13=New Install")) << hits;
 
     window.close();
