@@ -8,6 +8,7 @@
 #include "core/ui/hl_capture.h"
 #include "core/ui/hl_delegate.h"
 #include "core/ui/hl_init.h"
+#include "core/ui/hl_recorder.h"
 #include "core/ui/legacy/butn_focus.h"
 #include "core/ui/legacy/legacy_shell.h"
 #include "core/ui/legacy/mbar.h"
@@ -135,6 +136,7 @@ int MACIBM_pre_event_proc()
         s_win_started = true;
         wins.start_win(wins.current_id());
     }
+    interaction_recorder::instance()->per_frame();
     return 1;
 }
 
@@ -239,7 +241,8 @@ static int window_may_close()
 
 void MACIBM_install_widget_hooks()
 {
-    static const legacy_shell_hooks s_widget_hooks{MACIBM_event_proc_once, window_may_close, MACIBM_close_win};
+    static const legacy_shell_hooks s_widget_hooks{MACIBM_event_proc_once, window_may_close,
+                                                   MACIBM_close_win};
     legacy_set_shell_hooks(&s_widget_hooks);
 }
 
