@@ -44,7 +44,14 @@
     X(glFrontFace, (GLenum mode), (mode))                                                                    \
     X(glCullFace, (GLenum mode), (mode))                                                                     \
     X(glFlush, (), ())                                                                                       \
-    X(glGetError, (), ())
+    X(glGetError, (), ())                                                                                    \
+    X(glReadPixels,                                                                                          \
+      (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* data),             \
+      (x, y, width, height, format, type, data))                                                             \
+    X(glCopyTexSubImage2D,                                                                                   \
+      (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width,            \
+       GLsizei height),                                                                                      \
+      (target, level, xoffset, yoffset, x, y, width, height))
 
 struct OGL_gl11_calls
 {
