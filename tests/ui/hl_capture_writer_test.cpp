@@ -235,4 +235,30 @@ TEST(CaptureColours, TheIntegerConversionFollowsTheJfifOne)
     }
 }
 
+TEST(CaptureSettings, TheMovieSizeFollowsTheWindowAndTheQualityItsSetting)
+{
+    struct
+    {
+        int width_setting, window_w, window_h, movie_w, movie_h;
+    } cases[] = {{320, 1024, 768, 320, 240},
+                 {321, 1024, 768, 322, 242},
+                 {320, 800, 500, 320, 200},
+                 {101, 640, 480, 102, 76}};
+    for (const auto& c : cases)
+    {
+        qtim_class settings;
+        settings.movie_width = c.width_setting;
+        settings.size_movie(c.window_w, c.window_h);
+        EXPECT_EQ(settings.movie_width, c.movie_w) << c.width_setting;
+        EXPECT_EQ(settings.movie_height, c.movie_h) << c.width_setting;
+        EXPECT_EQ(settings.movie_height % 2, 0);
+    }
+    for (int q = 0; q < 3; ++q)
+    {
+        qtim_class settings;
+        settings.quality = q;
+        EXPECT_EQ(settings.jpeg_quality(), 10 + 45 * q);
+    }
+}
+
 } // namespace
