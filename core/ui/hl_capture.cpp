@@ -20,6 +20,10 @@
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
+#include "core/ui/legacy/butn.h"
+#include "core/ui/legacy/butn_frame.h"
+#include "core/ui/legacy/butn_number.h"
+#include "core/ui/legacy/butn_textlist.h"
 #include "external/WIN/WIN_avi_compressor.h"
 #include "external/WIN/WIN_avi_writer.h"
 
@@ -546,4 +550,32 @@ void qtim_class::take_screenshot()
     g_gl11.glPixelStorei(GL_PACK_ALIGNMENT, 4);
     write_png_to_disk(gimme_png_mov_paths(".png"), w, h, 3, buffer);
     std::free(allocated);
+}
+
+// ---- The settings window ----
+
+void qtim_class::qtim_wind()
+{
+    BTN_fillwin(1, 24);
+    BTN_subwin(0, 16, -1, -1, -1, -1, "", nullptr, nullptr);
+    mov_stop_thread();
+    BTN_flt_range(220, 415, &fps, 2, 0, 10, 99,
+                  UTL_translate_string("frame rate of movie|(frames per second)"));
+    BTN_int_range(
+        200, 365, &movie_width, 4, 32, 1920,
+        UTL_translate_string("x-resolution of movie|(pix) { The y-resolution is auto-set for you to "
+                             "scale perfectly based on the x-resolution you enter here."));
+    BTN_textlist(310, 365, &quality, UTL_translate_string("low-medium-high"),
+                 UTL_translate_string("|quality { This is the quality of the movie. Higher quality will go "
+                                      "through lots more disc space, and may even slow Nimbrel down a bit!"),
+                 '-');
+    BTN_int_range(500, 415, &time_multiplier, 2, 1, 99,
+                  UTL_translate_string("time multiplier|(for time lapse video)"));
+    if (glExt.pbo_avail)
+        BTN_bool(
+            500, 365, &background,
+            UTL_translate_string("|capture movie in background { This lets you run at a higher framerate "
+                                 "when capturing videos, but results in an upside-down movie on some "
+                                 "computers."),
+            0);
 }

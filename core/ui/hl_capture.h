@@ -150,6 +150,11 @@ public:
     void mov_stop_thread();        // stops at once, waiting for the writer, and returns to idle
     void draw_stuff_after_qt_capture_and_sbuff(); // swaps the buffers
 
+    // Draws the movie settings window in the current legacy window (inside the frame's drawing): stops a
+    // recording in progress, waiting for it, then offers the frame rate (10 to 99), the movie width (32 to
+    // 1920), the quality, the time multiplier (1 to 99) and, with pixel-buffer support, background capture.
+    void qtim_wind();
+
     // The movie size for a window of the given pixel size: the width made even, the height from the
     // window's aspect, made even.
     void size_movie(int window_width, int window_height);

@@ -1,7 +1,9 @@
 // labels: xvfb
-// The interaction recorder in the shell's real window under an X server: real X input (XTest) presses a
-// legacy button while a recording runs, and playing the recording back presses the button again, without
-// any X input.
+// The shell's dormant periphery in its real window under an X server: real X input (XTest) presses a
+// legacy button while the interaction recorder records, and playing the recording back presses the button
+// again without any X input; the movie settings window stops a recording in progress, keeps its fields in
+// their ranges and flips background capture with a press on its check box.
+#include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/OGL/OGL_legacy_shader.h"
@@ -9,8 +11,11 @@
 #include "core/OGL/OGL_window_set.h"
 #include "core/TEX/TEX_bind.h"
 #include "core/TEX/tman.h"
+#include "core/thread/THREAD_layer.h"
+#include "core/thread/UTL_threadpool.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
+#include "core/ui/hl_capture.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_recorder.h"
@@ -19,6 +24,7 @@
 #include "core/ui/legacy/butn.h"
 #include "core/ui/legacy/butn_focus.h"
 #include "external/WIN/WIN_window.h"
+#include "tests/support/test_avi.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
 #include "tests/support/x_program.h"
@@ -32,6 +38,8 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -59,7 +67,7 @@ bool frames_until(const std::function<bool()>& condition)
         });
 }
 
-class RecorderWindow : public testing::Test
+class PeripheryWindow : public testing::Test
 {
 protected:
     // The shell as start-up brings it up with a window, with the picture sheets the buttons are drawn from.
@@ -132,9 +140,9 @@ protected:
     x_input m_input;
     test_temp_dir m_dir{"recorder_window"};
 };
-bool RecorderWindow::s_made = false;
+bool PeripheryWindow::s_made = false;
 
-TEST_F(RecorderWindow, ClicksOnALegacyButtonAreRecordedAndPlayedBack)
+TEST_F(PeripheryWindow, ClicksOnALegacyButtonAreRecordedAndPlayedBack)
 {
     interaction_recorder* recorder = interaction_recorder::instance();
     const std::string path = m_dir + "clicks.txt";
@@ -160,6 +168,42 @@ TEST_F(RecorderWindow, ClicksOnALegacyButtonAreRecordedAndPlayedBack)
     const bool ended = frames_until([recorder] { return !recorder->playback_in_progress(); });
     ASSERT_TRUE(ended);
     EXPECT_EQ(s_presses, 1) << "the playback pressed the button again";
+}
+
+TEST_F(PeripheryWindow, TheMovieSettingsWindowStopsARecordingAndKeepsItsFieldsInRange)
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(m_dir.path().c_str()), 0);
+    g_threadpool = new UTL_threadpool(2);
+    qtim = qtim_class();
+    qtim.try_start_record_movie();
+    ASSERT_EQ(qtim.record_state, 1);
+    qtim.fps = 5;
+    qtim.movie_width = 4000;
+    qtim.time_multiplier = 0;
+    MACIBM_set_frame_proc([] { qtim.qtim_wind(); });
+    frames_for(50);
+    EXPECT_EQ(qtim.record_state, 0) << "the window stops the recording";
+    test_avi avi;
+    std::string problem;
+    EXPECT_TRUE(test_avi_read(m_dir + "Nimbrel-System/Output/_1.avi", avi, problem)) << problem;
+    EXPECT_FLOAT_EQ(qtim.fps, 10.0f);
+    EXPECT_EQ(qtim.movie_width, 1920);
+    EXPECT_EQ(qtim.time_multiplier, 1);
+    if (glExt.pbo_avail)
+    {
+        EXPECT_EQ(qtim.background, 0);
+        m_input.move(500, 365);
+        ASSERT_TRUE(frames_until([] { return std::abs(mnw.mouse_x - 500) < 2; }));
+        m_input.button(true);
+        frames_for(120);
+        m_input.button(false);
+        EXPECT_TRUE(frames_until([] { return qtim.background == 1; })) << "the check box";
+    }
+    delete g_threadpool;
+    g_threadpool = nullptr;
+    ASSERT_EQ(chdir(cwd), 0);
 }
 
 } // namespace
