@@ -8,6 +8,8 @@
 #include "core/ui/hl_display.h"
 #include "core/ui/hl_frame_hooks.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <list>
@@ -257,9 +259,14 @@ void nimbrel_window_delegate::stop_playback()
     std::printf("Avg. delta t: %f\n", static_cast<double>(average));
 }
 
+// A parameter truncated to int; a value beyond int (from a damaged file) takes the nearest int.
 static int param(const interaction& item, size_t i)
 {
-    return i < item.params.size() ? static_cast<int>(item.params[i]) : 0;
+    if (i >= item.params.size())
+        return 0;
+    const double value = std::clamp(static_cast<double>(item.params[i]), static_cast<double>(INT_MIN),
+                                    static_cast<double>(INT_MAX));
+    return static_cast<int>(value);
 }
 
 bool nimbrel_window_delegate::replay(const interaction& item)

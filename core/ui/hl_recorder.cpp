@@ -5,6 +5,8 @@
 #include "core/types/UTL_string.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cstdio>
 
 interaction_recorder* interaction_recorder::s_instance = nullptr;
@@ -323,6 +325,18 @@ struct line_reader
 };
 } // namespace
 
+// Numbers beyond what the fields hold take the nearest value they hold (a damaged file must not make a
+// conversion that has no result).
+static int to_int(double value)
+{
+    return static_cast<int>(std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+static float to_float(double value)
+{
+    return static_cast<float>(std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+
 static void read_params(line_reader& in, interaction& item, int count)
 {
     while (!in.at_line_end() && in.peek() != '(')
@@ -330,16 +344,16 @@ static void read_params(line_reader& in, interaction& item, int count)
     if (in.peek() == '(')
         ++in.at;
     for (int i = 0; i < count; ++i)
-        item.params.push_back(static_cast<float>(in.at_line_end() ? 0.0 : in.number(true)));
+        item.params.push_back(in.at_line_end() ? 0.0f : to_float(in.number(true)));
 }
 
 static interaction read_interaction_line(line_reader& in)
 {
     interaction item;
-    item.source = static_cast<recording_source_t>(in.number(false));
-    item.time = static_cast<float>(in.number(true));
-    item.type = static_cast<int>(in.number(false));
-    const int count = std::clamp(static_cast<int>(in.number(false)), 0, MAX_PARAMS);
+    item.source = to_int(in.number(false));
+    item.time = to_float(in.number(true));
+    item.type = to_int(in.number(false));
+    const int count = std::clamp(to_int(in.number(false)), 0, MAX_PARAMS);
     read_params(in, item, count);
     in.skip_blanks();
     in.skip_rest_of_line();

@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cfloat>
+#include <climits>
 #include <list>
 #include <memory>
 #include <string>
@@ -222,7 +224,7 @@ TEST_F(Recorder, AFileThatCannotBeMadeKeepsTheInteractionsForTheNextRecording)
 struct reading_case
 {
     const char* label;
-    const char* body;
+    std::string body;
     std::vector<interaction> expected;
 };
 
@@ -240,6 +242,9 @@ const reading_case kReading[] = {
      {make(3, 0.5f, 2, {-1.5f, 2}), make(3, 0.25f, 5, {8})}},
     {"a_count_beyond_the_numbers_given_fills_zeros", "3 1 0 4 (1 2 )\n", {make(3, 1, 0, {1, 2, 0, 0})}},
     {"a_negative_count_gives_no_parameters", "3 1 0 -2 (1 2 )\n", {make(3, 1, 0, {})}},
+    {"numbers_beyond_their_fields_take_the_nearest_value",
+     "99999999999 1e5 -99999999999 1 (-" + std::string(60, '9') + ")\n",
+     {make(INT_MAX, 1, INT_MIN, {-FLT_MAX})}},
 };
 
 TEST_P(RecorderReading, ReadsEveryLineAsFarAsItGoes)
