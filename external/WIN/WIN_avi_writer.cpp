@@ -120,13 +120,16 @@ void riff_atom_writer::close()
 
 // ---- WIN_avi_writer ----
 
+std::atomic<int64_t> WIN_avi_size_limit{WIN_AVI_SIZE_LIMIT};
+
 bool WIN_avi_nearly_full(int64_t frame_end, int64_t index_entries, int width, int height)
 {
+    const int64_t limit = WIN_avi_size_limit.load();
     const int64_t projected = frame_end + 8 + 16 * index_entries;
-    if (projected > WIN_AVI_SIZE_LIMIT)
+    if (projected > limit)
         return true;
     const int64_t next_frame_room = 8LL * width * height;
-    return WIN_AVI_SIZE_LIMIT - projected < next_frame_room;
+    return limit - projected < next_frame_room;
 }
 
 uint32_t WIN_avi_us_per_frame(float frame_rate)

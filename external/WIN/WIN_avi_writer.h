@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -66,9 +67,13 @@ private:
 // Files stop short of this size, so that every 32-bit size and offset of the format stays valid.
 constexpr int64_t WIN_AVI_SIZE_LIMIT = 2147483648LL;
 
+// The size files stop short of: WIN_AVI_SIZE_LIMIT, which tests lower to see a recording go on in a new
+// file without writing gigabytes. Any thread; set it while no writer runs.
+extern std::atomic<int64_t> WIN_avi_size_limit;
+
 // The rule that makes a file "nearly full" after a frame: with the frame's data ending at `frame_end` and
-// `index_entries` frames listed, the file plus its index would exceed 2 GiB, or 8 x width x height bytes
-// (room for a next frame and its padding) no longer fit below 2 GiB.
+// `index_entries` frames listed, the file plus its index would exceed the limit (2 GiB), or
+// 8 x width x height bytes (room for a next frame and its padding) no longer fit below it.
 bool WIN_avi_nearly_full(int64_t frame_end, int64_t index_entries, int width, int height);
 
 class WIN_avi_writer

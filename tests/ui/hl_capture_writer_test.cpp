@@ -3,10 +3,12 @@
 // pool and the writer thread; frames written in frame order whatever order they finish in; a stop that
 // completes only once every task is back and the file is finished; frames whose JPEG does not fit dropped
 // and counted; a file that cannot be made recorded as the writer's error while the frames still drain.
+#include "core/files/FILE_ops.h"
 #include "core/files/UTL_error.h"
 #include "core/thread/THREAD_layer.h"
 #include "core/thread/UTL_threadpool.h"
 #include "core/ui/hl_capture.h"
+#include "external/WIN/WIN_avi_writer.h"
 #include "tests/support/test_avi.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
@@ -151,6 +153,45 @@ TEST_F(CaptureWriter, FramesSentThroughThePoolComeOutInOrder)
     ASSERT_EQ(avi.frames.size(), static_cast<size_t>(frames));
     for (size_t i = 0; i < avi.frames.size(); ++i)
         expect_near(mean_colour(avi.frames[i]), kColours[i % 4], "frame " + std::to_string(i));
+}
+
+TEST_F(CaptureWriter, ANearlyFullFileIsFinishedAndTheRecordingGoesOnInTheNext)
+{
+    const int width = 64, height = 48, frames = 30;
+    // Room for the headers, a few flat frames and the 8 frames' worth that must stay free.
+    WIN_avi_size_limit = 8LL * width * height + 6000;
+    {
+        async_avi_writer writer("movie", width, height, 20.0, 90);
+        for (int i = 0; i < frames; ++i)
+        {
+            video_compress_task* task = writer.get_next_empty_buffer(TEST_WAIT_MS);
+            ASSERT_NE(task, nullptr);
+            fill(task, kColours[i % 4]);
+            writer.send_frame(task);
+        }
+        writer.async_start_shutdown();
+        writer.block_for_shutdown();
+        EXPECT_EQ(writer.error.load(), 0);
+        EXPECT_EQ(writer.frames_written.load(), frames);
+    }
+    WIN_avi_size_limit = WIN_AVI_SIZE_LIMIT;
+    size_t frame = 0;
+    int files = 0;
+    for (int n = 1; file_exists(movie(n)); ++n, ++files)
+    {
+        test_avi avi;
+        std::string problem;
+        ASSERT_TRUE(test_avi_read(movie(n), avi, problem)) << movie(n) << ": " << problem;
+        EXPECT_EQ(avi.total_frames, avi.frames.size());
+        EXPECT_LE(test_read_file(movie(n)).size(), static_cast<size_t>(8LL * width * height + 6000));
+        for (const std::string& jpeg : avi.frames)
+        {
+            expect_near(mean_colour(jpeg), kColours[frame % 4], "frame " + std::to_string(frame));
+            ++frame;
+        }
+    }
+    EXPECT_GT(files, 2) << "the recording went on in new files";
+    EXPECT_EQ(frame, static_cast<size_t>(frames)) << "every frame, in order, across the files";
 }
 
 TEST_F(CaptureWriter, StoppingCompletesOnlyAfterEveryTaskIsBackAndTheFileIsFinished)

@@ -499,6 +499,15 @@ TEST_F(DelegateSource, PlaybackReplaysWhatIsDueAndAPressEndsTheFrame)
     EXPECT_EQ(printed, expected);
 }
 
+TEST_F(DelegateSource, StoppingBeforeAnythingWasReplayedReportsNoLateness)
+{
+    delegate.start_playback({make(3, 100.0f, 2, {1, 2})});
+    testing::internal::CaptureStdout();
+    delegate.stop_playback();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nAvg. delta t: 0.000000\n");
+    EXPECT_TRUE(delegate.playback.empty());
+}
+
 TEST_F(DelegateSource, ADestroyedDelegateLeavesTheRecorder)
 {
     const size_t before = recorder->sources.size();
