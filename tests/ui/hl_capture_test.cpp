@@ -109,6 +109,9 @@ class Capture : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // Mesa's software rasterizer then draws on the calling thread: its own threads are not instrumented
+        // for the ThreadSanitizer build, which would report their locking as races.
+        setenv("LP_NUM_THREADS", "0", 0);
         if (!mesa_window_open(true, true))
             return;
         s_counting_hooks = *OGL_get_window_hooks();
