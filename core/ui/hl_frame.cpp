@@ -241,8 +241,7 @@ static int window_may_close()
 
 void MACIBM_install_widget_hooks()
 {
-    static const legacy_shell_hooks s_widget_hooks{MACIBM_event_proc_once, window_may_close,
-                                                   MACIBM_close_win};
+    static const legacy_shell_hooks s_widget_hooks{MACIBM_event_proc_once, window_may_close, MACIBM_close_win};
     legacy_set_shell_hooks(&s_widget_hooks);
 }
 
