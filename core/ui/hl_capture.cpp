@@ -483,6 +483,9 @@ void qtim_class::mov_startrecord()
     glExt.glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(movie_width) * movie_height * 4, nullptr,
                        GL_STREAM_READ);
     glExt.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    // The new storage holds no frame: the recording's first capture only fills it, so that its first movie
+    // frame is neither empty nor the last one of an earlier recording.
+    s_pbo_has_data = 0;
 }
 
 void qtim_class::mov_stoprecord()

@@ -145,9 +145,11 @@ public:
     void try_start_record_movie(); // starts a recording when idle
     void try_stop_record_movie();  // begins to stop when recording
     void mov_toggle();             // starts when idle, begins to stop when recording, else nothing
-    void mov_startrecord();        // sizes the movie, makes the writer and its tasks, state 1
-    void mov_stoprecord();         // state 2; the writer is told to drain; the capture texture goes
-    void mov_stop_thread();        // stops at once, waiting for the writer, and returns to idle
+    // Sizes the movie, makes the writer and its tasks, state 1; with background capture, (re)makes the
+    // pixel-pack buffer, whose first capture of the recording only fills it.
+    void mov_startrecord();
+    void mov_stoprecord();  // state 2; the writer is told to drain; the capture texture goes
+    void mov_stop_thread(); // stops at once, waiting for the writer, and returns to idle
     void draw_stuff_after_qt_capture_and_sbuff(); // swaps the buffers
 
     // Draws the movie settings window in the current legacy window (inside the frame's drawing): stops a

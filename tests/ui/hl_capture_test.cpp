@@ -207,46 +207,58 @@ TEST_F(Capture, AScreenshotHasThePictureTheRightWayUpAndTakesTheFirstFreeNumbers
     }
 }
 
+// Read straight back, and read back through the pixel-pack buffer one frame late (background capture,
+// when the driver offers the buffer; the first capture of each recording only fills the buffer, so no
+// movie frame is empty or left over from an earlier recording).
 TEST_F(Capture, ARecordingOfMovingBandsIsA320By240MovieOfEveryFrameNotDropped)
 {
-    qtim.try_start_record_movie();
-    ASSERT_EQ(qtim.record_state, 1);
-    EXPECT_EQ(qtim.movie_width, 320);
-    EXPECT_EQ(qtim.movie_height, MESA_H * 320 / MESA_W);
-    const int frames = 40;
-    int shift = 0;
-    for (int f = 0; f < frames; ++f)
-        frame(shift++ % 40);
-    const int offered = qtim.frames_offered, dropped = qtim.frames_dropped;
-    // 40 frames of 0.05 s at 20 frames a second: every frame is due, but for the process's first
-    // opportunity, which only starts the clock of the capture.
-    EXPECT_GE(offered, frames - 1);
-    EXPECT_LE(offered, frames);
-    ASSERT_TRUE(stop_recording(shift));
-
-    test_avi avi;
-    std::string problem;
-    ASSERT_TRUE(test_avi_read(output("_1.avi"), avi, problem)) << problem;
-    EXPECT_EQ(avi.width, 320u);
-    EXPECT_EQ(avi.height, static_cast<uint32_t>(qtim.movie_height));
-    EXPECT_EQ(avi.us_per_frame, 50000u);
-    EXPECT_EQ(avi.handler, "mjpg");
-    EXPECT_EQ(avi.total_frames, static_cast<uint32_t>(offered - dropped));
-    ASSERT_EQ(avi.frames.size(), static_cast<size_t>(offered - dropped));
-    ASSERT_GT(avi.frames.size(), 0u);
-    const int movie_band = 320 / 4, strip = kTopStrip * qtim.movie_height / MESA_H;
-    for (size_t f = 0; f < avi.frames.size(); ++f)
+    for (int background = 0; background <= 1; ++background)
     {
-        int width = 0, height = 0;
-        std::vector<unsigned char> rgb;
-        ASSERT_TRUE(test_jpeg_decode(avi.frames[f], width, height, rgb)) << "frame " << f;
-        ASSERT_EQ(width, 320);
-        const std::string what = "frame " + std::to_string(f);
-        // The bands move by at most a fifth of their width; their middles keep their colours.
-        for (int i = 0; i < 4; ++i)
-            expect_pixel(rgb, width, movie_band * i + movie_band / 2 + 8, height * 2 / 3, kBands[i], 24,
-                         what);
-        expect_pixel(rgb, width, 160, strip / 2, kBlack, 24, what + " top strip");
+        SCOPED_TRACE(background ? "background capture" : "direct read-back");
+        if (background && !glExt.pbo_avail)
+            continue;
+        qtim = qtim_class();
+        qtim.background = background;
+        qtim.try_start_record_movie();
+        ASSERT_EQ(qtim.record_state, 1);
+        EXPECT_EQ(qtim.movie_width, 320);
+        EXPECT_EQ(qtim.movie_height, MESA_H * 320 / MESA_W);
+        const int frames = 40;
+        int shift = 0;
+        for (int f = 0; f < frames; ++f)
+            frame(shift++ % 40);
+        const int offered = qtim.frames_offered, dropped = qtim.frames_dropped;
+        // 40 frames of 0.05 s at 20 frames a second: every frame is due, but for the process's first
+        // opportunity, which only starts the clock of the capture, and the first background capture.
+        EXPECT_GE(offered, frames - 1 - background);
+        EXPECT_LE(offered, frames);
+        ASSERT_TRUE(stop_recording(shift));
+
+        test_avi avi;
+        std::string problem;
+        ASSERT_TRUE(test_avi_read(output("_" + std::to_string(1 + background) + ".avi"), avi, problem))
+            << problem;
+        EXPECT_EQ(avi.width, 320u);
+        EXPECT_EQ(avi.height, static_cast<uint32_t>(qtim.movie_height));
+        EXPECT_EQ(avi.us_per_frame, 50000u);
+        EXPECT_EQ(avi.handler, "mjpg");
+        EXPECT_EQ(avi.total_frames, static_cast<uint32_t>(offered - dropped));
+        ASSERT_EQ(avi.frames.size(), static_cast<size_t>(offered - dropped));
+        ASSERT_GT(avi.frames.size(), 0u);
+        const int movie_band = 320 / 4, strip = kTopStrip * qtim.movie_height / MESA_H;
+        for (size_t f = 0; f < avi.frames.size(); ++f)
+        {
+            int width = 0, height = 0;
+            std::vector<unsigned char> rgb;
+            ASSERT_TRUE(test_jpeg_decode(avi.frames[f], width, height, rgb)) << "frame " << f;
+            ASSERT_EQ(width, 320);
+            const std::string what = "frame " + std::to_string(f);
+            // The bands move by at most a fifth of their width; their middles keep their colours.
+            for (int i = 0; i < 4; ++i)
+                expect_pixel(rgb, width, movie_band * i + movie_band / 2 + 8, height * 2 / 3, kBands[i], 24,
+                             what);
+            expect_pixel(rgb, width, 160, strip / 2, kBlack, 24, what + " top strip");
+        }
     }
 }
 
