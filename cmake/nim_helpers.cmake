@@ -12,6 +12,8 @@ pkg_check_modules(NIM_DEFLATE IMPORTED_TARGET libdeflate)
 pkg_check_modules(NIM_X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(NIM_GLX REQUIRED IMPORTED_TARGET gl glx)
 pkg_check_modules(NIM_XRANDR REQUIRED IMPORTED_TARGET xrandr)
+# The movie capture's JPEG frames (external/WIN), and the tests that decode them.
+pkg_check_modules(NIM_JPEG REQUIRED IMPORTED_TARGET libjpeg)
 
 # The LLVM linker links a test program several times faster than the default one, and every build links
 # each test program with the whole project.

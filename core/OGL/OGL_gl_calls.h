@@ -48,7 +48,14 @@
     X(glDrawBuffer, (GLenum buf), (buf))                                                                     \
     X(glReadBuffer, (GLenum src), (src))                                                                     \
     X(glGetIntegerv, (GLenum pname, GLint * data), (pname, data))                                            \
-    X(glIsTexture, (GLuint texture), (texture))
+    X(glIsTexture, (GLuint texture), (texture))                                                              \
+    X(glReadPixels,                                                                                          \
+      (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* data),             \
+      (x, y, width, height, format, type, data))                                                             \
+    X(glCopyTexSubImage2D,                                                                                   \
+      (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width,            \
+       GLsizei height),                                                                                      \
+      (target, level, xoffset, yoffset, x, y, width, height))
 
 struct OGL_gl11_calls
 {

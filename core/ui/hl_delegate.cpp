@@ -8,9 +8,14 @@
 #include "core/ui/hl_display.h"
 #include "core/ui/hl_frame_hooks.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <list>
 #include <string>
+#include <utility>
+#include <vector>
 
 // ---- The application delegate ----
 
@@ -94,7 +99,7 @@ static int gl_window_count()
 }
 
 nimbrel_window_delegate::nimbrel_window_delegate(WIN_ogl_window* window, int index)
-    : gl_window(window), window_index(index)
+    : interaction_recording_source(RECORDING_SOURCE_WINDOW), gl_window(window), window_index(index)
 {
     delegate.user = this;
     delegate.mouse_down = mouse_down;
@@ -140,9 +145,27 @@ void MACIBM_load_mxy(WIN_ogl_window* window, int x, int y)
         self_of(window->delegate->user)->load_mxy(x, y);
 }
 
+static bool recording()
+{
+    return interaction_recorder::instance()->recording_in_progress();
+}
+
+// Records the event when a recording is in progress.
+static void record(nimbrel_window_delegate* self, int type, std::vector<float> params)
+{
+    if (recording())
+        self->record_interaction(type, params);
+}
+
+static float f(int value)
+{
+    return static_cast<float>(value);
+}
+
 void nimbrel_window_delegate::mouse_down(void* user, int x, int y, int button)
 {
     nimbrel_window_delegate* self = self_of(user);
+    record(self, 0, {f(x), f(y), f(button)});
     self->load_mxy(x, y);
     MACIBM_pointer_press(button, self->event_info(x, y, button));
 }
@@ -150,18 +173,22 @@ void nimbrel_window_delegate::mouse_down(void* user, int x, int y, int button)
 void nimbrel_window_delegate::mouse_up(void* user, int x, int y, int button)
 {
     nimbrel_window_delegate* self = self_of(user);
+    record(self, 1, {f(x), f(y), f(button)});
     self->load_mxy(x, y);
     MACIBM_pointer_release(button, self->event_info(x, y, button));
 }
 
 void nimbrel_window_delegate::mouse_move(void* user, int x, int y)
 {
+    record(self_of(user), 2, {f(x), f(y)});
     mouse_move_internal(user, x, y, false);
 }
 
 // Drags go to both pointer slots whether or not a button is down.
-void nimbrel_window_delegate::mouse_move_internal(void* user, int x, int y, bool /*replaying*/)
+void nimbrel_window_delegate::mouse_move_internal(void* user, int x, int y, bool replaying)
 {
+    if (!replaying && interaction_recorder::instance()->playback_in_progress())
+        return;
     nimbrel_window_delegate* self = self_of(user);
     gui_event_dispatcher::event_mouse_move(static_cast<float>(x), static_cast<float>(wins.scr_h - y));
     gui_event_dispatcher::event_mouse_drag(self->event_info(x, y, 0));
@@ -180,8 +207,9 @@ void MACIBM_movemouse(int x, int y, int window_index)
 
 void FetchAdvertMessages() {}
 
-void nimbrel_window_delegate::mouse_wheel(void* user, int x, int y, int, int delta)
+void nimbrel_window_delegate::mouse_wheel(void* user, int x, int y, int axis, int delta)
 {
+    record(self_of(user), 3, {f(x), f(y), f(axis), f(delta)});
     self_of(user)->load_mxy(x, y);
     if (gui_event_dispatcher::event_mouse_wheel(static_cast<float>(x), static_cast<float>(wins.scr_h - y),
                                                 delta))
@@ -195,15 +223,17 @@ static void handle_key(int character, int virtual_key, int flags)
         hooks.handle_key(character, virtual_key, flags);
 }
 
-void nimbrel_window_delegate::key_press_down(void*, int character, int virtual_key, int flags)
+void nimbrel_window_delegate::key_press_down(void* user, int character, int virtual_key, int flags)
 {
+    record(self_of(user), 4, {f(character), f(virtual_key), f(flags)});
     handle_key(character, virtual_key, flags);
     mnw.key_hit = 1;
     mnw.key_held = 1;
 }
 
-void nimbrel_window_delegate::key_press_up(void*, int character, int virtual_key, int flags)
+void nimbrel_window_delegate::key_press_up(void* user, int character, int virtual_key, int flags)
 {
+    record(self_of(user), 5, {f(character), f(virtual_key), f(flags)});
     handle_key(character, virtual_key, flags);
     mnw.key_held = 0;
 }
@@ -220,4 +250,80 @@ void nimbrel_window_delegate::resized(void* user, int width, int height)
 void nimbrel_window_delegate::repaint(void*)
 {
     wins.start_win(wins.current_id());
+}
+
+// ---- Playback ----
+
+void nimbrel_window_delegate::start_playback(std::list<interaction> items)
+{
+    playback = std::move(items);
+    delta_total = 0.0f;
+    delta_count = 0;
+}
+
+void nimbrel_window_delegate::stop_playback()
+{
+    playback.clear();
+    std::printf("\n");
+    // Nothing replayed yet has no average; the lateness is 0 rather than a division by zero.
+    const float average = delta_count ? delta_total / static_cast<float>(delta_count) : 0.0f;
+    std::printf("Avg. delta t: %f\n", static_cast<double>(average));
+}
+
+// A parameter truncated to int; a value beyond int (from a damaged file) takes the nearest int.
+static int param(const interaction& item, size_t i)
+{
+    if (i >= item.params.size())
+        return 0;
+    const double value = std::clamp(static_cast<double>(item.params[i]), static_cast<double>(INT_MIN),
+                                    static_cast<double>(INT_MAX));
+    return static_cast<int>(value);
+}
+
+bool nimbrel_window_delegate::replay(const interaction& item)
+{
+    const int a = param(item, 0), b = param(item, 1), c = param(item, 2), d = param(item, 3);
+    switch (item.type)
+    {
+    case 0:
+        mouse_down(this, a, b, c);
+        return true;
+    case 1:
+        mouse_up(this, a, b, c);
+        break;
+    case 2:
+        mouse_move_internal(this, a, b, true);
+        break;
+    case 3:
+        mouse_wheel(this, a, b, c, d);
+        break;
+    case 4:
+        key_press_down(this, a, b, c);
+        break;
+    case 5:
+        key_press_up(this, a, b, c);
+        break;
+    default:
+        std::printf("Unknown interaction type: %d", item.type);
+        break;
+    }
+    return false;
+}
+
+void nimbrel_window_delegate::playback_per_frame()
+{
+    int played = 0;
+    while (!playback.empty() &&
+           static_cast<double>(xtim.elapsed.load()) >= static_cast<double>(playback.front().time) - 0.01)
+    {
+        const interaction item = playback.front();
+        playback.pop_front();
+        delta_total += item.time - xtim.elapsed.load();
+        ++delta_count;
+        ++played;
+        if (replay(item))
+            break;
+    }
+    if (played > 2)
+        std::printf("Played %d interactions this frame.\n", played);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/GUI/GUI_dispatcher.h"
+#include "core/ui/hl_recorder.h"
 #include "external/WIN/WIN_app.h"
 #include "external/WIN/WIN_window.h"
 
@@ -22,10 +23,15 @@ void MACIBM_got_new_joy(void* self);
 // returns the text's length. Takes the log lock.
 int MACIBM_log_func(void* self, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-struct nimbrel_window_delegate
+// The window delegate is the recording source of kind 3 (core/ui/hl_recorder.h): while a recording is in
+// progress every handler first records its event with the raw pixels (0 press: x, y, button; 1 release:
+// x, y, button; 2 motion: x, y; 3 wheel: x, y, axis, delta; 4 key down and 5 key up: character, virtual
+// key, flags), and while a playback is in progress live pointer motion is dropped.
+struct nimbrel_window_delegate : public interaction_recording_source
 {
-    // Serves `window`, which is window `window_index` (0 or 1) of the window set. Install `delegate` on the
-    // window (WIN_ogl_window_set_delegate); this object must outlive that.
+    // Serves `window`, which is window `window_index` (0 or 1) of the window set, and registers with the
+    // recorder (and leaves it when destroyed). Install `delegate` on the window
+    // (WIN_ogl_window_set_delegate); this object must outlive that.
     nimbrel_window_delegate(WIN_ogl_window* window, int window_index);
     nimbrel_window_delegate(const nimbrel_window_delegate&) = delete;
     nimbrel_window_delegate& operator=(const nimbrel_window_delegate&) = delete;
@@ -55,6 +61,22 @@ struct nimbrel_window_delegate
 
     // The dispatcher's record of a pointer event at (x, y) of this window: y from the bottom edge.
     click_event_info_t event_info(int x, int y, int button) const;
+
+    // Playback (the recorder calls these). start_playback takes the interactions to replay, oldest first;
+    // stop_playback empties them and prints the average lateness ("Avg. delta t: %f"); playback_per_frame
+    // replays every interaction due by the frame clock (10 ms early at most), stopping after a press so
+    // that the press has a frame of its own.
+    void start_playback(std::list<interaction> items) override;
+    void stop_playback() override;
+    void playback_per_frame() override;
+
+    std::list<interaction> playback;
+    float delta_total = 0.0f; // sum over replayed interactions of (scheduled time - frame time)
+    int delta_count = 0;
+
+private:
+    // True when it was a press, which ends the frame's replay.
+    bool replay(const interaction& item);
 };
 
 // The position update for `window`'s delegate; nothing when the window has no shell delegate.

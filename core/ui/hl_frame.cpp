@@ -8,6 +8,7 @@
 #include "core/ui/hl_capture.h"
 #include "core/ui/hl_delegate.h"
 #include "core/ui/hl_init.h"
+#include "core/ui/hl_recorder.h"
 #include "core/ui/legacy/butn_focus.h"
 #include "core/ui/legacy/legacy_shell.h"
 #include "core/ui/legacy/mbar.h"
@@ -135,6 +136,7 @@ int MACIBM_pre_event_proc()
         s_win_started = true;
         wins.start_win(wins.current_id());
     }
+    interaction_recorder::instance()->per_frame();
     return 1;
 }
 

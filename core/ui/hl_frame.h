@@ -30,7 +30,7 @@ void MACIBM_set_frame_proc(std::function<void()> proc);
 
 // Start of every frame: clears `return_hit`, `escape_hit`, `delete_hit`, both entries of `mnw.clicked` and
 // `mnw.released` and `mnw.key_hit`; makes the current legacy window 0 when it is none yet (-1), and starts
-// it on the first call only. Returns 1.
+// it on the first call only; runs the interaction recorder's frame step (core/ui/hl_recorder.h). Returns 1.
 int MACIBM_pre_event_proc();
 
 // End of every frame, in this order: applies the queued input (MACIBM_queue_mouse_event); clears

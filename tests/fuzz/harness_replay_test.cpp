@@ -106,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                     harness_case{"pref_fuzz", {"tools/fuzz/seeds/pref_fuzz"}},
                     harness_case{"property_map_fuzz", {"tests/gui/fixtures/pmap"}},
                     harness_case{"pref_file_fuzz", {"tools/fuzz/seeds/pref_file_fuzz"}},
+                    harness_case{"recording_fuzz", {"tools/fuzz/seeds/recording_fuzz"}},
                     harness_case{"registry_fuzz", {"tools/fuzz/seeds/registry_fuzz"}},
                     harness_case{"server_list_fuzz", {"tests/installer/fixtures/server_list"}},
                     harness_case{"struct_file_fuzz", {"tests/gui/fixtures/struct"}},

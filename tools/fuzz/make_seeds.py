@@ -147,6 +147,22 @@ def menu_file_seeds():
     }
 
 
+def recording_seeds():
+    # Interaction recordings: the written form, then what a damaged or hand-made file may hold.
+    head = b"I\n1 version\n"
+    lists = (b"########### SET START STATE ###########\n########### LIST INTERACTIONS ###########\n"
+             b"# FORMAT:\n# <interaction source> <time since recording start> <interaction enum value> "
+             b"<number of params to follow> (<optional: param 1> <optional: param 2> ...)\n")
+    return {
+        "written.txt": head + lists + b"3 1.500000 2 2 (100.000000 200.000000 )\n3 2.250000 4 3 "
+        b"(97.000000 -3.000000 24.000000 )\n",
+        "missing_numbers.txt": head + b"3 1.5 4 3 (7.25\n3\n\n  # comment\r\n3 2 1 2\r\n",
+        "huge_numbers.txt": head + b"99999999999 1e5 -99999999999 2 (-" + b"9" * 60 + b" 0x10 )\n",
+        "huge_count.txt": head + b"3 1 0 2147483647 (1 2 3)\n3 1 0 -5 (1)\n",
+        "wrong_version.txt": b"I\n2 version\n3 1 2 2 (1 2 )\n",
+    }
+
+
 def zip_seeds():
     # Unpacks well, but the names are ones the folder listing of the file operations skips.
     return {"colon_names.zip": zip_bytes([("a:b.txt", b"one\n"), ("d/e:f.txt", b"two\n")])}
@@ -163,6 +179,7 @@ def main():
         "pref_fuzz": pref_seeds(),
         "pref_file_fuzz": pref_file_seeds(),
         "menu_file_fuzz": menu_file_seeds(),
+        "recording_fuzz": recording_seeds(),
     }
     for harness, files in seeds.items():
         folder = os.path.join(OUT, harness)
