@@ -30,26 +30,34 @@ static inline uint32_t rotl(uint32_t x, int s)
     return (x << s) | (x >> (32 - s));
 }
 
-// The four round functions, in forms that need one operation less than the textbook ones.
+// Three of the round functions, in forms that need one operation less than the textbook ones (the
+// second round's is MD5_STEP_G's).
 static inline uint32_t fun_f(uint32_t x, uint32_t y, uint32_t z)
 {
     return z ^ (x & (y ^ z));
 }
-static inline uint32_t fun_g(uint32_t x, uint32_t y, uint32_t z)
-{
-    return y ^ (z & (x ^ y));
-}
 static inline uint32_t fun_h(uint32_t x, uint32_t y, uint32_t z)
 {
-    return x ^ y ^ z;
+    return x ^ (y ^ z);
 }
 static inline uint32_t fun_i(uint32_t x, uint32_t y, uint32_t z)
 {
     return y ^ (x | ~z);
 }
 
+// The word and the constant are added to `a` first: they do not wait for `b`, the result of the step
+// before, so only the round function, one addition, the rotation and the last addition do.
 #define MD5_STEP(f, a, b, c, d, x, t, s)                                                                     \
-    a += f(b, c, d) + (x) + (t);                                                                             \
+    a += (x) + (t);                                                                                          \
+    a += f(b, c, d);                                                                                         \
+    a = rotl(a, s) + b
+
+// The second round's function as two terms that never both have a bit set, so their sum is their OR; the
+// term without `b` is added before `b` is known.
+#define MD5_STEP_G(a, b, c, d, x, t, s)                                                                      \
+    a += (x) + (t);                                                                                          \
+    a += c & ~d;                                                                                             \
+    a += b & d;                                                                                              \
     a = rotl(a, s) + b
 
 // The compression function over one 64-byte block, taken as sixteen little-endian words.
@@ -78,22 +86,22 @@ static inline __attribute__((always_inline)) void Transform(uint32_t state[4], c
     MD5_STEP(fun_f, c, d, a, b, x[14], 0xa679438e, 17);
     MD5_STEP(fun_f, b, c, d, a, x[15], 0x49b40821, 22);
 
-    MD5_STEP(fun_g, a, b, c, d, x[1], 0xf61e2562, 5);
-    MD5_STEP(fun_g, d, a, b, c, x[6], 0xc040b340, 9);
-    MD5_STEP(fun_g, c, d, a, b, x[11], 0x265e5a51, 14);
-    MD5_STEP(fun_g, b, c, d, a, x[0], 0xe9b6c7aa, 20);
-    MD5_STEP(fun_g, a, b, c, d, x[5], 0xd62f105d, 5);
-    MD5_STEP(fun_g, d, a, b, c, x[10], 0x02441453, 9);
-    MD5_STEP(fun_g, c, d, a, b, x[15], 0xd8a1e681, 14);
-    MD5_STEP(fun_g, b, c, d, a, x[4], 0xe7d3fbc8, 20);
-    MD5_STEP(fun_g, a, b, c, d, x[9], 0x21e1cde6, 5);
-    MD5_STEP(fun_g, d, a, b, c, x[14], 0xc33707d6, 9);
-    MD5_STEP(fun_g, c, d, a, b, x[3], 0xf4d50d87, 14);
-    MD5_STEP(fun_g, b, c, d, a, x[8], 0x455a14ed, 20);
-    MD5_STEP(fun_g, a, b, c, d, x[13], 0xa9e3e905, 5);
-    MD5_STEP(fun_g, d, a, b, c, x[2], 0xfcefa3f8, 9);
-    MD5_STEP(fun_g, c, d, a, b, x[7], 0x676f02d9, 14);
-    MD5_STEP(fun_g, b, c, d, a, x[12], 0x8d2a4c8a, 20);
+    MD5_STEP_G(a, b, c, d, x[1], 0xf61e2562, 5);
+    MD5_STEP_G(d, a, b, c, x[6], 0xc040b340, 9);
+    MD5_STEP_G(c, d, a, b, x[11], 0x265e5a51, 14);
+    MD5_STEP_G(b, c, d, a, x[0], 0xe9b6c7aa, 20);
+    MD5_STEP_G(a, b, c, d, x[5], 0xd62f105d, 5);
+    MD5_STEP_G(d, a, b, c, x[10], 0x02441453, 9);
+    MD5_STEP_G(c, d, a, b, x[15], 0xd8a1e681, 14);
+    MD5_STEP_G(b, c, d, a, x[4], 0xe7d3fbc8, 20);
+    MD5_STEP_G(a, b, c, d, x[9], 0x21e1cde6, 5);
+    MD5_STEP_G(d, a, b, c, x[14], 0xc33707d6, 9);
+    MD5_STEP_G(c, d, a, b, x[3], 0xf4d50d87, 14);
+    MD5_STEP_G(b, c, d, a, x[8], 0x455a14ed, 20);
+    MD5_STEP_G(a, b, c, d, x[13], 0xa9e3e905, 5);
+    MD5_STEP_G(d, a, b, c, x[2], 0xfcefa3f8, 9);
+    MD5_STEP_G(c, d, a, b, x[7], 0x676f02d9, 14);
+    MD5_STEP_G(b, c, d, a, x[12], 0x8d2a4c8a, 20);
 
     MD5_STEP(fun_h, a, b, c, d, x[5], 0xfffa3942, 4);
     MD5_STEP(fun_h, d, a, b, c, x[8], 0x8771f681, 11);
@@ -136,6 +144,7 @@ static inline __attribute__((always_inline)) void Transform(uint32_t state[4], c
 }
 
 #undef MD5_STEP
+#undef MD5_STEP_G
 
 void MD5Init(MD5Context* ctx)
 {
@@ -173,8 +182,11 @@ void MD5Update(MD5Context* ctx, const void* data, uint16_t length)
         in += room;
         left -= room;
     }
+    // A local copy of the state, which the input bytes cannot alias, stays in registers from block to block.
+    uint32_t state[4] = {ctx->state[0], ctx->state[1], ctx->state[2], ctx->state[3]};
     for (; left >= 64; in += 64, left -= 64)
-        Transform(ctx->state, in);
+        Transform(state, in);
+    std::memcpy(ctx->state, state, sizeof(state));
     if (left != 0)
         std::memcpy(ctx->buffer, in, left);
 }

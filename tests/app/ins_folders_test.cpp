@@ -474,6 +474,80 @@ TEST_F(FolderPreparation, HostileLinksNeverLeadDeletionOutside)
               messages.end());
 }
 
+// A run's preparation: make_dirs, delete_files, make_dirs again. The second call walks the row folders again
+// only when the deletions removed a folder, and then every folder a fetched file needs is back; the
+// installation folder and the fixed user folders, with their alerts, are made by every call.
+TEST_F(FolderPreparation, TheCallAfterTheDeletionsRemakesOnlyWhatTheyRemoved)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> planted; // files there before the run, below the installation folder
+        std::vector<std::string> fetched; // rows to fetch
+        std::vector<std::string> removed; // rows to remove
+        bool deletions;                   // delete_files runs between the two calls
+        uint64_t second_row_folders;      // row folders the second call made or found
+        size_t second_alerts;
+    } cases[] = {
+        {"the deletions leave every folder",
+         {"A/B/old.txt", "A/B/keep.txt"},
+         {"A/B/new.txt", "C/d.txt"},
+         {"A/B/old.txt"},
+         true,
+         0,
+         0},
+        {"nothing to delete", {}, {"A/B/new.txt"}, {}, true, 0, 0},
+        {"the deletions empty folders that fetched files need",
+         {"A/B/old.txt"},
+         {"A/B/new.txt", "C/d.txt"},
+         {"A/B/old.txt"},
+         true,
+         3,
+         0},
+        {"the deletions empty a folder that no fetched file needs",
+         {"X/old.txt"},
+         {"A/new.txt"},
+         {"X/old.txt"},
+         true,
+         1,
+         0},
+        {"a fixed folder is in the way", {"Output"}, {"A/new.txt"}, {}, true, 0, 6},
+        {"two calls without deletions", {}, {"A/B/new.txt"}, {}, false, 2, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_base + "deep");
+        sim_info.clear();
+        m_alerts.clear();
+        for (const std::string& file : c.planted)
+            make_file(dest_dir_path + file);
+        for (const std::string& row : c.fetched)
+            add_row(row, 1, 0);
+        for (const std::string& row : c.removed)
+            add_row(row, 0, 1);
+
+        ASSERT_EQ(make_dirs(), 0);
+        const size_t first_alerts = m_alerts.size();
+        if (c.deletions)
+        {
+            EXPECT_EQ(delete_files(), 0);
+        }
+        uint64_t row_folders = 99;
+        EXPECT_EQ(make_dirs(nullptr, &row_folders), 0);
+
+        EXPECT_EQ(row_folders, c.second_row_folders);
+        EXPECT_EQ(m_alerts.size() - first_alerts, c.second_alerts);
+        EXPECT_EQ(first_alerts, c.second_alerts);
+        for (const std::string& row : c.fetched)
+            EXPECT_TRUE(is_folder(fs::path(dest_dir_path + row).parent_path().string())) << row;
+        for (const std::string& row : c.removed)
+            EXPECT_FALSE(exists(dest_dir_path + row)) << row;
+        for (const char* folder : s_user_folders)
+            EXPECT_EQ(is_folder(dest_dir_path + folder), c.second_alerts == 0 || folder[0] == 'R') << folder;
+    }
+}
+
 TEST(Beneath, RefusesPathsThatCouldLeaveTheRoot)
 {
     const test_temp_dir root("beneath");

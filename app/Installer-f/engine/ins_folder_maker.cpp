@@ -39,8 +39,8 @@ err_code_t ins_folder_maker::make(const std::string& relative)
     beneath_path path;
     if (!beneath_split(corrected, path))
         return err_make(ERR_CAT_ERRNO, EINVAL);
-    const err_code_t result =
-        walk(path, unmatched == std::string::npos ? path.parts.size() : count_components(corrected, unmatched));
+    const err_code_t result = walk(
+        path, unmatched == std::string::npos ? path.parts.size() : count_components(corrected, unmatched));
     if (unmatched == std::string::npos)
         return result;
     if (result == 0)
@@ -69,14 +69,39 @@ err_code_t ins_folder_maker::walk(const beneath_path& path, size_t missing_from)
     m_chain_names.resize(kept);
     for (size_t i = kept; i < path.parts.size(); ++i)
     {
+        const err_code_t opened = open_chain_end();
+        if (opened != 0)
+            return opened;
+        const int parent = m_chain.back().get();
         FILE_fd next;
-        const beneath_create create = i >= missing_from ? beneath_create::missing : beneath_create::yes;
-        const err_code_t result = beneath_step(m_chain.back().get(), path.parts[i], create, next);
-        if (result != 0)
-            return result;
+        // A folder that mkdirat has just made is a fresh folder, never a link: it is opened only if the
+        // walk goes on below it, which most folders (the deepest of their paths) never need.
+        const bool made_here = i >= missing_from && mkdirat(parent, path.parts[i].c_str(), 0755) == 0;
+        if (!made_here)
+        {
+            const beneath_create create = i >= missing_from ? beneath_create::missing : beneath_create::yes;
+            const err_code_t result = beneath_step(parent, path.parts[i], create, next);
+            if (result != 0)
+                return result;
+        }
         m_chain.push_back(std::move(next));
         m_chain_names.push_back(path.parts[i]);
     }
+    return 0;
+}
+
+// Opens the last folder of the chain when the walk made it without opening it, as beneath_step opens a
+// folder: without following a link.
+err_code_t ins_folder_maker::open_chain_end()
+{
+    if (m_chain.back().get() >= 0)
+        return 0;
+    const int parent = m_chain[m_chain.size() - 2].get();
+    FILE_fd opened;
+    const err_code_t result = beneath_step(parent, m_chain_names.back(), beneath_create::no, opened);
+    if (result != 0)
+        return result;
+    m_chain.back() = std::move(opened);
     return 0;
 }
 
@@ -87,8 +112,7 @@ size_t ins_folder_maker::correct(std::string& relative)
 {
     if (case_sensitive == 0 || relative.empty() || m_root_full.size() + relative.size() >= s_correct_path_max)
         return std::string::npos;
-    struct stat info;
-    if (stat((m_root_full + relative).c_str(), &info) == 0)
+    if (exists_as_spelled(relative) != 0)
         return std::string::npos;
     const size_t length = relative.size();
     for (size_t start = 0;;)
@@ -109,6 +133,26 @@ size_t ins_folder_maker::correct(std::string& relative)
         relative.replace(start, end - start, found->second);
         start = end;
     }
+}
+
+// Whether something is at `relative` as spelled (as stat, following links, would say): 1 or 0. Below a
+// folder that the maker made, only what it made can be there, so its record answers without the disk.
+int ins_folder_maker::exists_as_spelled(const std::string& relative) const
+{
+    const size_t slash = relative.find_last_not_of('/');
+    const size_t parent_end = slash == std::string::npos ? std::string::npos : relative.rfind('/', slash);
+    if (parent_end != std::string::npos)
+    {
+        const auto parent = m_listed.find(relative.substr(0, parent_end + 1));
+        if (parent != m_listed.end() && parent->second.made)
+        {
+            const std::string name = relative.substr(parent_end + 1, slash - parent_end);
+            const auto found = parent->second.by_folded.find(beneath_folded(name));
+            return found != parent->second.by_folded.end() && found->second == name ? 1 : 0;
+        }
+    }
+    struct stat info;
+    return stat((m_root_full + relative).c_str(), &info) == 0 ? 1 : 0;
 }
 
 // The kept listing of `folder` (below the root, "" or ending in "/"), listed now when it was not yet; null
@@ -144,7 +188,7 @@ void ins_folder_maker::record_made(const std::string& corrected, size_t unmatche
         const std::string name = corrected.substr(start, end - start);
         m_listed[parent].by_folded.emplace(beneath_folded(name), name);
         parent = corrected.substr(0, end) + "/";
-        m_listed.emplace(parent, listing());
+        m_listed[parent].made = true;
         start = end + 1;
     }
 }

@@ -40,10 +40,13 @@ private:
     struct listing
     {
         std::unordered_map<std::string, std::string> by_folded; // folded name -> first such entry
+        bool made = false; // the maker made this folder: it holds nothing but what the maker made there
     };
 
     size_t correct(std::string& relative);
+    int exists_as_spelled(const std::string& relative) const;
     err_code_t walk(const beneath_path& path, size_t missing_from);
+    err_code_t open_chain_end();
     listing* listing_of(const std::string& folder);
     void record_made(const std::string& corrected, size_t unmatched);
 
@@ -51,6 +54,8 @@ private:
     const std::string m_root_full; // made full, never corrected
     uint64_t m_listings = 0;
     std::unordered_map<std::string, listing> m_listed; // by the folder's path on disk below the root
-    std::vector<FILE_fd> m_chain;           // the root, then each folder of the last path walked, open
+    // The root, then each folder of the last path walked, open; a folder that the walk has just made is
+    // opened only when the walk goes on below it (until then its descriptor is closed).
+    std::vector<FILE_fd> m_chain;
     std::vector<std::string> m_chain_names; // the components of that path
 };

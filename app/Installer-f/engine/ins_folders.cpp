@@ -99,12 +99,53 @@ static std::set<std::string> folders_to_make()
     return folders;
 }
 
-static err_code_t make_row_folders(ins_folder_maker& maker)
+// What the installation folder is known to hold of the row folders between make_dirs and the call that
+// follows the deletions: a run makes its folders, deletes what the release no longer has, then makes them
+// again only because the deletions may have removed a folder left empty. When they removed none, the
+// folders that the first call made are all still there, and the second call need not walk them again.
+namespace
+{
+struct row_folders_state
+{
+    bool made = false;           // the last make_dirs made every row folder ...
+    std::string dest;            // ... of this installation folder ...
+    uint64_t rows = 0;           // ... for rows of this fingerprint (rows_fingerprint)
+    bool deletions_ran = false;  // delete_files ran since that make_dirs ...
+    bool folder_removed = false; // ... and removed (or tried to remove) a folder
+};
+} // namespace
+
+static row_folders_state s_row_folders;
+
+// Every row that make_row_folders would make folders for, by its folder part: equal fingerprints, equal
+// folders to make.
+static uint64_t rows_fingerprint()
+{
+    uint64_t hash = 14695981039346656037ull; // FNV-1a
+    const auto add = [&hash](unsigned char byte) { hash = (hash ^ byte) * 1099511628211ull; };
+    for (const file_history_struct& file : sim_info.files)
+    {
+        const file_version_struct& row = file.row();
+        if (row.fetch == 0 || !ins_passes_filter(row))
+            continue;
+        const size_t folder_end = row.path.rfind('/');
+        for (size_t i = 0; folder_end != std::string::npos && i < folder_end; ++i)
+            add(static_cast<unsigned char>(row.path[i]));
+        add(0);
+    }
+    return hash;
+}
+
+static err_code_t make_row_folders(ins_folder_maker& maker, uint64_t* row_folders)
 {
     err_code_t failure = 0;
     for (const std::string& folder : folders_to_make())
+    {
+        if (row_folders != nullptr)
+            ++*row_folders;
         if (!made_or_reported(dest_dir_path + folder, maker.make(folder), failure))
             return failure;
+    }
     return 0;
 }
 
@@ -117,14 +158,35 @@ static void make_user_folders(ins_folder_maker& maker)
     }
 }
 
-err_code_t make_dirs(uint64_t* folder_listings)
+// True when the row folders are all known to be there: this call follows the deletions of a run, which
+// removed no folder, after a make_dirs that made them all for the same rows.
+static bool row_folders_still_there(uint64_t rows)
 {
+    const row_folders_state& state = s_row_folders;
+    return state.made && state.deletions_ran && !state.folder_removed && state.dest == dest_dir_path &&
+           state.rows == rows;
+}
+
+err_code_t make_dirs(uint64_t* folder_listings, uint64_t* row_folders)
+{
+    if (row_folders != nullptr)
+        *row_folders = 0;
+    const uint64_t rows = rows_fingerprint();
+    const bool rows_there = row_folders_still_there(rows);
+    s_row_folders = row_folders_state();
     err_code_t result = make_install_folder();
     // One maker for the whole preparation: with thousands of folders, listing a parent again for each of
     // its new folders would cost folders times entries.
     ins_folder_maker maker(dest_dir_path);
+    if (result == 0 && !rows_there)
+        result = make_row_folders(maker, row_folders);
     if (result == 0)
-        result = make_row_folders(maker);
+    {
+        s_row_folders.made = true;
+        s_row_folders.dest = dest_dir_path;
+        s_row_folders.rows = rows;
+    }
+    // The fixed folders are made, and their failures shown, on every call, as ever.
     if (result == 0)
         make_user_folders(maker);
     if (folder_listings != nullptr)
@@ -178,6 +240,7 @@ static bool is_empty_folder(const std::string& full)
 err_code_t delete_files()
 {
     err_code_t first_failure = 0;
+    s_row_folders.deletions_ran = true;
     std::set<std::string> folders;
     for (file_history_struct& file : sim_info.files)
     {
@@ -193,7 +256,10 @@ err_code_t delete_files()
     {
         const std::string full = dest_dir_path + *folder;
         if (is_empty_folder(full))
+        {
+            s_row_folders.folder_removed = true;
             log_deletion(full, beneath_delete(dest_dir_path, *folder));
+        }
     }
     return first_failure;
 }

@@ -22,7 +22,12 @@
 // but does not change the result. An empty `dest_dir_path` fails with ENOENT. The row and user folders are
 // made by one ins_folder_maker (ins_folder_maker.h): time linear in their number. When `folder_listings` is
 // given it receives how many folder listings their letter-case correction made.
-err_code_t make_dirs(uint64_t* folder_listings = nullptr);
+//
+// The call that follows delete_files skips the row folders when the deletions removed no folder and the
+// make_dirs before them made every row folder of the same installation folder for the same rows: they are
+// all still there (the installation folder and the fixed user folders are made, and their failures shown,
+// as on every call). When `row_folders` is given it receives how many row folders the call made or found.
+err_code_t make_dirs(uint64_t* folder_listings = nullptr, uint64_t* row_folders = nullptr);
 
 // Deletes the file of every row marked `remove`, in file-table order, logging "Deleting file <path>:
 // <error text>" for each, and sets the row's `installed` to 0 and `sig_have` to "NONE" whatever the
