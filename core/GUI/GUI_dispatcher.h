@@ -29,6 +29,11 @@ public:
     static void event_mouse_move(float x, float y);
     static void event_mouse_drag(const click_event_info_t& info);
 
+    // Lays out and draws a widget tree into `box` with the toolkit's draw context, once a frame per
+    // controller on screen; a null widget draws nothing. With `overlays`, the feedback that floats above
+    // the tree comes on top. Main thread, GL context current.
+    static void draw_loop(gui_widget* widget, const int* box, bool overlays);
+
     // Called by every widget's destructor: the dispatcher forgets every reference it holds to `w`.
     static void widget_is_dying(gui_widget* w);
 };
