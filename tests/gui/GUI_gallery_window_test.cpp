@@ -316,3 +316,40 @@ TEST_F(GalleryInProcess, DrawPassOrderOpacityAndClipping)
     gui_widget_controller::pop_widget_controller(controller, gui_no_transition);
     delete controller;
 }
+
+TEST_F(GalleryInProcess, FlipShowsTheFromScreenFlatAtItsStartAndTheToScreenNearItsEnd)
+{
+    std::unique_ptr<gui_widget_controller> swatches(gallery_make_screen("swatches"));
+    std::unique_ptr<gui_widget_controller> cover(make_cover_screen(1, 0, 1));
+    gui_widget_controller::push_widget_controller(swatches.get(), nullptr, nullptr);
+    gui_widget_controller::push_widget_controller(cover.get(), new gui_flip_transition(2.0f, true), nullptr);
+    float x = 10, y = 10;
+    EXPECT_FALSE(gui_widget_controller::translate_click(&x, &y));
+
+    // At angle 0 the card fills the window exactly: the old screen as it was, with the flip's coloured
+    // backdrop wherever the screen paints nothing (the hidden swatch).
+    rgb_picture start = frame();
+    for (int i = 0; i < gallery_swatch_count; ++i)
+    {
+        const gallery_swatch_spec& s = gallery_swatches[i];
+        const int cx = (s.box[0] + s.box[2]) / 2, cy = (s.box[1] + s.box[3]) / 2;
+        if (s.opacity > 0)
+            EXPECT_EQ(start.at(cx, cy), packed(s.rgb)) << "swatch " << s.id;
+        else
+            EXPECT_NE(start.at(cx, cy), 0u) << "swatch " << s.id;
+    }
+    // Near the end the new screen faces the viewer again, a little smaller and turned.
+    xtim.elapsed = 51.9f;
+    rgb_picture late = frame();
+    EXPECT_EQ(late.at(400, 300), 0xFF00FFu);
+    EXPECT_EQ(late.at(200, 175), 0xFF00FFu);
+    // Once the time has passed the flip ends and the new screen is drawn directly.
+    xtim.elapsed = 52.5f;
+    frame();
+    EXPECT_EQ(gui_widget_controller::running_transition(), nullptr);
+    x = 10, y = 10;
+    EXPECT_TRUE(gui_widget_controller::translate_click(&x, &y));
+    rgb_picture after = frame();
+    EXPECT_EQ(after.at(1, 1), 0xFF00FFu);
+    EXPECT_EQ(after.at(798, 598), 0xFF00FFu);
+}
