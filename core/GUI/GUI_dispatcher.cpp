@@ -20,13 +20,6 @@ int gui_event_dispatcher::event_mouse_wheel(float, float, int)
     return 1;
 }
 
-void gui_event_dispatcher::event_mouse_move(float, float) {}
-
-void gui_event_dispatcher::event_mouse_drag(const click_event_info_t&) {}
-
-// This dispatcher keeps no widget between events, so a dying widget leaves nothing behind here.
-void gui_event_dispatcher::widget_is_dying(gui_widget*) {}
-
 // No popup or drag is held by this dispatcher, so `overlays` adds nothing yet.
 void gui_event_dispatcher::draw_loop(gui_widget* widget, const int* box, bool)
 {
@@ -42,3 +35,10 @@ void gui_event_dispatcher::draw_loop(gui_widget* widget, const int* box, bool)
     g_draw_context.set_scissors_none();
     g_draw_context.stop_using_ctx();
 }
+
+void gui_event_dispatcher::event_mouse_move(float, float) {}
+
+void gui_event_dispatcher::event_mouse_drag(const click_event_info_t&) {}
+
+// This dispatcher keeps no widget between events, so a dying widget leaves nothing behind here.
+void gui_event_dispatcher::widget_is_dying(gui_widget*) {}
