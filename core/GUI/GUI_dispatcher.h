@@ -14,6 +14,8 @@ struct click_event_info_t
     double time = 0;     // the frame clock's time (`xtim.elapsed`)
 };
 
+class gui_widget;
+
 class gui_event_dispatcher
 {
 public:
@@ -23,7 +25,15 @@ public:
     static int event_mouse_up(const click_event_info_t& info);
     static int event_mouse_wheel(float x, float y, int delta);
 
+    // Lays out and draws a widget tree into `box` with the toolkit's draw context, once a frame per
+    // controller on screen; a null widget draws nothing. With `overlays`, the feedback that floats above
+    // the tree comes on top. Main thread, GL context current.
+    static void draw_loop(gui_widget* widget, const int* box, bool overlays);
+
     // Motion and drag notices; they answer nothing.
     static void event_mouse_move(float x, float y);
     static void event_mouse_drag(const click_event_info_t& info);
+
+    // Called by every widget's destructor: the dispatcher forgets every reference it holds to `w`.
+    static void widget_is_dying(gui_widget* w);
 };
