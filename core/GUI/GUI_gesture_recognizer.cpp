@@ -263,22 +263,21 @@ void gui_gesture_recognizer::fail_dependents()
     }
 }
 
-// A dependent whose events all were held has shown the widget nothing, so it fails without a word even
-// when it had begun; one that delivered a beginning is cancelled, so the widget hears that it is over.
+// A dependent whose events were held has shown the widget nothing, so it fails without a word even when
+// it had begun; one whose beginning was delivered is cancelled, so the widget hears that it is over; one
+// whose gesture was delivered whole stays as it is.
 void gui_gesture_recognizer::drop_because_dependency_took_over()
 {
-    bool held_everything = !queued_events.empty();
+    bool held = !queued_events.empty();
     queued_events.clear();
-    if (is_discrete || state == gesture_state_possible || held_everything)
-    {
+    if (state == gesture_state_possible || held)
         fail_silently();
-        return;
-    }
-    die_because_of_dependency();
+    else if (state == gesture_state_began || state == gesture_state_changed)
+        die_because_of_dependency();
 }
 
-// The table has no row from began or changed to failed; a gesture the widget never heard of may still
-// fail, with the sweeps that every failure runs.
+// The table has no row from began, changed or ended to failed; a gesture the widget never heard of (its
+// events were all held) may still fail, with the sweeps that every failure runs.
 void gui_gesture_recognizer::fail_silently()
 {
     if (state == gesture_state_possible)
@@ -286,7 +285,7 @@ void gui_gesture_recognizer::fail_silently()
         set_state(gesture_state_failed);
         return;
     }
-    if (state != gesture_state_began && state != gesture_state_changed)
+    if (state != gesture_state_began && state != gesture_state_changed && state != gesture_state_ended)
         return;
     state = gesture_state_failed;
     gui_gesture_utils::handle_failure(this);
