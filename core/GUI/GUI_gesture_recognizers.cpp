@@ -264,7 +264,8 @@ gui_gesture_pinch_recognizer::gui_gesture_pinch_recognizer(int recognizer_id, gu
 {
 }
 
-bool gui_gesture_pinch_recognizer::derived_wants_finger_event(bool is_press, const click_event_info_t& event) const
+bool gui_gesture_pinch_recognizer::derived_wants_finger_event(bool is_press,
+                                                              const click_event_info_t& event) const
 {
     return two_finger_wants(*this, is_press, event);
 }

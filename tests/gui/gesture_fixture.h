@@ -56,7 +56,9 @@ click_event_info_t make_click_event(const pointer_step& step);
 class pointer_session
 {
 public:
-    explicit pointer_session(std::vector<gui_gesture_recognizer*> recognizers) : m_all(std::move(recognizers)) {}
+    explicit pointer_session(std::vector<gui_gesture_recognizer*> recognizers) : m_all(std::move(recognizers))
+    {
+    }
     void step(const pointer_step& s);
     void run(const std::vector<pointer_step>& steps);
 
