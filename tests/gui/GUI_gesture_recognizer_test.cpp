@@ -455,3 +455,30 @@ TEST(GestureUtils, ClickableAndLinearWidgetsRefuseTheGesturesThatWouldStealTheir
             << c.r->id;
     }
 }
+
+// A dependency that failed is reset to idle by its own failure; its failure still counts until it leaves
+// idle again.
+TEST_F(GestureBase, ADependencyThatFailedInThisGestureStaysFailedForItsDependents)
+{
+    manual_recognizer dependency(1, &widget);
+    manual_recognizer r(2, &widget);
+    r.require_recognizer_to_fail(&dependency);
+    r.gesture_becoming_possible();
+    dependency.gesture_becoming_possible();
+    dependency.gesture_failing();
+    ASSERT_EQ(dependency.state, gesture_state_idle);
+    r.gesture_beginning(record_with(1));
+    r.gesture_changing(record_with(2));
+    std::vector<int> at_once = {gesture_event_began, gesture_event_changed};
+    EXPECT_EQ(widget.kinds(2), at_once);
+    EXPECT_TRUE(r.queued_events.empty());
+
+    dependency.gesture_becoming_possible();
+    r.gesture_changing(record_with(3));
+    EXPECT_EQ(r.queued_events.size(), 1u) << "the dependency is trying again";
+    r.reset_internal();
+    dependency.reset_internal();
+    r.gesture_becoming_possible();
+    r.gesture_beginning(record_with(4));
+    EXPECT_EQ(r.queued_events.size(), 1u) << "an earlier gesture's failure does not count";
+}

@@ -585,3 +585,26 @@ TEST_F(Recognizers, SingleTapWaitsForTheDoubleTapToFail)
     gui_gesture_utils::reset_resettable_gestures();
     EXPECT_TRUE(gui_gesture_recognizer::s_active_gestures.empty());
 }
+
+// The drag's events wait for the tap to fail; the tap fails in the same move that changed the drag, so the
+// ending must continue from the held change, not from an older record.
+TEST_F(Recognizers, ADragHeldForATapEndsWhereItsHeldEventsLeftIt)
+{
+    gui_gesture_drag_recognizer dragging(2, &widget);
+    gui_gesture_tap_recognizer tapping(1, &widget);
+    dragging.require_recognizer_to_fail(&tapping);
+    pointer_session session({&dragging, &tapping});
+    session.run({press(0, 0, 0, 1.0), drag(0, 6, 0, 1.1)});
+    EXPECT_TRUE(widget.heard.empty()) << "held while the tap may still happen";
+    session.step(drag(0, 20, 0, 1.2));
+    std::vector<int> fired = {E_BEGAN, E_CHANGED};
+    EXPECT_EQ(widget.kinds(2), fired);
+    session.step(release(0, 20, 0, 1.25));
+    gesture_metadata_t changed = widget.last_of(2, E_CHANGED);
+    gesture_metadata_t ended = widget.last_of(2, E_ENDED);
+    EXPECT_FLOAT_EQ(changed.drag.translation[0], 14);
+    EXPECT_EQ(ended.drag.translation[0], changed.drag.translation[0]);
+    EXPECT_EQ(ended.drag.velocity[0], changed.drag.velocity[0]);
+    EXPECT_EQ(ended.finger_count, 1);
+    EXPECT_TRUE(widget.kinds(1).empty());
+}
