@@ -1,5 +1,6 @@
 #include "core/GUI/GUI_dispatcher.h"
 
+#include "core/GUI/GUI_gesture_recognizer.h"
 #include "core/GUI/GUI_widget.h"
 #include "core/OGL/OGL_draw_context.h"
 
@@ -40,5 +41,21 @@ void gui_event_dispatcher::event_mouse_move(float, float) {}
 
 void gui_event_dispatcher::event_mouse_drag(const click_event_info_t&) {}
 
-// This dispatcher keeps no widget between events, so a dying widget leaves nothing behind here.
-void gui_event_dispatcher::widget_is_dying(gui_widget*) {}
+// This dispatcher keeps no widget between events; the recognizers that report to the widget must not
+// reach it once it is gone.
+void gui_event_dispatcher::widget_is_dying(gui_widget* w)
+{
+    gui_gesture_utils::widget_is_dying(w);
+}
+
+// No press is routed to recognizers here, so none follows a pointer: nobody under it can veto, and no
+// other recognizer shares its pointers.
+bool gui_event_dispatcher::gesture_can_begin_in_hierarchy(const gui_gesture_recognizer*)
+{
+    return true;
+}
+
+bool gui_event_dispatcher::gesture_is_first_or_can_run_simultaneously(const gui_gesture_recognizer*)
+{
+    return true;
+}
