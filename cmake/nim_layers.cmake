@@ -28,7 +28,7 @@ set(NIM_LAYERS
     "nim_all_libs nim_test_main swap_clock"
     "nim_test_x app_test_fixtures ogl_test_fixtures tex_test_fixtures thread_test_fixtures ui_test_fixtures"
     "app_test_window_wizard"
-    "ui_fake_gtk nim_gtk_stub_3 nim_gtk_stub_2")
+    "ui_fake_gtk nim_gtk_stub_3 nim_gtk_stub_2 win_test_fixtures")
 
 # The install engine runs without a display: the targets of NIM_HEADLESS must never reach a target of
 # NIM_WINDOWED (the shell, the widgets, the GL and texture layers, the window, X11 and GL themselves),
