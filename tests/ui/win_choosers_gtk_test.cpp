@@ -12,8 +12,8 @@
 // Before the X11 headers, whose macros (None, Bool) would clash with it.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
 #include <X11/XKBlib.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -190,7 +190,8 @@ protected:
     {
         std::thread driver(drive);
         testing::internal::CaptureStdout();
-        char* chosen = WIN_pick_folder("Nimbrel Test Folder", "Where it goes.", "Choose", (m_root + "/").c_str());
+        char* chosen =
+            WIN_pick_folder("Nimbrel Test Folder", "Where it goes.", "Choose", (m_root + "/").c_str());
         *out = testing::internal::GetCapturedStdout();
         driver.join();
         return chosen;
