@@ -26,9 +26,9 @@ set(NIM_LAYERS
     "core_ui"
     "app_installer"
     "nim_all_libs nim_test_main swap_clock"
+    "ui_fake_gtk nim_gtk_stub_3 nim_gtk_stub_2 win_test_fixtures"
     "nim_test_x app_test_fixtures ogl_test_fixtures tex_test_fixtures thread_test_fixtures ui_test_fixtures"
-    "app_test_window_wizard"
-    "ui_fake_gtk nim_gtk_stub_3 nim_gtk_stub_2 win_test_fixtures")
+    "app_test_window_wizard")
 
 # The install engine runs without a display: the targets of NIM_HEADLESS must never reach a target of
 # NIM_WINDOWED (the shell, the widgets, the GL and texture layers, the window, X11 and GL themselves),
