@@ -300,15 +300,18 @@ static bool dbus_init()
     return true;
 }
 
+// The library keeps data of its own once used, even after a failed connection; it is freed before the
+// library is unloaded, or it would be lost with every attempt.
 static void release_dbus()
 {
     if (cleanup_dbus_conn)
     {
         s_dbus.connection_unref(connection);
-        s_dbus.shutdown();
         cleanup_dbus_conn = false;
     }
     connection = nullptr;
+    if (dbus_lib != nullptr)
+        s_dbus.shutdown();
     WIN_unload_library(dbus_lib);
     dbus_lib = nullptr;
 }

@@ -19,6 +19,7 @@
 #include <X11/keysym.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -64,8 +65,9 @@ public:
             return false;
         XSetInputFocus(m_display, found, RevertToPointerRoot, CurrentTime);
         XSync(m_display, False);
-        // The dialog takes the focus in its own loop.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The dialog takes the focus and lists its folder in its own loop; typing into its location field
+        // before the list is there confuses its completion.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         return true;
     }
 
