@@ -32,8 +32,8 @@ static const int LOOK_RADIO = 1;
 
 // The desktop's folder dialog, or the legacy UI's folder browser where the desktop has none; the browser
 // shows neither title nor prompt and ends a chosen folder with "/".
-static bool desktop_folder_picker(const std::string& title, const std::string& prompt, const std::string& button,
-                                  const std::string& start, std::string* chosen)
+static bool desktop_folder_picker(const std::string& title, const std::string& prompt,
+                                  const std::string& button, const std::string& start, std::string* chosen)
 {
     char* picked = WIN_pick_folder(title.c_str(), prompt.c_str(), button.c_str(), start.c_str());
     if (picked == nullptr)

@@ -623,8 +623,8 @@ TEST_F(Gallery, TheFallbackChooserEntersGoesUpAndReturnsThePathThroughRealInput)
 TEST_F(Gallery, TheFolderChooserFallsBackToTheLegacyBrowserWithoutTheToolkit)
 {
     const char* library_path = std::getenv("LD_LIBRARY_PATH");
-    const std::string stubs = std::string(std::getenv("NIM_BINARY_DIR") ? std::getenv("NIM_BINARY_DIR") : ".") +
-                              "/lib/gtk_stubs";
+    const std::string stubs =
+        std::string(std::getenv("NIM_BINARY_DIR") ? std::getenv("NIM_BINARY_DIR") : ".") + "/lib/gtk_stubs";
     if (library_path == nullptr || std::string(library_path).rfind(stubs, 0) != 0)
         GTEST_SKIP() << "needs the toolkit's stand-ins first on LD_LIBRARY_PATH, as CTest runs it";
     char folder_template[] = "/tmp/nim_pickXXXXXX";
@@ -639,7 +639,11 @@ TEST_F(Gallery, TheFolderChooserFallsBackToTheLegacyBrowserWithoutTheToolkit)
     auto script = std::make_shared<chooser_script>();
     script->steps = {
         {{}, [] { return row_y("chosen") != 0; }},
-        {{{0, [&input] { input.move(100, row_y("chosen") + 4); }}, {0, down}, {100, up}, {0, down}, {100, up}},
+        {{{0, [&input] { input.move(100, row_y("chosen") + 4); }},
+          {0, down},
+          {100, up},
+          {0, down},
+          {100, up}},
          [] { return row_y("other") == 0 && row_y("chosen") == 0; }},
         {{{0, [&input] { input.move(280, 18); }}, {30, down}, {110, up}}, [] { return false; }},
     };
@@ -655,7 +659,8 @@ TEST_F(Gallery, TheFolderChooserFallsBackToTheLegacyBrowserWithoutTheToolkit)
     free(chosen);
     for (const char* name : {"libgtk-3.so.0", "libgtk-x11-2.0.so.0"})
     {
-        const std::string trying = std::string("Trying '") + name + "'\nCouldn't load symbol 'gtk_init_check': ";
+        const std::string trying =
+            std::string("Trying '") + name + "'\nCouldn't load symbol 'gtk_init_check': ";
         EXPECT_NE(out.find(trying), std::string::npos) << out;
     }
     EXPECT_LT(out.find("Trying 'libgtk-3.so.0'"), out.find("Trying 'libgtk-x11-2.0.so.0'")) << out;
