@@ -19,33 +19,34 @@
 #include "core/types/hl_globals.h"
 #include "core/ui/legacy/butn.h"
 #include "core/ui/legacy/butn_text.h"
-#include "core/ui/legacy/lin_chooser.h"
+#include "core/ui/win_choosers.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 static const int COL_REPORT = 54;
 static const int LOOK_RADIO = 1;
-static const int WIN_CHOOSER_OPEN = 999;
-static const int FILE_KIND_FOLDER = 1;
 
-// The legacy UI's folder chooser (Open window, folders), which shows neither title nor prompt and ends a
-// chosen folder with "/".
-static bool legacy_folder_picker(const std::string&, const std::string&, const std::string&,
-                                 const std::string& start, std::string* chosen)
+// The desktop's folder dialog, or the legacy UI's folder browser where the desktop has none; the browser
+// shows neither title nor prompt and ends a chosen folder with "/".
+static bool desktop_folder_picker(const std::string& title, const std::string& prompt,
+                                  const std::string& button, const std::string& start, std::string* chosen)
 {
-    std::string path = start;
-    if (LIN_WIN_installer_folder_chooser(WIN_CHOOSER_OPEN, FILE_KIND_FOLDER, &path) == 0)
+    char* picked = WIN_pick_folder(title.c_str(), prompt.c_str(), button.c_str(), start.c_str());
+    if (picked == nullptr)
         return false;
+    std::string path = picked;
+    free(picked);
     if (path.size() > 1 && path.back() == '/')
         path.pop_back();
     *chosen = path;
     return true;
 }
 
-static wizard_folder_picker s_folder_picker = legacy_folder_picker;
+static wizard_folder_picker s_folder_picker = desktop_folder_picker;
 
 wizard_folder_picker wizard_set_folder_picker(wizard_folder_picker picker)
 {

@@ -26,8 +26,9 @@ using wizard_folder_picker =
     std::function<bool(const std::string& title, const std::string& prompt, const std::string& button,
                        const std::string& start, std::string* chosen)>;
 
-// Installs the chooser the steps use (the legacy UI's folder chooser at start); an empty function leaves
-// them without one (every pick is then cancelled and logged). Returns the one installed before.
+// Installs the chooser the steps use (at start WIN_pick_folder: the desktop's folder dialog, or the legacy
+// UI's folder browser when the desktop has none); an empty function leaves them without one (every pick
+// is then cancelled and logged). Returns the one installed before.
 wizard_folder_picker wizard_set_folder_picker(wizard_folder_picker picker);
 
 // Results of any_pick_install::analyze_install_location.

@@ -3,6 +3,9 @@
 #include "core/types/UTL_thread_annotations.h"
 
 #include <pthread.h>
+
+#include <cerrno>
+#include <ctime>
 #include <shared_mutex>
 
 // The program's locks, all carrying clang's thread-safety attributes (UTL_thread_annotations.h): the
@@ -67,6 +70,13 @@ public:
     // Lets go of `mutex` while it waits for a notification and holds it again when it returns. Blocks
     // without a time limit.
     void wait(UTL_mutex& mutex) NIM_REQUIRES(mutex) { pthread_cond_wait(&m_condition, &mutex.m_section); }
+
+    // As wait, but gives up at `deadline` on the real-time clock (CLOCK_REALTIME): false when the
+    // deadline has passed, true when woken before it.
+    bool wait_until(UTL_mutex& mutex, const timespec& deadline) NIM_REQUIRES(mutex)
+    {
+        return pthread_cond_timedwait(&m_condition, &mutex.m_section, &deadline) != ETIMEDOUT;
+    }
 
     // Wakes every waiter. Never blocks; the lock need not be held.
     void notify_all() { pthread_cond_broadcast(&m_condition); }

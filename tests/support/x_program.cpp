@@ -1,6 +1,7 @@
 #include "tests/support/x_program.h"
 
 #include "core/types/hl_wins.h"
+#include "tests/support/gtk_stub.h"
 #include "tests/support/server_process.h"
 #include "tests/support/test_wait.h"
 
@@ -31,6 +32,17 @@ std::string program_log_path(const std::string& home)
     return (home.empty() ? test_home_dir() : home) + "/Nimbrel Installer Log.txt";
 }
 
+// The library path of a program run: the toolkit's stand-ins first, then the test's own path.
+static std::string gtk_stubs_first()
+{
+    const char* dir = std::getenv("NIM_BINARY_DIR");
+    std::string path = std::string(dir ? dir : ".") + "/lib/" NIM_GTK_STUB_FOLDER_NAME;
+    const char* before = std::getenv("LD_LIBRARY_PATH");
+    if (before != nullptr && *before != 0)
+        path += std::string(":") + before;
+    return path;
+}
+
 program_run::program_run(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& env, const std::string& program)
     : m_folder("program_run")
@@ -46,11 +58,13 @@ program_run::program_run(const std::vector<std::string>& arguments,
     for (std::string& argument : text)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    const std::string stubs_first = gtk_stubs_first();
     const int out = open((m_folder + "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int err = open((m_folder + "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     m_pid = fork();
     if (m_pid == 0)
     {
+        setenv("LD_LIBRARY_PATH", stubs_first.c_str(), 1);
         for (const auto& [name, value] : env)
             value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
         dup2(out, STDOUT_FILENO);

@@ -24,8 +24,10 @@ std::string program_log_path(const std::string& home = std::string());
 
 // One run of a program with its own environment changes (an empty value unsets the variable); standard
 // output and error go to files of the run. Unless the arguments name an analytics host, the program's
-// hits go to a port on 127.0.0.1 where nothing listens, never to the default host. The program is killed
-// when the run is destroyed while it still runs.
+// hits go to a port on 127.0.0.1 where nothing listens, never to the default host. The desktop toolkit's
+// stand-ins (tests/support/gtk_stub.h) come first on the program's library path, so its folder chooser is
+// always the legacy browser, never a toolkit dialog; a test's own LD_LIBRARY_PATH in `env` replaces that
+// path. The program is killed when the run is destroyed while it still runs.
 class program_run
 {
 public:

@@ -28,6 +28,7 @@
 #include "core/ui/legacy/butn_text.h"
 #include "core/ui/legacy/help.h"
 #include "core/ui/legacy/lin_chooser.h"
+#include "core/ui/win_choosers.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
@@ -612,6 +613,57 @@ TEST_F(Gallery, TheFallbackChooserEntersGoesUpAndReturnsThePathThroughRealInput)
     EXPECT_FALSE(script->timed_out) << "step " << script->failed_step << " showed no effect";
     EXPECT_EQ(result, 1);
     EXPECT_EQ(path, root + "beta/");
+    EXPECT_EQ(wins.open_win, WIN_MAIN) << "the window open before is back";
+    std::filesystem::remove_all(root);
+}
+
+// With stand-ins of the desktop toolkit's libraries first on the library path (the test's environment in
+// tests/ui/CMakeLists.txt), neither loads, and the folder chooser opens the legacy browser, where real
+// input enters a temporary folder and selects it.
+TEST_F(Gallery, TheFolderChooserFallsBackToTheLegacyBrowserWithoutTheToolkit)
+{
+    const char* library_path = std::getenv("LD_LIBRARY_PATH");
+    const std::string stubs =
+        std::string(std::getenv("NIM_BINARY_DIR") ? std::getenv("NIM_BINARY_DIR") : ".") + "/lib/gtk_stubs";
+    if (library_path == nullptr || std::string(library_path).rfind(stubs, 0) != 0)
+        GTEST_SKIP() << "needs the toolkit's stand-ins first on LD_LIBRARY_PATH, as CTest runs it";
+    char folder_template[] = "/tmp/nim_pickXXXXXX";
+    const std::string root = std::string(mkdtemp(folder_template)) + "/";
+    std::filesystem::create_directories(root + "chosen");
+    std::filesystem::create_directories(root + "other");
+    MACIBM_set_frame_proc({});
+
+    x_input& input = m_input;
+    const auto down = [&input] { input.button(true); };
+    const auto up = [&input] { input.button(false); };
+    auto script = std::make_shared<chooser_script>();
+    script->steps = {
+        {{}, [] { return row_y("chosen") != 0; }},
+        {{{0, [&input] { input.move(100, row_y("chosen") + 4); }},
+          {0, down},
+          {100, up},
+          {0, down},
+          {100, up}},
+         [] { return row_y("other") == 0 && row_y("chosen") == 0; }},
+        {{{0, [&input] { input.move(280, 18); }}, {30, down}, {110, up}}, [] { return false; }},
+    };
+    run_script(script);
+    testing::internal::CaptureStdout();
+    char* chosen = WIN_pick_folder("Select Destination", "Pick.", "Select", root.c_str());
+    const std::string out = testing::internal::GetCapturedStdout();
+    script->next = script->steps.size();
+    MACIBM_event_proc_once();
+    EXPECT_FALSE(script->timed_out) << "step " << script->failed_step << " showed no effect";
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(std::string(chosen), root + "chosen/");
+    free(chosen);
+    for (const char* name : {"libgtk-3.so.0", "libgtk-x11-2.0.so.0"})
+    {
+        const std::string trying =
+            std::string("Trying '") + name + "'\nCouldn't load symbol 'gtk_init_check': ";
+        EXPECT_NE(out.find(trying), std::string::npos) << out;
+    }
+    EXPECT_LT(out.find("Trying 'libgtk-3.so.0'"), out.find("Trying 'libgtk-x11-2.0.so.0'")) << out;
     EXPECT_EQ(wins.open_win, WIN_MAIN) << "the window open before is back";
     std::filesystem::remove_all(root);
 }
