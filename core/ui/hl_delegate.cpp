@@ -128,8 +128,8 @@ click_event_info_t nimbrel_window_delegate::event_info(int x, int y, int button)
     click_event_info_t info;
     info.x = static_cast<float>(x);
     info.y = static_cast<float>(wins.scr_h - y);
-    info.button = button;
-    info.click_count = 1;
+    info.slot = button;
+    info.end_of_batch = 1;
     info.time = static_cast<double>(xtim.elapsed.load());
     return info;
 }
