@@ -20,3 +20,6 @@ int gui_event_dispatcher::event_mouse_wheel(float, float, int)
 void gui_event_dispatcher::event_mouse_move(float, float) {}
 
 void gui_event_dispatcher::event_mouse_drag(const click_event_info_t&) {}
+
+// This dispatcher keeps no widget between events, so a dying widget leaves nothing behind here.
+void gui_event_dispatcher::widget_is_dying(gui_widget*) {}

@@ -14,6 +14,8 @@ struct click_event_info_t
     double time = 0;     // the frame clock's time (`xtim.elapsed`)
 };
 
+class gui_widget;
+
 class gui_event_dispatcher
 {
 public:
@@ -26,4 +28,7 @@ public:
     // Motion and drag notices; they answer nothing.
     static void event_mouse_move(float x, float y);
     static void event_mouse_drag(const click_event_info_t& info);
+
+    // Called by every widget's destructor: the dispatcher forgets every reference it holds to `w`.
+    static void widget_is_dying(gui_widget* w);
 };
