@@ -16,6 +16,7 @@ set(NIM_LAYERS
     "core_memory"
     "core_thread"
     "core_files"
+    "core_algo"
     "core_sockets"
     "core_installer"
     "app_engine"

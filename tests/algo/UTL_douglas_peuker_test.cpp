@@ -1,0 +1,129 @@
+// labels: unit
+// The simplification checked by its defining property on random lines, and its special cases.
+#include "core/algo/UTL_douglas_peuker.h"
+#include "core/algo/UTL_network.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <random>
+#include <vector>
+
+static std::vector<Point2> simplify(const std::vector<Point2>& line, double tolerance)
+{
+    std::vector<Point2> kept;
+    douglas_peuker(line.begin(), line.end() - 1, std::back_inserter(kept), tolerance, UTL_nothing_locked(),
+                   UTL_line_distance());
+    return kept;
+}
+
+static bool same(const Point2& a, const Point2& b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+// Distance of p from the line through a and b, from the cross product.
+static double line_distance(const Point2& a, const Point2& b, const Point2& p)
+{
+    const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    return std::fabs(cross) / std::hypot(b.x - a.x, b.y - a.y);
+}
+
+static std::vector<Point2> random_walk(std::mt19937& gen, int count)
+{
+    std::normal_distribution<double> step(0.0, 1.0);
+    std::vector<Point2> line{{0, 0}};
+    for (int n = 1; n < count; ++n)
+        line.push_back({line.back().x + 1.0 + step(gen), line.back().y + 2.0 * step(gen)});
+    return line;
+}
+
+// Kept points are a subsequence starting with the first point, and every dropped point lies within the
+// tolerance of the chord of the kept points around it.
+TEST(DouglasPeuker, EveryDroppedPointLiesWithinTheToleranceOfItsChord)
+{
+    std::mt19937 gen(31);
+    for (int pass = 0; pass < 200; ++pass)
+    {
+        const std::vector<Point2> line = random_walk(gen, 2 + static_cast<int>(gen() % 300));
+        const double tolerance = 0.25 + (gen() % 1000) / 200.0;
+        std::vector<Point2> kept = simplify(line, tolerance);
+        ASSERT_FALSE(kept.empty());
+        kept.push_back(line.back());
+        ASSERT_TRUE(same(kept[0], line[0]));
+        size_t k = 0;
+        for (size_t i = 1; i < line.size(); ++i)
+        {
+            if (same(line[i], kept[k + 1]))
+            {
+                ++k;
+                continue;
+            }
+            const double d = line_distance(kept[k], kept[k + 1], line[i]);
+            ASSERT_LT(d, tolerance) << "pass " << pass << " point " << i;
+        }
+        ASSERT_EQ(k, kept.size() - 1) << "kept points out of order in pass " << pass;
+        if (line.size() > 50 && tolerance > 3)
+        {
+            EXPECT_LT(kept.size(), line.size()) << "pass " << pass;
+        }
+    }
+}
+
+TEST(DouglasPeuker, ATinyToleranceKeepsEveryBend)
+{
+    std::mt19937 gen(2);
+    const std::vector<Point2> line = random_walk(gen, 200);
+    const std::vector<Point2> kept = simplify(line, 1e-9);
+    ASSERT_EQ(kept.size(), line.size() - 1);
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_TRUE(same(kept[i], line[i]));
+}
+
+TEST(DouglasPeuker, PointsOnTheChordLeaveOnlyTheStart)
+{
+    const std::vector<Point2> line{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {7, 7}};
+    for (double tolerance : {0.5, 0.0, -1.0})
+    {
+        const std::vector<Point2> kept = simplify(line, tolerance);
+        ASSERT_EQ(kept.size(), 1u) << "tolerance " << tolerance;
+        EXPECT_TRUE(same(kept[0], line[0]));
+    }
+}
+
+// A closed square path: its ends coincide, so it is split at its middle, and the corners remain.
+TEST(DouglasPeuker, ALoopIsSplitAtItsMiddle)
+{
+    const std::vector<Point2> loop{{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}, {0, 0}};
+    const std::vector<Point2> kept = simplify(loop, 0.5);
+    const std::vector<Point2> corners{{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+    ASSERT_EQ(kept.size(), corners.size());
+    for (size_t i = 0; i < corners.size(); ++i)
+        EXPECT_TRUE(same(kept[i], corners[i])) << i;
+}
+
+TEST(DouglasPeuker, CoincidentNeighboursWriteNothing)
+{
+    const std::vector<Point2> twice{{3, 4}, {3, 4}};
+    EXPECT_TRUE(simplify(twice, 1.0).empty());
+    const std::vector<Point2> one{{3, 4}};
+    std::vector<Point2> kept;
+    douglas_peuker(one.begin(), one.begin(), std::back_inserter(kept), 1.0, UTL_nothing_locked(),
+                   UTL_line_distance());
+    EXPECT_TRUE(kept.empty());
+}
+
+// A plain pointer as the output: every level of the recursion writes through the same position.
+TEST(DouglasPeuker, APlainPointerOutputCollectsEveryLevel)
+{
+    std::mt19937 gen(17);
+    const std::vector<Point2> line = random_walk(gen, 120);
+    const std::vector<Point2> expected = simplify(line, 1.5);
+    std::vector<Point2> buffer(line.size());
+    Point2* end = buffer.data();
+    UTL_douglas_peuker_into(line.begin(), line.end() - 1, end, 1.5, UTL_line_distance());
+    ASSERT_EQ(static_cast<size_t>(end - buffer.data()), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(same(buffer[i], expected[i])) << i;
+}
