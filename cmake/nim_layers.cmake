@@ -28,6 +28,7 @@ set(NIM_LAYERS
     "app_installer"
     "nim_all_libs nim_test_main swap_clock"
     "nim_test_x app_test_fixtures ogl_test_fixtures tex_test_fixtures thread_test_fixtures ui_test_fixtures"
+    "gui_test_fixtures"
     "app_test_window_wizard")
 
 # The install engine runs without a display: the targets of NIM_HEADLESS must never reach a target of

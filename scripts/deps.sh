@@ -11,6 +11,7 @@ packages=(
     libx11-dev libgl-dev libglx-dev libgl1-mesa-dri libxrandr-dev libxext-dev libxtst-dev
     xvfb xauth xdotool x11-utils nginx openssl
     fonts-dejavu-core fonts-droid-fallback
+    locales
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #include "core/GUI/GUI_dispatcher.h"
 
-#include "core/GUI/GUI_gesture_delegate.h"
+#include "core/GUI/GUI_gesture_recognizer.h"
+#include "core/GUI/GUI_popup.h"
 #include "core/GUI/GUI_widget.h"
+#include "core/GUI/GUI_widget_controller.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/thread/qtim.h"
 #include "core/types/hl_wins.h"
@@ -23,7 +25,74 @@ int gui_event_dispatcher::drop_accept[2];
 std::vector<gui_widget*> gui_event_dispatcher::click_eligible_widgets[2];
 std::vector<gui_gesture_recognizer*> gui_event_dispatcher::click_eligible_gestures[2];
 
-static gui_dispatcher_links s_links;
+// ---- The real services ----
+
+static void owner_notice(gui_widget* widget, bool pressed)
+{
+    gui_widget_controller* top = gui_widget_controller::get_top();
+    gui_widget_controller* owner = top ? top->find_owning_controller(widget) : nullptr;
+    if (!owner)
+        return;
+    if (pressed)
+        owner->control_mouse_down(widget->getID());
+    else
+        owner->control_mouse_up(widget->getID());
+}
+
+static bool recognizer_wants(gui_gesture_recognizer* recognizer, bool is_press,
+                             const click_event_info_t& event)
+{
+    return recognizer->wants_finger_event(is_press, event);
+}
+
+static void recognizer_inform(gui_gesture_recognizer* recognizer, gui_click_phase phase,
+                              const click_event_info_t& event)
+{
+    switch (phase)
+    {
+    case gui_click_phase_down:
+        return recognizer->inform_click_down(event);
+    case gui_click_phase_drag:
+        return recognizer->inform_click_drag(event);
+    case gui_click_phase_up:
+        return recognizer->inform_click_up(event);
+    case gui_click_phase_cancel:
+        return recognizer->inform_click_cancel(event);
+    }
+}
+
+static bool recognizer_active(const gui_gesture_recognizer* recognizer)
+{
+    return recognizer->is_active();
+}
+
+static gui_gesture_delegate* recognizer_delegate(const gui_gesture_recognizer* recognizer)
+{
+    return recognizer->delegate;
+}
+
+static gui_widget* recognizer_widget(const gui_gesture_recognizer* recognizer)
+{
+    return recognizer->widget;
+}
+
+gui_dispatcher_links gui_dispatcher_default_links()
+{
+    gui_dispatcher_links links;
+    links.translate_click = gui_widget_controller::translate_click;
+    links.get_top_widget = gui_widget_controller::get_top_widget;
+    links.capture_notice = owner_notice;
+    links.get_popup_focus = gui_get_popup_focus;
+    links.reset_resettable_gestures = gui_gesture_utils::reset_resettable_gestures;
+    links.gesture_wants_finger_event = recognizer_wants;
+    links.gesture_inform = recognizer_inform;
+    links.gesture_is_active = recognizer_active;
+    links.gesture_delegate = recognizer_delegate;
+    links.gesture_widget = recognizer_widget;
+    return links;
+}
+
+static gui_dispatcher_links s_links = gui_dispatcher_default_links();
 
 // The legacy menu bar owns this many pixels along the top of the main window.
 static const int k_menu_strip = 18;
@@ -245,8 +314,8 @@ void gui_event_dispatcher::cancel_mouse_events_by_gesture(const gui_gesture_reco
 void gui_event_dispatcher::gesture_doesnt_want_click(const gui_gesture_recognizer* recognizer,
                                                      const click_event_info_t& event)
 {
-    if (valid_slot(event.slot))
-        remove_all(click_eligible_gestures[event.slot], recognizer);
+    if (valid_slot(event.button))
+        remove_all(click_eligible_gestures[event.button], recognizer);
 }
 
 void gui_event_dispatcher::get_buttons_for_gesture(const gui_gesture_recognizer* recognizer,
@@ -289,7 +358,7 @@ bool gui_event_dispatcher::press_pass(const click_event_info_t& event, const cli
 {
     if (!gestures_linked())
         return false;
-    const int slot = event.slot;
+    const int slot = event.button;
     collect_gestures(slot, translated);
     pass_scope scope;
     bool taken = false;
@@ -311,7 +380,7 @@ void gui_event_dispatcher::follow_pass(gui_click_phase phase, const click_event_
     if (!gestures_linked())
         return;
     pass_scope scope;
-    for (safe_sequence<gui_gesture_recognizer> list(click_eligible_gestures[event.slot]); !list.done();
+    for (safe_sequence<gui_gesture_recognizer> list(click_eligible_gestures[event.button]); !list.done();
          list.advance())
     {
         gui_gesture_recognizer* recognizer = list.current();
@@ -450,12 +519,12 @@ static int press_clicks(int slot, float x, float y, float now, int clicks)
 
 int gui_event_dispatcher::event_mouse_down(const click_event_info_t& event, int clicks)
 {
-    if (legacy_owns_press(event.x, event.y) || !valid_slot(event.slot))
+    if (legacy_owns_press(event.x, event.y) || !valid_slot(event.button))
         return 1;
     click_event_info_t translated = event;
     if (!translate(translated.x, translated.y))
         return 1;
-    const int slot = event.slot;
+    const int slot = event.button;
     const float x = translated.x, y = translated.y;
     BTN_unfocus_any();
     set_mouse_focus(slot, nullptr);
@@ -527,12 +596,12 @@ void gui_event_dispatcher::capture_motion(int slot, float x, float y, int& resul
 
 int gui_event_dispatcher::event_mouse_drag(const click_event_info_t& event)
 {
-    if (!valid_slot(event.slot))
+    if (!valid_slot(event.button))
         return 1;
     click_event_info_t translated = event;
     if (!translate(translated.x, translated.y))
         return 1;
-    const int slot = event.slot;
+    const int slot = event.button;
     recent_x[slot] = translated.x;
     recent_y[slot] = translated.y;
     int result = 1;
@@ -549,12 +618,12 @@ int gui_event_dispatcher::event_mouse_drag(const click_event_info_t& event)
 
 int gui_event_dispatcher::event_mouse_up(const click_event_info_t& event)
 {
-    if (!valid_slot(event.slot))
+    if (!valid_slot(event.button))
         return 1;
     click_event_info_t translated = event;
     if (!translate(translated.x, translated.y))
         return 1;
-    const int slot = event.slot;
+    const int slot = event.button;
     int result = 1;
     if (drag_focus[slot])
     {
@@ -578,9 +647,9 @@ int gui_event_dispatcher::event_mouse_up(const click_event_info_t& event)
 
 int gui_event_dispatcher::event_mouse_cancel(const click_event_info_t& event)
 {
-    if (!valid_slot(event.slot))
+    if (!valid_slot(event.button))
         return 1;
-    const int slot = event.slot;
+    const int slot = event.button;
     int result = 1;
     if (drag_focus[slot])
     {
@@ -694,8 +763,7 @@ void gui_event_dispatcher::widget_is_dying(gui_widget* widget)
         }
         remove_all(click_eligible_widgets[slot], widget);
     }
-    if (s_links.popup_holder_dying)
-        s_links.popup_holder_dying(widget);
+    gui_gesture_utils::widget_is_dying(widget);
 }
 
 void gui_event_dispatcher::gesture_is_dying(gui_gesture_recognizer* recognizer)

@@ -29,13 +29,14 @@ class OGL_draw_context;
 typedef double opaque_os_time;
 
 // A pointer event as the window delegate delivers it. x and y are window pixels from the bottom-left
-// corner; `end_of_batch` is non-zero when the event completes an update (always 1 from the window
-// delegate), 0 when further events of the same update follow.
+// corner; `button` is the pointer slot (the mouse button's index); `end_of_batch` is non-zero when the
+// event completes an update (always 1 from the window delegate), 0 when further events of the same update
+// follow.
 struct click_event_info_t
 {
     float x = 0;
     float y = 0;
-    int slot = 0;
+    int button = 0;
     int end_of_batch = 1;
     opaque_os_time time = 0;
 };
@@ -49,10 +50,11 @@ enum gui_click_phase : int
     gui_click_phase_cancel = 3
 };
 
-// What the dispatcher reaches of the controller stack, the popup focus and the gesture recognizers. Those
-// modules lie beside the dispatcher and install their services at start-up with `set_links`; an empty
-// slot means the service is absent: no translation means no controller is pushed (every event goes back
-// to the caller), no popup focus, no recognizer and no controller notices.
+// What the dispatcher reaches of the controller stack, the popup focus and the gesture recognizers. The
+// dispatcher starts with `gui_dispatcher_default_links()`, the real services; a test bench may put others
+// in their place with `set_links`. An empty slot means the service is absent: no translation means no
+// controller is pushed (every event goes back to the caller), no popup focus, no recognizer and no
+// controller notices.
 struct gui_dispatcher_links
 {
     // `gui_widget_controller::translate_click`: whether the toolkit takes a pointer event at (*x, *y) now;
@@ -66,9 +68,6 @@ struct gui_dispatcher_links
     void (*capture_notice)(gui_widget* widget, bool pressed) = nullptr;
     // `gui_get_popup_focus`: the popup focus holder, or null.
     gui_widget* (*get_popup_focus)() = nullptr;
-    // The popup focus forgets `widget` when it holds it, without `lose_popup_focus` (it is being
-    // destroyed).
-    void (*popup_holder_dying)(gui_widget* widget) = nullptr;
     // `gui_gesture_utils::reset_resettable_gestures`.
     void (*reset_resettable_gestures)() = nullptr;
     // The recognizer's `wants_finger_event`, its four click operations, `is_active`, its delegate (or
@@ -81,6 +80,10 @@ struct gui_dispatcher_links
     gui_gesture_delegate* (*gesture_delegate)(const gui_gesture_recognizer* recognizer) = nullptr;
     gui_widget* (*gesture_widget)(const gui_gesture_recognizer* recognizer) = nullptr;
 };
+
+// The controller stack's translation and top widget, its owners' capture notices, the popup focus and the
+// recognizers' own operations.
+gui_dispatcher_links gui_dispatcher_default_links();
 
 // Walks a snapshot of a live list: the cursor starts at the snapshot's first element and each advance
 // moves to the next element of the snapshot still present in the live list, so elements removed by a
@@ -114,7 +117,7 @@ public:
 
     // A press of `event.slot` with `clicks` (the window delegate passes 1; one more for a double click).
     // Presses over an open legacy menu, in the legacy menu bar's strip along the top of the main window and
-    // of slots other than 0 and 1 are left to the caller.
+    // of slots (`event.button`) other than 0 and 1 are left to the caller.
     static int event_mouse_down(const click_event_info_t& event, int clicks);
     // A motion of `event.slot`; arrives for both slots on every motion, pressed or not.
     static int event_mouse_drag(const click_event_info_t& event);
@@ -134,7 +137,8 @@ public:
     static void draw_loop(gui_widget* widget, int const* box, bool overlays);
 
     // Called by every widget's destructor and every recognizer's destructor: the dispatcher forgets every
-    // reference it holds to the object (captures, drop targets, the per-slot lists, the popup focus).
+    // reference it holds to the object (captures, drop targets, the per-slot lists), and the recognizers
+    // that report to a dying widget are detached from it.
     static void widget_is_dying(gui_widget* widget);
     static void gesture_is_dying(gui_gesture_recognizer* recognizer);
 

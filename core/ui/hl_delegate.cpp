@@ -128,7 +128,7 @@ click_event_info_t nimbrel_window_delegate::event_info(int x, int y, int button)
     click_event_info_t info;
     info.x = static_cast<float>(x);
     info.y = static_cast<float>(wins.scr_h - y);
-    info.slot = button;
+    info.button = button;
     info.end_of_batch = 1;
     info.time = static_cast<double>(xtim.elapsed.load());
     return info;

@@ -15,7 +15,7 @@ TEST(dispatcher_without_controller, every_entry_point_leaves_the_event_to_the_ca
     call_log log;
     wins.win_w = wins.win_h = 500;
     wins.scr_h = 500;
-    gui_event_dispatcher::set_links(gui_dispatcher_links());
+    gui_event_dispatcher::set_links(gui_dispatcher_default_links());
     gui_event_dispatcher::reset_state();
     probe_widget widget(&log, "w", nullptr, 0, 0, 500, 500);
     widget.help_tip = "tip";
@@ -381,7 +381,7 @@ TEST_F(dispatcher_test, hover_is_clipped_by_the_ancestors)
 TEST_F(dispatcher_test, the_popup_holder_hovers_once_wherever_the_pointer_is)
 {
     probe_widget* holder = add("holder", root, 0, 0, 100, 100);
-    dispatcher_world::popup() = holder;
+    gui_take_popup_focus(holder);
     D::event_mouse_move(50, 50);
     EXPECT_EQ((call_log{"holder hover 50,50", "root hover 50,50"}), take());
     D::event_mouse_move(500, 500);
@@ -397,7 +397,7 @@ TEST_F(dispatcher_test, the_wheel_reaches_the_nearest_enclosing_eater_but_never_
     EXPECT_EQ((call_log{"row wheel -2", "list wheel -2"}), take());
     probe_widget* holder = add("holder", nullptr, 0, 0, 800, 600);
     holder->m_eats_wheel = true;
-    dispatcher_world::popup() = holder;
+    gui_take_popup_focus(holder);
     EXPECT_EQ(1, D::event_mouse_wheel(500, 500, 1));
     EXPECT_EQ((call_log{"root wheel 1"}), take());
     delete holder;
@@ -427,14 +427,14 @@ TEST_F(dispatcher_test, the_popup_holder_chooses_the_cursor_first)
     holder->m_cursor = 9;
     probe_widget* icon = add("icon", root, 0, 0, 100, 100);
     icon->m_cursor = 5;
-    dispatcher_world::popup() = holder;
+    gui_take_popup_focus(holder);
     int cursor = 0;
     EXPECT_EQ(0, D::event_cursor_adjust(10, 10, &cursor));
     EXPECT_EQ(9, cursor);
     EXPECT_EQ(0, D::event_cursor_adjust(80, 80, &cursor));
     EXPECT_EQ(5, cursor);
     delete holder;
-    EXPECT_EQ(nullptr, dispatcher_world::popup());
+    EXPECT_EQ(nullptr, gui_get_popup_focus());
 }
 
 // ---- The popup focus holder ----
@@ -443,7 +443,7 @@ TEST_F(dispatcher_test, a_press_the_popup_holder_eats_captures_it_without_asking
 {
     probe_widget* holder = add("holder", root, 0, 0, 100, 100);
     add("button", root, 0, 0, 800, 600);
-    dispatcher_world::popup() = holder;
+    gui_take_popup_focus(holder);
     EXPECT_EQ(0, D::event_mouse_down(pointer(500, 500), 1));
     EXPECT_EQ((call_log{"holder down 500,500 s0 c1", "controller mouse_down holder"}), take());
     EXPECT_EQ(holder, D::mouse_focus[0]);
@@ -460,7 +460,7 @@ TEST_F(dispatcher_test, a_widget_that_dies_leaves_every_list_of_the_dispatcher)
         D::event_mouse_down(pointer(50, 50, slot), 1);
     D::drop_focus[0] = button;
     D::drop_accept[0] = 1;
-    dispatcher_world::popup() = button;
+    gui_take_popup_focus(button);
     take();
     delete panel; // takes the button along
     for (int slot = 0; slot < 2; ++slot)
@@ -470,7 +470,7 @@ TEST_F(dispatcher_test, a_widget_that_dies_leaves_every_list_of_the_dispatcher)
     }
     EXPECT_EQ(nullptr, D::drop_focus[0]);
     EXPECT_EQ(0, D::drop_accept[0]);
-    EXPECT_EQ(nullptr, dispatcher_world::popup());
+    EXPECT_EQ(nullptr, gui_get_popup_focus());
     EXPECT_EQ(1, D::event_mouse_drag(pointer(60, 60)));
     EXPECT_EQ(1, D::event_mouse_up(pointer(60, 60)));
     EXPECT_TRUE(take().empty()); // no notice and no call for the dead capture

@@ -6,7 +6,8 @@
 // them only through its links), so the probe recognizers travel as `gui_gesture_recognizer` handles.
 
 #include "core/GUI/GUI_dispatcher.h"
-#include "core/GUI/GUI_gesture_delegate.h"
+#include "core/GUI/GUI_gesture_recognizer.h"
+#include "core/GUI/GUI_popup.h"
 #include "core/GUI/GUI_widget.h"
 #include "core/thread/qtim.h"
 #include "core/types/hl_wins.h"
@@ -146,18 +147,13 @@ struct probe_recognizer
     bool m_dies_on_inform = false;
 };
 
-// The stand-in controller stack and the services the dispatcher reaches through its links.
+// The stand-in controller stack and recognizers, with the real popup focus, as the dispatcher's links.
 struct dispatcher_world
 {
     static gui_widget*& top()
     {
         static gui_widget* s_top = nullptr;
         return s_top;
-    }
-    static gui_widget*& popup()
-    {
-        static gui_widget* s_popup = nullptr;
-        return s_popup;
     }
     static call_log*& log()
     {
@@ -186,12 +182,6 @@ struct dispatcher_world
         const probe_widget* probe = dynamic_cast<const probe_widget*>(widget);
         log()->push_back(std::string("controller ") + (pressed ? "mouse_down " : "mouse_up ") +
                          (probe ? probe->m_name : "?"));
-    }
-    static gui_widget* popup_focus() { return popup(); }
-    static void popup_dying(gui_widget* widget)
-    {
-        if (popup() == widget)
-            popup() = nullptr;
     }
     static void reset_gestures() { ++resets(); }
 
@@ -227,8 +217,7 @@ struct dispatcher_world
         links.translate_click = translate;
         links.get_top_widget = top_widget;
         links.capture_notice = notice;
-        links.get_popup_focus = popup_focus;
-        links.popup_holder_dying = popup_dying;
+        links.get_popup_focus = gui_get_popup_focus;
         links.reset_resettable_gestures = reset_gestures;
         links.gesture_wants_finger_event = wants;
         links.gesture_inform = inform;
@@ -244,7 +233,7 @@ inline click_event_info_t pointer(float x, float y, int slot = 0)
     click_event_info_t event;
     event.x = x;
     event.y = y;
-    event.slot = slot;
+    event.button = slot;
     event.end_of_batch = 1;
     event.time = double(xtim.elapsed.load());
     return event;
@@ -268,7 +257,7 @@ protected:
         dispatcher_world::log() = &m_log;
         dispatcher_world::shift_x() = 0;
         dispatcher_world::resets() = 0;
-        dispatcher_world::popup() = nullptr;
+        gui_lose_popup_focus(nullptr);
         root = new probe_widget(&m_log, "root", nullptr, 0, 0, 800, 600);
         root->m_eats_down = false;
         dispatcher_world::top() = root;
@@ -278,7 +267,7 @@ protected:
     {
         delete root;
         dispatcher_world::top() = nullptr;
-        gui_event_dispatcher::set_links(gui_dispatcher_links());
+        gui_event_dispatcher::set_links(gui_dispatcher_default_links());
         gui_event_dispatcher::reset_state();
     }
 
