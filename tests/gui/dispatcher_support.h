@@ -89,6 +89,10 @@ public:
         log("drop " + num(x) + "," + num(y));
         return 1;
     }
+    void on_gesture_event(int recognizer_id, gesture_event_t event, const gesture_metadata_t&) override
+    {
+        log("gesture " + std::to_string(recognizer_id) + " event " + std::to_string(int(event)));
+    }
     bool gesture_can_begin(const gui_gesture_recognizer*) const override
     {
         m_log->push_back(m_name + " veto?");
