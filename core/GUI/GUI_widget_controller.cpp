@@ -346,7 +346,11 @@ void gui_widget_controller::push_widget_controller(gui_widget_controller* contro
                                                    gui_widget_controller_transition* return_transition)
 {
     if (!controller)
+    {
+        delete transition;
+        delete return_transition;
         return;
+    }
     if (!return_transition && transition)
         return_transition = transition->create_opposite();
     end_running_transition();
@@ -363,7 +367,11 @@ void gui_widget_controller::pop_widget_controller(gui_widget_controller*,
                                                   gui_widget_controller_transition* transition)
 {
     if (controller_stack.empty())
+    {
+        if (transition != gui_no_transition)
+            delete transition;
         return;
+    }
     end_running_transition();
     gui_widget_controller_transition* chosen = return_stack.back();
     if (transition)

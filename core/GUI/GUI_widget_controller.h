@@ -26,11 +26,11 @@ extern gui_widget_controller_transition* const gui_no_transition;
 // A controller is active when it, or one on its chain of parent controllers, is on top.
 //
 // Main thread only, inside frames with the window's GL context current for `do_widgets_per_frame`.
-// A null push and a pop or lock of an empty stack do nothing. A controller should be popped before it is
-// destroyed and scheduled for deletion at most once (from inside its own handlers, `schedule_delete` is
-// the only way to end it); one destroyed anyway leaves the stack, the deletion list and the running
-// transition, which draws its side as nothing. Operations on the root widget's tree do nothing when the
-// controller has no root widget.
+// A null push and a pop or lock of an empty stack do nothing but delete the transitions handed over. A
+// controller should be popped before it is destroyed and scheduled for deletion at most once (from inside its
+// own handlers, `schedule_delete` is the only way to end it); one destroyed anyway leaves the stack, the
+// deletion list and the running transition, which draws its side as nothing. Operations on the root widget's
+// tree do nothing when the controller has no root widget.
 class gui_widget_controller : public gui_text_provider,
                               public gui_controls_provider,
                               public gui_radio_button_provider,

@@ -134,6 +134,15 @@ TEST_F(ControllerStack, EmptyStackTakesNoPointerAndStillRunsTheFramesOtherWork)
     testing::internal::CaptureStdout();
     gui_widget_controller::print_stack();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "===Widget Stack is Empty===\n");
+
+    // Refused operations still take the transitions handed over (the fixture checks none is left alive).
+    gui_widget_controller::push_widget_controller(nullptr, new logged_transition("t"),
+                                                  new logged_transition("r"));
+    gui_widget_controller::pop_widget_controller(nullptr, new logged_transition("p"));
+    gui_widget_controller::pop_widget_controller(nullptr, gui_no_transition);
+    gui_widget_controller::lock_transition();
+    EXPECT_EQ(gui_widget_controller::get_top(), nullptr);
+    EXPECT_EQ(logged_transition::s_alive, 0);
 }
 
 TEST_F(ControllerStack, PushWithASlideAndPopRunsItsOpposite)

@@ -497,6 +497,25 @@ TEST(WidgetTree, ReattachingMovesToTheBackOrTheFrontWithNoticesAndMarks)
     delete t.inner;
 }
 
+TEST(WidgetTree, HangingAWidgetUnderItsOwnSubtreeIsRefused)
+{
+    hit_tree t;
+    for (gui_widget* w : std::vector<gui_widget*>{&t.root, t.front, t.back, t.inner})
+        w->repack_bits = 0;
+    t.log.clear();
+    t.back->set_parent(t.inner);
+    t.back->set_parent_front(t.back);
+    t.root.set_parent(t.inner);
+    EXPECT_EQ(t.back->parent, &t.root);
+    EXPECT_EQ(t.root.parent, nullptr);
+    EXPECT_EQ(t.root.children, (std::vector<gui_widget*>{t.front, t.back}));
+    EXPECT_TRUE(t.inner->children.empty());
+    EXPECT_TRUE(t.log.empty());
+    EXPECT_EQ(t.root.repack_bits, 0);
+    // The walks still end.
+    EXPECT_EQ(t.hits(65, 15), (std::vector<int>{4, 3, 1}));
+}
+
 TEST(WidgetTree, DestructionTakesTheSubtreeAndDecoratorsButNoRecognizer)
 {
     std::vector<std::string> log;
