@@ -233,8 +233,9 @@ static gui_widget* try_first_recursive(gui_widget* widget, float x, float y, int
     int inner[4] = {clip[0], clip[1], clip[2], clip[3]};
     if (!enter(widget, x, y, inner))
         return nullptr;
-    for (gui_widget* child : widget->children)
-        if (gui_widget* found = try_first_recursive(child, x, y, inner, ask))
+    // A handler that passes the event on may have removed widgets from the list being walked.
+    for (safe_sequence<gui_widget> children(widget->children); !children.done(); children.advance())
+        if (gui_widget* found = try_first_recursive(children.current(), x, y, inner, ask))
             return found;
     return ask(widget) == gui_ate_it ? widget : nullptr;
 }

@@ -501,3 +501,29 @@ TEST_F(dispatcher_test, a_widget_deleted_by_a_press_handler_is_not_offered_the_p
     EXPECT_EQ(1, D::event_mouse_down(pointer(50, 50), 1));
     EXPECT_EQ((call_log{"killer down 50,50 s0 c1", "victim dies", "root down 50,50 s0 c1"}), take());
 }
+
+// A widget that deletes another when the wheel reaches it, and passes the wheel on.
+class wheel_killer_widget : public probe_widget
+{
+public:
+    using probe_widget::probe_widget;
+    gui_event_result scroll_wheel(float x, float y, int delta) override
+    {
+        probe_widget::scroll_wheel(x, y, delta);
+        delete m_victim;
+        m_victim = nullptr;
+        return gui_pass_it_up;
+    }
+    gui_widget* m_victim = nullptr;
+};
+
+TEST_F(dispatcher_test, a_sibling_deleted_by_a_wheel_handler_is_skipped_and_the_rest_still_asked)
+{
+    wheel_killer_widget* first = new wheel_killer_widget(&m_log, "first", root, 0, 0, 100, 100);
+    probe_widget* second = add("second", root, 0, 0, 100, 100);
+    second->m_dies_logged = true;
+    add("third", root, 0, 0, 100, 100);
+    first->m_victim = second;
+    EXPECT_EQ(1, D::event_mouse_wheel(50, 50, 1));
+    EXPECT_EQ((call_log{"first wheel 1", "second dies", "third wheel 1", "root wheel 1"}), take());
+}
