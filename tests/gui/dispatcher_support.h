@@ -61,6 +61,8 @@ public:
     }
     void click_cancel(int slot) override { log("cancel s" + std::to_string(slot)); }
     void hover(float x, float y) override { log("hover " + num(x) + "," + num(y)); }
+    void draw(OGL_draw_context*, int const*, int const*) override { log("draw"); }
+    void draw_popup(OGL_draw_context*) override { log("draw_popup"); }
     gui_event_result scroll_wheel(float, float, int delta) override
     {
         log("wheel " + std::to_string(delta));
@@ -120,7 +122,10 @@ public:
     explicit probe_payload(call_log* log) : m_log(log) {}
     void accept() override { m_log->push_back("payload accept"); }
     void reject() override { m_log->push_back("payload reject"); }
-    void draw(OGL_draw_context*, float, float, int) override {}
+    void draw(OGL_draw_context*, float x, float y, int accepted) override
+    {
+        m_log->push_back("payload draw " + num(x) + "," + num(y) + " " + std::to_string(accepted));
+    }
     void destroy() override { m_log->push_back("payload destroy"); }
     call_log* m_log;
 };
