@@ -66,7 +66,7 @@ unsigned expected_swatch_pixel(int x, int y, int dx = 0)
 {
     for (int i = 0; i < gallery_swatch_count; ++i)
     {
-        const gallery_swatch_spec& s = gallery_swatches[i];
+        const gallery_swatch_layout& s = gallery_swatches[i];
         if (s.opacity > 0 && x >= s.box[0] + dx && x < s.box[2] + dx && y >= s.box[1] && y < s.box[3])
             return packed(s.rgb);
     }
@@ -113,7 +113,7 @@ TEST(GalleryProgram, PrintsTheLaidOutTreeAndRefusesUnknownScreens)
     EXPECT_NE(out.find("(0,0 to 800,600) vis=1.0, 4 children."), std::string::npos) << out;
     for (int i = 0; i < gallery_swatch_count; ++i)
     {
-        const gallery_swatch_spec& s = gallery_swatches[i];
+        const gallery_swatch_layout& s = gallery_swatches[i];
         char line[128];
         std::snprintf(line, sizeof line, "gallery_swatch:%d-", s.id);
         size_t at = out.find(line);
@@ -331,7 +331,7 @@ TEST_F(GalleryInProcess, FlipShowsTheFromScreenFlatAtItsStartAndTheToScreenNearI
     rgb_picture start = frame();
     for (int i = 0; i < gallery_swatch_count; ++i)
     {
-        const gallery_swatch_spec& s = gallery_swatches[i];
+        const gallery_swatch_layout& s = gallery_swatches[i];
         const int cx = (s.box[0] + s.box[2]) / 2, cy = (s.box[1] + s.box[3]) / 2;
         if (s.opacity > 0)
             EXPECT_EQ(start.at(cx, cy), packed(s.rgb)) << "swatch " << s.id;

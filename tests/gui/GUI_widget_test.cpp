@@ -5,6 +5,7 @@
 
 #include "core/GUI/GUI_decorator.h"
 #include "core/types/hl_globals.h"
+#include "core/types/hl_wins.h"
 
 #include <gtest/gtest.h>
 
@@ -593,4 +594,18 @@ TEST(WidgetScreenHelpers, MouseInBoxIsInclusiveAndTruncates)
     EXPECT_FALSE(gui_is_mouse_in_box(box));
     mnw.mouse_x = 10, mnw.mouse_y = 19.5f;
     EXPECT_FALSE(gui_is_mouse_in_box(box));
+}
+
+TEST(WidgetScreenHelpers, WindowBoxesComeFromTheLegacyWindowAndThePixelSize)
+{
+    wins.win_w = 812.7f;
+    wins.win_h = 600.2f;
+    wins.scr_w = 1024;
+    wins.scr_h = 768;
+    int window[4] = {-1, -1, -1, -1};
+    platform_get_window_boundes(window);
+    EXPECT_EQ((box_t{window[0], window[1], window[2], window[3]}), (box_t{0, 0, 812, 600}));
+    int screen[4] = {-1, -1, -1, -1};
+    gui_get_screen_bounds(screen);
+    EXPECT_EQ((box_t{screen[0], screen[1], screen[2], screen[3]}), (box_t{0, 0, 1024, 768}));
 }

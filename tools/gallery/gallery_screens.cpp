@@ -47,7 +47,7 @@ void gallery_panel::repack()
 }
 
 // Red, then green overlapped by blue in front of it, and a white one that is hidden.
-const gallery_swatch_spec gallery_swatches[] = {
+const gallery_swatch_layout gallery_swatches[] = {
     {1, {100, 100, 300, 250}, {1, 0, 0}, 1.0f},
     {3, {500, 200, 700, 400}, {0, 0, 1}, 1.0f},
     {2, {350, 100, 550, 250}, {0, 1, 0}, 1.0f},
@@ -58,11 +58,11 @@ const int gallery_swatch_count = int(sizeof gallery_swatches / sizeof gallery_sw
 static gui_widget* make_swatches_tree()
 {
     gallery_panel* root = new gallery_panel(100, nullptr);
-    for (const gallery_swatch_spec& spec : gallery_swatches)
+    for (const gallery_swatch_layout& entry : gallery_swatches)
     {
-        gallery_swatch* swatch = new gallery_swatch(spec.id, root, spec.rgb[0], spec.rgb[1], spec.rgb[2]);
-        swatch->set_opacity(spec.opacity);
-        root->place(swatch, spec.box[0], spec.box[1], spec.box[2], spec.box[3]);
+        gallery_swatch* swatch = new gallery_swatch(entry.id, root, entry.rgb[0], entry.rgb[1], entry.rgb[2]);
+        swatch->set_opacity(entry.opacity);
+        root->place(swatch, entry.box[0], entry.box[1], entry.box[2], entry.box[3]);
     }
     return root;
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 // The screens of the toolkit's gallery (nim_gui_gallery): each is a controller whose widget tree shows
-// some of the toolkit's pieces at known places, for a person to look at and for the window tests to read
-// back. Main thread only.
+// some of the toolkit's building blocks at known places, for a person to look at and for the window tests to
+// read back. Main thread only.
 
 // A plain widget filled with one colour (RGB, each 0 to 1) over its whole box, at its opacity.
 class gallery_swatch : public gui_widget
@@ -39,14 +39,14 @@ private:
 };
 
 // The ids and boxes of the "swatches" screen, relative to the window's bottom-left corner.
-struct gallery_swatch_spec
+struct gallery_swatch_layout
 {
     int id;
     int box[4];
     float rgb[3];
     float opacity;
 };
-extern const gallery_swatch_spec gallery_swatches[];
+extern const gallery_swatch_layout gallery_swatches[];
 extern const int gallery_swatch_count;
 
 // A new controller of the named screen, owned by the caller; null for an unknown name.
