@@ -537,6 +537,32 @@ TEST_F(interface_images, StripsRepeatTheMiddleThirdBetweenTheCaps)
     EXPECT_EQ(draw_vertices(2)[2][0], 11.0f) << "as wide as the box";
 }
 
+// A palette that cannot be decoded is reported like a missing picture. It runs before the palette is first
+// decoded in this program, so that the child decodes it again.
+void check_palette_report(const alert_record& record)
+{
+    std::vector<std::string> lines;
+    nimbrel_log_get_line_range(0, nimbrel_log_get_line_count(4000), 4000, lines);
+    bool logged = false;
+    for (const std::string& line : lines)
+        logged = logged || line.find("E/GUI: Missing resource: palette.png") != std::string::npos;
+    std::fprintf(stderr, "%s %s\n", logged ? "palette-logged" : "palette-not-logged",
+                 record.mode == alert_mode_assert ? "assert" : "other");
+    std::fflush(stderr);
+    _exit(7);
+}
+
+TEST_F(interface_images, UndecodablePaletteIsReportedLikeAMissingPicture)
+{
+    ASSERT_TRUE(test_write_file(m_app + k_folder + "palette.png", "not a picture at all"));
+    EXPECT_EXIT(
+        {
+            MACIBM_alert_set_recorder(check_palette_report);
+            gui_set_color(2);
+        },
+        testing::ExitedWithCode(7), "palette-logged assert");
+}
+
 TEST_F(interface_images, PaletteColoursClampTheirIndexAndRectanglesSampleTheBandMiddles)
 {
     // Eight bands of 8 rows; the sampled column (width - 2) differs from the rest of each band.
