@@ -26,7 +26,7 @@ set(NIM_LAYERS
     "core_gui"
     "core_ui"
     "app_installer"
-    "nim_all_libs nim_test_main swap_clock"
+    "nim_all_libs nim_test_main swap_clock gui_gallery"
     "nim_test_x app_test_fixtures ogl_test_fixtures tex_test_fixtures thread_test_fixtures ui_test_fixtures"
     "app_test_window_wizard")
 

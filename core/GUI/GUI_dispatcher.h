@@ -25,6 +25,11 @@ public:
     static int event_mouse_up(const click_event_info_t& info);
     static int event_mouse_wheel(float x, float y, int delta);
 
+    // Lays out and draws a widget tree into `box` with the toolkit's draw context, once a frame per
+    // controller on screen; a null widget draws nothing. With `overlays`, the feedback that floats above
+    // the tree comes on top. Main thread, GL context current.
+    static void draw_loop(gui_widget* widget, const int* box, bool overlays);
+
     // Motion and drag notices; they answer nothing.
     static void event_mouse_move(float x, float y);
     static void event_mouse_drag(const click_event_info_t& info);

@@ -367,8 +367,12 @@ void gui_widget::detach_from_parent()
     old->inval_repack(gui_repack_me | gui_repack_min_w | gui_repack_min_h);
 }
 
+// Hanging a widget under itself or one of its descendants would make a loop that every walk of the tree
+// follows forever, so such a move is refused and changes nothing.
 void gui_widget::attach_to(gui_widget* p, bool at_front)
 {
+    if (p && p->is_in_tree(this))
+        return;
     detach_from_parent();
     parent = p;
     if (!p)

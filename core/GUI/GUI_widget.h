@@ -169,7 +169,8 @@ public:
     // Whether w is this widget or one of its ancestors.
     bool is_in_tree(gui_widget* w) const;
     // Detach from the current parent (if any) and attach at the back (`set_parent`) or the front
-    // (`set_parent_front`) of p; null leaves the widget a root.
+    // (`set_parent_front`) of p; null leaves the widget a root. Hanging a widget under itself or one of
+    // its descendants is refused and changes nothing.
     void set_parent(gui_widget* p);
     void set_parent_front(gui_widget* p);
 

@@ -43,6 +43,8 @@
     X(glDepthFunc, (GLenum func), (func))                                                                    \
     X(glFrontFace, (GLenum mode), (mode))                                                                    \
     X(glCullFace, (GLenum mode), (mode))                                                                     \
+    X(glClearColor, (GLclampf r, GLclampf g, GLclampf b, GLclampf a), (r, g, b, a))                          \
+    X(glClear, (GLbitfield mask), (mask))                                                                    \
     X(glFlush, (), ())                                                                                       \
     X(glGetError, (), ())
 

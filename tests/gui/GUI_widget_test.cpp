@@ -5,6 +5,7 @@
 
 #include "core/GUI/GUI_decorator.h"
 #include "core/types/hl_globals.h"
+#include "core/types/hl_wins.h"
 
 #include <gtest/gtest.h>
 
@@ -497,6 +498,25 @@ TEST(WidgetTree, ReattachingMovesToTheBackOrTheFrontWithNoticesAndMarks)
     delete t.inner;
 }
 
+TEST(WidgetTree, HangingAWidgetUnderItsOwnSubtreeIsRefused)
+{
+    hit_tree t;
+    for (gui_widget* w : std::vector<gui_widget*>{&t.root, t.front, t.back, t.inner})
+        w->repack_bits = 0;
+    t.log.clear();
+    t.back->set_parent(t.inner);
+    t.back->set_parent_front(t.back);
+    t.root.set_parent(t.inner);
+    EXPECT_EQ(t.back->parent, &t.root);
+    EXPECT_EQ(t.root.parent, nullptr);
+    EXPECT_EQ(t.root.children, (std::vector<gui_widget*>{t.front, t.back}));
+    EXPECT_TRUE(t.inner->children.empty());
+    EXPECT_TRUE(t.log.empty());
+    EXPECT_EQ(t.root.repack_bits, 0);
+    // The walks still end.
+    EXPECT_EQ(t.hits(65, 15), (std::vector<int>{4, 3, 1}));
+}
+
 TEST(WidgetTree, DestructionTakesTheSubtreeAndDecoratorsButNoRecognizer)
 {
     std::vector<std::string> log;
@@ -574,4 +594,18 @@ TEST(WidgetScreenHelpers, MouseInBoxIsInclusiveAndTruncates)
     EXPECT_FALSE(gui_is_mouse_in_box(box));
     mnw.mouse_x = 10, mnw.mouse_y = 19.5f;
     EXPECT_FALSE(gui_is_mouse_in_box(box));
+}
+
+TEST(WidgetScreenHelpers, WindowBoxesComeFromTheLegacyWindowAndThePixelSize)
+{
+    wins.win_w = 812.7f;
+    wins.win_h = 600.2f;
+    wins.scr_w = 1024;
+    wins.scr_h = 768;
+    int window[4] = {-1, -1, -1, -1};
+    platform_get_window_boundes(window);
+    EXPECT_EQ((box_t{window[0], window[1], window[2], window[3]}), (box_t{0, 0, 812, 600}));
+    int screen[4] = {-1, -1, -1, -1};
+    gui_get_screen_bounds(screen);
+    EXPECT_EQ((box_t{screen[0], screen[1], screen[2], screen[3]}), (box_t{0, 0, 1024, 768}));
 }

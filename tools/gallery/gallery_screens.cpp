@@ -1,0 +1,82 @@
+#include "tools/gallery/gallery_screens.h"
+
+#include "core/OGL/OGL_draw_context.h"
+#include "core/TEX/tman.h"
+
+#include <GL/gl.h>
+
+gallery_swatch::gallery_swatch(int new_id, gui_widget* owner, float red, float green, float blue)
+    : gui_widget(new_id, owner, gui_flag_none), rgb{red, green, blue}
+{
+}
+
+void gallery_swatch::draw(OGL_draw_context* ctx, int const* box, int const*)
+{
+    ctx->set_texture(tman.white_tex);
+    ctx->set_color(rgb[0], rgb[1], rgb[2], get_opacity());
+    float* out = nullptr;
+    ctx->get_chunk(GL_TRIANGLE_FAN, 4, &out);
+    if (!out)
+        return;
+    const float corners[4][2] = {{float(box[0]), float(box[1])},
+                                 {float(box[0]), float(box[3])},
+                                 {float(box[2]), float(box[3])},
+                                 {float(box[2]), float(box[1])}};
+    for (const auto& corner : corners)
+    {
+        *out++ = corner[0];
+        *out++ = corner[1];
+        *out++ = 0;
+        *out++ = 0;
+    }
+}
+
+gallery_panel::gallery_panel(int new_id, gui_widget* owner) : gui_widget(new_id, owner, gui_flag_none) {}
+
+void gallery_panel::place(gui_widget* child, int left, int bottom, int right, int top)
+{
+    m_placements.push_back({child, {left, bottom, right, top}});
+    inval_repack(gui_repack_me);
+}
+
+void gallery_panel::repack()
+{
+    for (const placement& p : m_placements)
+        p.child->set_bounds(bounds[0] + p.box[0], bounds[1] + p.box[1], bounds[0] + p.box[2],
+                            bounds[1] + p.box[3]);
+}
+
+// Red, then green overlapped by blue in front of it, and a white one that is hidden.
+const gallery_swatch_layout gallery_swatches[] = {
+    {1, {100, 100, 300, 250}, {1, 0, 0}, 1.0f},
+    {3, {500, 200, 700, 400}, {0, 0, 1}, 1.0f},
+    {2, {350, 100, 550, 250}, {0, 1, 0}, 1.0f},
+    {4, {100, 300, 300, 500}, {1, 1, 1}, 0.0f},
+};
+const int gallery_swatch_count = int(sizeof gallery_swatches / sizeof gallery_swatches[0]);
+
+static gui_widget* make_swatches_tree()
+{
+    gallery_panel* root = new gallery_panel(100, nullptr);
+    for (const gallery_swatch_layout& entry : gallery_swatches)
+    {
+        gallery_swatch* swatch = new gallery_swatch(entry.id, root, entry.rgb[0], entry.rgb[1], entry.rgb[2]);
+        swatch->set_opacity(entry.opacity);
+        root->place(swatch, entry.box[0], entry.box[1], entry.box[2], entry.box[3]);
+    }
+    return root;
+}
+
+gui_widget_controller* gallery_make_screen(const std::string& name)
+{
+    if (name != "swatches")
+        return nullptr;
+    gui_widget_controller* controller = new gui_widget_controller(name);
+    controller->set_this_as_my_root_widget(make_swatches_tree());
+    return controller;
+}
+
+std::vector<std::string> gallery_screen_names()
+{
+    return {"swatches"};
+}

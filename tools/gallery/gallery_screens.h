@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/GUI/GUI_widget.h"
+#include "core/GUI/GUI_widget_controller.h"
+
+#include <string>
+#include <vector>
+
+// The screens of the toolkit's gallery (nim_gui_gallery): each is a controller whose widget tree shows
+// some of the toolkit's building blocks at known places, for a person to look at and for the window tests to
+// read back. Main thread only.
+
+// A plain widget filled with one colour (RGB, each 0 to 1) over its whole box, at its opacity.
+class gallery_swatch : public gui_widget
+{
+public:
+    gallery_swatch(int id, gui_widget* parent, float red, float green, float blue);
+    void draw(OGL_draw_context* ctx, int const* bounds, int const* visible_bounds) override;
+
+    float rgb[3];
+};
+
+// A container that keeps each child at a fixed box relative to its own bottom-left corner.
+class gallery_panel : public gui_widget
+{
+public:
+    gallery_panel(int id, gui_widget* parent);
+    // Adds `child` (already attached to this panel) at the box left, bottom, right, top from the corner.
+    void place(gui_widget* child, int left, int bottom, int right, int top);
+    void repack() override;
+
+private:
+    struct placement
+    {
+        gui_widget* child;
+        int box[4];
+    };
+    std::vector<placement> m_placements;
+};
+
+// The ids and boxes of the "swatches" screen, relative to the window's bottom-left corner.
+struct gallery_swatch_layout
+{
+    int id;
+    int box[4];
+    float rgb[3];
+    float opacity;
+};
+extern const gallery_swatch_layout gallery_swatches[];
+extern const int gallery_swatch_count;
+
+// A new controller of the named screen, owned by the caller; null for an unknown name.
+gui_widget_controller* gallery_make_screen(const std::string& name);
+// The names `gallery_make_screen` knows.
+std::vector<std::string> gallery_screen_names();
