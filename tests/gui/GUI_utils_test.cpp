@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -493,6 +494,79 @@ TEST_F(interface_images, NineSliceDrawIsSixteenVerticesOverTheLayoutGrid)
     EXPECT_EQ(last_colour()[3], 0.5f);
 }
 
+TEST_F(interface_images, RegionsMapTheirTexelBoxInReportedPixels)
+{
+    plain_picture("p.png", 32, 16);
+    const struct
+    {
+        const char* name;
+        int texels[4];
+        float s_left, t_bottom, s_right, t_top;
+    } cases[] = {{"p.png", {8, 4, 24, 16}, 0.25f, 0.25f, 0.75f, 1.0f},
+                 {"p2x.png", {16, 8, 64, 32}, 0.25f, 0.25f, 1.0f, 1.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_dc.stop_using_ctx();
+        gui_plot_resource_region(&m_dc, c.name, 10, 20, 50, 60, c.texels[0], c.texels[1], c.texels[2],
+                                 c.texels[3]);
+        const auto v = draw_vertices(0);
+        ASSERT_EQ(v.size(), 6u);
+        // Triangles (0, 1, 2) and (0, 2, 3) over the corners (left, bottom), (left, top), (right, top),
+        // (right, bottom).
+        const float want[6][4] = {{10, 20, c.s_left, c.t_bottom}, {10, 60, c.s_left, c.t_top},
+                                  {50, 60, c.s_right, c.t_top},   {10, 20, c.s_left, c.t_bottom},
+                                  {50, 60, c.s_right, c.t_top},   {50, 20, c.s_right, c.t_bottom}};
+        for (int k = 0; k < 6; ++k)
+            for (int i = 0; i < 4; ++i)
+                EXPECT_FLOAT_EQ(v[k][i], want[k][i]) << "vertex " << k << " value " << i;
+        const float* colour = last_colour();
+        ASSERT_NE(colour, nullptr);
+        EXPECT_EQ(colour[0] + colour[1] + colour[2] + colour[3], 4.0f) << "opaque white";
+    }
+}
+
+TEST_F(interface_images, BackgroundModesPickTheirPositionPairs)
+{
+    plain_picture("bg.png", 16, 8);
+    const struct
+    {
+        int mode;
+        pos_t h, v;
+    } modes[] = {{0, pos_stretch, pos_center}, {1, pos_center, pos_stretch}, {2, pos_stretch, pos_stretch},
+                 {3, pos_scale, pos_scale},    {9, pos_stretch, pos_center}, {-1, pos_stretch, pos_center}};
+    for (const auto& m : modes)
+    {
+        SCOPED_TRACE(m.mode);
+        m_dc.stop_using_ctx();
+        gui_plot_bkgnd(&m_dc, "bg.png", bkgnd_mode_t(m.mode), 0, 0, 100, 60, 0.5f);
+        ASSERT_EQ(draw_count(), 1u);
+        int covered[4];
+        gui_calc_textured_bounds("bg.png", 0, 0, 100, 60, 0, 0, 1, 1, m.h, m.v, false, covered);
+        const auto v = draw_vertices(0);
+        float lo_x = 1e9f, hi_x = -1e9f, lo_y = 1e9f, hi_y = -1e9f;
+        for (const auto& vertex : v)
+            lo_x = std::min(lo_x, vertex[0]), hi_x = std::max(hi_x, vertex[0]),
+            lo_y = std::min(lo_y, vertex[1]), hi_y = std::max(hi_y, vertex[1]);
+        EXPECT_EQ(int(lo_x), covered[0]);
+        EXPECT_EQ(int(lo_y), covered[1]);
+        EXPECT_EQ(int(hi_x), covered[2]);
+        EXPECT_EQ(int(hi_y), covered[3]);
+        // The inner grid lines tell stretching (fixed caps) from scaling (thirds).
+        gui_image_layout layout;
+        ASSERT_TRUE(gui_layout_resource("bg.png", 0, 0, 100, 60, 0, 0, 1, 1, m.h, m.v, false, layout));
+        for (const auto& vertex : v)
+        {
+            EXPECT_NE(std::find(layout.x, layout.x + 4, vertex[0]), layout.x + 4) << vertex[0];
+            EXPECT_NE(std::find(layout.y, layout.y + 4, vertex[1]), layout.y + 4) << vertex[1];
+        }
+        EXPECT_EQ(last_colour()[3], 0.5f);
+    }
+    m_dc.stop_using_ctx();
+    gui_plot_bkgnd(&m_dc, "", bkgnd_scale, 0, 0, 100, 60, 1.0f);
+    EXPECT_EQ(draw_count(), 0u) << "an empty name draws nothing and reports nothing";
+}
+
 // The x ranges and first texel columns of a strip's quads, in drawing order.
 struct quad_span
 {
@@ -535,6 +609,32 @@ TEST_F(interface_images, StripsRepeatTheMiddleThirdBetweenTheCaps)
     EXPECT_EQ(draw_vertices(1)[0][1], 11.0f);
     EXPECT_EQ(draw_vertices(2)[1][1], 32.0f);
     EXPECT_EQ(draw_vertices(2)[2][0], 11.0f) << "as wide as the box";
+}
+
+// A palette that cannot be decoded is reported like a missing picture. It runs before the palette is first
+// decoded in this program, so that the child decodes it again.
+void check_palette_report(const alert_record& record)
+{
+    std::vector<std::string> lines;
+    nimbrel_log_get_line_range(0, nimbrel_log_get_line_count(4000), 4000, lines);
+    bool logged = false;
+    for (const std::string& line : lines)
+        logged = logged || line.find("E/GUI: Missing resource: palette.png") != std::string::npos;
+    std::fprintf(stderr, "%s %s\n", logged ? "palette-logged" : "palette-not-logged",
+                 record.mode == alert_mode_assert ? "assert" : "other");
+    std::fflush(stderr);
+    _exit(7);
+}
+
+TEST_F(interface_images, UndecodablePaletteIsReportedLikeAMissingPicture)
+{
+    ASSERT_TRUE(test_write_file(m_app + k_folder + "palette.png", "not a picture at all"));
+    EXPECT_EXIT(
+        {
+            MACIBM_alert_set_recorder(check_palette_report);
+            gui_set_color(2);
+        },
+        testing::ExitedWithCode(7), "palette-logged assert");
 }
 
 TEST_F(interface_images, PaletteColoursClampTheirIndexAndRectanglesSampleTheBandMiddles)
