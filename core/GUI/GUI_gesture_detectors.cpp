@@ -220,9 +220,10 @@ void gui_pinch_gesture_detector::report_drag(float spread, float sx, float sy)
     previous_spread_components[1] = sy;
 }
 
-void gui_pinch_gesture_detector::handle_click(event_action_t action, float x, float y, int slot)
+// Down adds the slot, drag moves it (adding it with a zero start when it is unknown), up and cancel
+// remove it.
+void gui_pinch_gesture_detector::update_clicks(event_action_t action, float x, float y, int slot)
 {
-    bool structural = action != action_drag;
     if (action == action_down)
         add_btn(slot, x, y);
     else if (action == action_drag)
@@ -233,6 +234,19 @@ void gui_pinch_gesture_detector::handle_click(event_action_t action, float x, fl
     }
     else
         remove_btn(slot);
+}
+
+void gui_pinch_gesture_detector::set_spreads(float spread, float sx, float sy)
+{
+    previous_spread = current_spread = spread;
+    previous_spread_components[0] = current_spread_components[0] = sx;
+    previous_spread_components[1] = current_spread_components[1] = sy;
+}
+
+void gui_pinch_gesture_detector::handle_click(event_action_t action, float x, float y, int slot)
+{
+    bool structural = action != action_drag;
+    update_clicks(action, x, y, slot);
     // With no pointer left there is no centroid: the next press sets the anchor afresh.
     if ((action == action_up && clicks.size() == 1) || clicks.empty())
     {
@@ -249,16 +263,12 @@ void gui_pinch_gesture_detector::handle_click(event_action_t action, float x, fl
         end_pinch(spread, sx, sy);
     if (structural)
     {
-        previous_spread = current_spread = spread;
-        previous_spread_components[0] = current_spread_components[0] = sx;
-        previous_spread_components[1] = current_spread_components[1] = sy;
+        set_spreads(spread, sx, sy);
         anchor_spread = spread;
     }
     if (!active && spread >= MIN_PINCH_SPREAD && (was_active || std::fabs(spread - anchor_spread) > 0))
     {
-        previous_spread = current_spread = spread;
-        previous_spread_components[0] = current_spread_components[0] = sx;
-        previous_spread_components[1] = current_spread_components[1] = sy;
+        set_spreads(spread, sx, sy);
         active = listener->pinch_began(spread, sx, sy);
     }
     if (action == action_drag)

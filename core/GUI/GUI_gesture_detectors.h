@@ -129,6 +129,8 @@ public:
     float current_spread_components[2] = {0, 0};
 
 private:
+    void update_clicks(event_action_t action, float x, float y, int slot);
+    void set_spreads(float spread, float sx, float sy);
     void measure_spread(float& spread, float& sx, float& sy);
     void end_pinch(float spread, float sx, float sy);
     void report_drag(float spread, float sx, float sy);

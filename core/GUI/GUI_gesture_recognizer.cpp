@@ -82,7 +82,10 @@ gui_gesture_recognizer::~gui_gesture_recognizer()
     s_active_gestures.erase(this);
     all_recognizers().erase(this);
     for (gui_gesture_recognizer* other : all_recognizers())
+    {
         other->failure_dependencies.erase(this);
+        other->m_failed_this_gesture.erase(this);
+    }
     if (widget)
     {
         std::vector<gui_gesture_recognizer*>& list = widget->gesture_recognizers;
@@ -140,19 +143,30 @@ bool gui_gesture_recognizer::set_state(gesture_state_t requested)
         return false;
     state = row->to;
     if (state == gesture_state_failed)
-    {
-        gui_gesture_utils::handle_failure(this);
-        gui_gesture_utils::reset_resettable_gestures();
-    }
+        run_failure_sweeps();
     else if (begins)
         fail_dependents();
     return row->reports;
 }
 
+// A failure in an earlier gesture does not count for the gesture that starts now.
 void gui_gesture_recognizer::gesture_becoming_possible()
 {
     set_state(gesture_state_possible);
     s_active_gestures.insert(this);
+    for (gui_gesture_recognizer* other : s_active_gestures)
+        other->m_failed_this_gesture.erase(this);
+}
+
+// The dependents note the failure before the sweeps, which reset this recognizer to idle when it holds
+// nothing.
+void gui_gesture_recognizer::run_failure_sweeps()
+{
+    for (gui_gesture_recognizer* other : s_active_gestures)
+        if (other != this && other->failure_dependencies.count(this))
+            other->m_failed_this_gesture.insert(this);
+    gui_gesture_utils::handle_failure(this);
+    gui_gesture_utils::reset_resettable_gestures();
 }
 
 void gui_gesture_recognizer::deliver(gesture_state_t target, gesture_event_t kind,
@@ -160,6 +174,7 @@ void gui_gesture_recognizer::deliver(gesture_state_t target, gesture_event_t kin
 {
     if (!set_state(target))
         return;
+    m_last_reported = record;
     if (!failure_dependencies_are_met())
     {
         queued_events.emplace_back(kind, static_cast<const gesture_metadata_t&>(record));
@@ -228,7 +243,7 @@ bool gui_gesture_recognizer::failure_dependencies_are_running() const
 bool gui_gesture_recognizer::failure_dependencies_are_met() const
 {
     for (const gui_gesture_recognizer* d : failure_dependencies)
-        if (!d->is_failed())
+        if (!d->is_failed() && !m_failed_this_gesture.count(d))
             return false;
     return true;
 }
@@ -247,6 +262,8 @@ void gui_gesture_recognizer::reset_internal()
 {
     state = gesture_state_idle;
     queued_events.clear();
+    m_last_reported = gesture_internal_metadata_t();
+    m_failed_this_gesture.clear();
     s_active_gestures.erase(this);
     reset();
 }
@@ -289,8 +306,7 @@ void gui_gesture_recognizer::fail_silently()
     if (state != gesture_state_began && state != gesture_state_changed && state != gesture_state_ended)
         return;
     state = gesture_state_failed;
-    gui_gesture_utils::handle_failure(this);
-    gui_gesture_utils::reset_resettable_gestures();
+    run_failure_sweeps();
 }
 
 void gui_gesture_utils::handle_failure(const gui_gesture_recognizer* failed)

@@ -163,11 +163,16 @@ public:
     void fire_queued_events();
 
     bool failure_dependencies_are_running() const;
+    // Every dependency is failed, or failed since this recognizer left idle (true with none).
     bool failure_dependencies_are_met() const;
     bool is_finally_free_of_dependencies() const;
     bool is_dead_because_of_dependencies() const;
     // Back to idle with nothing held, out of the active set, then the concrete `reset`.
     void reset_internal();
+    // The record of the last reported transition, delivered or held. An ending continues from it: a
+    // gesture whose events were held and delivered later by the failure sweep still ends where it was,
+    // where `last_metadata` (records delivered at once only) would give the values of an older gesture.
+    const gesture_internal_metadata_t& last_reported_metadata() const { return m_last_reported; }
 
     // The recognizers that have left idle, ordered by address.
     static std::set<gui_gesture_recognizer*> s_active_gestures;
@@ -184,11 +189,18 @@ public:
     gesture_internal_metadata_t last_metadata;
 
 private:
+    gesture_internal_metadata_t m_last_reported;
+    // Dependencies that failed since this recognizer left idle. A failed recognizer is reset to idle by
+    // the sweep that its failure runs, so without this note the events of the rest of the gesture would
+    // be held again, until the dependency failed in some later gesture.
+    std::set<const gui_gesture_recognizer*> m_failed_this_gesture;
+
     bool passes_gate() const;
     void deliver(gesture_state_t target, gesture_event_t kind, const gesture_internal_metadata_t& record);
     void fail_dependents();
     void drop_because_dependency_took_over();
     void fail_silently();
+    void run_failure_sweeps();
 };
 
 // Free operations on the recognizers, with no state of their own.

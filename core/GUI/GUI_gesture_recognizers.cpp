@@ -179,7 +179,7 @@ void gui_gesture_drag_recognizer::finger_up(const click_event_info_t& event)
         gesture_failing();
         return;
     }
-    gesture_internal_metadata_t record = last_metadata;
+    gesture_internal_metadata_t record = last_reported_metadata();
     record.drag.delta[0] = record.drag.delta[1] = 0;
     if (velocity_is_stale(record, event.time, velocity_hold_time))
         record.drag.velocity[0] = record.drag.velocity[1] = 0;
@@ -264,7 +264,8 @@ gui_gesture_pinch_recognizer::gui_gesture_pinch_recognizer(int recognizer_id, gu
 {
 }
 
-bool gui_gesture_pinch_recognizer::derived_wants_finger_event(bool is_press, const click_event_info_t& event) const
+bool gui_gesture_pinch_recognizer::derived_wants_finger_event(bool is_press,
+                                                              const click_event_info_t& event) const
 {
     return two_finger_wants(*this, is_press, event);
 }
@@ -328,7 +329,7 @@ void gui_gesture_pinch_recognizer::finger_up(const click_event_info_t& event)
         gesture_failing();
         return;
     }
-    gesture_internal_metadata_t record = last_metadata;
+    gesture_internal_metadata_t record = last_reported_metadata();
     record.pinch.delta = 0;
     if (velocity_is_stale(record, event.time, velocity_hold_time))
         record.pinch.velocity = 0;
@@ -434,7 +435,7 @@ void gui_gesture_rotation_recognizer::finger_up(const click_event_info_t& event)
         gesture_failing();
         return;
     }
-    gesture_internal_metadata_t record = last_metadata;
+    gesture_internal_metadata_t record = last_reported_metadata();
     record.rotation.delta = 0;
     if (velocity_is_stale(record, event.time, velocity_hold_time))
         record.rotation.velocity = 0;

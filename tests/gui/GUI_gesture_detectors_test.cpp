@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       swipe_case{"diagonal", 0, {{102, 101.5f}}, 2, false, false, 0},
                       swipe_case{"down", 0, {{100, 98}, {100.2f, 96}}, 1, false, true, -1},
                       swipe_case{"left with a little drift", 0, {{97, 100.5f}}, 1, true, false, -1},
-                      swipe_case{"stays refused", 0, {{100, 100}, {103, 100}, {106, 100}}, 2, false, false, 0},
+                      swipe_case{
+                          "stays refused", 0, {{100, 100}, {103, 100}, {106, 100}}, 2, false, false, 0},
                       swipe_case{"slot 1 is ignored", 1, {{110, 100}, {120, 100}}, 0, false, false, 0}));
 
 TEST(SwipeDetectorPress, APressOfSlotZeroStartsOver)
@@ -228,7 +229,8 @@ TEST_F(PinchDetector, AThirdPointerRestartsAndLiftingOneOfTwoEnds)
     d.inform_click_drag(60, 0, 1);
     listener.calls.clear();
     d.inform_click_down(30, 60, 2, 1);
-    std::vector<std::string> restart = {"ended", "began " + std::to_string(int(std::lround(d.current_spread)))};
+    std::vector<std::string> restart = {"ended",
+                                        "began " + std::to_string(int(std::lround(d.current_spread)))};
     EXPECT_EQ(listener.calls, restart);
     EXPECT_TRUE(d.active);
     d.inform_click_up(30, 60, 2);

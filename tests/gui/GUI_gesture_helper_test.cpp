@@ -13,13 +13,20 @@
 class tracking_recognizer : public gui_gesture_helper
 {
 public:
-    explicit tracking_recognizer(gui_widget* owner) : gui_gesture_helper(1, gesture_type_drag, false, owner, "Tracking")
+    explicit tracking_recognizer(gui_widget* owner)
+        : gui_gesture_helper(1, gesture_type_drag, false, owner, "Tracking")
     {
     }
-    void finger_down(const click_event_info_t& e) override { hooks.push_back("down" + std::to_string(e.button)); }
+    void finger_down(const click_event_info_t& e) override
+    {
+        hooks.push_back("down" + std::to_string(e.button));
+    }
     void finger_move(opaque_os_time t) override { hooks.push_back("move@" + std::to_string(int(t * 1000))); }
     void finger_up(const click_event_info_t& e) override { hooks.push_back("up" + std::to_string(e.button)); }
-    void finger_cancel(const click_event_info_t& e) override { hooks.push_back("cancel" + std::to_string(e.button)); }
+    void finger_cancel(const click_event_info_t& e) override
+    {
+        hooks.push_back("cancel" + std::to_string(e.button));
+    }
     void gesture_reset() override { hooks.push_back("reset"); }
     std::vector<std::string> hooks;
 };
@@ -54,7 +61,8 @@ TEST_F(FingerTracking, FirstPressSetsEveryLocationTimeAndCentroid)
 
 TEST_F(FingerTracking, ASecondFingerMovesTheCentroidButNotTheInitialOne)
 {
-    session.run({{pointer_press, 0, 10, 20, 1.0}, {pointer_drag, 0, 14, 20, 1.1}, {pointer_press, 1, 30, 40, 1.2}});
+    session.run(
+        {{pointer_press, 0, 10, 20, 1.0}, {pointer_drag, 0, 14, 20, 1.1}, {pointer_press, 1, 30, 40, 1.2}});
     expect_point(r.prev_centroid, 14, 20, "previous centroid: the old current one");
     expect_point(r.curr_centroid, (14 + 30) / 2.0f, (20 + 40) / 2.0f, "current centroid: both fingers");
     expect_point(r.init_centroid, 10, 20, "initial centroid: where the first finger went down");
@@ -70,7 +78,8 @@ TEST_F(FingerTracking, ASecondFingerMovesTheCentroidButNotTheInitialOne)
 TEST_F(FingerTracking, DragSamplesAreBlendedByTheRatio)
 {
     r.set_blend_ratio(0.5f);
-    session.run({{pointer_press, 0, 0, 0, 1.0}, {pointer_drag, 0, 10, 20, 1.1}, {pointer_drag, 0, 10, 20, 1.2}});
+    session.run(
+        {{pointer_press, 0, 0, 0, 1.0}, {pointer_drag, 0, 10, 20, 1.1}, {pointer_drag, 0, 10, 20, 1.2}});
     expect_point(r.prev_finger_loc[0], 5, 10, "first sample half-way");
     expect_point(r.curr_finger_loc[0], 7.5f, 15, "second sample half-way again");
     expect_point(r.curr_centroid, 7.5f, 15, "the centroid follows the blended location");
@@ -92,7 +101,8 @@ TEST_F(FingerTracking, ASampleThatDoesNotEndItsBatchMovesOnlyTheFinger)
 
 TEST_F(FingerTracking, LiftingOneOfTwoFingersRecentresWithoutNewTimes)
 {
-    session.run({{pointer_press, 0, 0, 0, 1.0}, {pointer_press, 1, 20, 10, 1.1}, {pointer_release, 1, 20, 10, 1.3}});
+    session.run(
+        {{pointer_press, 0, 0, 0, 1.0}, {pointer_press, 1, 20, 10, 1.1}, {pointer_release, 1, 20, 10, 1.3}});
     expect_point(r.prev_centroid, 10, 5, "previous: both fingers");
     expect_point(r.curr_centroid, 0, 0, "current: the remaining finger");
     EXPECT_EQ(r.curr_timestamp, 1.1);

@@ -72,11 +72,16 @@ struct transition_row
 };
 
 static const transition_row ALLOWED[] = {
-    {gesture_state_idle, gesture_state_possible, false},     {gesture_state_possible, gesture_state_ended, true},
-    {gesture_state_possible, gesture_state_failed, false},   {gesture_state_possible, gesture_state_began, true},
-    {gesture_state_began, gesture_state_changed, true},      {gesture_state_began, gesture_state_cancelled, true},
-    {gesture_state_began, gesture_state_ended, true},        {gesture_state_changed, gesture_state_changed, true},
-    {gesture_state_changed, gesture_state_cancelled, true},  {gesture_state_changed, gesture_state_ended, true},
+    {gesture_state_idle, gesture_state_possible, false},
+    {gesture_state_possible, gesture_state_ended, true},
+    {gesture_state_possible, gesture_state_failed, false},
+    {gesture_state_possible, gesture_state_began, true},
+    {gesture_state_began, gesture_state_changed, true},
+    {gesture_state_began, gesture_state_cancelled, true},
+    {gesture_state_began, gesture_state_ended, true},
+    {gesture_state_changed, gesture_state_changed, true},
+    {gesture_state_changed, gesture_state_cancelled, true},
+    {gesture_state_changed, gesture_state_ended, true},
 };
 
 TEST_F(GestureBase, SetStateFollowsTheTableOfAllowedTransitions)
@@ -235,17 +240,22 @@ TEST_P(GestureFailing, CancelsOnlyARunningContinuousGesture)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GestureFailing,
-    ::testing::Values(failing_case{"idle", false, {}, gesture_state_idle, 0},
-                      failing_case{"discrete possible", true, {gesture_state_possible}, gesture_state_idle, 0},
-                      failing_case{"continuous possible", false, {gesture_state_possible}, gesture_state_idle, 0},
-                      failing_case{"began", false, {gesture_state_possible, gesture_state_began},
-                                   gesture_state_cancelled, 1},
-                      failing_case{"changed", false,
-                                   {gesture_state_possible, gesture_state_began, gesture_state_changed},
-                                   gesture_state_cancelled, 1},
-                      failing_case{"ended", false,
-                                   {gesture_state_possible, gesture_state_began, gesture_state_ended},
-                                   gesture_state_ended, 0}));
+    ::testing::Values(
+        failing_case{"idle", false, {}, gesture_state_idle, 0},
+        failing_case{"discrete possible", true, {gesture_state_possible}, gesture_state_idle, 0},
+        failing_case{"continuous possible", false, {gesture_state_possible}, gesture_state_idle, 0},
+        failing_case{
+            "began", false, {gesture_state_possible, gesture_state_began}, gesture_state_cancelled, 1},
+        failing_case{"changed",
+                     false,
+                     {gesture_state_possible, gesture_state_began, gesture_state_changed},
+                     gesture_state_cancelled,
+                     1},
+        failing_case{"ended",
+                     false,
+                     {gesture_state_possible, gesture_state_began, gesture_state_ended},
+                     gesture_state_ended,
+                     0}));
 
 TEST_F(GestureBase, ACancellationIsReportedAtOnceEvenWithEventsHeld)
 {
@@ -280,7 +290,8 @@ TEST_F(GestureBase, WantsFingerEventAsksTheConcreteClassOnlyWhenTheStateAllows)
 TEST_F(GestureBase, TheResetSweepSkipsARecognizerThatAnEarlierResetRemoved)
 {
     manual_recognizer a(1, &widget), b(2, &widget);
-    auto reset_other = [](manual_recognizer* other) {
+    auto reset_other = [](manual_recognizer* other)
+    {
         if (gui_gesture_recognizer::s_active_gestures.count(other))
             other->reset_internal();
     };
@@ -417,7 +428,8 @@ TEST(GestureUtils, ClickableAndLinearWidgetsRefuseTheGesturesThatWouldStealTheir
     gui_gesture_tap_recognizer own_tap(1, &self), other_tap(2, &other);
     gui_gesture_drag_recognizer h_drag(3, &other), v_drag(4, &other), any_drag(5, &other);
     v_drag.direction_mask = gui_gesture_drag_recognizer::drag_vertical;
-    any_drag.direction_mask = gui_gesture_drag_recognizer::drag_horizontal | gui_gesture_drag_recognizer::drag_vertical;
+    any_drag.direction_mask =
+        gui_gesture_drag_recognizer::drag_horizontal | gui_gesture_drag_recognizer::drag_vertical;
     gui_gesture_swipe_recognizer h_swipe(6, &other), up_swipe(7, &other);
     up_swipe.direction_flags = gui_gesture_swipe_recognizer::swipe_up;
     gui_gesture_drag_recognizer own_h_drag(8, &self);
@@ -431,14 +443,42 @@ TEST(GestureUtils, ClickableAndLinearWidgetsRefuseTheGesturesThatWouldStealTheir
         const gui_gesture_recognizer* r;
         bool vertical_widget, horizontal_widget;
     };
-    const linear_case cases[] = {{&own_h_drag, true, true}, {&h_drag, true, false}, {&v_drag, false, true},
+    const linear_case cases[] = {{&own_h_drag, true, true}, {&h_drag, true, false},  {&v_drag, false, true},
                                  {&any_drag, true, true},   {&h_swipe, true, false}, {&up_swipe, true, true},
                                  {&other_tap, true, true}};
     for (const linear_case& c : cases)
     {
         EXPECT_EQ(gui_gesture_utils::is_gesture_safe_for_linear_widget(&self, true, c.r), c.vertical_widget)
             << c.r->id;
-        EXPECT_EQ(gui_gesture_utils::is_gesture_safe_for_linear_widget(&self, false, c.r), c.horizontal_widget)
+        EXPECT_EQ(gui_gesture_utils::is_gesture_safe_for_linear_widget(&self, false, c.r),
+                  c.horizontal_widget)
             << c.r->id;
     }
+}
+
+// A dependency that failed is reset to idle by its own failure; its failure still counts until it leaves
+// idle again.
+TEST_F(GestureBase, ADependencyThatFailedInThisGestureStaysFailedForItsDependents)
+{
+    manual_recognizer dependency(1, &widget);
+    manual_recognizer r(2, &widget);
+    r.require_recognizer_to_fail(&dependency);
+    r.gesture_becoming_possible();
+    dependency.gesture_becoming_possible();
+    dependency.gesture_failing();
+    ASSERT_EQ(dependency.state, gesture_state_idle);
+    r.gesture_beginning(record_with(1));
+    r.gesture_changing(record_with(2));
+    std::vector<int> at_once = {gesture_event_began, gesture_event_changed};
+    EXPECT_EQ(widget.kinds(2), at_once);
+    EXPECT_TRUE(r.queued_events.empty());
+
+    dependency.gesture_becoming_possible();
+    r.gesture_changing(record_with(3));
+    EXPECT_EQ(r.queued_events.size(), 1u) << "the dependency is trying again";
+    r.reset_internal();
+    dependency.reset_internal();
+    r.gesture_becoming_possible();
+    r.gesture_beginning(record_with(4));
+    EXPECT_EQ(r.queued_events.size(), 1u) << "an earlier gesture's failure does not count";
 }

@@ -124,22 +124,39 @@ static gui_gesture_recognizer* rotation(gui_widget* w)
 INSTANTIATE_TEST_SUITE_P(
     Tap, RecognizerSequences,
     ::testing::Values(
-        sequence_case{"press and release", tap, {press(0, 10, 10, 1), release(0, 10, 10, 1.1)}, {E_RECOGNIZED},
-                      gesture_state_idle},
-        sequence_case{"long press", tap, {press(0, 10, 10, 1), release(0, 10, 10, 6)}, {E_RECOGNIZED},
-                      gesture_state_idle},
-        sequence_case{"slot 1", tap, {press(1, 10, 10, 1), release(1, 10, 10, 1.1)}, {E_RECOGNIZED},
-                      gesture_state_idle},
-        sequence_case{"moves 8 px", tap, {press(0, 10, 10, 1), drag(0, 18, 10, 1.05), release(0, 18, 10, 1.1)},
-                      {E_RECOGNIZED}, gesture_state_idle},
-        sequence_case{"moves 9 px", tap, {press(0, 10, 10, 1), drag(0, 10, 19, 1.05), release(0, 10, 19, 1.1)},
-                      {}, gesture_state_idle},
-        sequence_case{"second finger",
+        sequence_case{"press and release",
                       tap,
-                      {press(0, 10, 10, 1), press(1, 40, 10, 1.05), release(1, 40, 10, 1.1), release(0, 10, 10, 1.2)},
+                      {press(0, 10, 10, 1), release(0, 10, 10, 1.1)},
+                      {E_RECOGNIZED},
+                      gesture_state_idle},
+        sequence_case{"long press",
+                      tap,
+                      {press(0, 10, 10, 1), release(0, 10, 10, 6)},
+                      {E_RECOGNIZED},
+                      gesture_state_idle},
+        sequence_case{"slot 1",
+                      tap,
+                      {press(1, 10, 10, 1), release(1, 10, 10, 1.1)},
+                      {E_RECOGNIZED},
+                      gesture_state_idle},
+        sequence_case{"moves 8 px",
+                      tap,
+                      {press(0, 10, 10, 1), drag(0, 18, 10, 1.05), release(0, 18, 10, 1.1)},
+                      {E_RECOGNIZED},
+                      gesture_state_idle},
+        sequence_case{"moves 9 px",
+                      tap,
+                      {press(0, 10, 10, 1), drag(0, 10, 19, 1.05), release(0, 10, 19, 1.1)},
                       {},
                       gesture_state_idle},
-        sequence_case{"cancelled press", tap, {press(0, 10, 10, 1), cancel(0, 1.1)}, {}, gesture_state_possible}));
+        sequence_case{
+            "second finger",
+            tap,
+            {press(0, 10, 10, 1), press(1, 40, 10, 1.05), release(1, 40, 10, 1.1), release(0, 10, 10, 1.2)},
+            {},
+            gesture_state_idle},
+        sequence_case{
+            "cancelled press", tap, {press(0, 10, 10, 1), cancel(0, 1.1)}, {}, gesture_state_possible}));
 
 INSTANTIATE_TEST_SUITE_P(
     Drag, RecognizerSequences,
@@ -149,20 +166,31 @@ INSTANTIATE_TEST_SUITE_P(
                       {press(0, 0, 0, 1), drag(0, 6, 2, 1.1), drag(0, 10, 2, 1.2), release(0, 10, 2, 1.25)},
                       {E_BEGAN, E_CHANGED, E_ENDED},
                       gesture_state_idle},
-        sequence_case{"6 right, 6 up", drag_h, {press(0, 0, 0, 1), drag(0, 6, 6, 1.1), release(0, 6, 6, 1.2)}, {},
+        sequence_case{"6 right, 6 up",
+                      drag_h,
+                      {press(0, 0, 0, 1), drag(0, 6, 6, 1.1), release(0, 6, 6, 1.2)},
+                      {},
                       gesture_state_idle},
         sequence_case{"3 right, 20 up, then 5 right",
                       drag_h,
                       {press(0, 0, 0, 1), drag(0, 3, 20, 1.1), drag(0, 5, 20, 1.2), drag(0, 30, 20, 1.3)},
                       {},
                       gesture_state_idle},
-        sequence_case{"vertical mask", drag_v,
+        sequence_case{"vertical mask",
+                      drag_v,
                       {press(0, 0, 0, 1), drag(0, 1, -6, 1.1), drag(0, 2, -12, 1.2), release(0, 2, -12, 1.3)},
-                      {E_BEGAN, E_CHANGED, E_ENDED}, gesture_state_idle},
-        sequence_case{"lift before the start", drag_h, {press(0, 0, 0, 1), drag(0, 3, 0, 1.1), release(0, 3, 0, 1.2)},
-                      {}, gesture_state_idle},
-        sequence_case{"cancel while running", drag_h, {press(0, 0, 0, 1), drag(0, 8, 0, 1.1), cancel(0, 1.2)},
-                      {E_BEGAN, E_CANCELLED}, gesture_state_idle},
+                      {E_BEGAN, E_CHANGED, E_ENDED},
+                      gesture_state_idle},
+        sequence_case{"lift before the start",
+                      drag_h,
+                      {press(0, 0, 0, 1), drag(0, 3, 0, 1.1), release(0, 3, 0, 1.2)},
+                      {},
+                      gesture_state_idle},
+        sequence_case{"cancel while running",
+                      drag_h,
+                      {press(0, 0, 0, 1), drag(0, 8, 0, 1.1), cancel(0, 1.2)},
+                      {E_BEGAN, E_CANCELLED},
+                      gesture_state_idle},
         sequence_case{"too many fingers",
                       drag_one_finger_at_most,
                       {press(0, 0, 0, 1), press(1, 50, 0, 1.05), drag(0, 20, 0, 1.1)},
@@ -178,64 +206,93 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Swipe, RecognizerSequences,
     ::testing::Values(
-        sequence_case{"30 left, 10 drift, 0.3 s", swipe,
-                      {press(0, 100, 100, 1), drag(0, 85, 105, 1.15), drag(0, 70, 110, 1.3), release(0, 70, 110, 1.35)},
-                      {E_RECOGNIZED}, gesture_state_idle},
-        sequence_case{"30 drift", swipe, {press(0, 100, 100, 1), drag(0, 70, 130, 1.3)}, {}, gesture_state_possible},
-        sequence_case{"too slow, then lift", swipe,
-                      {press(0, 100, 100, 1), drag(0, 70, 100, 1.6), release(0, 70, 100, 1.7)}, {}, gesture_state_idle},
-        sequence_case{"horizontal claims the move", swipe_right_or_up, {press(0, 0, 0, 1), drag(0, 25, 30, 1.1)}, {},
+        sequence_case{
+            "30 left, 10 drift, 0.3 s",
+            swipe,
+            {press(0, 100, 100, 1), drag(0, 85, 105, 1.15), drag(0, 70, 110, 1.3), release(0, 70, 110, 1.35)},
+            {E_RECOGNIZED},
+            gesture_state_idle},
+        sequence_case{
+            "30 drift", swipe, {press(0, 100, 100, 1), drag(0, 70, 130, 1.3)}, {}, gesture_state_possible},
+        sequence_case{"too slow, then lift",
+                      swipe,
+                      {press(0, 100, 100, 1), drag(0, 70, 100, 1.6), release(0, 70, 100, 1.7)},
+                      {},
+                      gesture_state_idle},
+        sequence_case{"horizontal claims the move",
+                      swipe_right_or_up,
+                      {press(0, 0, 0, 1), drag(0, 25, 30, 1.1)},
+                      {},
                       gesture_state_possible},
-        sequence_case{"up", swipe_right_or_up, {press(0, 0, 0, 1), drag(0, 10, 30, 1.1)}, {E_RECOGNIZED},
+        sequence_case{"up",
+                      swipe_right_or_up,
+                      {press(0, 0, 0, 1), drag(0, 10, 30, 1.1)},
+                      {E_RECOGNIZED},
                       gesture_state_ended},
-        sequence_case{"down only, moving up", swipe_down, {press(0, 0, 0, 1), drag(0, 0, 30, 1.1)}, {},
+        sequence_case{"down only, moving up",
+                      swipe_down,
+                      {press(0, 0, 0, 1), drag(0, 0, 30, 1.1)},
+                      {},
                       gesture_state_possible},
-        sequence_case{"down", swipe_down, {press(0, 0, 0, 1), drag(0, 0, -30, 1.1)}, {E_RECOGNIZED},
+        sequence_case{"down",
+                      swipe_down,
+                      {press(0, 0, 0, 1), drag(0, 0, -30, 1.1)},
+                      {E_RECOGNIZED},
                       gesture_state_ended},
-        sequence_case{"cancel leaves it possible", swipe, {press(0, 0, 0, 1), cancel(0, 1.1)}, {},
+        sequence_case{"cancel leaves it possible",
+                      swipe,
+                      {press(0, 0, 0, 1), cancel(0, 1.1)},
+                      {},
                       gesture_state_possible}));
 
 INSTANTIATE_TEST_SUITE_P(
     Pinch, RecognizerSequences,
-    ::testing::Values(
-        sequence_case{"spread, then lift both",
-                      pinch,
-                      {press(0, 100, 100, 1), press(1, 200, 100, 1.1), drag(1, 206, 100, 1.2), drag(1, 312, 100, 1.3),
-                       release(1, 312, 100, 1.35), release(0, 100, 100, 1.4)},
-                      {E_BEGAN, E_CHANGED, E_ENDED},
-                      gesture_state_idle},
-        sequence_case{"under the threshold", pinch,
-                      {press(0, 100, 100, 1), press(1, 200, 100, 1.1), drag(1, 204, 100, 1.2), release(1, 204, 100, 1.3),
-                       release(0, 100, 100, 1.4)},
-                      {}, gesture_state_idle},
-        sequence_case{"one finger lifts first",
-                      pinch,
-                      {press(0, 100, 100, 1), release(0, 100, 100, 1.1)},
-                      {},
-                      gesture_state_idle},
-        sequence_case{"cancelled while running",
-                      pinch,
-                      {press(0, 100, 100, 1), press(1, 200, 100, 1.1), drag(1, 220, 100, 1.2), cancel(1, 1.3),
-                       cancel(0, 1.4)},
-                      {E_BEGAN, E_CANCELLED},
-                      gesture_state_idle}));
+    ::testing::Values(sequence_case{"spread, then lift both",
+                                    pinch,
+                                    {press(0, 100, 100, 1), press(1, 200, 100, 1.1), drag(1, 206, 100, 1.2),
+                                     drag(1, 312, 100, 1.3), release(1, 312, 100, 1.35),
+                                     release(0, 100, 100, 1.4)},
+                                    {E_BEGAN, E_CHANGED, E_ENDED},
+                                    gesture_state_idle},
+                      sequence_case{"under the threshold",
+                                    pinch,
+                                    {press(0, 100, 100, 1), press(1, 200, 100, 1.1), drag(1, 204, 100, 1.2),
+                                     release(1, 204, 100, 1.3), release(0, 100, 100, 1.4)},
+                                    {},
+                                    gesture_state_idle},
+                      sequence_case{"one finger lifts first",
+                                    pinch,
+                                    {press(0, 100, 100, 1), release(0, 100, 100, 1.1)},
+                                    {},
+                                    gesture_state_idle},
+                      sequence_case{"cancelled while running",
+                                    pinch,
+                                    {press(0, 100, 100, 1), press(1, 200, 100, 1.1), drag(1, 220, 100, 1.2),
+                                     cancel(1, 1.3), cancel(0, 1.4)},
+                                    {E_BEGAN, E_CANCELLED},
+                                    gesture_state_idle}));
 
 INSTANTIATE_TEST_SUITE_P(
     Rotation, RecognizerSequences,
-    ::testing::Values(
-        sequence_case{"4 degrees", rotation,
-                      {press(0, 200, 200, 1), at_angle(pointer_press, 0, 1.1), at_angle(pointer_drag, 4, 1.2)}, {},
-                      gesture_state_possible},
-        sequence_case{"6 degrees, then lift both",
-                      rotation,
-                      {press(0, 200, 200, 1), at_angle(pointer_press, 0, 1.1), at_angle(pointer_drag, 6, 1.2),
-                       at_angle(pointer_drag, 12, 1.3), at_angle(pointer_release, 12, 1.35), release(0, 200, 200, 1.4)},
-                      {E_BEGAN, E_CHANGED, E_ENDED},
-                      gesture_state_idle},
-        sequence_case{"lift before turning", rotation,
-                      {press(0, 200, 200, 1), at_angle(pointer_press, 0, 1.1), at_angle(pointer_release, 0, 1.2),
-                       release(0, 200, 200, 1.3)},
-                      {}, gesture_state_idle}));
+    ::testing::Values(sequence_case{"4 degrees",
+                                    rotation,
+                                    {press(0, 200, 200, 1), at_angle(pointer_press, 0, 1.1),
+                                     at_angle(pointer_drag, 4, 1.2)},
+                                    {},
+                                    gesture_state_possible},
+                      sequence_case{"6 degrees, then lift both",
+                                    rotation,
+                                    {press(0, 200, 200, 1), at_angle(pointer_press, 0, 1.1),
+                                     at_angle(pointer_drag, 6, 1.2), at_angle(pointer_drag, 12, 1.3),
+                                     at_angle(pointer_release, 12, 1.35), release(0, 200, 200, 1.4)},
+                                    {E_BEGAN, E_CHANGED, E_ENDED},
+                                    gesture_state_idle},
+                      sequence_case{"lift before turning",
+                                    rotation,
+                                    {press(0, 200, 200, 1), at_angle(pointer_press, 0, 1.1),
+                                     at_angle(pointer_release, 0, 1.2), release(0, 200, 200, 1.3)},
+                                    {},
+                                    gesture_state_idle}));
 
 class Recognizers : public ::testing::Test
 {
@@ -527,4 +584,27 @@ TEST_F(Recognizers, SingleTapWaitsForTheDoubleTapToFail)
     EXPECT_TRUE(widget.kinds(2).empty());
     gui_gesture_utils::reset_resettable_gestures();
     EXPECT_TRUE(gui_gesture_recognizer::s_active_gestures.empty());
+}
+
+// The drag's events wait for the tap to fail; the tap fails in the same move that changed the drag, so the
+// ending must continue from the held change, not from an older record.
+TEST_F(Recognizers, ADragHeldForATapEndsWhereItsHeldEventsLeftIt)
+{
+    gui_gesture_drag_recognizer dragging(2, &widget);
+    gui_gesture_tap_recognizer tapping(1, &widget);
+    dragging.require_recognizer_to_fail(&tapping);
+    pointer_session session({&dragging, &tapping});
+    session.run({press(0, 0, 0, 1.0), drag(0, 6, 0, 1.1)});
+    EXPECT_TRUE(widget.heard.empty()) << "held while the tap may still happen";
+    session.step(drag(0, 20, 0, 1.2));
+    std::vector<int> fired = {E_BEGAN, E_CHANGED};
+    EXPECT_EQ(widget.kinds(2), fired);
+    session.step(release(0, 20, 0, 1.25));
+    gesture_metadata_t changed = widget.last_of(2, E_CHANGED);
+    gesture_metadata_t ended = widget.last_of(2, E_ENDED);
+    EXPECT_FLOAT_EQ(changed.drag.translation[0], 14);
+    EXPECT_EQ(ended.drag.translation[0], changed.drag.translation[0]);
+    EXPECT_EQ(ended.drag.velocity[0], changed.drag.velocity[0]);
+    EXPECT_EQ(ended.finger_count, 1);
+    EXPECT_TRUE(widget.kinds(1).empty());
 }

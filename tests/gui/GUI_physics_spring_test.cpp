@@ -186,8 +186,8 @@ TEST_P(SpringSteps, FlingComesToRestOnAMultipleOfTheStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SpringSteps,
-                         ::testing::Values(step_case{0.3f, 5, 1}, step_case{0.3f, -5, 1}, step_case{0, 7, 2.5f},
-                                           step_case{1, 4, 0}));
+                         ::testing::Values(step_case{0.3f, 5, 1}, step_case{0.3f, -5, 1},
+                                           step_case{0, 7, 2.5f}, step_case{1, 4, 0}));
 
 TEST(PhysicsSpring, SetVelocityAimsAtTheNearestWholeNumber)
 {
