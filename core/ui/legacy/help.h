@@ -6,8 +6,9 @@
 // `help.frame_text` while they draw (the last assignment in a frame wins); once a frame, after the widgets,
 // `mouse_help_per_wind` shows the text chosen after one second of rest in a box beside the pointer (a GUI
 // toolkit widget's help text first, then the legacy one) and applies the frame's pointer kind
-// (`mnw.cursor_kind`, which a toolkit widget under the pointer may choose unless a menu is open): 0 and 1 the system pointer (1 owned by another
-// party), 2 none, 3 and above a shape drawn from the interface sheet. Main thread only.
+// (`mnw.cursor_kind`, which a toolkit widget under the pointer may choose unless a menu is open): 0 and 1
+// the system pointer (1 owned by another party), 2 none, 3 and above a shape drawn from the interface
+// sheet. Main thread only.
 
 // Marks a help text not chosen yet: nine line feeds (a help text equal to it is never shown).
 extern const std::string k_undef_msg;
