@@ -1,8 +1,8 @@
 #include "core/GUI/GUI_decorators.h"
 
 #include "core/OGL/OGL_draw_context.h"
+#include "core/OGL/OGL_gl_calls.h"
 #include "core/TEX/tman.h"
-#include "external/WIN/WIN_window.h"
 
 #include <GL/gl.h>
 
@@ -67,17 +67,12 @@ gui_decorator_depth_frame::gui_decorator_depth_frame(const std::string& before, 
 {
 }
 
-// The mask is the only drawing of the toolkit that must leave the colour buffer alone; the render layer has
-// no cached colour mask, so the call goes straight to the driver.
+// The mask is the only drawing of the toolkit that must leave the colour buffer alone; the state cache keeps
+// no colour mask, so the call goes to the driver through the render layer's table.
 static void set_colour_writes(bool on)
 {
-    using colour_mask_fn = void (*)(GLboolean, GLboolean, GLboolean, GLboolean);
-    static colour_mask_fn s_colour_mask = nullptr;
-    if (s_colour_mask == nullptr)
-        s_colour_mask = reinterpret_cast<colour_mask_fn>(WIN_gl_get_proc("glColorMask"));
     const GLboolean flag = on ? GL_TRUE : GL_FALSE;
-    if (s_colour_mask != nullptr)
-        s_colour_mask(flag, flag, flag, flag);
+    g_gl11.glColorMask(flag, flag, flag, flag);
 }
 
 void gui_decorator_depth_frame::draw_before(OGL_draw_context* ctx, float opacity, int const* bounds,

@@ -5,6 +5,7 @@
 // missing picture logging "Missing resource: %s" before the assertion alert (in a child process).
 #include "core/GUI/GUI_decorators.h"
 #include "core/GUI/GUI_utils.h"
+#include "core/GUI/GUI_widget_controller.h"
 
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw_context.h"
@@ -291,6 +292,17 @@ TEST_F(interface_images, AnImageLivesExactlyAsLongAsEveryFrameFetchesIt)
     for (int i = 0; i < 256; ++i)
         gui_mark_frame();
     EXPECT_EQ(gui_current_frame(), start);
+}
+
+TEST_F(interface_images, TheControllerStacksFramePassReleasesImagesItDidNotUse)
+{
+    plain_picture("a.png", 8, 8);
+    gui_get_resource_tex_obj("a.png");
+    ASSERT_EQ(gui_cached_resource_count(), 1);
+    const unsigned char before = gui_current_frame();
+    gui_widget_controller::do_widgets_per_frame();
+    EXPECT_EQ(gui_current_frame(), static_cast<unsigned char>(before + 1)) << "the pass starts a frame";
+    EXPECT_EQ(gui_cached_resource_count(), 0) << "and ends it with the purge";
 }
 
 struct layout_case
