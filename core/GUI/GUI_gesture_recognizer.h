@@ -91,7 +91,7 @@ struct gesture_metadata_t
 };
 
 // What recognizers build: the record and the time of the event that caused it. Widgets receive only the
-// `gesture_metadata_t` part.
+// `gesture_metadata_t` base.
 struct gesture_internal_metadata_t : gesture_metadata_t
 {
     opaque_os_time timestamp = 0;

@@ -249,7 +249,7 @@ void gui_gesture_swipe_recognizer::finger_up(const click_event_info_t&)
         gesture_failing();
 }
 
-// Both fingers take part; a third press is not for this recognizer.
+// Two fingers make the gesture; a third press is not for this recognizer.
 static bool two_finger_wants(const gui_gesture_helper& r, bool is_press, const click_event_info_t& event)
 {
     if (!gui_gesture_is_tracked_slot(event))

@@ -457,7 +457,7 @@ TEST_F(Recognizers, PinchDoesNotTakeAThirdFinger)
     EXPECT_FALSE(r.wants_finger_event(true, again));
 }
 
-// Fingers that meet have no distance ratio: the pinch reports nothing until they part, and never a
+// Fingers that meet have no distance ratio: the pinch reports nothing until they move apart, and never a
 // non-finite number.
 TEST_F(Recognizers, PinchFingersOnOnePointReportNothingNonFinite)
 {
