@@ -3,7 +3,10 @@
 // of the main thread for the controller stack's whole pass (timers, hooks and subscription polls, layout,
 // drawing into the draw context, deferred work) in an idle frame and in a frame in which 100 widgets move
 // (each carrying its 19 descendants), medians over the frames. The window's clear is the driver's fill,
-// so the pass is timed with and without it. Needs an X server (DISPLAY), as draw_bench does.
+// so the pass is timed with and without it. It also prints a press's time from the dispatcher's entry point
+// to the handler of the leaf under it (the hit collection down 20 levels), median over presses spread over
+// the grid. Needs an X server (DISPLAY), as draw_bench does.
+#include "core/GUI/GUI_dispatcher.h"
 #include "core/GUI/GUI_widget.h"
 #include "core/GUI/GUI_widget_controller.h"
 #include "core/OGL/OGL_context.h"
@@ -14,6 +17,7 @@
 #include "core/ui/hl_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -48,7 +52,8 @@ public:
                 child->set_bounds(bounds);
             else
             {
-                const int left = bounds[0] + (i % k_columns) * cell_w, bottom = bounds[1] + (i / k_columns) * cell_h;
+                const int left = bounds[0] + (i % k_columns) * cell_w,
+                          bottom = bounds[1] + (i / k_columns) * cell_h;
                 child->set_bounds(left, bottom, left + cell_w - 2, bottom + cell_h - 2);
             }
         }
@@ -57,6 +62,20 @@ public:
 private:
     bool m_grid;
 };
+
+// The end of every chain: it takes presses and notes when its handler was reached.
+class bench_leaf : public gui_widget
+{
+public:
+    explicit bench_leaf(gui_widget* owner) : gui_widget(owner, gui_flag_none) {}
+    gui_event_result click_down(float, float, int, int) override
+    {
+        reached = std::chrono::steady_clock::now();
+        return gui_ate_it;
+    }
+    static std::chrono::steady_clock::time_point reached;
+};
+std::chrono::steady_clock::time_point bench_leaf::reached;
 
 class bench_listener : public UTL_listener
 {
@@ -106,6 +125,28 @@ template <class step> double time_frames(step before)
     return median(times);
 }
 
+// The median time in microseconds from `event_mouse_down` to the leaf's handler, over presses at the
+// centres of the grid's cells (released untimed).
+double time_presses()
+{
+    const int rows = (k_chains + k_columns - 1) / k_columns;
+    const float cell_w = wins.win_w / k_columns, cell_h = wins.win_h / float(rows);
+    std::vector<double> times;
+    for (int round = 0; round < 4; ++round)
+        for (int chain = 0; chain < k_chains; ++chain)
+        {
+            click_event_info_t event;
+            event.x = (float(chain % k_columns) + 0.5f) * cell_w;
+            event.y = (float(chain / k_columns) + 0.5f) * cell_h;
+            const auto start = std::chrono::steady_clock::now();
+            if (gui_event_dispatcher::event_mouse_down(event, 1) != 0)
+                continue; // the legacy menu bar's strip
+            times.push_back(std::chrono::duration<double, std::micro>(bench_leaf::reached - start).count());
+            gui_event_dispatcher::event_mouse_up(event);
+        }
+    return times.empty() ? 0 : median(times);
+}
+
 } // namespace
 
 int main()
@@ -134,7 +175,7 @@ int main()
         heads.push_back(at);
         for (int level = 1; level < k_depth - 1; ++level)
             at = new bench_node(at, false);
-        new gui_widget(at, gui_flag_none);
+        new bench_leaf(at);
     }
     screen->set_this_as_my_root_widget(root);
     std::vector<bench_listener> listeners(k_texts);
@@ -157,6 +198,7 @@ int main()
     screen->m_erase = false;
     const double idle_no_clear_ms = time_frames(idle);
     const double moving_no_clear_ms = time_frames(move);
+    const double press_us = time_presses();
 
     std::printf("gui_bench: %d widgets %d deep, %d text subscriptions, median of %d frames\n",
                 int(k_chains * k_depth + 1), k_depth, k_texts, k_frames);
@@ -164,6 +206,7 @@ int main()
                 idle_no_clear_ms);
     std::printf("frame with %d widgets moving: %.3f ms CPU (%.3f ms without the window's clear)\n", k_movers,
                 moving_ms, moving_no_clear_ms);
+    std::printf("press to its handler:          %.2f us\n", press_us);
     gui_widget_controller::pop_widget_controller(screen, gui_no_transition);
     delete screen;
     g_draw_context.kill();

@@ -78,6 +78,7 @@ gui_gesture_recognizer::gui_gesture_recognizer(int recognizer_id, gesture_type_t
 
 gui_gesture_recognizer::~gui_gesture_recognizer()
 {
+    gui_event_dispatcher::gesture_is_dying(this);
     s_active_gestures.erase(this);
     all_recognizers().erase(this);
     for (gui_gesture_recognizer* other : all_recognizers())

@@ -2,6 +2,7 @@
 
 #include "core/GUI/GUI_decorator.h"
 #include "core/GUI/GUI_dispatcher.h"
+#include "core/GUI/GUI_popup.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
@@ -51,6 +52,7 @@ gui_widget::gui_widget(gui_widget* new_parent, gui_widget_flags new_flags)
 gui_widget::~gui_widget()
 {
     gui_event_dispatcher::widget_is_dying(this);
+    gui_popup_widget_is_dying(this);
     set_parent(nullptr);
     for (gui_decorator* decorator : decorators)
         delete decorator;

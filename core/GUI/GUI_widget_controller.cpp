@@ -3,6 +3,7 @@
 #include "core/GUI/GUI_dispatcher.h"
 #include "core/GUI/GUI_timer.h"
 #include "core/GUI/GUI_transition.h"
+#include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget.h"
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_gl_calls.h"
@@ -477,6 +478,7 @@ static void draw_top_or_transition(gui_widget_controller_transition*& transition
 void gui_widget_controller::do_widgets_per_frame()
 {
     gui_timer::timers_per_frame();
+    gui_mark_frame();
     if (gui_widget_controller* first_top = get_top())
     {
         pre_per_frame_recursive(first_top);
@@ -494,6 +496,7 @@ void gui_widget_controller::do_widgets_per_frame()
         post_per_frame_recursive(first_top);
     }
     gui_defer::do_all_deferred_work();
+    gui_purge_unused();
     run_scheduled_deletions();
 }
 

@@ -45,6 +45,7 @@
     X(glCullFace, (GLenum mode), (mode))                                                                     \
     X(glClearColor, (GLclampf r, GLclampf g, GLclampf b, GLclampf a), (r, g, b, a))                          \
     X(glClear, (GLbitfield mask), (mask))                                                                    \
+    X(glColorMask, (GLboolean r, GLboolean g, GLboolean b, GLboolean a), (r, g, b, a))                       \
     X(glFlush, (), ())                                                                                       \
     X(glGetError, (), ())                                                                                    \
     X(glDrawBuffer, (GLenum buf), (buf))                                                                     \

@@ -1,5 +1,7 @@
 #include "core/ui/hl_init.h"
 
+#include "core/GUI/GUI_dispatcher.h"
+
 #include "core/sockets/PCSBSocket.h"
 #include "core/thread/THREAD_layer.h"
 
@@ -151,6 +153,8 @@ void MACIBM_install_shell_hooks()
     static const hl_frame_hooks s_frame = MACIBM_shell_frame_hooks();
     MACIBM_set_frame_hooks(&s_frame);
     MACIBM_install_widget_hooks();
+    help.toolkit_cursor_adjust = gui_event_dispatcher::event_cursor_adjust;
+    help.toolkit_help_tip = gui_event_dispatcher::event_help_tip;
     // The menu table starts with its 1520 free slots.
     mbar.mbar_nuke_menus(1);
     MACIBM_install_clock_hooks();

@@ -371,4 +371,56 @@ INSTANTIATE_TEST_SUITE_P(
         built_in_case{"DejaVuSansBold.ttf", "binary", "resources/fonts/DejaVuSansBold.ttf"},
         built_in_case{"DroidSansFallbackFull.ttf", "binary", "resources/fonts/DroidSansFallbackFull.ttf"}));
 
+// The toolkit's interface images: sizes from the table, ink in every cell, the palette's bands where the
+// toolkit samples them, and each carried by the program under its file name.
+class art_toolkit : public ::testing::TestWithParam<art_toolkit_image>
+{
+};
+
+TEST_P(art_toolkit, SizeInkInEveryCellAndBuiltIn)
+{
+    const art_toolkit_image& c = GetParam();
+    const std::string path = std::string("interface/") + c.name;
+    const picture& p = get(path);
+    ASSERT_EQ(p.width, c.width);
+    ASSERT_EQ(p.height, c.height);
+    EXPECT_TRUE(p.has_gama);
+    const int cell_w = c.width / c.cols, cell_h = c.height / c.rows;
+    for (int row = 0; row < c.rows; ++row)
+        for (int col = 0; col < c.cols; ++col)
+        {
+            int ink = 0;
+            for (int y = row * cell_h; y < (row + 1) * cell_h; ++y)
+                for (int x = col * cell_w; x < (col + 1) * cell_w; ++x)
+                    ink += p.alpha(x, y) >= 200;
+            EXPECT_GE(ink, 8) << c.name << " cell " << col << "," << row;
+        }
+    int size = -1;
+    const char* bytes = UTL_resource_get_memory(c.name, size);
+    ASSERT_NE(bytes, nullptr) << c.name;
+    EXPECT_EQ(std::string(bytes, size), read_whole(bitmap_path(path)));
+}
+
+INSTANTIATE_TEST_SUITE_P(images, art_toolkit, ::testing::ValuesIn(k_toolkit_images),
+                         [](const ::testing::TestParamInfo<art_toolkit_image>& param)
+                         {
+                             std::string name = param.param.name;
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST(art_toolkit_palette, EachBandHoldsItsColourWhereTheToolkitSamplesIt)
+{
+    const picture& p = get("interface/palette.png");
+    const int band = p.height / 8;
+    for (int c = 0; c < 8; ++c)
+    {
+        const png_byte* texel = p.texel(p.width - 2, c * band + band / 2);
+        const unsigned colour = k_palette_colours[c];
+        EXPECT_EQ(texel[0], (colour >> 16) & 0xFF) << "band " << c;
+        EXPECT_EQ(texel[1], (colour >> 8) & 0xFF) << "band " << c;
+        EXPECT_EQ(texel[2], colour & 0xFF) << "band " << c;
+        EXPECT_EQ(texel[3], 255) << "band " << c;
+    }
+}
+
 } // namespace

@@ -208,3 +208,116 @@ TEST_F(MouseHelp, TheShellInstallsTheHelpOfTheOpenWindowAndTheCloseBoxQuery)
     hl_set_shell_hooks(nullptr);
     xtim_set_hooks(nullptr);
 }
+
+// ---- The GUI toolkit's answers ----
+
+// Stand-ins of the toolkit's help and cursor answers: they note the point they were asked about.
+struct toolkit_answers
+{
+    static toolkit_answers& now()
+    {
+        static toolkit_answers s_now;
+        return s_now;
+    }
+    static int help_tip(float x, float y, std::string* tip)
+    {
+        now().asked.push_back({x, y});
+        if (now().tip.empty())
+            return 1;
+        *tip = now().tip;
+        return 0;
+    }
+    static int cursor_adjust(float x, float y, int* cursor)
+    {
+        now().asked.push_back({x, y});
+        if (!now().cursor)
+            return 1;
+        *cursor = now().cursor;
+        return 0;
+    }
+    std::string tip;
+    int cursor = 0;
+    std::vector<std::pair<float, float>> asked;
+};
+
+class ToolkitHelp : public MouseHelp
+{
+protected:
+    void SetUp() override
+    {
+        MouseHelp::SetUp();
+        toolkit_answers::now() = toolkit_answers();
+        help.toolkit_help_tip = toolkit_answers::help_tip;
+        help.toolkit_cursor_adjust = toolkit_answers::cursor_adjust;
+        m_saved_scale = wins.ui_scale;
+    }
+    void TearDown() override
+    {
+        help.toolkit_help_tip = nullptr;
+        help.toolkit_cursor_adjust = nullptr;
+        wins.ui_scale = m_saved_scale;
+        wins.win_x = wins.win_y = 0;
+        MouseHelp::TearDown();
+    }
+    float m_saved_scale = 0;
+};
+
+TEST_F(ToolkitHelp, ATipOfTheToolkitComesBeforeTheLegacyText)
+{
+    frame(300, 100);
+    rest(2);
+    toolkit_answers::now().tip = "toolkit tip";
+    help_frame("legacy tip");
+    ASSERT_EQ(strings().size(), 1u);
+    EXPECT_EQ(strings()[0].text, "toolkit tip");
+    help.shown_text = k_undef_msg;
+    toolkit_answers::now().tip.clear();
+    help_frame("legacy tip");
+    ASSERT_EQ(strings().size(), 1u);
+    EXPECT_EQ(strings()[0].text, "legacy tip") << "an unanswered request leaves the legacy text";
+}
+
+// The toolkit works in window pixels from the bottom edge; the shell's pointer is in UI units relative to
+// the current legacy window. The two agree only at scale 1 and offset 0.
+TEST_F(ToolkitHelp, TheToolkitIsAskedAtThePointerInWindowPixels)
+{
+    const struct
+    {
+        float scale, win_x, win_y;
+    } cases[] = {{1, 0, 0}, {2, 0, 0}, {1.5f, 112, 84}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " offset " << c.win_x << "," << c.win_y);
+        frame(300, 100);
+        wins.ui_scale = c.scale;
+        wins.win_x = c.win_x;
+        wins.win_y = c.win_y;
+        mnw.mouse_x = 300;
+        mnw.mouse_y = 100;
+        rest(2);
+        help.shown_text = k_undef_msg;
+        toolkit_answers::now().asked.clear();
+        help_frame("");
+        const std::pair<float, float> expected{(300 + c.win_x) * c.scale, (100 + c.win_y) * c.scale};
+        ASSERT_EQ(toolkit_answers::now().asked.size(), 2u) << "the tip, then the cursor";
+        EXPECT_EQ(toolkit_answers::now().asked[0], expected);
+        EXPECT_EQ(toolkit_answers::now().asked[1], expected);
+    }
+}
+
+TEST_F(ToolkitHelp, TheToolkitChoosesThePointerUnlessAMenuIsOpen)
+{
+    frame(100, 100);
+    toolkit_answers::now().cursor = 2;
+    mnw.cursor_kind = 0;
+    help_frame("");
+    EXPECT_EQ(mnw.cursor_kind, 2);
+    EXPECT_FALSE(WIN_cursor_is_visible());
+    mnw.cursor_kind = 0;
+    mbar.open_menu = 1519;
+    toolkit_answers::now().asked.clear();
+    help_frame("");
+    EXPECT_EQ(mnw.cursor_kind, 0);
+    EXPECT_TRUE(toolkit_answers::now().asked.empty());
+    mbar.open_menu = -1;
+}

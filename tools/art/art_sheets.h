@@ -4,6 +4,10 @@
 #include "tools/art/art_canvas.h"
 #include "tools/art/art_text.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace nim_art
 {
 
@@ -16,6 +20,8 @@ canvas draw_interface_sheet();
 canvas draw_elements_sheet(int language, art_font& font);
 canvas draw_map();
 canvas draw_background();
+// The toolkit's interface images of k_toolkit_images, with their file names, in the table's order.
+std::vector<std::pair<std::string, canvas>> draw_toolkit_images();
 
 // All pictures on one labelled page for review.
 struct named_picture

@@ -1,4 +1,5 @@
-// nim_art: draws the built-in pictures into <source folder>/resources/bitmaps/ and the contact sheet into
+// nim_art: draws the built-in pictures into <source folder>/resources/bitmaps/ (the toolkit's interface
+// images into its interface/ folder) and the contact sheet into
 // <source folder>/docs/art/contact_sheet.png. A developer runs it after changing the art or the layout
 // (build/bin/nim_art .), and commits the pictures.
 
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
     const std::string docs = root + "/docs/art/";
     art_font font(std::string(NIM_ART_FONT_DIR) + "/DejaVuSans.ttf");
     art_font bold(std::string(NIM_ART_FONT_DIR) + "/DejaVuSans-Bold.ttf");
-    if (!font.ok() || !bold.ok() || !make_folder(bitmaps) || !make_folder(docs))
+    if (!font.ok() || !bold.ok() || !make_folder(bitmaps + "interface") || !make_folder(docs))
         return 1;
 
     std::vector<canvas> pictures;
@@ -68,6 +69,9 @@ int main(int argc, char** argv)
         ok = write_png(pictures[i], bitmaps + names[i], !opaque) && ok;
         listed.push_back({names[i].c_str(), &pictures[i]});
     }
+    // The toolkit's images stay off the contact sheet, whose page is laid out for the installer's pictures.
+    for (const auto& [name, picture] : draw_toolkit_images())
+        ok = write_png(picture, bitmaps + "interface/" + name, name != "palette.png") && ok;
     const canvas contact = draw_contact_sheet(listed.data(), static_cast<int>(listed.size()), font, bold);
     ok = write_png(contact, docs + "contact_sheet.png", false) && ok;
     return ok ? 0 : 1;

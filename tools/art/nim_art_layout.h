@@ -201,4 +201,32 @@ constexpr int k_map_tile = 14;
 constexpr int k_map_tiles_x = 36;
 constexpr int k_map_tiles_y = 18;
 
+// The toolkit's interface images ("resources/bitmaps/interface/<name>"): the eight-colour palette and the
+// standard look's ten images. Images with several cells hold a grid of equal cells (`cols` across, `rows`
+// up).
+struct art_toolkit_image
+{
+    const char* name;
+    int width, height;
+    int cols, rows;
+};
+constexpr art_toolkit_image k_toolkit_images[] = {
+    {"palette.png", 16, 64, 1, 1},
+    {"scroll_btn_v.png", 16, 32, 1, 2},
+    {"scroll_btn_h.png", 32, 16, 2, 1},
+    {"scrollbar_v.png", 16, 48, 1, 1},
+    {"scrollbar_h.png", 48, 16, 1, 1},
+    {"scrollbar_thumb_v.png", 12, 36, 1, 1},
+    {"scrollbar_thumb_h.png", 36, 12, 1, 1},
+    {"scrollbar_corner.png", 16, 16, 1, 1},
+    {"section_disclosure.png", 32, 16, 2, 1},
+    {"splitter_v.png", 8, 24, 1, 1},
+    {"splitter_h.png", 24, 8, 1, 1},
+};
+
+// The palette's colours (0xRRGGBB), band 0 at the bottom of "palette.png"; each band is an eighth of the
+// picture's height.
+constexpr unsigned k_palette_colours[8] = {0xF2F2F2, 0xB8BEC6, 0x6B7580, 0x2E353D,
+                                           0x3A8DDE, 0x4CAF50, 0xF0A030, 0xD9493F};
+
 } // namespace nim_art

@@ -1,5 +1,6 @@
 #include "tools/gallery/gallery_screens.h"
 
+#include "core/GUI/GUI_decorators.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/TEX/tman.h"
 
@@ -67,16 +68,60 @@ static gui_widget* make_swatches_tree()
     return root;
 }
 
+// Light red and light blue fills, the standard look's corner piece centred and its vertical bar stretched.
+const gallery_decorated_layout gallery_decorated[] = {
+    {21, {40, 400, 200, 500}, gallery_solid, 64, ""},
+    {22, {240, 400, 400, 500}, gallery_rounded, 66, ""},
+    {23, {440, 400, 600, 500}, gallery_centred, 0, "scrollbar_corner.png"},
+    {24, {40, 100, 100, 350}, gallery_nine_slice, 0, "scrollbar_v.png"},
+};
+const int gallery_decorated_count = int(sizeof gallery_decorated / sizeof gallery_decorated[0]);
+
+static void decorate(gui_widget* widget, const gallery_decorated_layout& entry)
+{
+    switch (entry.kind)
+    {
+    case gallery_solid:
+        widget->add_decorator(new gui_decorator_solid_bkgnd(entry.colour, 1.0f));
+        break;
+    case gallery_rounded:
+        widget->add_decorator(new gui_decorator_rounded_solid_bkgnd(20, entry.colour, 1.0f));
+        break;
+    case gallery_centred:
+        widget->add_decorator(new gui_decorator_tex_bkgnd(entry.image, 1.0f, pos_center, pos_center));
+        break;
+    case gallery_nine_slice:
+        widget->add_decorator(new gui_decorator_tex_bkgnd(entry.image, 1.0f, pos_stretch, pos_stretch));
+        break;
+    }
+}
+
+static gui_widget* make_decorators_tree()
+{
+    gallery_panel* root = new gallery_panel(200, nullptr);
+    for (int i = 0; i < gallery_decorated_count; ++i)
+    {
+        const gallery_decorated_layout& entry = gallery_decorated[i];
+        gui_widget* widget = new gui_widget(entry.id, root, gui_flag_none);
+        decorate(widget, entry);
+        root->place(widget, entry.box[0], entry.box[1], entry.box[2], entry.box[3]);
+    }
+    return root;
+}
+
 gui_widget_controller* gallery_make_screen(const std::string& name)
 {
-    if (name != "swatches")
+    gui_widget* root = name == "swatches"     ? make_swatches_tree()
+                       : name == "decorators" ? make_decorators_tree()
+                                              : nullptr;
+    if (root == nullptr)
         return nullptr;
     gui_widget_controller* controller = new gui_widget_controller(name);
-    controller->set_this_as_my_root_widget(make_swatches_tree());
+    controller->set_this_as_my_root_widget(root);
     return controller;
 }
 
 std::vector<std::string> gallery_screen_names()
 {
-    return {"swatches"};
+    return {"swatches", "decorators"};
 }

@@ -49,6 +49,26 @@ struct gallery_swatch_layout
 extern const gallery_swatch_layout gallery_swatches[];
 extern const int gallery_swatch_count;
 
+// The "decorators" screen: one widget per entry, relative to the window's bottom-left corner, with the
+// decorators of its kind over a black window.
+enum gallery_decoration
+{
+    gallery_solid,     // a solid fill of colour-table entry `colour`
+    gallery_rounded,   // the same with corners rounded to 20 pixels
+    gallery_centred,   // `image` at its natural size in the middle of the box
+    gallery_nine_slice // `image` stretched over the box with fixed caps
+};
+struct gallery_decorated_layout
+{
+    int id;
+    int box[4];
+    gallery_decoration kind;
+    int colour;
+    const char* image;
+};
+extern const gallery_decorated_layout gallery_decorated[];
+extern const int gallery_decorated_count;
+
 // A new controller of the named screen, owned by the caller; null for an unknown name.
 gui_widget_controller* gallery_make_screen(const std::string& name);
 // The names `gallery_make_screen` knows.

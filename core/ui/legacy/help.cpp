@@ -80,11 +80,37 @@ static void show_system_pointer(bool show)
     s_os_mouse_showing = show ? 1 : 0;
 }
 
+void help_pointer_in_window_pixels(float* x, float* y)
+{
+    const float scale = wins.ui_scale > 0 ? wins.ui_scale : 1.0f;
+    *x = (mnw.mouse_x + wins.win_x) * scale;
+    *y = (mnw.mouse_y + wins.win_y) * scale;
+}
+
+// A toolkit widget under the pointer gives its help text first; 0 means it did.
+static bool toolkit_gave_tip(std::string* tip)
+{
+    if (!help.toolkit_help_tip)
+        return false;
+    float x, y;
+    help_pointer_in_window_pixels(&x, &y);
+    return help.toolkit_help_tip(x, y, tip) == 0;
+}
+
+static void toolkit_cursor(int* kind)
+{
+    if (!help.toolkit_cursor_adjust)
+        return;
+    float x, y;
+    help_pointer_in_window_pixels(&x, &y);
+    help.toolkit_cursor_adjust(x, y, kind);
+}
+
 void help_class::mouse_help_per_wind(int window_id)
 {
     if (xtim.elapsed - mnw.activity_time > 1)
     {
-        if (shown_text == k_undef_msg)
+        if (shown_text == k_undef_msg && !toolkit_gave_tip(&shown_text))
             shown_text = frame_text;
         if (!shown_text.empty() && shown_text != k_undef_msg)
             draw_help_box(shown_text);
@@ -97,6 +123,8 @@ void help_class::mouse_help_per_wind(int window_id)
         mnw.cursor_kind = 0;
     if (mbar.open_menu != -1)
         mnw.cursor_kind = 0;
+    else
+        toolkit_cursor(&mnw.cursor_kind);
     const int kind = mnw.cursor_kind;
     show_system_pointer(kind < 2);
     if (kind == 1)

@@ -1,0 +1,151 @@
+// labels: xvfb
+// The dispatcher behind the shell's real window under an X server: with a toolkit screen pushed, a press
+// and release made with real X input (XTest) reach the toolkit widget under the pointer and never the
+// legacy UI, while a press in the legacy menu bar's strip along the top goes on to the legacy UI.
+#include "dispatcher_support.h"
+
+#include "core/GUI/GUI_widget_controller.h"
+#include "core/OGL/OGL_draw_context.h"
+#include "core/OGL/OGL_sub_vbo.h"
+#include "core/OGL/OGL_window_set.h"
+#include "core/thread/UTL_runloop.h"
+#include "core/types/hl_globals.h"
+#include "core/ui/hl_frame.h"
+#include "core/ui/hl_init.h"
+#include "core/ui/hl_window.h"
+#include "external/WIN/WIN_window.h"
+#include "tests/support/test_wait.h"
+#include "tests/support/x_program.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+using D = gui_event_dispatcher;
+
+namespace
+{
+
+// Runs frames for at least `ms` milliseconds.
+void frames_for(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        MACIBM_event_proc_once();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool frames_until(const std::function<bool()>& condition)
+{
+    return test_eventually(
+        [&]
+        {
+            MACIBM_event_proc_once();
+            return condition();
+        });
+}
+
+bool logged(const call_log& log, const std::string& prefix)
+{
+    return std::any_of(log.begin(), log.end(),
+                       [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+}
+
+class dispatcher_window : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            return;
+        UTL_runloop_init();
+        MACIBM_install_shell_hooks();
+        wins.x_res_wind = 800;
+        wins.y_res_wind = 600;
+        MACIBM_open_display();
+        s_made = MACIBM_make_first_window();
+        if (!s_made)
+            return;
+        wins.start_win(WIN_MAIN);
+        g_vbo.init(131072, 32768);
+        g_draw_context.init(1048576, 16384);
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_made)
+            return;
+        g_draw_context.kill();
+        g_vbo.kill();
+        MACIBM_close_windows();
+        UTL_runloop_shutdown();
+    }
+
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X server";
+        ASSERT_TRUE(s_made);
+        ASSERT_TRUE(m_input.ok());
+        gui_event_dispatcher::set_links(gui_dispatcher_default_links());
+        gui_event_dispatcher::reset_state();
+        m_screen = new gui_widget_controller("screen");
+        m_target = new probe_widget(&m_log, "target", nullptr, 0, 0, wins.scr_w, wins.scr_h);
+        m_screen->set_this_as_my_root_widget(m_target);
+        gui_widget_controller::push_widget_controller(m_screen, nullptr, nullptr);
+        m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
+        m_input.move(400, 300);
+        frames_for(50);
+        m_log.clear();
+    }
+    void TearDown() override
+    {
+        m_input.button(false);
+        frames_for(30);
+        gui_widget_controller::pop_widget_controller(m_screen, gui_no_transition);
+        delete m_screen;
+        gui_event_dispatcher::reset_state();
+    }
+
+    static bool s_made;
+    x_input m_input;
+    call_log m_log;
+    gui_widget_controller* m_screen = nullptr;
+    probe_widget* m_target = nullptr;
+};
+
+bool dispatcher_window::s_made = false;
+
+TEST_F(dispatcher_window, a_real_press_and_release_reach_the_toolkit_widget_and_not_the_legacy_ui)
+{
+    m_input.move(300, 200);
+    m_input.button(true);
+    ASSERT_TRUE(frames_until([&] { return logged(m_log, "target down"); })) << "the press reached the widget";
+    frames_for(110);
+    EXPECT_EQ(m_target, D::mouse_focus[0]);
+    EXPECT_EQ(0, mnw.held[0]) << "the legacy UI never saw the press";
+    m_input.button(false);
+    ASSERT_TRUE(frames_until([&] { return logged(m_log, "target up"); })) << "the release reached the widget";
+    EXPECT_EQ(nullptr, D::mouse_focus[0]);
+    // The widget heard the press where the shell saw the pointer: in window pixels, y from the bottom (one
+    // pixel is one UI unit here), within a pixel of where the test aimed.
+    EXPECT_FLOAT_EQ(D::orig_x[0], (mnw.mouse_x + wins.win_x) * wins.ui_scale);
+    EXPECT_FLOAT_EQ(D::orig_y[0], (mnw.mouse_y + wins.win_y) * wins.ui_scale);
+    EXPECT_NEAR(D::orig_x[0], 300, 1);
+    EXPECT_NEAR(D::orig_y[0], 200, 1);
+}
+
+TEST_F(dispatcher_window, a_press_in_the_menu_bar_strip_goes_to_the_legacy_ui)
+{
+    m_input.move(300, float(wins.scr_h) - 5);
+    m_input.button(true);
+    ASSERT_TRUE(frames_until([] { return mnw.held[0] != 0; })) << "the legacy UI took the press";
+    frames_for(110);
+    m_input.button(false);
+    ASSERT_TRUE(frames_until([] { return mnw.held[0] == 0; }));
+    EXPECT_FALSE(logged(m_log, "target down")) << testing::PrintToString(m_log);
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// The toolkit's interface images: the palette bands and the standard look (scroll buttons, bars and thumbs,
+// the corner, the disclosure triangles and the splitter grips).
+
+#include "tools/art/art_sheets.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace nim_art
+{
+
+namespace
+{
+
+const rgba k_track = hex(0x2E353D, 0.85f);
+const rgba k_track_edge = hex(0x1C2127);
+const rgba k_thumb = hex(0x8D96A0);
+const rgba k_thumb_light = hex(0xC3CAD2);
+const rgba k_button = hex(0x4A535D);
+const rgba k_glyph = hex(0xF2F2F2);
+
+const art_toolkit_image& image(const char* name)
+{
+    for (const art_toolkit_image& entry : k_toolkit_images)
+        if (std::strcmp(entry.name, name) == 0)
+            return entry;
+    std::fprintf(stderr, "nim_art: no toolkit image %s\n", name);
+    std::exit(2);
+}
+
+canvas blank(const char* name)
+{
+    const art_toolkit_image& entry = image(name);
+    return canvas(entry.width, entry.height);
+}
+
+canvas draw_palette()
+{
+    canvas c = blank("palette.png");
+    const int band = c.height() / 8;
+    for (int i = 0; i < 8; ++i)
+    {
+        c.set_clip({0, i * band, c.width(), (i + 1) * band});
+        c.fill([&](point) { return -1.0f; }, hex(k_palette_colours[i]));
+    }
+    c.clear_clip();
+    return c;
+}
+
+// A rounded box with a darker rim, filling the cell [x0, x1) x [y0, y1).
+void rounded_panel(canvas& c, float x0, float y0, float x1, float y1, float radius, const rgba& fill,
+                   const rgba& rim)
+{
+    c.fill([&](point p) { return sdf_round_box(p, x0, y0, x1, y1, radius); }, rim);
+    c.fill([&](point p) { return sdf_round_box(p, x0 + 1, y0 + 1, x1 - 1, y1 - 1, radius - 1); }, fill);
+}
+
+// A filled triangle pointing from the cell's centre towards (dx, dy).
+void arrow(canvas& c, float cx, float cy, float dx, float dy, float size, const rgba& colour)
+{
+    const point tip{cx + dx * size, cy + dy * size};
+    const point left{cx - dx * size * 0.6f - dy * size, cy - dy * size * 0.6f + dx * size};
+    const point right{cx - dx * size * 0.6f + dy * size, cy - dy * size * 0.6f - dx * size};
+    c.fill([&](point p) { return sdf_polygon(p, {tip, left, right}); }, colour);
+}
+
+// Two buttons in a row (`across`) or a column: an arrow each, pointing away from the other.
+canvas draw_scroll_buttons(const char* name, bool across)
+{
+    canvas c = blank(name);
+    for (int cell = 0; cell < 2; ++cell)
+    {
+        const float x0 = across ? cell * 16.0f : 0, y0 = across ? 0 : cell * 16.0f;
+        rounded_panel(c, x0 + 1, y0 + 1, x0 + 15, y0 + 15, 3, k_button, k_track_edge);
+        const float sign = cell == 0 ? -1.0f : 1.0f;
+        arrow(c, x0 + 8, y0 + 8, across ? sign : 0, across ? 0 : sign, 4, k_glyph);
+    }
+    return c;
+}
+
+canvas draw_track(const char* name)
+{
+    canvas c = blank(name);
+    rounded_panel(c, 0, 0, float(c.width()), float(c.height()), 6, k_track, k_track_edge);
+    return c;
+}
+
+// A thumb with a light ridge across its middle, so that the stretched middle third stays plain.
+canvas draw_thumb(const char* name, bool vertical)
+{
+    canvas c = blank(name);
+    const float w = float(c.width()), h = float(c.height());
+    c.fill([&](point p) { return sdf_round_box(p, 0, 0, w, h, 5); },
+           [&](point p)
+           {
+               const float along = vertical ? p.x / w : p.y / h;
+               return mix(k_thumb_light, k_thumb, std::fabs(along - 0.5f) * 2);
+           });
+    return c;
+}
+
+canvas draw_corner()
+{
+    canvas c = blank("scrollbar_corner.png");
+    c.fill([&](point p) { return sdf_round_box(p, 0, 0, 16, 16, 0); }, k_track);
+    return c;
+}
+
+// Cell 0: closed (pointing right); cell 1: open (pointing down).
+canvas draw_disclosure()
+{
+    canvas c = blank("section_disclosure.png");
+    arrow(c, 8, 8, 1, 0, 5, k_glyph);
+    arrow(c, 24, 8, 0, -1, 5, k_glyph);
+    return c;
+}
+
+// Three grip dots along the splitter's length.
+canvas draw_splitter(const char* name, bool vertical)
+{
+    canvas c = blank(name);
+    const float w = float(c.width()), h = float(c.height());
+    c.fill([&](point p) { return sdf_round_box(p, 0, 0, w, h, 2); }, k_button);
+    for (int i = -1; i <= 1; ++i)
+    {
+        const point centre{vertical ? w / 2 : w / 2 + i * 6.0f, vertical ? h / 2 + i * 6.0f : h / 2};
+        c.fill([&](point p) { return sdf_circle(p, centre, 1.5f); }, k_thumb_light);
+    }
+    return c;
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, canvas>> draw_toolkit_images()
+{
+    std::vector<std::pair<std::string, canvas>> out;
+    out.emplace_back("palette.png", draw_palette());
+    out.emplace_back("scroll_btn_v.png", draw_scroll_buttons("scroll_btn_v.png", false));
+    out.emplace_back("scroll_btn_h.png", draw_scroll_buttons("scroll_btn_h.png", true));
+    out.emplace_back("scrollbar_v.png", draw_track("scrollbar_v.png"));
+    out.emplace_back("scrollbar_h.png", draw_track("scrollbar_h.png"));
+    out.emplace_back("scrollbar_thumb_v.png", draw_thumb("scrollbar_thumb_v.png", true));
+    out.emplace_back("scrollbar_thumb_h.png", draw_thumb("scrollbar_thumb_h.png", false));
+    out.emplace_back("scrollbar_corner.png", draw_corner());
+    out.emplace_back("section_disclosure.png", draw_disclosure());
+    out.emplace_back("splitter_v.png", draw_splitter("splitter_v.png", true));
+    out.emplace_back("splitter_h.png", draw_splitter("splitter_h.png", false));
+    return out;
+}
+
+} // namespace nim_art
