@@ -335,4 +335,32 @@ TEST_F(decorators_on_mesa, StyledTextDrawsItsUnderlayFirstAtItsOffset)
     EXPECT_GT(red, 20);
 }
 
+TEST_F(decorators_on_mesa, AnImageLoadedMidBatchLeavesEarlierDrawsTheirTexture)
+{
+    nine_picture();
+    picture("plain_blue.png", 16, 16,
+            [](int, int, unsigned char* p)
+            {
+                p[0] = p[1] = 0;
+                p[2] = p[3] = 255;
+            });
+    gui_get_resource_tex_obj("nine.png");
+    // The first draw of the nine-part picture is flushed by a change of scissor; the second relies on the
+    // binding that flush left; then a picture is loaded for the first time.
+    gui_plot_resource(&m_dc, "nine.png", 100, 100, 130, 130, 0, 0, 1, 1, pos_start, pos_start, false);
+    m_dc.set_scissors_mv(0, 0, MESA_W - 1, MESA_H);
+    gui_plot_resource(&m_dc, "nine.png", 200, 100, 230, 130, 0, 0, 1, 1, pos_start, pos_start, false);
+    gui_plot_resource(&m_dc, "plain_blue.png", 300, 100, 316, 116, 0, 0, 1, 1, pos_start, pos_start, false);
+    m_dc.set_scissors_none();
+    m_dc.stop_using_ctx();
+
+    const frame f;
+    for (int left : {100, 200})
+    {
+        EXPECT_TRUE(near(f.at(left + 5, 105), k_nine[0][0], 6)) << "draw at " << left;
+        EXPECT_TRUE(near(f.at(left + 15, 115), k_nine[1][1], 6)) << "draw at " << left;
+    }
+    EXPECT_TRUE(near(f.at(308, 108), {0, 0, 255}));
+}
+
 } // namespace

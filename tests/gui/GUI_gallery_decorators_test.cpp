@@ -1,7 +1,8 @@
 // labels: xvfb
 // The gallery's "decorators" screen pushed in-process on the Mesa window and read back where its layout
 // table puts each widget: solid and rounded fills in their colour-table colours, a centred picture at its
-// natural size, and a nine-slice bar whose rounded caps keep their size.
+// natural size, a nine-slice bar whose rounded caps keep their size, and a depth frame that holds its fill
+// back wherever its picture is opaque.
 #include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget_controller.h"
 #include "core/OGL/OGL_draw_context.h"
@@ -151,6 +152,13 @@ TEST_F(GalleryDecorators, EachDecoratorShowsWhereTheLayoutPutsIt)
     EXPECT_TRUE(near(at(bar.box[0], bar.box[1]), black)) << "the cap keeps its rounded corner";
     EXPECT_TRUE(near(at(bar.box[2] - 1, bar.box[3] - 1), black));
     EXPECT_FALSE(near(at(bar.box[0], middle(bar).second), black, 2)) << "the rim runs along the side";
+
+    // The depth frame: the fill is held back where the bar is opaque and shows at the clear corners; the
+    // bar is laid over it.
+    const auto& framed = entry(25);
+    EXPECT_TRUE(near(at(middle(framed).first, middle(framed).second), fill)) << "the bar, not the fill";
+    EXPECT_TRUE(near(at(framed.box[0], framed.box[1]), table_colour(framed.colour))) << "fill at the corner";
+    EXPECT_TRUE(near(at(framed.box[2] - 1, framed.box[3] - 1), table_colour(framed.colour)));
 }
 
 } // namespace
