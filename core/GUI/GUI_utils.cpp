@@ -164,7 +164,12 @@ res_info_t* fetch_resource(const std::string& requested, bool report_missing)
     res_info_t& entry = s_tex_map[name];
     entry.last_frame = s_frame;
     entry.res_scale = scale;
+    // A load leaves its new texture bound, while draws already recorded into the toolkit's draw context may
+    // rely on the texture its last flush left bound: they are issued first, and the context forgets the
+    // texture it believes bound.
+    g_draw_context.flush_internal(false, false);
     entry.res_tex = tman.load_texture_obj(tex_fail_alert, 0x220802, 2, path, 1);
+    g_draw_context.set_invalid_state_cache();
     return &entry;
 }
 

@@ -2,22 +2,27 @@
 // Decorators and interface images on a real driver (Mesa under Xvfb), read back with glReadPixels where the
 // layout puts them: solid, translucent, rounded and textured backgrounds, a nine-slice picture whose caps
 // keep their size, a palette rectangle, the depth frame's mask and overlay, and styled text with its
-// underlay.
+// underlay; and the gallery's decorators screen pushed in-process, read back where its layout table puts each
+// widget.
 #include "core/GUI/GUI_decorators.h"
 #include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget.h"
+#include "core/GUI/GUI_widget_controller.h"
 
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/OGL/OGL_font_table.h"
+#include "core/TEX/TEX_load_any.h"
 #include "core/TEX/TEX_png.h"
 #include "core/TEX/colr.h"
 #include "core/files/FILE_ops.h"
 #include "core/types/hl_globals.h"
+#include "core/types/hl_wins.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/ogl/OGL_mesa_window_fixture.h"
 #include "tests/support/test_support.h"
 #include "tools/art/nim_art_layout.h"
+#include "tools/gallery/gallery_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +78,38 @@ const rgb8 k_nine[3][3] = {{{250, 0, 0}, {0, 250, 0}, {0, 0, 250}},
                            {{250, 130, 0}, {130, 0, 250}, {250, 250, 250}}};
 
 using pixel_fn = std::function<void(int x, int y, unsigned char* rgba)>;
+
+// A colour-table entry as drawn, in bytes.
+rgb8 table_colour(int entry)
+{
+    float rgba[4];
+    colr.drawn_colour(entry, 1.0f, rgba);
+    return {int(rgba[0] * 255 + 0.5f), int(rgba[1] * 255 + 0.5f), int(rgba[2] * 255 + 0.5f)};
+}
+
+// The middle texel of a built-in picture, blended over black by its alpha (the tint, entry 62, is white).
+rgb8 picture_middle_over_black(const std::string& name)
+{
+    unsigned char* pixels = nullptr;
+    TEX_image_desc desc;
+    EXPECT_NE(TEX_load_any("RESOURCE:" + name, pixels, TEX_GL_RGBA, 0, png_alpha_exact, 1, desc), 0) << name;
+    if (pixels == nullptr)
+        return {-1, -1, -1};
+    const size_t stride = size_t(desc.width) * 4 + size_t(desc.pad);
+    const unsigned char* p = pixels + stride * size_t(desc.height / 2) + size_t(desc.width / 2) * 4;
+    const rgb8 out{p[0] * p[3] / 255, p[1] * p[3] / 255, p[2] * p[3] / 255};
+    std::free(pixels);
+    return out;
+}
+
+const gallery_decorated_layout& entry(int id)
+{
+    for (int i = 0; i < gallery_decorated_count; ++i)
+        if (gallery_decorated[i].id == id)
+            return gallery_decorated[i];
+    ADD_FAILURE() << "no entry " << id;
+    return gallery_decorated[0];
+}
 
 class decorators_on_mesa : public testing::Test
 {
@@ -333,6 +370,93 @@ TEST_F(decorators_on_mesa, StyledTextDrawsItsUnderlayFirstAtItsOffset)
             red += f.at(x, y).r > 150 && f.at(x, y).g < 100;
     EXPECT_GT(green, 20);
     EXPECT_GT(red, 20);
+}
+
+TEST_F(decorators_on_mesa, AnImageLoadedMidBatchLeavesEarlierDrawsTheirTexture)
+{
+    nine_picture();
+    picture("plain_blue.png", 16, 16,
+            [](int, int, unsigned char* p)
+            {
+                p[0] = p[1] = 0;
+                p[2] = p[3] = 255;
+            });
+    gui_get_resource_tex_obj("nine.png");
+    // The first draw of the nine-part picture is flushed by a change of scissor; the second relies on the
+    // binding that flush left; then a picture is loaded for the first time.
+    gui_plot_resource(&m_dc, "nine.png", 100, 100, 130, 130, 0, 0, 1, 1, pos_start, pos_start, false);
+    m_dc.set_scissors_mv(0, 0, MESA_W - 1, MESA_H);
+    gui_plot_resource(&m_dc, "nine.png", 200, 100, 230, 130, 0, 0, 1, 1, pos_start, pos_start, false);
+    gui_plot_resource(&m_dc, "plain_blue.png", 300, 100, 316, 116, 0, 0, 1, 1, pos_start, pos_start, false);
+    m_dc.set_scissors_none();
+    m_dc.stop_using_ctx();
+
+    const frame f;
+    for (int left : {100, 200})
+    {
+        EXPECT_TRUE(near(f.at(left + 5, 105), k_nine[0][0], 6)) << "draw at " << left;
+        EXPECT_TRUE(near(f.at(left + 15, 115), k_nine[1][1], 6)) << "draw at " << left;
+    }
+    EXPECT_TRUE(near(f.at(308, 108), {0, 0, 255}));
+}
+
+TEST_F(decorators_on_mesa, GalleryScreenShowsEachDecoratorWhereTheLayoutPutsIt)
+{
+    std::unique_ptr<gui_widget_controller> screen(gallery_make_screen("decorators"));
+    ASSERT_NE(screen, nullptr);
+    m_dc.stop_using_ctx();
+    const float saved_w = wins.win_w, saved_h = wins.win_h;
+    wins.win_w = 800;
+    wins.win_h = 600;
+    gui_widget_controller::push_widget_controller(screen.get(), nullptr, nullptr);
+    gui_widget_controller::do_widgets_per_frame();
+    const std::vector<unsigned char> rgba = mesa_window_read();
+    gui_widget_controller::pop_widget_controller(nullptr, gui_no_transition);
+    gui_widget_controller::do_widgets_per_frame();
+    wins.win_w = saved_w, wins.win_h = saved_h;
+    m_dc.start_using_ctx();
+    auto at = [&](int x, int y)
+    {
+        const unsigned char* p = &rgba[(size_t(y) * MESA_W + size_t(x)) * 4];
+        return rgb8{p[0], p[1], p[2]};
+    };
+    auto middle = [](const gallery_decorated_layout& e) {
+        return std::pair<int, int>{(e.box[0] + e.box[2]) / 2, (e.box[1] + e.box[3]) / 2};
+    };
+    const rgb8 black{0, 0, 0};
+
+    const auto& solid = entry(21);
+    EXPECT_TRUE(near(at(middle(solid).first, middle(solid).second), table_colour(solid.colour)));
+    EXPECT_TRUE(near(at(solid.box[0], solid.box[1]), table_colour(solid.colour))) << "to its corner";
+
+    const auto& rounded = entry(22);
+    EXPECT_TRUE(near(at(middle(rounded).first, middle(rounded).second), table_colour(rounded.colour)));
+    EXPECT_TRUE(near(at(rounded.box[0] + 1, rounded.box[1] + 1), black)) << "the corner is rounded off";
+
+    // The 16 x 16 corner piece centred: natural size, black around it.
+    const auto& centred = entry(23);
+    const auto [cx, cy] = middle(centred);
+    const rgb8 piece = picture_middle_over_black(centred.image);
+    EXPECT_TRUE(near(at(cx, cy), piece));
+    EXPECT_TRUE(near(at(cx - 6, cy + 6), piece));
+    EXPECT_TRUE(near(at(cx - 12, cy), black)) << "no wider than its 16 pixels";
+    EXPECT_TRUE(near(at(cx, cy + 12), black));
+
+    // The bar stretched over a tall box: its fill in the middle, its rounded corner still clear at the box's
+    // corner, and its rim along the side.
+    const auto& bar = entry(24);
+    const rgb8 fill = picture_middle_over_black(bar.image);
+    EXPECT_TRUE(near(at(middle(bar).first, middle(bar).second), fill));
+    EXPECT_TRUE(near(at(bar.box[0], bar.box[1]), black)) << "the cap keeps its rounded corner";
+    EXPECT_TRUE(near(at(bar.box[2] - 1, bar.box[3] - 1), black));
+    EXPECT_FALSE(near(at(bar.box[0], middle(bar).second), black, 2)) << "the rim runs along the side";
+
+    // The depth frame: the fill is held back where the bar is opaque and shows at the clear corners; the
+    // bar is laid over it.
+    const auto& framed = entry(25);
+    EXPECT_TRUE(near(at(middle(framed).first, middle(framed).second), fill)) << "the bar, not the fill";
+    EXPECT_TRUE(near(at(framed.box[0], framed.box[1]), table_colour(framed.colour))) << "fill at the corner";
+    EXPECT_TRUE(near(at(framed.box[2] - 1, framed.box[3] - 1), table_colour(framed.colour)));
 }
 
 } // namespace

@@ -68,12 +68,14 @@ static gui_widget* make_swatches_tree()
     return root;
 }
 
-// Light red and light blue fills, the standard look's corner piece centred and its vertical bar stretched.
+// Light red and light blue fills, the standard look's corner piece centred, its vertical bar stretched, and
+// a light red fill behind the bar used as a depth frame.
 const gallery_decorated_layout gallery_decorated[] = {
     {21, {40, 400, 200, 500}, gallery_solid, 64, ""},
     {22, {240, 400, 400, 500}, gallery_rounded, 66, ""},
     {23, {440, 400, 600, 500}, gallery_centred, 0, "scrollbar_corner.png"},
     {24, {40, 100, 100, 350}, gallery_nine_slice, 0, "scrollbar_v.png"},
+    {25, {240, 100, 400, 350}, gallery_depth_framed, 64, "scrollbar_v.png"},
 };
 const int gallery_decorated_count = int(sizeof gallery_decorated / sizeof gallery_decorated[0]);
 
@@ -92,6 +94,10 @@ static void decorate(gui_widget* widget, const gallery_decorated_layout& entry)
         break;
     case gallery_nine_slice:
         widget->add_decorator(new gui_decorator_tex_bkgnd(entry.image, 1.0f, pos_stretch, pos_stretch));
+        break;
+    case gallery_depth_framed:
+        widget->add_decorator(new gui_decorator_depth_frame(entry.image, entry.image));
+        widget->add_decorator(new gui_decorator_solid_bkgnd(entry.colour, 1.0f));
         break;
     }
 }

@@ -53,10 +53,11 @@ extern const int gallery_swatch_count;
 // decorators of its kind over a black window.
 enum gallery_decoration
 {
-    gallery_solid,     // a solid fill of colour-table entry `colour`
-    gallery_rounded,   // the same with corners rounded to 20 pixels
-    gallery_centred,   // `image` at its natural size in the middle of the box
-    gallery_nine_slice // `image` stretched over the box with fixed caps
+    gallery_solid,       // a solid fill of colour-table entry `colour`
+    gallery_rounded,     // the same with corners rounded to 20 pixels
+    gallery_centred,     // `image` at its natural size in the middle of the box
+    gallery_nine_slice,  // `image` stretched over the box with fixed caps
+    gallery_depth_framed // a fill of `colour` held back where `image` is opaque, under a frame of `image`
 };
 struct gallery_decorated_layout
 {
