@@ -411,6 +411,9 @@ protected:
 TEST_P(net_reader_outage, AFailureParksTheWholeServerOnce)
 {
     g_ins_timing.penalty_box_ms_per_second = 1000; // real seconds: 10 s for a first failure
+    // Every stalled transfer must be started before the first one is given up, or the late ones would be a
+    // second outage after the pause: on a loaded machine, under the sanitizers, starting 32 takes a while.
+    g_ins_timing.stall_timeout_ms = 5 * STALL_MS;
     analytics_catcher recorder;
     g_analytics = &recorder;
     ins_run& run = run_now();
