@@ -29,6 +29,10 @@ protected:
 
     // The number of geometry draws recorded.
     size_t draw_count() const;
+    // The box (left, bottom, right, top) the vertices of recorded draw `n` span; false when there is none.
+    bool drawn_box(size_t n, float out[4]) const;
+    // The last colour recorded (r, g, b, a); null when none was.
+    const float* last_colour() const;
 
     test_temp_dir m_app{"gui_content"};
     std::string m_saved_app_path;
