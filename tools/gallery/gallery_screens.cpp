@@ -1,6 +1,7 @@
 #include "tools/gallery/gallery_screens.h"
 
 #include "core/GUI/GUI_decorators.h"
+#include "tools/gallery/gallery_content_screens.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/TEX/tman.h"
 
@@ -121,7 +122,7 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
                        : name == "decorators" ? make_decorators_tree()
                                               : nullptr;
     if (root == nullptr)
-        return nullptr;
+        return gallery_make_content_screen(name);
     gui_widget_controller* controller = new gui_widget_controller(name);
     controller->set_this_as_my_root_widget(root);
     return controller;
@@ -129,5 +130,5 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
 
 std::vector<std::string> gallery_screen_names()
 {
-    return {"swatches", "decorators"};
+    return {"swatches", "decorators", "texts", "switcher"};
 }
