@@ -60,7 +60,7 @@ private:
 };
 
 // A fixed label: a background image in a fill mode and an optional caption centred in one font. The
-// provider may be null (no caption) and is never owned.
+// provider may be null (no caption) and is never owned; without a font there is no caption either.
 class gui_placard : public gui_widget, public UTL_listener
 {
 public:

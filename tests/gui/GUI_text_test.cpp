@@ -320,3 +320,27 @@ TEST_F(content_widgets, EmptyPlacardStillLoadsPaletteColourThree)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(content_widgets, PlacardWithoutAFontHasNoCaption)
+{
+    picture("plate.png", 30, 12);
+    changing_texts texts;
+    texts.texts[6] = "Unseen";
+    for (const char* image : {"", "plate.png"})
+    {
+        gui_placard placard(6, &texts, image, bkgnd_stretch_h, nullptr, nullptr);
+        int w = -1, h = -1;
+        placard.minimum_width(w);
+        placard.minimum_height(w, h);
+        EXPECT_EQ(w, std::string(image).empty() ? 0 : 30) << image;
+        EXPECT_EQ(h, std::string(image).empty() ? 0 : 12) << image;
+        const int box[4] = {0, 0, 40, 20};
+        placard.draw(&m_dc, box, box);
+        EXPECT_TRUE(m_dc.layers().size() < 2 || m_dc.layers()[1].empty()) << image;
+    }
+}
+
+} // namespace
