@@ -7,6 +7,7 @@
 #include "core/GUI/GUI_row_col.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/TEX/tman.h"
+#include "tools/gallery/gallery_content_screens.h"
 
 #include <GL/gl.h>
 
@@ -189,7 +190,7 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
                        : name == "containers" ? make_containers_tree()
                                               : nullptr;
     if (root == nullptr)
-        return nullptr;
+        return gallery_make_content_screen(name);
     gui_widget_controller* controller = new gui_widget_controller(name);
     controller->set_this_as_my_root_widget(root);
     return controller;
@@ -197,5 +198,5 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
 
 std::vector<std::string> gallery_screen_names()
 {
-    return {"swatches", "decorators", "containers"};
+    return {"swatches", "decorators", "containers", "texts", "switcher"};
 }

@@ -1,0 +1,119 @@
+#include "tools/gallery/gallery_content_screens.h"
+
+#include "core/GUI/GUI_image.h"
+#include "core/GUI/GUI_switcher.h"
+#include "core/GUI/GUI_text.h"
+#include "core/GUI/UTL_broadcaster.h"
+#include "tools/gallery/gallery_screens.h"
+
+const gallery_text_layout gallery_left_text = {{40, 500, 360, 530}};
+const gallery_text_layout gallery_centred_text = {{40, 450, 360, 480}};
+const gallery_text_layout gallery_right_text = {{40, 400, 360, 430}};
+const gallery_text_layout gallery_wrapped_text = {{40, 200, 200, 380}};
+const gallery_text_layout gallery_image_placard = {{420, 500, 760, 530}};
+const gallery_text_layout gallery_text_placard = {{420, 450, 760, 480}};
+const gallery_text_layout gallery_image_box = {{420, 300, 520, 400}};
+const char* const gallery_image_name = "scrollbar_corner.png";
+
+const int gallery_switcher_id = 300;
+const int gallery_switcher_box[4] = {100, 100, 700, 500};
+const float gallery_page_rgb[3][3] = {{0.8f, 0.2f, 0.2f}, {0.2f, 0.6f, 0.2f}, {0.2f, 0.4f, 1.0f}};
+
+gallery_values_controller::gallery_values_controller(const std::string& screen)
+    : gui_widget_controller(screen)
+{
+}
+
+gallery_values_controller::~gallery_values_controller()
+{
+    for (auto& notice : m_notices)
+        delete notice.second;
+}
+
+float gallery_values_controller::get_control_value(int id)
+{
+    return m_values[id];
+}
+
+void gallery_values_controller::set_control_value(int id, float value)
+{
+    m_values[id] = value;
+    if (m_notices.count(id))
+        m_notices[id]->BroadcastMessage(0, 0);
+}
+
+void gallery_values_controller::control_subscribe(int id, UTL_listener* listener, long, long)
+{
+    if (!m_notices.count(id))
+        m_notices[id] = new UTL_broadcaster;
+    m_notices[id]->AddListener(listener);
+}
+
+void gallery_values_controller::get_text(int id, std::string& text)
+{
+    text = texts[id];
+}
+
+static void place(gallery_panel* root, gui_widget* widget, const gallery_text_layout& where)
+{
+    root->place(widget, where.box[0], where.box[1], where.box[2], where.box[3]);
+}
+
+static gui_text* static_text(gallery_panel* root, const char* text, just_t just, bool wrapping)
+{
+    gui_text* widget = new gui_text(-1, new gui_simple_text_provider(text), gui_font_type(0), 62, root, true);
+    widget->justification = just;
+    widget->wrapping = wrapping;
+    return widget;
+}
+
+static gui_widget_controller* make_texts_screen()
+{
+    gallery_values_controller* controller = new gallery_values_controller("texts");
+    controller->texts[1] = "Placard";
+    controller->texts[2] = "Caption";
+    gallery_panel* root = new gallery_panel(400, nullptr);
+    place(root, static_text(root, "Left", JUST_LEFT, false), gallery_left_text);
+    place(root, static_text(root, "Centred", JUST_CENTRE, false), gallery_centred_text);
+    place(root, static_text(root, "Right", JUST_RIGHT, false), gallery_right_text);
+    place(root,
+          static_text(root, "A longer text that wraps onto several lines within its narrow box", JUST_LEFT,
+                      true),
+          gallery_wrapped_text);
+    place(root, new gui_placard(1, controller, "scrollbar_h.png", bkgnd_stretch_h, root, font_from_enum(0)),
+          gallery_image_placard);
+    place(root, new gui_placard(2, controller, "", bkgnd_scale, root, font_from_enum(0)),
+          gallery_text_placard);
+    place(root,
+          new gui_image(new gui_simple_image_provider(gallery_image_name), root, pos_center, pos_center,
+                        false, true),
+          gallery_image_box);
+    controller->set_this_as_my_root_widget(root);
+    return controller;
+}
+
+static gui_widget_controller* make_switcher_screen()
+{
+    gallery_values_controller* controller = new gallery_values_controller("switcher");
+    controller->set_control_value(gallery_switcher_id, 2);
+    gallery_panel* root = new gallery_panel(500, nullptr);
+    gui_switcher* switcher = new gui_switcher(gallery_switcher_id, controller, root, true);
+    for (int k = 0; k < 3; ++k)
+        new gallery_swatch(k + 1, switcher, gallery_page_rgb[k][0], gallery_page_rgb[k][1],
+                           gallery_page_rgb[k][2]);
+    // Shown in place from the first frame rather than gliding in from the first page.
+    switcher->position = float(switcher->get_current_child());
+    root->place(switcher, gallery_switcher_box[0], gallery_switcher_box[1], gallery_switcher_box[2],
+                gallery_switcher_box[3]);
+    controller->set_this_as_my_root_widget(root);
+    return controller;
+}
+
+gui_widget_controller* gallery_make_content_screen(const std::string& name)
+{
+    if (name == "texts")
+        return make_texts_screen();
+    if (name == "switcher")
+        return make_switcher_screen();
+    return nullptr;
+}

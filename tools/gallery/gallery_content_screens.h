@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/GUI/GUI_widget_controller.h"
+
+#include <map>
+#include <string>
+
+class UTL_broadcaster;
+
+// The gallery's screens of content widgets: "texts" (texts in each justification, a wrapped text, placards
+// and an image) and "switcher" (a swipable switcher over three coloured pages). Boxes are relative to the
+// window's bottom-left corner. Main thread only.
+
+// Where the "texts" screen puts each widget.
+struct gallery_text_layout
+{
+    int box[4];
+};
+extern const gallery_text_layout gallery_left_text, gallery_centred_text, gallery_right_text,
+    gallery_wrapped_text, gallery_image_placard, gallery_text_placard, gallery_image_box;
+// The image the image widget shows, centred at its natural size.
+extern const char* const gallery_image_name;
+
+// The "switcher" screen: the switcher's id and box, and its pages' ids (1, 2, 3) and colours; page 2 shows.
+extern const int gallery_switcher_id;
+extern const int gallery_switcher_box[4];
+extern const float gallery_page_rgb[3][3];
+
+// A controller that keeps control values and texts by id and tells subscribers when a value changes, as a
+// real screen's controller does.
+class gallery_values_controller : public gui_widget_controller
+{
+public:
+    explicit gallery_values_controller(const std::string& screen);
+    ~gallery_values_controller() override;
+    float get_control_value(int id) override;
+    void set_control_value(int id, float value) override;
+    void control_subscribe(int id, UTL_listener* listener, long message, long parameter) override;
+    void get_text(int id, std::string& text) override;
+
+    std::map<int, std::string> texts;
+
+private:
+    std::map<int, float> m_values;
+    std::map<int, UTL_broadcaster*> m_notices;
+};
+
+// A new controller of the named content screen, owned by the caller; null for another name.
+gui_widget_controller* gallery_make_content_screen(const std::string& name);
