@@ -104,6 +104,62 @@ TEST(GalleryProgram, DrawsTheSwatchesScreenWhereItsLayoutPutsThem)
         EXPECT_EQ(picture.at(x, y), expected_swatch_pixel(x, y)) << "at " << x << "," << y;
 }
 
+// Whether each channel of the packed colour is within 2 of the wanted one (colours of 0.25 or 0.75 land on
+// either side of a half step).
+bool near_colour(unsigned got, const float rgb[3])
+{
+    for (int c = 0; c < 3; ++c)
+    {
+        const int channel = int(got >> (16 - 8 * c) & 0xFF);
+        if (std::abs(channel - int(rgb[c] * 255.0f)) > 2)
+            return false;
+    }
+    return true;
+}
+
+// The containers screen laid out in-process gives each block its box; the program must draw each block's
+// colour there, and the flexi frame's panel only over the band of its content, not its whole box.
+TEST(GalleryProgram, DrawsTheContainersScreenWhereItsLayoutPutsThem)
+{
+    test_temp_dir dir("gallery");
+    const std::string png = dir + "containers.png";
+    program_run run({"--lang=en", "--screen", "containers", "--png", png}, {},
+                    program_path("nim_gui_gallery"));
+    ASSERT_EQ(run.wait(), 0) << run.err();
+    rgb_picture picture;
+    ASSERT_TRUE(read_png(png, picture));
+    ASSERT_EQ(picture.width, 800);
+    ASSERT_EQ(picture.height, 600);
+
+    std::unique_ptr<gui_widget_controller> screen(gallery_make_screen("containers"));
+    gui_widget* root = screen->get_root_widget();
+    const int window[4] = {0, 0, 800, 600};
+    gui_repack_recursive(root, window, window);
+    gui_repack_recursive(root, window, window);
+    for (int i = 0; i < gallery_container_block_count; ++i)
+    {
+        const gallery_block_layout& block = gallery_container_blocks[i];
+        int b[4];
+        gui_widget* widget = root->findByID(block.id);
+        ASSERT_NE(widget, nullptr) << block.id;
+        widget->get_bounds(b);
+        EXPECT_GE(b[2] - b[0], block.min_w) << block.id;
+        for (const auto& [x, y] :
+             {std::pair<int, int>{(b[0] + b[2]) / 2, (b[1] + b[3]) / 2}, {b[0], b[1]}, {b[2] - 1, b[3] - 1}})
+            EXPECT_TRUE(near_colour(picture.at(x, y), block.rgb))
+                << "block " << block.id << " at " << x << "," << y << ": " << std::hex << picture.at(x, y);
+    }
+    int flexi[4], band[4];
+    root->findByID(gallery_containers_flexi)->get_bounds(flexi);
+    root->findByID(gallery_containers_row)->get_bounds(band);
+    EXPECT_EQ(band[3], flexi[3] - 15);
+    EXPECT_NE(picture.at(flexi[0] + 7, band[3] + 7), 0u) << "the panel's margin above the band";
+    EXPECT_NE(picture.at((flexi[0] + flexi[2]) / 2, band[1] - 7), 0u) << "the panel's margin below the band";
+    EXPECT_EQ(picture.at((flexi[0] + flexi[2]) / 2, band[1] - 40), 0u)
+        << "below the panel the window is bare";
+    EXPECT_EQ(picture.at((flexi[0] + flexi[2]) / 2, flexi[1] + 5), 0u);
+}
+
 TEST(GalleryProgram, PrintsTheLaidOutTreeAndRefusesUnknownScreens)
 {
     program_run run({"--lang=en", "--screen", "swatches", "--tree"}, {}, program_path("nim_gui_gallery"));

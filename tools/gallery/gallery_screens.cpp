@@ -1,6 +1,10 @@
 #include "tools/gallery/gallery_screens.h"
 
+#include "core/GUI/GUI_container.h"
 #include "core/GUI/GUI_decorators.h"
+#include "core/GUI/GUI_grid.h"
+#include "core/GUI/GUI_packer.h"
+#include "core/GUI/GUI_row_col.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/TEX/tman.h"
 
@@ -115,10 +119,74 @@ static gui_widget* make_decorators_tree()
     return root;
 }
 
+gallery_block::gallery_block(int new_id, gui_widget* owner, const float colour[3], int min_w, int min_h)
+    : gallery_swatch(new_id, owner, colour[0], colour[1], colour[2]), min_size{min_w, min_h}
+{
+}
+
+void gallery_block::minimum_width(int& out)
+{
+    out = min_size[0];
+}
+
+void gallery_block::minimum_height(int, int& out)
+{
+    out = min_size[1];
+}
+
+const gallery_block_layout gallery_container_blocks[] = {
+    {311, gallery_containers_column, 80, 50, {1, 0, 0}},
+    {312, gallery_containers_column, 80, 50, {0, 1, 0}},
+    {313, gallery_containers_column, 80, 50, {0, 0, 1}},
+    {321, gallery_containers_grid, 60, 40, {1, 1, 0}},
+    {322, gallery_containers_grid, 90, 40, {0, 1, 1}},
+    {323, gallery_containers_grid, 60, 30, {1, 0, 1}},
+    {324, gallery_containers_grid, 60, 40, {1, 0.5f, 0}},
+    {325, gallery_containers_grid, 60, 40, {0.5f, 0, 1}},
+    {326, gallery_containers_grid, 60, 40, {0, 0.5f, 0}},
+    {341, gallery_containers_row, 100, 40, {0.25f, 0.75f, 0.25f}},
+    {342, gallery_containers_row, 100, 40, {0.5f, 0.5f, 1}},
+    {343, gallery_containers_row, 100, 40, {1, 0.5f, 0.5f}},
+};
+const int gallery_container_block_count =
+    int(sizeof gallery_container_blocks / sizeof gallery_container_blocks[0]);
+
+static gui_widget* make_containers_tree()
+{
+    auto* packer = new gui_packer("", bkgnd_stretch_h, nullptr, "containers");
+    packer->setID(gallery_containers_packer);
+    packer->h_pad = packer->v_pad = 10;
+    packer->set_cur_pack_position(gui_packer::pack_left);
+    auto* column = new gui_row_col(packer, gui_vertical, gui_row_col::fill_from_minimum,
+                                   gui_row_col::align_h_fill, gui_row_col::align_top, "blocks");
+    column->setID(gallery_containers_column);
+    column->set_padding(0, 0, 0, 0, 10);
+    packer->set_cur_pack_position(gui_packer::pack_bottom);
+    auto* grid = new gui_grid(packer, 3);
+    grid->setID(gallery_containers_grid);
+    packer->set_cur_pack_position(gui_packer::pack_fill);
+    auto* flexi = new gui_flexi_container(packer, gui_flag_none);
+    flexi->setID(gallery_containers_flexi);
+    auto* row = new gui_row_col(flexi, gui_horizontal, gui_row_col::fill_from_minimum,
+                                gui_row_col::align_left, gui_row_col::align_v_fill, "shares");
+    row->setID(gallery_containers_row);
+    row->set_padding(0, 0, 0, 0, 5);
+    const float ratios[] = {1, 1, 2};
+    int in_row = 0;
+    for (const gallery_block_layout& entry : gallery_container_blocks)
+    {
+        if (entry.container == gallery_containers_row)
+            row->default_ratio = ratios[in_row++];
+        new gallery_block(entry.id, packer->findByID(entry.container), entry.rgb, entry.min_w, entry.min_h);
+    }
+    return packer;
+}
+
 gui_widget_controller* gallery_make_screen(const std::string& name)
 {
     gui_widget* root = name == "swatches"     ? make_swatches_tree()
                        : name == "decorators" ? make_decorators_tree()
+                       : name == "containers" ? make_containers_tree()
                                               : nullptr;
     if (root == nullptr)
         return nullptr;
@@ -129,5 +197,5 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
 
 std::vector<std::string> gallery_screen_names()
 {
-    return {"swatches", "decorators"};
+    return {"swatches", "decorators", "containers"};
 }

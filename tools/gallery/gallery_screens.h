@@ -70,6 +70,39 @@ struct gallery_decorated_layout
 extern const gallery_decorated_layout gallery_decorated[];
 extern const int gallery_decorated_count;
 
+// A swatch that asks its layout for a fixed minimum size.
+class gallery_block : public gallery_swatch
+{
+public:
+    gallery_block(int id, gui_widget* parent, const float rgb[3], int min_w, int min_h);
+    void minimum_width(int& out) override;
+    void minimum_height(int width, int& out) override;
+
+    int min_size[2];
+};
+
+// The "containers" screen, 800 x 600: a packer with 10-pixel margins holding a column of three blocks on
+// the left, a three-column grid of six blocks along the bottom, and a flexi frame filling the rest whose
+// row of three blocks shares its spare width 1:1:2. Ids of the containers, and the blocks' ids and
+// colours (the blocks of one container in child order).
+enum gallery_container_ids
+{
+    gallery_containers_packer = 300,
+    gallery_containers_column = 301,
+    gallery_containers_grid = 302,
+    gallery_containers_flexi = 303,
+    gallery_containers_row = 304
+};
+struct gallery_block_layout
+{
+    int id;
+    int container; // a gallery_container_ids value
+    int min_w, min_h;
+    float rgb[3];
+};
+extern const gallery_block_layout gallery_container_blocks[];
+extern const int gallery_container_block_count;
+
 // A new controller of the named screen, owned by the caller; null for an unknown name.
 gui_widget_controller* gallery_make_screen(const std::string& name);
 // The names `gallery_make_screen` knows.
