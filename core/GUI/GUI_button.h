@@ -5,6 +5,7 @@
 #include "core/OGL/OGL_font_table.h"
 
 #include <string>
+#include <vector>
 
 // The base of every picture button: a background taken from a sheet of equal rows (one row per phase, row 0
 // at the bottom), an optional centred icon from a second sheet, and a label of one or more lines. Whether
