@@ -6,6 +6,7 @@
 // scrolls the content by 10 pixels.
 #include "core/GUI/GUI_button.h"
 #include "core/GUI/GUI_scroller.h"
+#include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget_controller.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/OGL/OGL_sub_vbo.h"
@@ -207,6 +208,11 @@ protected:
     {
         if (!s_made)
             return;
+        // A frame without fetches hands the interface pictures back; then the textures the suite made.
+        gui_mark_frame();
+        gui_purge_unused();
+        for (int ref : {1, 2, 3, 5, BTN_SHEET_INTERFACE})
+            tman.unload_texture(ref);
         g_draw_context.kill();
         g_vbo.kill();
         MACIBM_close_windows();

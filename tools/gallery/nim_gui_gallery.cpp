@@ -5,6 +5,7 @@
 // Usage: nim_gui_gallery --screen NAME [--png PATH] [--tree]
 //   --png PATH  after the first frame, saves the window as a PNG file and quits (status 1 when it cannot)
 //   --tree      after the first frame, prints the screen's widget tree on standard output and quits
+#include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget.h"
 #include "core/GUI/GUI_widget_controller.h"
 #include "core/TEX/TEX_png.h"
@@ -120,6 +121,9 @@ int main(int argc, char** argv)
     MACIBM_run_main_loop();
     gui_widget_controller::pop_widget_controller(screen, gui_no_transition);
     delete screen;
+    // A frame that fetches nothing hands every cached interface picture back while GL still exists.
+    gui_mark_frame();
+    gui_purge_unused();
     MACIBM_finishup(0);
     return s_status;
 }
