@@ -6,6 +6,7 @@
 #include "core/GUI/GUI_button_kinds.h"
 #include "core/GUI/GUI_image_radio_button.h"
 #include "core/thread/qtim.h"
+#include "core/types/hl_globals.h"
 #include "tests/gui/widget_images.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,47 @@ TEST_F(button_sheets, ClickableBoxIsTheTexturedBoxGrownByTenAndClippedToTheWidge
     EXPECT_EQ(std::vector<int>(box, box + 4), (std::vector<int>{100, 140, 120, 160}));
 }
 
+TEST_F(button_sheets, EachPhaseDrawsItsRowAndIconAtTheWidgetsOpacity)
+{
+    sheet("rows.png", 30, 60); // three rows of 30 x 20
+    sheet("icons.png", 8, 16); // two rows of 8 x 8
+    const struct
+    {
+        bool stretch, keep_aspect;
+        int label_gap;
+        pos_t h, v;
+    } looks[] = {{false, false, 0, pos_center, pos_center},
+                 {true, false, 0, pos_stretch, pos_stretch},
+                 {true, true, 0, pos_scale, pos_scale},
+                 {false, false, 4, pos_start, pos_center}};
+    for (const auto& look : looks)
+    {
+        probe_button b("rows.png", 3, look.stretch, look.keep_aspect);
+        b.label_gap = look.label_gap;
+        b.set_phase_pic(2, 1);
+        b.set_phase_pic(3, 2);
+        b.set_all_icon("icons.png", 2, 0, 62);
+        b.set_phase_icon(3, 1, 70);
+        place(b, 10, 10, 110, 60);
+        int box[4];
+        b.get_bounds(box);
+        for (int phase : {0, 3})
+        {
+            restart_recording();
+            b.on = phase >= 2, b.pressed = phase % 2;
+            b.draw(&m_dc, box, box);
+            const auto draws = recorded_draws();
+            ASSERT_EQ(draws.size(), 2u);
+            EXPECT_EQ(draws[0].texture, gui_get_resource_tex_obj("rows.png"));
+            EXPECT_EQ(draws[0].points(),
+                      layout_points("rows.png", 10, 10, 110, 60, 0, b.phase_pic[phase], 1, 3, look.h, look.v))
+                << "phase " << phase << " gap " << look.label_gap;
+            EXPECT_EQ(draws[1].points(), layout_points("icons.png", 10, 10, 110, 60, 0, b.phase_icon[phase],
+                                                       1, 2, pos_center, pos_center));
+        }
+    }
+}
+
 TEST_F(button_sheets, IconAndBackgroundUniteIntoTheTexturedBox)
 {
     sheet("wide.png", 40, 10);
@@ -250,6 +292,27 @@ TEST_F(button_sheets, MinimumSizesFollowTheSheets)
     probe_button bare("", 1, true, true);
     bare.minimum_height(50, h);
     EXPECT_EQ(h, 0);
+}
+
+TEST(basic_button, CursorIsAPointingHandOverAnEnabledButtonOnly)
+{
+    const struct
+    {
+        int enabled;
+        float mouse_x, mouse_y;
+        bool eaten;
+    } cases[] = {{1, 150, 150, true}, {1, 200, 200, true}, {1, 201, 150, false}, {0, 150, 150, false}};
+    for (const auto& c : cases)
+    {
+        probe_button b;
+        place(b, 100, 100, 200, 200);
+        b.enabled = c.enabled;
+        mnw.mouse_x = c.mouse_x, mnw.mouse_y = c.mouse_y;
+        int cursor = 5;
+        const gui_event_result r = b.cursor_adjust(c.mouse_x, c.mouse_y, &cursor);
+        EXPECT_EQ(r == gui_ate_it, c.eaten) << c.mouse_x << " enabled " << c.enabled;
+        EXPECT_EQ(cursor, c.eaten ? 18 : 5);
+    }
 }
 
 TEST(basic_button, ReleaseFiresOnlyForAPressThatBeganOnTheEnabledButton)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -184,6 +185,62 @@ TEST_F(scroll_bars, DraggingTheThumbAcrossItsFreeTravelCoversTheRange)
     m_axis.range = 0;
     bar.click_drag(8, 100, 0);
     EXPECT_FLOAT_EQ(m_axis.value, 0);
+}
+
+TEST_F(scroll_bars, DrawsButtonsAndTrackAndAThumbOnlyWithSomethingToScroll)
+{
+    gui_scrollbar bar(1, &m_axis, 1, nullptr, &k_test_theme);
+    bar.set_bounds(0, 0, 16, 200);
+    const int box[4] = {0, 0, 16, 200};
+    m_axis.range = 0;
+    bar.draw(&m_dc, box, box);
+    auto draws = recorded_draws();
+    ASSERT_EQ(draws.size(), 3u);
+    // The low button (row 0) below 16, the track nine-sliced along the bar between the buttons, the high
+    // button (row 1) above 184; normal cells in column 0.
+    EXPECT_EQ(draws[0].texture, gui_get_resource_tex_obj("bv.png"));
+    EXPECT_EQ(draws[0].points(), layout_points("bv.png", 0, 0, 16, 16, 0, 0, 2, 2, pos_center, pos_center));
+    EXPECT_EQ(draws[1].texture, gui_get_resource_tex_obj("tv.png"));
+    EXPECT_EQ(draws[1].points(),
+              layout_points("tv.png", 0, 16, 16, 184, 0, 0, 1, 1, pos_center, pos_stretch));
+    EXPECT_EQ(draws[2].points(),
+              layout_points("bv.png", 0, 184, 16, 200, 0, 1, 2, 2, pos_center, pos_center));
+
+    // Held, the low button shows its pressed cell; the thumb is drawn in its own picture between s1 and s2.
+    restart_recording();
+    m_axis.page = 50, m_axis.value = 75, m_axis.range = 150;
+    bar.click_down(8, 5, 0, 1);
+    m_axis.value = 75;
+    bar.draw(&m_dc, box, box);
+    draws = recorded_draws();
+    ASSERT_GE(draws.size(), 4u);
+    EXPECT_EQ(draws[0].points(), layout_points("bv.png", 0, 0, 16, 16, 1, 0, 2, 2, pos_center, pos_center));
+    float low = 1e9f, high = -1e9f;
+    for (size_t i = 3; i < draws.size(); ++i)
+    {
+        EXPECT_EQ(draws[i].texture, gui_get_resource_tex_obj("mv.png"));
+        for (const auto& v : draws[i].vertices)
+            low = std::min(low, v[1]), high = std::max(high, v[1]);
+    }
+    EXPECT_EQ(low, 76);
+    EXPECT_EQ(high, 124);
+}
+
+TEST_F(scroll_bars, SimpleBarDrawsTrackAndUnquantisedThumbOrNothing)
+{
+    gui_simple_scrollbar bar(true, &m_axis, 1, nullptr, &k_test_theme);
+    bar.set_bounds(0, 0, 16, 200);
+    const int box[4] = {0, 0, 16, 200};
+    m_axis.range = 0;
+    bar.draw(&m_dc, box, box);
+    EXPECT_TRUE(recorded_draws().empty());
+    // Page 50 of 200 at value 75: from 75 to 125 of the whole 200 pixels, not lengthened to 48 steps.
+    m_axis.page = 50, m_axis.value = 75, m_axis.range = 150;
+    bar.draw(&m_dc, box, box);
+    const auto draws = recorded_draws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].points(), layout_points("tv.png", 0, 0, 16, 200, 0, 0, 1, 1, pos_center, pos_stretch));
+    EXPECT_EQ(draws[1].points(), layout_points("mv.png", 0, 75, 16, 125, 0, 0, 1, 1, pos_scale, pos_stretch));
 }
 
 TEST(scroll_thumb, ProportionalEndsClampIntoTheTrack)
