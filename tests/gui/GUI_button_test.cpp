@@ -5,6 +5,7 @@
 #include "core/GUI/GUI_button.h"
 #include "core/GUI/GUI_button_kinds.h"
 #include "core/GUI/GUI_image_radio_button.h"
+#include "core/OGL/OGL_font.h"
 #include "core/thread/qtim.h"
 #include "core/types/hl_globals.h"
 #include "tests/gui/widget_images.h"
@@ -248,6 +249,36 @@ TEST_F(button_sheets, EachPhaseDrawsItsRowAndIconAtTheWidgetsOpacity)
                                                        1, 2, pos_center, pos_center));
         }
     }
+}
+
+TEST_F(button_sheets, LabelsMeasureWithTheirFont)
+{
+    sheet("check.png", 20, 120);
+    const gui_font_style_info style(0, 62);
+    OGL_font* font = style.get_main_font();
+    ASSERT_NE(font, nullptr);
+    const float line_h = font->get_minimum_height_for_aligned_text();
+
+    probe_button check("check.png", 6);
+    check.phase_style[0] = check.phase_style[2] = style;
+    check.reset_image_stack(6, dg_button_value_stack, 4);
+    check.set_phase_label(0, "Remember me");
+    check.set_phase_label(2, "Me");
+    int w = 0, h = 0;
+    check.minimum_width(w);
+    EXPECT_EQ(w, 20 + 4 + int(font->measure_string("Remember me")));
+    check.minimum_height(w, h);
+    EXPECT_EQ(h, std::max(20, int(std::lround(line_h))));
+
+    probe_button push;
+    for (auto& phase_style : push.phase_style)
+        phase_style = style;
+    push.set_all_label("one\n\ntwo three");
+    push.set_width_minima(0, 7);
+    push.minimum_width(w);
+    EXPECT_EQ(w, int(font->measure_string("two three")) + 14);
+    push.minimum_height(w, h);
+    EXPECT_EQ(h, int(std::lround(2 * line_h)));
 }
 
 TEST_F(button_sheets, IconAndBackgroundUniteIntoTheTexturedBox)
