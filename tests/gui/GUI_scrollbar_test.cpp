@@ -3,6 +3,7 @@
 // press hits and how it steps or pages the value, dragging the thumb across its free travel, a range of 0,
 // and the minimum sizes of the full and the simple bar.
 #include "core/GUI/GUI_scrollbar.h"
+#include "core/types/hl_globals.h"
 #include "tests/gui/widget_images.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,31 @@ TEST_F(scroll_bars, SimpleBarDrawsTrackAndUnquantisedThumbOrNothing)
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].points(), layout_points("tv.png", 0, 0, 16, 200, 0, 0, 1, 1, pos_center, pos_stretch));
     EXPECT_EQ(draws[1].points(), layout_points("mv.png", 0, 75, 16, 125, 0, 0, 1, 1, pos_scale, pos_stretch));
+}
+
+TEST_F(scroll_bars, CursorOverTheThumbShowsItCanBeDragged)
+{
+    gui_scrollbar bar(1, &m_axis, 1, nullptr, &k_test_theme);
+    bar.set_bounds(0, 0, 16, 200);
+    m_axis.page = 50, m_axis.value = 75, m_axis.range = 150; // thumb from 76 to 124
+    const struct
+    {
+        float range, y;
+        bool eaten;
+        int cursor;
+    } cases[] = {{150, 100, true, 19},
+                 {150, 124, true, 19},
+                 {150, 150, true, 7},
+                 {150, 201, false, 7},
+                 {0, 100, true, 0}};
+    for (const auto& c : cases)
+    {
+        m_axis.range = c.range;
+        mnw.mouse_x = 8, mnw.mouse_y = c.y;
+        int cursor = 7;
+        EXPECT_EQ(bar.cursor_adjust(8, c.y, &cursor) == gui_ate_it, c.eaten) << c.y;
+        EXPECT_EQ(cursor, c.cursor) << "range " << c.range << " at " << c.y;
+    }
 }
 
 TEST(scroll_thumb, ProportionalEndsClampIntoTheTrack)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -196,8 +197,39 @@ protected:
         sheet("th.png", 48, 14);
         sheet("mv.png", 12, 36);
         sheet("mh.png", 36, 12);
+        sheet("c.png", 12, 14);
     }
 };
+
+TEST_F(scroll_controllers, TheCornerIsDrawnOnlyBetweenTwoBars)
+{
+    const struct
+    {
+        int horizontal, vertical;
+        size_t draws;
+    } cases[] = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}};
+    for (const auto& c : cases)
+    {
+        restart_recording();
+        gui_scroll_controller sc(c.horizontal, c.vertical, 0, "", nullptr, &k_bars);
+        const int box[4] = {10, 20, 310, 220};
+        sc.set_bounds(box);
+        sc.draw(&m_dc, box, box);
+        const auto draws = recorded_draws();
+        ASSERT_EQ(draws.size(), c.draws) << c.horizontal << c.vertical;
+        if (c.draws == 1)
+        {
+            // At its own size in the bottom right corner.
+            EXPECT_EQ(draws[0].points(),
+                      layout_points("c.png", 10, 20, 310, 220, 0, 0, 1, 1, pos_end, pos_start));
+            float min_x = 1e9f, min_y = 1e9f;
+            for (const auto& v : draws[0].vertices)
+                min_x = std::min(min_x, v[0]), min_y = std::min(min_y, v[1]);
+            EXPECT_EQ(min_x, 310 - 12);
+            EXPECT_EQ(min_y, 20);
+        }
+    }
+}
 
 TEST_F(scroll_controllers, BarsTakeTheirStripsAndTheScrollerTheRest)
 {
