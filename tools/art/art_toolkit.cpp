@@ -1,5 +1,5 @@
 // The toolkit's interface images: the palette bands and the standard look (scroll buttons, bars and thumbs,
-// the corner, the disclosure triangles and the splitter grips).
+// the corner, the disclosure triangles and the splitter grips), and the standard buttons' sheets.
 
 #include "tools/art/art_sheets.h"
 
@@ -19,6 +19,7 @@ const rgba k_track_edge = hex(0x1C2127);
 const rgba k_thumb = hex(0x8D96A0);
 const rgba k_thumb_light = hex(0xC3CAD2);
 const rgba k_button = hex(0x4A535D);
+const rgba k_button_pressed = hex(0x6B7580);
 const rgba k_glyph = hex(0xF2F2F2);
 
 const art_toolkit_image& image(const char* name)
@@ -66,16 +67,69 @@ void arrow(canvas& c, float cx, float cy, float dx, float dy, float size, const 
     c.fill([&](point p) { return sdf_polygon(p, {tip, left, right}); }, colour);
 }
 
-// Two buttons in a row (`across`) or a column: an arrow each, pointing away from the other.
+// The low and high button in a row (`across`) or a column, an arrow each pointing away from the other;
+// beside them (above them for a row) the same buttons pressed.
 canvas draw_scroll_buttons(const char* name, bool across)
 {
     canvas c = blank(name);
     for (int cell = 0; cell < 2; ++cell)
+        for (int pressed = 0; pressed < 2; ++pressed)
+        {
+            const float x0 = 16.0f * (across ? cell : pressed), y0 = 16.0f * (across ? pressed : cell);
+            rounded_panel(c, x0 + 1, y0 + 1, x0 + 15, y0 + 15, 3, pressed ? k_button_pressed : k_button,
+                          k_track_edge);
+            const float sign = cell == 0 ? -1.0f : 1.0f;
+            arrow(c, x0 + 8, y0 + 8, across ? sign : 0, across ? 0 : sign, 4, k_glyph);
+        }
+    return c;
+}
+
+// The six looks of a standard button, bottom row first: disabled off, disabled on, off, on, off pressed,
+// on pressed.
+struct button_look
+{
+    rgba face;
+    bool on;
+};
+const button_look k_button_looks[6] = {{hex(0x6B7580, 0.6f), false}, {hex(0x6B7580, 0.6f), true},
+                                       {hex(0xB8BEC6), false},       {hex(0x3A8DDE), true},
+                                       {hex(0x8D96A0), false},       {hex(0x2C6FB0), true}};
+
+canvas draw_push_button()
+{
+    canvas c = blank("dg_pushbutton.png");
+    const float w = float(c.width()), row = float(c.height()) / 6;
+    for (int r = 0; r < 6; ++r)
+        rounded_panel(c, 0, r * row, w, (r + 1) * row, 6, k_button_looks[r].face, k_track_edge);
+    return c;
+}
+
+// A box (or a round button) per row, with a tick (or a dot) on the rows that are on.
+canvas draw_mark_button(const char* name, bool round)
+{
+    canvas c = blank(name);
+    const float w = float(c.width()), row = float(c.height()) / 6;
+    for (int r = 0; r < 6; ++r)
     {
-        const float x0 = across ? cell * 16.0f : 0, y0 = across ? 0 : cell * 16.0f;
-        rounded_panel(c, x0 + 1, y0 + 1, x0 + 15, y0 + 15, 3, k_button, k_track_edge);
-        const float sign = cell == 0 ? -1.0f : 1.0f;
-        arrow(c, x0 + 8, y0 + 8, across ? sign : 0, across ? 0 : sign, 4, k_glyph);
+        const float y0 = r * row;
+        const point centre{w / 2, y0 + row / 2};
+        if (round)
+        {
+            c.fill([&](point p) { return sdf_circle(p, centre, w / 2 - 1); }, k_track_edge);
+            c.fill([&](point p) { return sdf_circle(p, centre, w / 2 - 2); }, k_button_looks[r].face);
+        }
+        else
+            rounded_panel(c, 1, y0 + 1, w - 1, y0 + row - 1, 3, k_button_looks[r].face, k_track_edge);
+        if (!k_button_looks[r].on)
+            continue;
+        if (round)
+            c.fill([&](point p) { return sdf_circle(p, centre, 3); }, k_glyph);
+        else
+            c.fill(
+                [&](point p) {
+                    return sdf_polygon(p, {{4, y0 + 8}, {7, y0 + 4}, {12, y0 + 12}, {7, y0 + 7}});
+                },
+                k_glyph);
     }
     return c;
 }
@@ -147,6 +201,9 @@ std::vector<std::pair<std::string, canvas>> draw_toolkit_images()
     out.emplace_back("section_disclosure.png", draw_disclosure());
     out.emplace_back("splitter_v.png", draw_splitter("splitter_v.png", true));
     out.emplace_back("splitter_h.png", draw_splitter("splitter_h.png", false));
+    out.emplace_back("dg_pushbutton.png", draw_push_button());
+    out.emplace_back("dg_checkbox.png", draw_mark_button("dg_checkbox.png", false));
+    out.emplace_back("dg_radiobutton.png", draw_mark_button("dg_radiobutton.png", true));
     return out;
 }
 

@@ -202,8 +202,10 @@ constexpr int k_map_tiles_x = 36;
 constexpr int k_map_tiles_y = 18;
 
 // The toolkit's interface images ("resources/bitmaps/interface/<name>"): the eight-colour palette and the
-// standard look's ten images. Images with several cells hold a grid of equal cells (`cols` across, `rows`
-// up).
+// standard look's ten images, then the standard buttons' six-row sheets. Images with several cells hold a
+// grid of equal cells (`cols` across, `rows` up). The scroll buttons' sheets hold the low and high button
+// (rows of the vertical one, columns of the horizontal one), normal and pressed. The button sheets' rows,
+// from the bottom: disabled off, disabled on, off, on, off pressed, on pressed.
 struct art_toolkit_image
 {
     const char* name;
@@ -212,8 +214,8 @@ struct art_toolkit_image
 };
 constexpr art_toolkit_image k_toolkit_images[] = {
     {"palette.png", 16, 64, 1, 1},
-    {"scroll_btn_v.png", 16, 32, 1, 2},
-    {"scroll_btn_h.png", 32, 16, 2, 1},
+    {"scroll_btn_v.png", 32, 32, 2, 2},
+    {"scroll_btn_h.png", 32, 32, 2, 2},
     {"scrollbar_v.png", 16, 48, 1, 1},
     {"scrollbar_h.png", 48, 16, 1, 1},
     {"scrollbar_thumb_v.png", 12, 36, 1, 1},
@@ -222,6 +224,9 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     {"section_disclosure.png", 32, 16, 2, 1},
     {"splitter_v.png", 8, 24, 1, 1},
     {"splitter_h.png", 24, 8, 1, 1},
+    {"dg_pushbutton.png", 48, 144, 1, 6},
+    {"dg_checkbox.png", 16, 96, 1, 6},
+    {"dg_radiobutton.png", 16, 96, 1, 6},
 };
 
 // The palette's colours (0xRRGGBB), band 0 at the bottom of "palette.png"; each band is an eighth of the

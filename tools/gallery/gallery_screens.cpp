@@ -1,5 +1,7 @@
 #include "tools/gallery/gallery_screens.h"
 
+#include "tools/gallery/gallery_controls.h"
+
 #include "core/GUI/GUI_container.h"
 #include "core/GUI/GUI_decorators.h"
 #include "core/GUI/GUI_grid.h"
@@ -185,6 +187,8 @@ static gui_widget* make_containers_tree()
 
 gui_widget_controller* gallery_make_screen(const std::string& name)
 {
+    if (gui_widget_controller* controls = gallery_make_controls_screen(name))
+        return controls;
     gui_widget* root = name == "swatches"     ? make_swatches_tree()
                        : name == "decorators" ? make_decorators_tree()
                        : name == "containers" ? make_containers_tree()
@@ -198,5 +202,5 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
 
 std::vector<std::string> gallery_screen_names()
 {
-    return {"swatches", "decorators", "containers", "texts", "switcher"};
+    return {"swatches", "decorators", "containers", "texts", "switcher", "buttons", "scroller"};
 }

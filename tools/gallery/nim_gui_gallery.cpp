@@ -17,6 +17,8 @@
 #include "external/WIN/WIN_window.h"
 #include "tools/gallery/gallery_screens.h"
 
+#include <algorithm>
+
 #include <GL/gl.h>
 
 #include <cstdio>
@@ -104,14 +106,16 @@ int main(int argc, char** argv)
         print_usage();
         return 2;
     }
-    gui_widget_controller* screen = gallery_make_screen(s_options.screen);
-    if (!screen)
+    const std::vector<std::string> names = gallery_screen_names();
+    if (std::find(names.begin(), names.end(), s_options.screen) == names.end())
     {
         std::fprintf(stderr, "unknown screen %s\n", s_options.screen.c_str());
         print_usage();
         return 2;
     }
     MACIBM_init(argc, argv);
+    // Built once GL exists: widgets may load their pictures as they are made (scroll bars size themselves).
+    gui_widget_controller* screen = gallery_make_screen(s_options.screen);
     gui_widget_controller::push_widget_controller(screen, nullptr, nullptr);
     MACIBM_set_frame_proc(gallery_frame);
     MACIBM_run_main_loop();
