@@ -111,7 +111,7 @@ void gui_scrollbar::draw_button(OGL_draw_context* ctx, int lo, int hi, int which
 
 void gui_scrollbar::draw(OGL_draw_context* ctx, int const*, int const*)
 {
-    int thumb[4], s[4];
+    int thumb[4] = {}, s[4] = {};
     const bool has_thumb = get_thumb_bounds_and_splits(thumb, s);
     const int L = vertical ? bounds[1] : bounds[0], H = vertical ? bounds[3] : bounds[2];
     draw_button(ctx, L, s[0], 0);
