@@ -85,3 +85,17 @@ void gui_flexi_container::compute_child_area(const int* box, int, int* area)
     area[2] = box[2] - k_inset;
     area[3] = box[3] - k_inset;
 }
+
+int gui_child_min_width(gui_widget* child)
+{
+    int w = 0;
+    child->get_minimum_width(w);
+    return w;
+}
+
+int gui_child_min_height(gui_widget* child, int width)
+{
+    int h = 0;
+    child->get_minimum_height(width, h);
+    return h;
+}

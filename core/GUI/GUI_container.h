@@ -57,3 +57,7 @@ private:
     // The own cached minimum height at the own cached minimum width.
     int band_height();
 };
+
+// A child's minimum width, and its minimum height at `width`, as the layout containers measure children.
+int gui_child_min_width(gui_widget* child);
+int gui_child_min_height(gui_widget* child, int width);

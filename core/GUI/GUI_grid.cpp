@@ -1,22 +1,10 @@
 #include "core/GUI/GUI_grid.h"
 
+#include "core/GUI/GUI_container.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-static int child_min_w(gui_widget* child)
-{
-    int w = 0;
-    child->get_minimum_width(w);
-    return w;
-}
-
-static int child_min_h(gui_widget* child, int width)
-{
-    int h = 0;
-    child->get_minimum_height(width, h);
-    return h;
-}
 
 static int divide_up(int a, int b)
 {
@@ -40,7 +28,7 @@ int gui_grid::calc_col_width(int column)
     const int step = std::max(1, columns);
     int out = 0;
     for (int i = column; i < count_children(); i += step)
-        out = std::max(out, child_min_w(children[size_t(i)]));
+        out = std::max(out, gui_child_min_width(children[size_t(i)]));
     return out;
 }
 
@@ -49,7 +37,7 @@ int gui_grid::calc_row_height(int row, const int* column_widths)
     const int step = std::max(1, columns);
     int out = 0;
     for (int c = 0; c < step && row * step + c < count_children(); ++c)
-        out = std::max(out, child_min_h(children[size_t(row * step + c)], column_widths[c]));
+        out = std::max(out, gui_child_min_height(children[size_t(row * step + c)], column_widths[c]));
     return out;
 }
 
@@ -102,14 +90,14 @@ void gui_ladder::minimum_width(int& out)
 {
     out = 0;
     for (gui_widget* child : children)
-        out = vertical ? std::max(out, child_min_w(child)) : out + child_min_w(child);
+        out = vertical ? std::max(out, gui_child_min_width(child)) : out + gui_child_min_width(child);
 }
 
 void gui_ladder::minimum_height(int width, int& out)
 {
     out = 0;
     for (gui_widget* child : children)
-        out = vertical ? out + child_min_h(child, width) : std::max(out, child_min_h(child, width));
+        out = vertical ? out + gui_child_min_height(child, width) : std::max(out, gui_child_min_height(child, width));
 }
 
 void gui_ladder::spread(const int* sizes, int n, int length, int* starts)
@@ -141,8 +129,8 @@ void gui_ladder::repack()
     std::vector<int> sizes(static_cast<size_t>(n)), starts(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
     {
-        const int w = child_min_w(children[size_t(i)]);
-        sizes[size_t(i)] = vertical ? child_min_h(children[size_t(i)], w) : w;
+        const int w = gui_child_min_width(children[size_t(i)]);
+        sizes[size_t(i)] = vertical ? gui_child_min_height(children[size_t(i)], w) : w;
     }
     const int length = vertical ? bounds[3] - bounds[1] : bounds[2] - bounds[0];
     spread(sizes.data(), n, length, starts.data());

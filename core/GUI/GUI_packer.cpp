@@ -1,21 +1,9 @@
 #include "core/GUI/GUI_packer.h"
 
+#include "core/GUI/GUI_container.h"
+
 #include <algorithm>
 #include <cmath>
-
-static int child_min_w(gui_widget* child)
-{
-    int w = 0;
-    child->get_minimum_width(w);
-    return w;
-}
-
-static int child_min_h(gui_widget* child, int width)
-{
-    int h = 0;
-    child->get_minimum_height(width, h);
-    return h;
-}
 
 static bool is_horizontal_edge(gui_packer::side_t side)
 {
@@ -79,24 +67,24 @@ void gui_packer::place_child(gui_widget* child, side_t side, int* cavity)
     switch (side)
     {
     case pack_left:
-        box[2] = cavity[0] + child_min_w(child);
+        box[2] = cavity[0] + gui_child_min_width(child);
         cavity[0] = box[2] + h_pad;
         break;
     case pack_right:
-        box[0] = cavity[2] - child_min_w(child);
+        box[0] = cavity[2] - gui_child_min_width(child);
         cavity[2] = box[0] - h_pad;
         break;
     case pack_bottom:
-        box[3] = cavity[1] + child_min_h(child, cavity[2] - cavity[0]);
+        box[3] = cavity[1] + gui_child_min_height(child, cavity[2] - cavity[0]);
         cavity[1] = box[3] + v_pad;
         break;
     case pack_top:
-        box[1] = cavity[3] - child_min_h(child, cavity[2] - cavity[0]);
+        box[1] = cavity[3] - gui_child_min_height(child, cavity[2] - cavity[0]);
         cavity[3] = box[1] - v_pad;
         break;
     case pack_center:
     {
-        const int w = child_min_w(child), h = child_min_h(child, w);
+        const int w = gui_child_min_width(child), h = gui_child_min_height(child, w);
         box[0] = int(std::floor(float(cavity[0] + cavity[2] - w) * 0.5f));
         box[1] = int(std::floor(float(cavity[1] + cavity[3] - h) * 0.5f));
         box[2] = box[0] + w;
@@ -114,7 +102,7 @@ void gui_packer::minimum_width(int& out)
     out = 0;
     for (size_t i = std::min(children.size(), sides.size()); i-- > 0;)
     {
-        const int w = child_min_w(children[i]);
+        const int w = gui_child_min_width(children[i]);
         out = is_horizontal_edge(sides[i]) ? std::max(out, w) : out + w + h_pad;
     }
     out += h_pad;
@@ -138,7 +126,7 @@ std::vector<int> gui_packer::measuring_widths(int width)
             widths[i] = avail;
             continue;
         }
-        widths[i] = child_min_w(children[i]);
+        widths[i] = gui_child_min_width(children[i]);
         if (sides[i] == pack_left || sides[i] == pack_right)
             avail -= widths[i] + h_pad;
     }
@@ -151,7 +139,7 @@ void gui_packer::minimum_height(int width, int& out)
     out = 0;
     for (size_t i = widths.size(); i-- > 0;)
     {
-        const int h = child_min_h(children[i], widths[i]);
+        const int h = gui_child_min_height(children[i], widths[i]);
         out = sides[i] == pack_left || sides[i] == pack_right ? std::max(out, h) : out + h + v_pad;
     }
     out += v_pad;

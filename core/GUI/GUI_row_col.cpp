@@ -7,20 +7,6 @@
 static const char* const k_h_words[] = {"left", "right", "center", "fill"};
 static const char* const k_v_words[] = {"top", "botom", "center", "fill"};
 
-static int child_min_w(gui_widget* child)
-{
-    int w = 0;
-    child->get_minimum_width(w);
-    return w;
-}
-
-static int child_min_h(gui_widget* child, int width)
-{
-    int h = 0;
-    child->get_minimum_height(width, h);
-    return h;
-}
-
 // The smallest length along the main axis that gives a child of ratio r at least `need` pixels.
 static int length_for_share(int need, float r)
 {
@@ -106,7 +92,7 @@ int gui_row_col::column_minimum_width()
 {
     int out = 0;
     for (gui_widget* child : children)
-        out = std::max(out, child_min_w(child) + pad_left + pad_right);
+        out = std::max(out, gui_child_min_width(child) + pad_left + pad_right);
     return out;
 }
 
@@ -118,7 +104,7 @@ int gui_row_col::row_minimum_width(const ratio_map& normal)
             return pad_left + pad_right;
         int sum = 0;
         for (gui_widget* child : children)
-            sum += child_min_w(child);
+            sum += gui_child_min_width(child);
         return pad_left + pad_right + sum + gaps();
     }
     int inner = 0;
@@ -126,7 +112,7 @@ int gui_row_col::row_minimum_width(const ratio_map& normal)
     {
         const float r = ratio_of(normal, child);
         if (r > 0.0f)
-            inner = std::max(inner, length_for_share(child_min_w(child), r));
+            inner = std::max(inner, length_for_share(gui_child_min_width(child), r));
     }
     return inner + pad_left + pad_right + gaps();
 }
@@ -144,7 +130,7 @@ int gui_row_col::column_minimum_height(int width, const ratio_map& normal)
     for (gui_widget* child : children)
     {
         const int h =
-            child_min_h(child, align_h == align_h_fill ? width - pad_left - pad_right : child_min_w(child));
+            gui_child_min_height(child, align_h == align_h_fill ? width - pad_left - pad_right : gui_child_min_width(child));
         const float r = ratio_of(normal, child);
         if (fill == fill_from_minimum)
             out += h;
@@ -166,9 +152,9 @@ int gui_row_col::row_minimum_height(int width, const ratio_map& normal)
     for (gui_widget* child : children)
     {
         const float r = ratio_of(normal, child);
-        const int w = fill == fill_from_minimum ? int(float(child_min_w(child)) + extra * r)
+        const int w = fill == fill_from_minimum ? int(float(gui_child_min_width(child)) + extra * r)
                                                 : int(float(ratio_length) * r);
-        out = std::max(out, child_min_h(child, w) + pad_bottom + pad_top);
+        out = std::max(out, gui_child_min_height(child, w) + pad_bottom + pad_top);
     }
     return out;
 }
@@ -200,7 +186,7 @@ void gui_row_col::place_row_main(const int* inner, bool has_ratios, const ratio_
     std::vector<int> base(n);
     int total = gaps();
     for (int i = 0; i < n; ++i)
-        total += base[i] = fill == fill_from_minimum ? child_min_w(children[i]) : 0;
+        total += base[i] = fill == fill_from_minimum ? gui_child_min_width(children[i]) : 0;
     const int extra = (inner[2] - inner[0]) - total;
     int x = inner[0];
     if (!has_ratios && align_h == align_right)
@@ -228,7 +214,7 @@ void gui_row_col::place_column_cross(const int* inner, int* rects)
             rects[4 * i] = inner[0], rects[4 * i + 2] = inner[2];
             continue;
         }
-        const int w = child_min_w(children[i]);
+        const int w = gui_child_min_width(children[i]);
         rects[4 * i] = int(float(inner[0]) + float(inner[2] - inner[0] - w) * f);
         rects[4 * i + 2] = rects[4 * i] + w;
     }
@@ -241,7 +227,7 @@ void gui_row_col::place_column_main(const int* inner, bool has_ratios, const rat
     int total = gaps();
     for (int i = 0; i < n; ++i)
         total += base[i] =
-            fill == fill_from_minimum ? child_min_h(children[i], rects[4 * i + 2] - rects[4 * i]) : 0;
+            fill == fill_from_minimum ? gui_child_min_height(children[i], rects[4 * i + 2] - rects[4 * i]) : 0;
     const int extra = (inner[3] - inner[1]) - total;
     int y = inner[3];
     if (!has_ratios && align_v == align_bottom)
@@ -269,7 +255,7 @@ void gui_row_col::place_row_cross(const int* inner, int* rects)
             rects[4 * i + 1] = inner[1], rects[4 * i + 3] = inner[3];
             continue;
         }
-        const int h = child_min_h(children[i], rects[4 * i + 2] - rects[4 * i]);
+        const int h = gui_child_min_height(children[i], rects[4 * i + 2] - rects[4 * i]);
         rects[4 * i + 1] = int(float(inner[1]) + float(inner[3] - inner[1] - h) * f);
         rects[4 * i + 3] = rects[4 * i + 1] + h;
     }
