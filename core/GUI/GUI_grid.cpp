@@ -97,7 +97,8 @@ void gui_ladder::minimum_height(int width, int& out)
 {
     out = 0;
     for (gui_widget* child : children)
-        out = vertical ? out + gui_child_min_height(child, width) : std::max(out, gui_child_min_height(child, width));
+        out = vertical ? out + gui_child_min_height(child, width)
+                       : std::max(out, gui_child_min_height(child, width));
 }
 
 void gui_ladder::spread(const int* sizes, int n, int length, int* starts)

@@ -129,8 +129,8 @@ int gui_row_col::column_minimum_height(int width, const ratio_map& normal)
     int out = 0;
     for (gui_widget* child : children)
     {
-        const int h =
-            gui_child_min_height(child, align_h == align_h_fill ? width - pad_left - pad_right : gui_child_min_width(child));
+        const int h = gui_child_min_height(child, align_h == align_h_fill ? width - pad_left - pad_right
+                                                                          : gui_child_min_width(child));
         const float r = ratio_of(normal, child);
         if (fill == fill_from_minimum)
             out += h;
@@ -226,8 +226,9 @@ void gui_row_col::place_column_main(const int* inner, bool has_ratios, const rat
     std::vector<int> base(n);
     int total = gaps();
     for (int i = 0; i < n; ++i)
-        total += base[i] =
-            fill == fill_from_minimum ? gui_child_min_height(children[i], rects[4 * i + 2] - rects[4 * i]) : 0;
+        total += base[i] = fill == fill_from_minimum
+                               ? gui_child_min_height(children[i], rects[4 * i + 2] - rects[4 * i])
+                               : 0;
     const int extra = (inner[3] - inner[1]) - total;
     int y = inner[3];
     if (!has_ratios && align_v == align_bottom)
