@@ -1,18 +1,24 @@
 // labels: xvfb
 // The gallery's switcher screen behind the shell's real window, driven with real X input (XTest): a quick
 // swipe of 80 pixels to the left, each step more than 4 pixels, turns the 600-pixel switcher to the next
-// page, which then glides into place; a press that does not move leaves the page alone.
+// page, which then glides into place; a press that does not move leaves the page alone. The shown page holds
+// a check box: a press and release on it flips it, while a press on it that sets off sideways is handed to
+// the switcher, which turns the page and leaves the check box as it was.
+#include "core/GUI/GUI_button.h"
 #include "core/GUI/GUI_dispatcher.h"
 #include "core/GUI/GUI_switcher.h"
+#include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget_controller.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/OGL/OGL_sub_vbo.h"
 #include "core/OGL/OGL_window_set.h"
+#include "core/TEX/tman.h"
 #include "core/thread/UTL_runloop.h"
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_window.h"
+#include "core/ui/legacy/butn_frame.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/support/test_wait.h"
 #include "tests/support/x_program.h"
@@ -69,12 +75,19 @@ protected:
         MACIBM_set_frame_proc(gui_widget_controller::do_widgets_per_frame);
         g_vbo.init(131072, 32768);
         g_draw_context.init(1048576, 16384);
+        tman.TEX_init();
+        // The shell draws its own pointer shape over an enabled button from the legacy interface sheet.
+        tman.load_texture(tex_fail_alert, BTN_SHEET_INTERFACE, 0x200482, 2, "RESOURCE:interface.png");
     }
     static void TearDownTestSuite()
     {
         if (!s_made)
             return;
         MACIBM_set_frame_proc(nullptr);
+        // A frame without fetches hands the interface pictures back; then the textures the suite made.
+        gui_mark_frame();
+        gui_purge_unused();
+        tman.unload_texture(BTN_SHEET_INTERFACE);
         g_draw_context.kill();
         g_vbo.kill();
         MACIBM_close_windows();
@@ -111,6 +124,22 @@ protected:
     }
 
     float value() { return m_screen->get_control_value(gallery_switcher_id); }
+    float toggle_value() { return m_screen->get_control_value(gallery_switcher_toggle_id); }
+
+    // The check box on the shown page.
+    gui_basic_button* toggle()
+    {
+        return dynamic_cast<gui_basic_button*>(
+            m_screen->get_root_widget()->findByID(gallery_switcher_toggle_id));
+    }
+    // The window point in the middle of the check box's picture, where a press takes.
+    void toggle_point(float& x, float& y)
+    {
+        int box[4];
+        toggle()->get_textured_bounds(box);
+        x = float(box[0] + box[2]) / 2;
+        y = float(box[1] + box[3]) / 2;
+    }
 
     static bool s_made;
     x_input m_input;
@@ -150,6 +179,56 @@ TEST_F(switcher_window, APressThatDoesNotMoveKeepsThePage)
     frames_for(50);
     EXPECT_EQ(value(), 2.0f);
     EXPECT_EQ(m_switcher->position, 1.0f);
+}
+
+TEST_F(switcher_window, APressAndReleaseOnThePagesCheckBoxFlipsItAndKeepsThePage)
+{
+    ASSERT_NE(toggle(), nullptr);
+    ASSERT_EQ(toggle_value(), 0.0f);
+    float x, y;
+    toggle_point(x, y);
+    m_input.move(x, y);
+    frames_for(30);
+    m_input.button(true);
+    ASSERT_TRUE(frames_until([&] { return toggle()->pressed != 0; })) << "the check box took the press";
+    frames_for(110);
+    EXPECT_EQ(m_switcher->tracking, 0) << "the switcher never saw it";
+    m_input.button(false);
+    ASSERT_TRUE(frames_until([&] { return toggle()->pressed == 0; }));
+    frames_for(50);
+    EXPECT_EQ(toggle_value(), 1.0f) << "flipped once";
+    EXPECT_EQ(value(), 2.0f);
+    EXPECT_EQ(m_switcher->position, 1.0f);
+}
+
+TEST_F(switcher_window, ASwipeThatStartsOnTheCheckBoxIsHandedToTheSwitcher)
+{
+    ASSERT_NE(toggle(), nullptr);
+    float x, y;
+    toggle_point(x, y);
+    m_input.move(x, y);
+    frames_for(30);
+    m_input.button(true);
+    ASSERT_TRUE(frames_until([&] { return toggle()->pressed != 0; }));
+    // 20 pixels sideways within a tenth of a second is a swipe: the check box gives the press up and the
+    // switcher takes the drag over from there.
+    m_input.move(x - 10, y);
+    frames_for(20);
+    m_input.move(x - 20, y);
+    ASSERT_TRUE(frames_until([&] { return m_switcher->tracking != 0; })) << "the switcher took the drag";
+    EXPECT_EQ(toggle()->pressed, 0) << "the check box let go";
+    // Carry on quickly: each step over 4 pixels, 80 more in all, is a fling onto the next page.
+    for (int step = 1; step <= 8; ++step)
+    {
+        m_input.move(x - 20 - 10.0f * float(step), y);
+        frames_for(15);
+    }
+    ASSERT_TRUE(frames_until([&] { return m_switcher->position > 1.05f; })) << "the pages follow the drag";
+    m_input.button(false);
+    ASSERT_TRUE(frames_until([&] { return m_switcher->tracking == 0; }));
+    EXPECT_EQ(value(), 3.0f) << "the page turned";
+    frames_for(50);
+    EXPECT_EQ(toggle_value(), 0.0f) << "a swipe never flips the check box";
 }
 
 } // namespace

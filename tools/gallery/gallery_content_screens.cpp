@@ -1,5 +1,6 @@
 #include "tools/gallery/gallery_content_screens.h"
 
+#include "core/GUI/GUI_button_kinds.h"
 #include "core/GUI/GUI_image.h"
 #include "core/GUI/GUI_switcher.h"
 #include "core/GUI/GUI_text.h"
@@ -18,6 +19,9 @@ const char* const gallery_image_name = "scrollbar_corner.png";
 const int gallery_switcher_id = 300;
 const int gallery_switcher_box[4] = {100, 100, 700, 500};
 const float gallery_page_rgb[3][3] = {{0.8f, 0.2f, 0.2f}, {0.2f, 0.6f, 0.2f}, {0.2f, 0.4f, 1.0f}};
+const int gallery_switcher_toggle_id = 310;
+// Away from the points where the window tests read the page's colour.
+const int gallery_switcher_toggle_box[4] = {200, 250, 300, 280};
 
 gallery_values_controller::gallery_values_controller(const std::string& screen)
     : gui_widget_controller(screen)
@@ -99,8 +103,24 @@ static gui_widget_controller* make_switcher_screen()
     gallery_panel* root = new gallery_panel(500, nullptr);
     gui_switcher* switcher = new gui_switcher(gallery_switcher_id, controller, root, true);
     for (int k = 0; k < 3; ++k)
-        new gallery_swatch(k + 1, switcher, gallery_page_rgb[k][0], gallery_page_rgb[k][1],
-                           gallery_page_rgb[k][2]);
+    {
+        const float* rgb = gallery_page_rgb[k];
+        if (k != 1)
+        {
+            new gallery_swatch(k + 1, switcher, rgb[0], rgb[1], rgb[2]);
+            continue;
+        }
+        gallery_panel* page = new gallery_panel(k + 1, switcher);
+        const int page_w = gallery_switcher_box[2] - gallery_switcher_box[0];
+        const int page_h = gallery_switcher_box[3] - gallery_switcher_box[1];
+        page->place(new gallery_swatch(-1, page, rgb[0], rgb[1], rgb[2]), 0, 0, page_w, page_h);
+        gui_toggle_button* toggle =
+            new gui_toggle_button(page, "dg_checkbox.png", gallery_switcher_toggle_id, true, false,
+                                  controller, gui_font_style_info(0, 62));
+        toggle->reset_image_stack(6, dg_button_value_stack, 4);
+        const int* t = gallery_switcher_toggle_box;
+        page->place(toggle, t[0], t[1], t[2], t[3]);
+    }
     // Shown in place from the first frame rather than gliding in from the first page.
     switcher->position = float(switcher->get_current_child());
     root->place(switcher, gallery_switcher_box[0], gallery_switcher_box[1], gallery_switcher_box[2],

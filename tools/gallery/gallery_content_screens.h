@@ -22,9 +22,13 @@ extern const gallery_text_layout gallery_left_text, gallery_centred_text, galler
 extern const char* const gallery_image_name;
 
 // The "switcher" screen: the switcher's id and box, and its pages' ids (1, 2, 3) and colours; page 2 shows.
+// Page 2 also carries a check box (a toggle button) at a box relative to the page's bottom-left corner, so
+// that a press on it can either flip it or, when it turns into a swipe, turn the page.
 extern const int gallery_switcher_id;
 extern const int gallery_switcher_box[4];
 extern const float gallery_page_rgb[3][3];
+extern const int gallery_switcher_toggle_id;
+extern const int gallery_switcher_toggle_box[4];
 
 // A controller that keeps control values and texts by id and tells subscribers when a value changes, as a
 // real screen's controller does.
