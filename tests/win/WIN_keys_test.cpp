@@ -351,7 +351,9 @@ TEST(KeysymUnicode, Table)
         {0x20, 0x20},        {0x7E, 0x7E},          {0x7F, 0},        {0x1F, 0},        {0xA0, 0xA0},
         {0xE9, 0xE9},        {0xFF, 0xFF},          {0x100, 0},       {0x1A1, 0x104},   {0x06C1, 0x430},
         {0x07C1, 0x391},     {0x08A4, 0x2320},      {0x0AA2, 0x2002}, {0x0EFF, 0x20A9}, {0x13BC, 0x152},
-        {0x20A3, 0x20A3},    {0x20AC, 0x20AC},      {0x20AD, 0},      {0xFF51, 0},      {0xFFBE, 0},
+        {0x13A4, 0x20AC},    {0x20AC, 0x20AC},      {0x20AD, 0},      {0xFF51, 0},      {0xFFBE, 0},
+        {0x20A3, 0},         {0x20AB, 0},           {0x06AD, 0},      {0x06BD, 0},      {0x0AAC, 0},
+        {0x0ABD, 0},         {0x0AD5, 0},           {0x06AE, 0x45E},  {0x0AD6, 0x2032}, {0x0EFA, 0x11F9},
         {0x01000430, 0x430}, {0x0101F600, 0x1F600}, {0x1008FF14, 0},
     };
     for (const auto& c : cases)
@@ -359,6 +361,20 @@ TEST(KeysymUnicode, Table)
         SCOPED_TRACE(testing::Message() << std::hex << c[0]);
         EXPECT_EQ(WIN_keysym_to_unicode(c[0]), c[1]);
     }
+    // Outside Latin-1 and the direct Unicode keysyms, exactly the 758 published legacy keysyms have an
+    // equivalent, from 0x01A1 to 0x20AC.
+    int listed = 0;
+    uint32_t first = 0, last = 0;
+    for (uint32_t keysym = 0x100; keysym <= 0xFFFF; ++keysym)
+        if (WIN_keysym_to_unicode(keysym) != 0)
+        {
+            ++listed;
+            first = first ? first : keysym;
+            last = keysym;
+        }
+    EXPECT_EQ(listed, 758);
+    EXPECT_EQ(first, 0x01A1u);
+    EXPECT_EQ(last, 0x20ACu);
 }
 
 // Presses and releases of the Shift, Control and Alt keys set and clear the modifier record and stop there;
