@@ -111,7 +111,15 @@ struct protocol_case
 class net_reader_protocol : public release_server, public testing::WithParamInterface<protocol_case>
 {
 protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(start_server(GetParam().tls)); }
+    void SetUp() override
+    {
+        // Over plain HTTP the larger half of the answers take over a second each (the server lets a second's
+        // worth go at once), so the requests started while earlier ones are still open need connections of
+        // their own however slowly a busy machine hands the reader its requests.
+        if (!GetParam().tls)
+            m_server.limit_rate(40000);
+        ASSERT_NO_FATAL_FAILURE(start_server(GetParam().tls));
+    }
 };
 
 TEST_P(net_reader_protocol, AReleaseComesOverTheProtocolTheServerNegotiates)

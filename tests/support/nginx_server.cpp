@@ -147,10 +147,12 @@ bool NginxServer::write_config(int port)
     replace_all(config, "@ROOT@", m_root);
     replace_all(config, "@PORT@", std::to_string(port));
     replace_all(config, "@LISTEN_TLS@", m_certificate.empty() ? "" : " ssl http2");
-    replace_all(config, "@TLS_LINES@",
-                m_certificate.empty()
-                    ? ""
-                    : "ssl_certificate \"" + m_certificate + "\"; ssl_certificate_key \"" + m_key + "\";");
+    std::string server_lines;
+    if (!m_certificate.empty())
+        server_lines = "ssl_certificate \"" + m_certificate + "\"; ssl_certificate_key \"" + m_key + "\";";
+    if (m_rate_limit > 0)
+        server_lines += " limit_rate " + std::to_string(m_rate_limit) + ";";
+    replace_all(config, "@SERVER_LINES@", server_lines);
     if (!test_write_file(m_prefix + "nginx.conf", config))
     {
         m_error = "cannot write " + m_prefix + "nginx.conf";

@@ -30,6 +30,10 @@ public:
     // The PEM file of that certificate, for a client to trust; empty while the server speaks plain HTTP.
     const std::string& certificate() const { return m_certificate; }
 
+    // Sends each response at most `bytes_per_second` fast from the next start() (0, the default: as fast as
+    // it can), so that requests sent together are still open together.
+    void limit_rate(int bytes_per_second) { m_rate_limit = bytes_per_second; }
+
     // Picks a free port, starts nginx and waits (up to 10 s) until it accepts connections. False, with
     // error() telling why, when it could not be started.
     bool start();
@@ -60,6 +64,7 @@ private:
     std::string m_error;
     std::string m_certificate;
     std::string m_key;
+    int m_rate_limit = 0;
     pid_t m_pid = -1;
     int m_port = 0;
 };

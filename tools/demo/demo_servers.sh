@@ -76,7 +76,7 @@ nginx_config() { # work port
     # A master started as root would hand its workers to "nobody", who cannot read the private work folder.
     if [ "$(id -u)" = 0 ]; then user_line="user root $(id -gn);"; fi
     sed -e "s|@USER_LINE@|$user_line|" -e "s|@PREFIX@|$work/nginx|g" -e "s|@ROOT@|$work/webroot|g" \
-        -e "s|@PORT@|$port|g" -e "s|@LISTEN_TLS@||g" -e "s|@TLS_LINES@||g" \
+        -e "s|@PORT@|$port|g" -e "s|@LISTEN_TLS@||g" -e "s|@SERVER_LINES@||g" \
         "$source_dir/tools/testservers/nginx.conf.in" >"$work/nginx/nginx.conf"
 }
 
