@@ -226,9 +226,12 @@ void gui_page_control::get_dot_bounds(int k, int* out4)
 
 void gui_page_control::get_bar_bounds(int* out4)
 {
-    float lo = 0, hi = 0;
-    provider->get_control_limits(getID(), lo, hi);
-    const float value = provider->get_control_value(getID());
+    float lo = 0, hi = 0, value = 0;
+    if (provider)
+    {
+        provider->get_control_limits(getID(), lo, hi);
+        value = provider->get_control_value(getID());
+    }
     const int n = std::max(page_count(), 1);
     const int w = std::max((bounds[2] - bounds[0]) / n, 1);
     // A value outside the limits (or not a number) keeps the bar on the track.
