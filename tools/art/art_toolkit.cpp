@@ -185,6 +185,87 @@ canvas draw_splitter(const char* name, bool vertical)
     return c;
 }
 
+// A knob per row: grey, and blue while held.
+canvas draw_switch_thumb()
+{
+    canvas c = blank("switch_thumb.png");
+    const float w = float(c.width()), row = float(c.height()) / 2;
+    for (int r = 0; r < 2; ++r)
+        rounded_panel(c, 0, r * row, w, (r + 1) * row, 8, r ? hex(0x3A8DDE) : hex(0xB8BEC6), k_track_edge);
+    return c;
+}
+
+// A bar per row with an arrow at each end, lighter while pressed.
+canvas draw_swipe_rocker()
+{
+    canvas c = blank("swipe_rocker.png");
+    const float w = float(c.width()), row = float(c.height()) / 2;
+    for (int r = 0; r < 2; ++r)
+    {
+        rounded_panel(c, 0, r * row, w, (r + 1) * row, 10, r ? k_button_pressed : k_button, k_track_edge);
+        arrow(c, 14, r * row + row / 2, -1, 0, 6, k_glyph);
+        arrow(c, w - 14, r * row + row / 2, 1, 0, 6, k_glyph);
+    }
+    return c;
+}
+
+// A dark disc with a rim and a tick at each of the four compass points.
+canvas draw_wind_dial()
+{
+    canvas c = blank("wind_dial.png");
+    const float r = float(c.width()) / 2;
+    const point centre{r, r};
+    c.fill([&](point p) { return sdf_circle(p, centre, r - 1); }, k_track_edge);
+    c.fill([&](point p) { return sdf_circle(p, centre, r - 3); }, hex(0x2E353D));
+    for (int k = 0; k < 4; ++k)
+    {
+        const float dx = k == 1 ? 1.0f : k == 3 ? -1.0f : 0.0f, dy = k == 0 ? 1.0f : k == 2 ? -1.0f : 0.0f;
+        const point a{r + dx * (r - 12), r + dy * (r - 12)}, b{r + dx * (r - 5), r + dy * (r - 5)};
+        c.fill([&](point p) { return sdf_segment(p, a, b, 1.5f); }, k_thumb_light);
+    }
+    return c;
+}
+
+// An orange arrow pointing up per row, red while held.
+canvas draw_wind_needle()
+{
+    canvas c = blank("wind_needle.png");
+    const float w = float(c.width()), row = float(c.height()) / 2;
+    for (int r = 0; r < 2; ++r)
+    {
+        const rgba colour = r ? hex(0xD9493F) : hex(0xF0A030);
+        const float y0 = r * row;
+        c.fill([&](point p) { return sdf_segment(p, {w / 2, y0 + 4}, {w / 2, y0 + row - 12}, 2); }, colour);
+        c.fill(
+            [&](point p) {
+                return sdf_polygon(p, {{0, y0 + row - 14}, {w / 2, y0 + row}, {w, y0 + row - 14}});
+            },
+            colour);
+    }
+    return c;
+}
+
+// A grey dot for other pages, a blue one for the current page.
+canvas draw_page_dot()
+{
+    canvas c = blank("page_dot.png");
+    const float w = float(c.width()), row = float(c.height()) / 2;
+    for (int r = 0; r < 2; ++r)
+        c.fill(
+            [&](point p) {
+                return sdf_circle(p, {w / 2, r * row + row / 2}, w / 2 - 1);
+            },
+            r ? hex(0x3A8DDE) : hex(0x8D96A0));
+    return c;
+}
+
+canvas draw_page_strip(const char* name, const rgba& colour)
+{
+    canvas c = blank(name);
+    c.fill([&](point p) { return sdf_round_box(p, 0, 0, float(c.width()), float(c.height()), 3); }, colour);
+    return c;
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, canvas>> draw_toolkit_images()
@@ -204,6 +285,13 @@ std::vector<std::pair<std::string, canvas>> draw_toolkit_images()
     out.emplace_back("dg_pushbutton.png", draw_push_button());
     out.emplace_back("dg_checkbox.png", draw_mark_button("dg_checkbox.png", false));
     out.emplace_back("dg_radiobutton.png", draw_mark_button("dg_radiobutton.png", true));
+    out.emplace_back("switch_thumb.png", draw_switch_thumb());
+    out.emplace_back("swipe_rocker.png", draw_swipe_rocker());
+    out.emplace_back("wind_dial.png", draw_wind_dial());
+    out.emplace_back("wind_needle.png", draw_wind_needle());
+    out.emplace_back("page_dot.png", draw_page_dot());
+    out.emplace_back("page_track.png", draw_page_strip("page_track.png", hex(0x2E353D)));
+    out.emplace_back("page_bar.png", draw_page_strip("page_bar.png", hex(0x3A8DDE)));
     return out;
 }
 

@@ -227,6 +227,15 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     {"dg_pushbutton.png", 48, 144, 1, 6},
     {"dg_checkbox.png", 16, 96, 1, 6},
     {"dg_radiobutton.png", 16, 96, 1, 6},
+    // The gallery's switch, swipe rocker, wind dial and page control: two-row sheets hold the normal look
+    // at the bottom and the held (for the page dots: current) look above it; the needle points up.
+    {"switch_thumb.png", 32, 48, 1, 2},
+    {"swipe_rocker.png", 96, 64, 1, 2},
+    {"wind_dial.png", 96, 96, 1, 1},
+    {"wind_needle.png", 12, 160, 1, 2},
+    {"page_dot.png", 12, 24, 1, 2},
+    {"page_track.png", 48, 8, 1, 1},
+    {"page_bar.png", 24, 8, 1, 1},
 };
 
 // The palette's colours (0xRRGGBB), band 0 at the bottom of "palette.png"; each band is an eighth of the

@@ -1,0 +1,325 @@
+// labels: xvfb
+// The gallery's "dials" screen in a real window. The program draws the switch off, the needle pointing away
+// from a wind from the east, three page dots with the middle one lit and a ten-page bar at its last page
+// reaching the right edge; the expected pixels come from the committed pictures and the screen's own boxes.
+// In-process behind the shell's window, real X input (XTest) drags the switch's thumb across and the switch
+// turns on and is drawn at its right end, a swipe off the rocker's right end sends its command, and a drag
+// left of the dial sets a wind from the west.
+#include "core/GUI/GUI_utils.h"
+#include "core/GUI/GUI_widget_controller.h"
+#include "core/OGL/OGL_draw_context.h"
+#include "core/OGL/OGL_sub_vbo.h"
+#include "core/OGL/OGL_window_set.h"
+#include "core/TEX/tman.h"
+#include "core/thread/UTL_runloop.h"
+#include "core/types/hl_globals.h"
+#include "core/types/hl_wins.h"
+#include "core/ui/hl_frame.h"
+#include "core/ui/hl_init.h"
+#include "core/ui/hl_window.h"
+#include "core/ui/legacy/butn_frame.h"
+#include "external/WIN/WIN_window.h"
+#include "tests/support/test_wait.h"
+#include "tests/support/x_program.h"
+#include "tools/gallery/gallery_xf_screens.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+// An RGBA picture with rows from the bottom, so that (x, y) are pixels with y up.
+struct rgba_picture
+{
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char* at(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
+};
+
+bool read_png(const std::string& path, rgba_picture& out)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    out.width = int(image.width);
+    out.height = int(image.height);
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out.rgba.data(), -int(PNG_IMAGE_ROW_STRIDE(image)),
+                                 nullptr) != 0;
+}
+
+// A texel of a committed interface picture, blended over the window's black, as 0xRRGGBB.
+unsigned sheet_texel(const std::string& name, int x, int y)
+{
+    const char* dir = std::getenv("NIM_SOURCE_DIR");
+    rgba_picture sheet;
+    if (!read_png(std::string(dir ? dir : ".") + "/resources/bitmaps/interface/" + name, sheet))
+        return 0xFFFFFFFF;
+    const unsigned char* t = sheet.at(x, y);
+    unsigned out = 0;
+    for (int c = 0; c < 3; ++c)
+        out = (out << 8) | unsigned(int(t[c]) * int(t[3]) / 255);
+    return out;
+}
+
+bool near_colour(unsigned shown, unsigned expected)
+{
+    for (int shift : {16, 8, 0})
+        if (std::abs(int((shown >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 3)
+            return false;
+    return true;
+}
+
+// What the window shows at (x, y), y up, from either kind of picture.
+using shown_at = std::function<unsigned(int, int)>;
+
+shown_at from_png(const rgba_picture& p)
+{
+    return [&p](int x, int y)
+    {
+        const unsigned char* v = p.at(x, y);
+        return (unsigned(v[0]) << 16) | (unsigned(v[1]) << 8) | unsigned(v[2]);
+    };
+}
+
+// The middle of the thumb's row at the switch's left (off) or right (on) end.
+void switch_thumb_middle(bool on, int& x, int& y)
+{
+    const int* box = gallery_dials_switch_box;
+    const int thumb_w = 32;
+    x = on ? box[2] - thumb_w / 2 : box[0] + thumb_w / 2;
+    y = (box[1] + box[3]) / 2;
+}
+
+void expect_switch_shows(const shown_at& shown, bool on)
+{
+    int x = 0, y = 0;
+    switch_thumb_middle(on, x, y);
+    EXPECT_TRUE(near_colour(shown(x, y), sheet_texel("switch_thumb.png", 16, 12)))
+        << std::hex << shown(x, y) << " at the " << (on ? "right" : "left") << " end";
+    int other_x = 0;
+    switch_thumb_middle(!on, other_x, y);
+    EXPECT_EQ(shown(other_x, y), 0u) << "the other end is bare";
+}
+
+TEST(DialsProgram, ShowsEachControlWhereItsValuePutsIt)
+{
+    test_temp_dir dir("dials");
+    const std::string png = dir + "dials.png";
+    program_run run({"--lang=en", "--screen", "dials", "--png", png}, {}, program_path("nim_gui_gallery"));
+    ASSERT_EQ(run.wait(), 0) << run.err();
+    rgba_picture picture;
+    ASSERT_TRUE(read_png(png, picture));
+    ASSERT_EQ(picture.width, 800);
+    const shown_at shown = from_png(picture);
+
+    expect_switch_shows(shown, false);
+
+    // Three dots 12 wide with gaps of 12, centred: the middle one (page 1) in the current page's row.
+    const int* few = gallery_dials_few_pages_box;
+    const int first = few[0] + ((few[2] - few[0]) - 5 * 12) / 2, mid_y = (few[1] + few[3]) / 2;
+    for (int k = 0; k < 3; ++k)
+    {
+        const int row = k == int(gallery_dials_start_few_page) ? 1 : 0;
+        EXPECT_TRUE(
+            near_colour(shown(first + 24 * k + 6, mid_y), sheet_texel("page_dot.png", 6, 12 * row + 6)))
+            << "dot " << k << " shows " << std::hex << shown(first + 24 * k + 6, mid_y);
+        EXPECT_EQ(shown(first + 24 * k + 18, mid_y), 0u) << "the gap after dot " << k;
+    }
+
+    // Ten pages over 200 pixels: the last page's bar covers the last 20 up to the right edge.
+    const int* many = gallery_dials_many_pages_box;
+    const int bar_y = (many[1] + many[3]) / 2;
+    EXPECT_TRUE(near_colour(shown(many[2] - 10, bar_y), sheet_texel("page_bar.png", 12, 4)));
+    EXPECT_TRUE(near_colour(shown(many[2] - 21, bar_y), sheet_texel("page_track.png", 24, 4)))
+        << std::hex << shown(many[2] - 21, bar_y);
+    EXPECT_TRUE(near_colour(shown(many[0] + 10, bar_y), sheet_texel("page_track.png", 10, 4)));
+
+    // A wind from the east: the needle's head (wide) lies west of the centre, its tail (a thin shaft) east.
+    const int* dial = gallery_dials_dial_box;
+    const int cx = (dial[0] + dial[2]) / 2, cy = (dial[1] + dial[3]) / 2;
+    const unsigned needle = sheet_texel("wind_needle.png", 6, 40);
+    int head = 0, tail = 0;
+    for (int dx = 26; dx <= 36; ++dx)
+        for (int dy = 3; dy <= 4; ++dy)
+        {
+            head +=
+                near_colour(shown(cx - dx, cy + dy), needle) + near_colour(shown(cx - dx, cy - dy), needle);
+            tail +=
+                near_colour(shown(cx + dx, cy + dy), needle) + near_colour(shown(cx + dx, cy - dy), needle);
+        }
+    EXPECT_GT(head, 10);
+    EXPECT_EQ(tail, 0);
+    EXPECT_TRUE(near_colour(shown(cx - 20, cy), needle)) << "the shaft runs west of the centre";
+}
+
+void frames_for(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        MACIBM_event_proc_once();
+        gui_widget_controller::do_widgets_per_frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool frames_until(const std::function<bool()>& condition)
+{
+    return test_eventually(
+        [&]
+        {
+            MACIBM_event_proc_once();
+            gui_widget_controller::do_widgets_per_frame();
+            return condition();
+        });
+}
+
+class dials_window : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            return;
+        UTL_runloop_init();
+        MACIBM_install_shell_hooks();
+        wins.x_res_wind = 800;
+        wins.y_res_wind = 600;
+        MACIBM_open_display();
+        s_made = MACIBM_make_first_window();
+        if (!s_made)
+            return;
+        wins.start_win(WIN_MAIN);
+        g_vbo.init(131072, 32768);
+        g_draw_context.init(1048576, 16384);
+        tman.TEX_init();
+        // The shell draws its own pointer shapes (over the dial, for one) from the legacy interface sheet.
+        tman.load_texture(tex_fail_alert, BTN_SHEET_INTERFACE, 0x200482, 2, "RESOURCE:interface.png");
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_made)
+            return;
+        gui_mark_frame();
+        gui_purge_unused();
+        for (int ref : {1, 2, 3, 5, BTN_SHEET_INTERFACE})
+            tman.unload_texture(ref);
+        g_draw_context.kill();
+        g_vbo.kill();
+        MACIBM_close_windows();
+        UTL_runloop_shutdown();
+    }
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X server";
+        ASSERT_TRUE(s_made);
+        ASSERT_TRUE(m_input.ok());
+        m_window = WIN_ogl_window_get_native_handle(cons.windows[0]);
+        m_input.aim_at(m_window);
+        m_screen.reset(static_cast<gallery_dials_screen*>(gallery_make_xf_screen("dials")));
+        gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
+        m_input.move(790, 590);
+        frames_for(60);
+    }
+    void TearDown() override
+    {
+        m_input.button(false);
+        frames_for(30);
+        if (m_screen)
+            gui_widget_controller::pop_widget_controller(m_screen.get(), gui_no_transition);
+        frames_for(10);
+    }
+    // Presses at `from`, holds, moves to `to` in steps of 5 pixels with frames between, and lets go.
+    void drag(float from_x, float from_y, float to_x, float to_y)
+    {
+        m_input.move(from_x, from_y);
+        frames_for(30);
+        m_input.button(true);
+        frames_for(120);
+        const int steps = int(std::max(std::abs(to_x - from_x), std::abs(to_y - from_y)) / 5) + 1;
+        for (int s = 1; s <= steps; ++s)
+        {
+            m_input.move(from_x + (to_x - from_x) * s / steps, from_y + (to_y - from_y) * s / steps);
+            frames_for(20);
+        }
+        frames_for(60);
+        m_input.button(false);
+    }
+    // The window's pixels now, y up.
+    shown_at grab()
+    {
+        // Away from the controls, whose pointer shapes the shell draws over the window.
+        m_input.move(790, 590);
+        frames_for(60);
+        m_picture = m_checker.grab(m_window);
+        return [this](int x, int y) { return m_picture.pixel(x, m_picture.height - 1 - y); };
+    }
+
+    static bool s_made;
+    x_input m_input;
+    x_checker m_checker;
+    x_picture m_picture;
+    unsigned long m_window = 0;
+    std::unique_ptr<gallery_dials_screen> m_screen;
+};
+
+bool dials_window::s_made = false;
+
+TEST_F(dials_window, DraggingTheSwitchAcrossTurnsItOnAndDrawsItThere)
+{
+    gallery_dials_screen* screen = m_screen.get();
+    ASSERT_EQ(screen->values[gallery_dials_switch], 0);
+    expect_switch_shows(grab(), false);
+    int x = 0, y = 0, to_x = 0;
+    switch_thumb_middle(false, x, y);
+    switch_thumb_middle(true, to_x, y);
+    drag(float(x), float(y), float(to_x + 10), float(y));
+    ASSERT_TRUE(frames_until([&] { return screen->values[gallery_dials_switch] == 1.0f; }));
+    expect_switch_shows(grab(), true);
+
+    // Back halfway and a little less: it settles off again.
+    drag(float(to_x), float(y), float(to_x - 17), float(y));
+    ASSERT_TRUE(frames_until([&] { return screen->values[gallery_dials_switch] == 0.0f; }));
+    expect_switch_shows(grab(), false);
+}
+
+TEST_F(dials_window, ASwipeOffTheRockersRightEndSendsItsCommandOnce)
+{
+    gallery_dials_screen* screen = m_screen.get();
+    const int* box = gallery_dials_rocker_box;
+    const float y = float(box[1] + box[3]) / 2;
+    drag(float(box[2] - 20), y, float(box[2] - 10), y); // released inside: nothing
+    drag(float(box[2] - 20), y, float(box[2] + 30), y);
+    ASSERT_TRUE(frames_until([&] { return screen->commands[gallery_dials_swipe_right] == 1; }));
+    frames_for(60);
+    EXPECT_EQ(screen->commands[gallery_dials_swipe_right], 1);
+    EXPECT_EQ(screen->commands[gallery_dials_swipe_left], 0);
+}
+
+TEST_F(dials_window, DraggingWestOfTheDialSetsAWindFromTheWest)
+{
+    gallery_dials_screen* screen = m_screen.get();
+    const int* box = gallery_dials_dial_box;
+    const float cx = float(box[0] + (box[2] - box[0]) / 2), cy = float(box[1] + (box[3] - box[1]) / 2);
+    // Far out, so that a pixel of rounding in the pointer's position turns the angle by well under a degree.
+    drag(cx, cy + 20, cx - 90, cy);
+    ASSERT_TRUE(frames_until([&] { return std::abs(screen->values[gallery_dials_dial] - 270.0f) < 1.0f; }))
+        << screen->values[gallery_dials_dial];
+}
+
+} // namespace
