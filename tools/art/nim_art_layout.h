@@ -227,6 +227,7 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     {"dg_pushbutton.png", 48, 144, 1, 6},
     {"dg_checkbox.png", 16, 96, 1, 6},
     {"dg_radiobutton.png", 16, 96, 1, 6},
+    {"fill_box.png", 24, 48, 1, 2},
 };
 
 // The palette's colours (0xRRGGBB), band 0 at the bottom of "palette.png"; each band is an eighth of the
