@@ -280,7 +280,8 @@ bool gui_edit_text::handle_command_key(int key, int key_flags)
 
 void gui_edit_text::handle_key(int code_point, int key, int key_flags)
 {
-    if (key_flags & KEY_FLAG_UP)
+    // Keys queued behind the one that ended the editing (Return, Escape) in the same frame belong to no edit.
+    if ((key_flags & KEY_FLAG_UP) || !has_focus())
         return;
     if (!handle_command_key(key, key_flags))
         type_code_point(code_point, (key_flags & nbpm_ShiftFlag) ? 1 : 0);

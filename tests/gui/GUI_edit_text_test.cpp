@@ -388,6 +388,24 @@ TEST_F(edit_field, LiveFieldsCommitEveryChangeOthersWhenTheFocusEnds)
     }
 }
 
+TEST_F(edit_field, KeysBehindTheEndOfTheEditingInTheSameFrameAreDropped)
+{
+    for (int live : {0, 1})
+    {
+        SCOPED_TRACE(live);
+        m_texts.texts[k_id] = "";
+        m_texts.writes.clear();
+        probe_field& field = make(live, gui_edit_scroll_horizontal, 10, 10, 300, 40);
+        focus(field);
+        keys(field, {{'a', 'A', 0}, {'b', 'B', 0}, k_return, {'c', 'C', 0}});
+        EXPECT_FALSE(field.has_focus());
+        EXPECT_EQ(field.buffer, "ab");
+        EXPECT_EQ(m_texts.writes.back(), "ab");
+        EXPECT_EQ(m_texts.texts[k_id], "ab");
+        m_fields.clear();
+    }
+}
+
 TEST_F(edit_field, EscapeDropsTheEditAndClampsTheSelectionToTheProvidersText)
 {
     for (int live : {0, 1})
