@@ -503,14 +503,22 @@ TEST_F(edit_field, ACutKeepsTheSelectionWhenTheClipboardTakesNothing)
     EXPECT_EQ(field.buffer, "keep me") << "an empty clipboard pastes nothing";
 }
 
-TEST_F(edit_field, ANarrowFieldDrawsOnlyItsBackground)
+TEST_F(edit_field, AFieldSixPixelsOrLessAcrossOrUpDrawsOnlyItsBackground)
 {
     m_texts.texts[k_id] = "text";
-    for (const int size : {6, 7})
+    const int sizes[][2] = {{6, 40}, {100, 6}, {7, 40}, {100, 7}};
+    for (const auto& size : sizes)
     {
-        probe_field& field = make(0, gui_edit_scroll_horizontal, 0, 0, size, 40);
+        SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]));
+        const bool room = size[0] > 6 && size[1] > 6;
+        probe_field& field = make(0, gui_edit_scroll_horizontal, 0, 0, size[0], size[1]);
+        const size_t before = draw_count();
         frame(field);
-        EXPECT_EQ(field.strings_drawn, size > 6 ? 1 : 0) << size;
+        EXPECT_EQ(field.strings_drawn, room ? 1 : 0);
+        if (!room)
+        {
+            EXPECT_EQ(draw_count(), before + 1) << "the well alone, still queued: nothing flushed it";
+        }
         m_fields.clear();
     }
 }
