@@ -1,5 +1,6 @@
 // The toolkit's interface images: the palette bands and the standard look (scroll buttons, bars and thumbs,
-// the corner, the disclosure triangles and the splitter grips), and the standard buttons' sheets.
+// the corner, the disclosure triangles and the splitter grips), the standard buttons' sheets and the edit
+// field's well.
 
 #include "tools/art/art_sheets.h"
 
@@ -21,6 +22,7 @@ const rgba k_thumb_light = hex(0xC3CAD2);
 const rgba k_button = hex(0x4A535D);
 const rgba k_button_pressed = hex(0x6B7580);
 const rgba k_glyph = hex(0xF2F2F2);
+const rgba k_field = hex(0xF2F2F2);
 
 const art_toolkit_image& image(const char* name)
 {
@@ -266,6 +268,16 @@ canvas draw_page_strip(const char* name, const rgba& colour)
     return c;
 }
 
+// An edit field's well: row 0 the plain field, row 1 the same with a highlighted rim.
+canvas draw_fill_box()
+{
+    canvas c = blank("fill_box.png");
+    const float w = float(c.width()), row = float(c.height()) / 2;
+    rounded_panel(c, 0, 0, w, row, 4, k_field, k_track_edge);
+    rounded_panel(c, 0, row, w, 2 * row, 4, k_field, hex(0x3A8DDE));
+    return c;
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, canvas>> draw_toolkit_images()
@@ -292,6 +304,7 @@ std::vector<std::pair<std::string, canvas>> draw_toolkit_images()
     out.emplace_back("page_dot.png", draw_page_dot());
     out.emplace_back("page_track.png", draw_page_strip("page_track.png", hex(0x2E353D)));
     out.emplace_back("page_bar.png", draw_page_strip("page_bar.png", hex(0x3A8DDE)));
+    out.emplace_back("fill_box.png", draw_fill_box());
     return out;
 }
 

@@ -236,6 +236,7 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     {"page_dot.png", 12, 24, 1, 2},
     {"page_track.png", 48, 8, 1, 1},
     {"page_bar.png", 24, 8, 1, 1},
+    {"fill_box.png", 24, 48, 1, 2},
 };
 
 // The palette's colours (0xRRGGBB), band 0 at the bottom of "palette.png"; each band is an eighth of the

@@ -11,6 +11,7 @@
 #include "core/TEX/tman.h"
 #include "tools/gallery/gallery_content_screens.h"
 #include "tools/gallery/gallery_xf_screens.h"
+#include "tools/gallery/gallery_xd_screens.h"
 
 #include <GL/gl.h>
 
@@ -192,6 +193,8 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
         return controls;
     if (gui_widget_controller* dials = gallery_make_xf_screen(name))
         return dials;
+    if (gui_widget_controller* fields = gallery_make_xd_screen(name))
+        return fields;
     gui_widget* root = name == "swatches"     ? make_swatches_tree()
                        : name == "decorators" ? make_decorators_tree()
                        : name == "containers" ? make_containers_tree()
@@ -205,5 +208,6 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
 
 std::vector<std::string> gallery_screen_names()
 {
-    return {"swatches", "decorators", "containers", "texts", "switcher", "buttons", "scroller", "dials"};
+    return {"swatches", "decorators", "containers", "texts", "switcher", "buttons", "scroller", "dials",
+            "fields"};
 }
