@@ -10,8 +10,9 @@
 #include "core/OGL/OGL_draw_context.h"
 #include "core/TEX/tman.h"
 #include "tools/gallery/gallery_content_screens.h"
-#include "tools/gallery/gallery_xf_screens.h"
+#include "tools/gallery/gallery_xb_screens.h"
 #include "tools/gallery/gallery_xd_screens.h"
+#include "tools/gallery/gallery_xf_screens.h"
 
 #include <GL/gl.h>
 
@@ -195,6 +196,8 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
         return dials;
     if (gui_widget_controller* fields = gallery_make_xd_screen(name))
         return fields;
+    if (gui_widget_controller* tabs = gallery_make_xb_screen(name))
+        return tabs;
     gui_widget* root = name == "swatches"     ? make_swatches_tree()
                        : name == "decorators" ? make_decorators_tree()
                        : name == "containers" ? make_containers_tree()
@@ -208,6 +211,6 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
 
 std::vector<std::string> gallery_screen_names()
 {
-    return {"swatches", "decorators", "containers", "texts", "switcher", "buttons", "scroller", "dials",
-            "fields"};
+    return {"swatches", "decorators", "containers", "texts",  "switcher",
+            "buttons",  "scroller",   "dials",      "fields", "tabs"};
 }
