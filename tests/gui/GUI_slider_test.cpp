@@ -135,10 +135,16 @@ TEST_F(sliders, TheThumbSitsWhereTheValueLiesBetweenTheLimits)
         float low, high, value;
         int left;
     } cases[] = {
-        {0, 10, 0, 0},    {0, 10, 5, 90},     {0, 10, 10, 180},   {0, 10, -3, 0},
-        {0, 10, 15, 180}, {4, 4, 4, 90},      {10, 0, 2.5f, 135}, // limits in reverse order: 180 * (2.5 - 10)
-                                                                  // / (0 - 10)
-        {10, 0, -5, 180}, {-1, 1, 0.5f, 135},
+        {0, 10, 0, 0},
+        {0, 10, 5, 90},
+        {0, 10, 10, 180},
+        {0, 10, -3, 0},
+        {0, 10, 15, 180},
+        {4, 4, 4, 90},
+        {10, 0, 2.5f, 135}, // limits in reverse order: 180 * (2.5 - 10)
+                            // / (0 - 10)
+        {10, 0, -5, 180},
+        {-1, 1, 0.5f, 135},
     };
     for (const auto& c : cases)
     {
