@@ -7,6 +7,7 @@
 #include "core/GUI/GUI_button_kinds.h"
 #include "core/GUI/GUI_row_col.h"
 #include "core/OGL/OGL_font.h"
+#include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
 #include "tests/gui/widget_images.h"
 
@@ -285,6 +286,25 @@ TEST_F(dropdowns, TheClosedDropdownDrawsItsPictureAndTheSelectedLabel)
                 EXPECT_EQ(call.just, 0);
             }
     EXPECT_EQ(texts, std::vector<std::string>{"two"});
+}
+
+TEST_F(dropdowns, TheButtonCursorShowsOverTheClosedDropdownAndTheListDecidesWhileOpen)
+{
+    choices provider({"one", "two"});
+    gui_dropdown* dd = make(&provider);
+    mnw.mouse_x = 150, mnw.mouse_y = 220;
+    int cursor = 7;
+    EXPECT_EQ(dd->cursor_adjust(150, 220, &cursor), gui_ate_it);
+    EXPECT_EQ(cursor, 18);
+    mnw.mouse_x = 500;
+    cursor = 7;
+    EXPECT_EQ(dd->cursor_adjust(150, 220, &cursor), gui_ate_it) << "the popup host answers";
+    EXPECT_EQ(cursor, 0);
+    dd->begin_popup();
+    mnw.mouse_x = 150;
+    cursor = 7;
+    EXPECT_EQ(dd->cursor_adjust(150, 220, &cursor), gui_ate_it);
+    EXPECT_EQ(cursor, 0) << "open, the picture is no button";
 }
 
 TEST_F(dropdowns, DeletesItsProviderOnlyWhenToldItOwnsIt)

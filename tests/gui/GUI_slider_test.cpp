@@ -4,6 +4,7 @@
 // up, what it draws, and the detents of the wrapper with steps of 1 and below 1 and negative values.
 #include "core/GUI/GUI_slider.h"
 #include "core/thread/qtim.h"
+#include "core/types/hl_globals.h"
 #include "tests/gui/widget_images.h"
 
 #include <gtest/gtest.h>
@@ -288,6 +289,27 @@ TEST_F(sliders, DrawsTheTrackTheFillUpToTheThumbsCentreAndTheThumbsRow)
     restart_recording();
     h->draw(&m_dc, box, box);
     EXPECT_EQ(recorded_draws().size(), 2u);
+}
+
+TEST_F(sliders, TheDragCursorShowsOverTheThumbOnlyWhileThePointerIsThere)
+{
+    gui_slider* h = horizontal();
+    m_values.values[5] = 5; // thumb 90..110, 9..21
+    const struct
+    {
+        float x, y;    // the point asked about
+        float mouse_x; // where the shell's pointer is
+        bool eaten;
+    } cases[] = {{100, 15, 100, true},  {90, 9, 90, true},   {110, 21, 110, true},
+                 {111, 15, 111, false}, {40, 15, 40, false}, {100, 15, 250, false}};
+    for (const auto& c : cases)
+    {
+        mnw.mouse_x = c.mouse_x, mnw.mouse_y = c.y;
+        int cursor = 7;
+        EXPECT_EQ(h->cursor_adjust(c.x, c.y, &cursor) == gui_ate_it, c.eaten)
+            << c.x << " pointer " << c.mouse_x;
+        EXPECT_EQ(cursor, c.eaten ? 19 : 7) << c.x;
+    }
 }
 
 TEST_F(sliders, DeletesItsProviderOnlyWhenItOwnsIt)
