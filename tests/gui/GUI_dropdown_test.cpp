@@ -6,6 +6,7 @@
 
 #include "core/GUI/GUI_button_kinds.h"
 #include "core/GUI/GUI_row_col.h"
+#include "core/GUI/GUI_widget_controller.h"
 #include "core/OGL/OGL_font.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
@@ -305,6 +306,25 @@ TEST_F(dropdowns, TheButtonCursorShowsOverTheClosedDropdownAndTheListDecidesWhil
     cursor = 7;
     EXPECT_EQ(dd->cursor_adjust(150, 220, &cursor), gui_ate_it);
     EXPECT_EQ(cursor, 0) << "open, the picture is no button";
+}
+
+TEST_F(dropdowns, AScreensControllerProvidesWithoutBeingOwned)
+{
+    // The controller owns the dropdown through its tree; the dropdown, told it does not own the
+    // controller, leaves it alone when the tree goes.
+    auto* screen = new gui_widget_controller("screen");
+    auto* dd = new gui_dropdown(3, "dd.png", screen, nullptr, k_style, false, "item.png", k_style);
+    screen->set_this_as_my_root_widget(dd);
+    EXPECT_EQ(dd->popup_root->count_children(), 0) << "the controller's default: no items";
+    EXPECT_EQ(dd->get_selected_rad_btn(0), -1);
+    dd->set_bounds(100, 200, 300, 240);
+    const int box[4] = {100, 200, 300, 240};
+    OGL_draw_context text_only;
+    dd->draw(&text_only, box, box);
+    EXPECT_TRUE(text_only.layers().empty()) << "the default label is empty";
+    screen->set_this_as_my_root_widget(nullptr);
+    EXPECT_EQ(screen->get_name(), "screen");
+    delete screen;
 }
 
 TEST_F(dropdowns, DeletesItsProviderOnlyWhenToldItOwnsIt)
