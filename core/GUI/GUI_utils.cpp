@@ -112,8 +112,20 @@ static void split_name(const std::string& name, std::string& base, std::string& 
     extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
+// The image's file in the interface folder or the program's own copy of that folder; empty when in neither.
+static std::string locate_interface_file(const std::string& file)
+{
+    if (file_exists(k_interface_folder + file))
+        return k_interface_folder + file;
+    int size = 0;
+    if (UTL_resource_get_memory(file, size) != nullptr)
+        return "RESOURCE:" + file;
+    return std::string();
+}
+
 // Where the image's file lies: the interface folder, the program's own copy of it, or the name as a path.
-// Empty when nowhere.
+// A "2x" name is its own drawing at twice the size when one exists, else the plain file doubled. Empty
+// when nowhere.
 static std::string locate_image(const std::string& name, float& scale)
 {
     std::string base, extension;
@@ -121,15 +133,15 @@ static std::string locate_image(const std::string& name, float& scale)
     scale = 1.0f;
     if (base.size() > 2 && base.compare(base.size() - 2, 2, "2x") == 0)
     {
+        const std::string own = locate_interface_file(name);
+        if (!own.empty())
+            return own;
         base.erase(base.size() - 2);
         scale = 0.5f;
     }
-    const std::string file = base + "." + extension;
-    if (file_exists(k_interface_folder + file))
-        return k_interface_folder + file;
-    int size = 0;
-    if (UTL_resource_get_memory(file, size) != nullptr)
-        return "RESOURCE:" + file;
+    const std::string found = locate_interface_file(base + "." + extension);
+    if (!found.empty())
+        return found;
     if (file_exists(name))
         return name;
     return std::string();

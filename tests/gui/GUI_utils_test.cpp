@@ -261,6 +261,28 @@ TEST_F(interface_images, WhereEachNameIsLookedForAndTheSizeItReports)
     EXPECT_EQ(gui_cached_resource_count(), 5 + int(std::size(nim_art::k_toolkit_images)));
 }
 
+TEST_F(interface_images, ATwiceSizedNameIsItsOwnDrawingWhenOneExists)
+{
+    plain_picture("disc.png", 10, 6);
+    plain_picture("disc2x.png", 22, 14);
+    plain_picture("lone.png", 7, 5);
+    EXPECT_TRUE(ends_with(tex_path("disc2x.png"), k_folder + "disc2x.png"));
+    EXPECT_TRUE(ends_with(tex_path("lone2x.png"), k_folder + "lone.png"));
+    const struct
+    {
+        const char* name;
+        int x, y;
+    } sizes[] = {{"disc.png", 10, 6}, {"disc2x.png", 22, 14}, {"lone2x.png", 14, 10}};
+    for (const auto& c : sizes)
+    {
+        EXPECT_EQ(gui_resource_x(c.name), c.x) << c.name;
+        EXPECT_EQ(gui_resource_y(c.name), c.y) << c.name;
+    }
+    // The program's own pictures carry their twice-sized drawings.
+    EXPECT_EQ(tex_path("dropdown2x.png"), "RESOURCE:dropdown2x.png");
+    EXPECT_EQ(gui_resource_x("dropdown2x.png"), 2 * gui_resource_x("dropdown.png"));
+}
+
 TEST_F(interface_images, AnImageLivesExactlyAsLongAsEveryFrameFetchesIt)
 {
     plain_picture("a.png", 8, 8);

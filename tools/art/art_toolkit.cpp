@@ -1,6 +1,6 @@
 // The toolkit's interface images: the palette bands and the standard look (scroll buttons, bars and thumbs,
-// the corner, the disclosure triangles and the splitter grips), the standard buttons' sheets and the edit
-// field's well.
+// the corner, the disclosure triangles and the splitter grips), the standard buttons' sheets, the edit
+// field's well, and the dropdown's, the lists' and the slider's pictures.
 
 #include "tools/art/art_sheets.h"
 
@@ -335,6 +335,73 @@ canvas draw_fill_box()
     return c;
 }
 
+const rgba k_list_field = hex(0xE4E8EC);
+const rgba k_list_field_pressed = hex(0xC9CFD6);
+const rgba k_accent = hex(0x3A8DDE);
+const rgba k_accent_pressed = hex(0x2C6FB0);
+const rgba k_ink = hex(0x2E353D);
+
+// The closed dropdown: a light field with a downward arrow in its right third.
+canvas draw_dropdown(const char* name, float s)
+{
+    canvas c = blank(name);
+    const float w = float(c.width()), h = float(c.height());
+    rounded_panel(c, 0, 0, w, h, 5 * s, k_list_field, k_track_edge);
+    arrow(c, w - 10 * s, h / 2, 0, -1, 4 * s, k_ink);
+    return c;
+}
+
+// The list items' rows, bottom first: off, off pressed, on, on pressed.
+canvas draw_list_items(const char* name, float s)
+{
+    canvas c = blank(name);
+    const rgba faces[4] = {k_list_field, k_list_field_pressed, k_accent, k_accent_pressed};
+    const float w = float(c.width()), row = float(c.height()) / 4;
+    for (int r = 0; r < 4; ++r)
+        c.fill([&](point p) { return sdf_round_box(p, 0, r * row, w, (r + 1) * row, 2 * s); }, faces[r]);
+    return c;
+}
+
+canvas draw_list_surface(const char* name, float s)
+{
+    canvas c = blank(name);
+    rounded_panel(c, 0, 0, float(c.width()), float(c.height()), 6 * s, k_list_field, k_track_edge);
+    return c;
+}
+
+// A dark line over a light one, across the whole width.
+canvas draw_separator(const char* name, float s)
+{
+    canvas c = blank(name);
+    const float w = float(c.width());
+    c.fill([&](point p) { return sdf_round_box(p, 0, 2 * s, w, 3 * s, 0); }, k_track_edge);
+    c.fill([&](point p) { return sdf_round_box(p, 0, 1 * s, w, 2 * s, 0); }, k_thumb_light);
+    return c;
+}
+
+// A round knob per row: light while free, the accent while held.
+canvas draw_slider_thumb(const char* name, float s)
+{
+    canvas c = blank(name);
+    const float w = float(c.width()), row = float(c.height()) / 2;
+    for (int r = 0; r < 2; ++r)
+    {
+        const point centre{w / 2, r * row + row / 2};
+        c.fill([&](point p) { return sdf_circle(p, centre, w / 2 - s); }, k_track_edge);
+        c.fill([&](point p) { return sdf_circle(p, centre, w / 2 - 2 * s); },
+               r == 0 ? k_thumb_light : k_accent);
+    }
+    return c;
+}
+
+canvas draw_slider_bar(const char* name, const rgba& colour)
+{
+    canvas c = blank(name);
+    const float w = float(c.width()), h = float(c.height());
+    c.fill([&](point p) { return sdf_round_box(p, 0, 0, w, h, h / 2); }, colour);
+    return c;
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, canvas>> draw_toolkit_images()
@@ -365,6 +432,19 @@ std::vector<std::pair<std::string, canvas>> draw_toolkit_images()
     out.emplace_back("tab_view_tab.png", draw_tab());
     out.emplace_back("drawer_handle_tb.png", draw_drawer_handle_tb());
     out.emplace_back("drawer_handle_lr.png", draw_drawer_handle_lr());
+    for (const char* suffix : {"", "2x"})
+    {
+        const float s = *suffix ? 2.0f : 1.0f;
+        const auto named = [&](const char* base) { return std::string(base) + suffix + ".png"; };
+        out.emplace_back(named("dropdown"), draw_dropdown(named("dropdown").c_str(), s));
+        out.emplace_back(named("button_rad_v11_dropdown"),
+                         draw_list_items(named("button_rad_v11_dropdown").c_str(), s));
+        out.emplace_back(named("pop_list_surface"), draw_list_surface(named("pop_list_surface").c_str(), s));
+        out.emplace_back(named("separator_hor"), draw_separator(named("separator_hor").c_str(), s));
+        out.emplace_back(named("slider_thumb"), draw_slider_thumb(named("slider_thumb").c_str(), s));
+        out.emplace_back(named("slider_track"), draw_slider_bar(named("slider_track").c_str(), k_track));
+        out.emplace_back(named("slider_fill"), draw_slider_bar(named("slider_fill").c_str(), k_accent));
+    }
     return out;
 }
 

@@ -243,6 +243,24 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     {"tab_view_tab.png", 96, 48, 1, 2},
     {"drawer_handle_tb.png", 64, 64, 1, 4},
     {"drawer_handle_lr.png", 32, 128, 2, 2},
+    // The dropdown's closed picture (its arrow in the right third, which the nine-slice keeps), the list
+    // items' four rows (off, off pressed, on, on pressed), the pop-up lists' surface, the horizontal
+    // separator, and the slider's thumb (normal and held rows), track and fill; each with its "2x" form
+    // drawn at twice the size.
+    {"dropdown.png", 60, 24, 1, 1},
+    {"dropdown2x.png", 120, 48, 1, 1},
+    {"button_rad_v11_dropdown.png", 48, 96, 1, 4},
+    {"button_rad_v11_dropdown2x.png", 96, 192, 1, 4},
+    {"pop_list_surface.png", 48, 48, 1, 1},
+    {"pop_list_surface2x.png", 96, 96, 1, 1},
+    {"separator_hor.png", 48, 4, 1, 1},
+    {"separator_hor2x.png", 96, 8, 1, 1},
+    {"slider_thumb.png", 24, 48, 1, 2},
+    {"slider_thumb2x.png", 48, 96, 1, 2},
+    {"slider_track.png", 48, 8, 1, 1},
+    {"slider_track2x.png", 96, 16, 1, 1},
+    {"slider_fill.png", 48, 8, 1, 1},
+    {"slider_fill2x.png", 96, 16, 1, 1},
 };
 
 // The palette's colours (0xRRGGBB), band 0 at the bottom of "palette.png"; each band is an eighth of the

@@ -12,6 +12,7 @@
 #include "tools/gallery/gallery_content_screens.h"
 #include "tools/gallery/gallery_xb_screens.h"
 #include "tools/gallery/gallery_xd_screens.h"
+#include "tools/gallery/gallery_xe_screens.h"
 #include "tools/gallery/gallery_xf_screens.h"
 
 #include <GL/gl.h>
@@ -198,6 +199,8 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
         return fields;
     if (gui_widget_controller* tabs = gallery_make_xb_screen(name))
         return tabs;
+    if (gui_widget_controller* xe = gallery_make_xe_screen(name))
+        return xe;
     gui_widget* root = name == "swatches"     ? make_swatches_tree()
                        : name == "decorators" ? make_decorators_tree()
                        : name == "containers" ? make_containers_tree()
@@ -211,6 +214,6 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
 
 std::vector<std::string> gallery_screen_names()
 {
-    return {"swatches", "decorators", "containers", "texts",  "switcher",
-            "buttons",  "scroller",   "dials",      "fields", "tabs"};
+    return {"swatches", "decorators", "containers", "texts", "switcher", "buttons",
+            "scroller", "dials",      "fields",     "tabs",  "choices"};
 }
