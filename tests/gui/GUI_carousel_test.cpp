@@ -244,6 +244,15 @@ TEST_F(carousel, ADragTurnsTheGlobeByHalfTheSweptAngle)
     }
     EXPECT_EQ(m_sel.begins, 4);
     EXPECT_EQ(m_sel.ends, 4);
+
+    // A frame clock that has not measured a frame yet gives no speed, yet the globe still follows.
+    xtim.frame_time = 0.0f;
+    const float before = w->lon;
+    ASSERT_EQ(w->click_down(200, 100, 0, 1), gui_ate_it);
+    EXPECT_EQ(w->click_drag(180, 100, 0), gui_ate_it);
+    EXPECT_EQ(w->rate, 0.0f);
+    EXPECT_GT(w->lon, before);
+    EXPECT_TRUE(std::isfinite(w->lon));
 }
 
 TEST_F(carousel, DuringADragTheFrontSlotIsWrittenAndNoSettleMovesTheGlobe)
