@@ -376,14 +376,11 @@ void gui_carousel_widget_HACK::draw_tile(int k)
     ++tiles_drawn;
 }
 
-void gui_carousel_widget_HACK::draw(OGL_draw_context* ctx, int const*, int const*)
+// Pushes the globe's matrices: its projection ends in window pixels, so what the 2-D frame set up (its
+// projection and modelview) takes them on to the screen. Answers whether the projection was the current
+// matrix, for pop_globe_matrices.
+static bool push_globe_matrices(const float* projection, const float* modelview)
 {
-    ctx->stop_using_ctx();
-    float projection[16], modelview[16], matrix[16];
-    get_globe_matrices(projection, modelview);
-    multiplyMatrix(matrix, projection, modelview);
-
-    // The globe's projection ends in window pixels; what the 2-D frame set up takes them on to the screen.
     OGL_context* gl = OGL_current_ctx_for_thread();
     const bool was_projection = gl->cur_matrix == gl->proj;
     float frame[16], full_projection[16];
@@ -394,6 +391,24 @@ void gui_carousel_widget_HACK::draw(OGL_draw_context* ctx, int const*, int const
     OGL_MatrixMode(GL_MODELVIEW);
     OGL_PushMatrix();
     OGL_LoadMatrixf(modelview);
+    return was_projection;
+}
+
+static void pop_globe_matrices(bool was_projection)
+{
+    OGL_PopMatrix();
+    glProjPopMatrix();
+    if (was_projection)
+        OGL_MatrixMode(GL_PROJECTION);
+}
+
+void gui_carousel_widget_HACK::draw(OGL_draw_context* ctx, int const*, int const*)
+{
+    ctx->stop_using_ctx();
+    float projection[16], modelview[16], matrix[16];
+    get_globe_matrices(projection, modelview);
+    multiplyMatrix(matrix, projection, modelview);
+    const bool was_projection = push_globe_matrices(projection, modelview);
 
     tile_vbo.setup_for_draw();
     OGL_set_blending(true);
@@ -412,9 +427,6 @@ void gui_carousel_widget_HACK::draw(OGL_draw_context* ctx, int const*, int const
         if (tile_in_view(k, matrix))
             draw_tile(k);
 
-    OGL_PopMatrix();
-    glProjPopMatrix();
-    if (was_projection)
-        OGL_MatrixMode(GL_PROJECTION);
+    pop_globe_matrices(was_projection);
     ctx->start_using_ctx();
 }
