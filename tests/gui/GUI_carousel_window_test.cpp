@@ -132,6 +132,9 @@ protected:
             return;
         gui_mark_frame();
         gui_purge_unused();
+        // The carousel keeps its pictures loaded without a reference between frames, as the manager's
+        // purge expects; the purge deletes them while their context lives.
+        tman.purge_unused_texes();
         for (int ref : {1, 2, 3, 5, BTN_SHEET_INTERFACE})
             tman.unload_texture(ref);
         g_draw_context.kill();
