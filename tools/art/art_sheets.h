@@ -22,6 +22,8 @@ canvas draw_map();
 canvas draw_background();
 // The toolkit's interface images of k_toolkit_images, with their file names, in the table's order.
 std::vector<std::pair<std::string, canvas>> draw_toolkit_images();
+// The carousel gallery's pictures of k_carousel_pictures, with their file names, in the table's order.
+std::vector<std::pair<std::string, canvas>> draw_carousel_pictures();
 
 // All pictures on one labelled page for review.
 struct named_picture

@@ -261,6 +261,26 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     {"slider_track2x.png", 96, 16, 1, 1},
     {"slider_fill.png", 48, 8, 1, 1},
     {"slider_fill2x.png", 96, 16, 1, 1},
+    // The carousel gallery's five pictures (k_carousel_pictures).
+    {"carousel_picture_0.png", 256, 128, 1, 1},
+    {"carousel_picture_1.png", 256, 128, 1, 1},
+    {"carousel_picture_2.png", 256, 128, 1, 1},
+    {"carousel_picture_3.png", 256, 128, 1, 1},
+    {"carousel_picture_4.png", 256, 128, 1, 1},
+};
+
+// The carousel gallery's pictures: a field of one colour (0xRRGGBB) under a lighter frame, with a sun and a
+// hill kept to the edges, so that the middle third of each picture shows its field colour alone. Their sides
+// are powers of two, so that a texture holds a picture whole, edge to edge.
+struct art_carousel_picture
+{
+    const char* name;
+    unsigned field;
+};
+constexpr art_carousel_picture k_carousel_pictures[] = {
+    {"carousel_picture_0.png", 0xD9493F}, {"carousel_picture_1.png", 0x3A8DDE},
+    {"carousel_picture_2.png", 0x4CAF50}, {"carousel_picture_3.png", 0xF0A030},
+    {"carousel_picture_4.png", 0x8E5CC8},
 };
 
 // The palette's colours (0xRRGGBB), band 0 at the bottom of "palette.png"; each band is an eighth of the

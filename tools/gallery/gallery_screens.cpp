@@ -14,6 +14,7 @@
 #include "tools/gallery/gallery_xd_screens.h"
 #include "tools/gallery/gallery_xe_screens.h"
 #include "tools/gallery/gallery_xf_screens.h"
+#include "tools/gallery/gallery_xh_screens.h"
 
 #include <GL/gl.h>
 
@@ -201,6 +202,8 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
         return tabs;
     if (gui_widget_controller* xe = gallery_make_xe_screen(name))
         return xe;
+    if (gui_widget_controller* xh = gallery_make_xh_screen(name))
+        return xh;
     gui_widget* root = name == "swatches"     ? make_swatches_tree()
                        : name == "decorators" ? make_decorators_tree()
                        : name == "containers" ? make_containers_tree()
@@ -215,5 +218,5 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
 std::vector<std::string> gallery_screen_names()
 {
     return {"swatches", "decorators", "containers", "texts", "switcher", "buttons",
-            "scroller", "dials",      "fields",     "tabs",  "choices"};
+            "scroller", "dials",      "fields",     "tabs",  "choices",  "carousel"};
 }

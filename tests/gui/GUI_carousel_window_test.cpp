@@ -1,0 +1,284 @@
+// labels: xvfb
+// The gallery's carousel screen behind the shell's real window: the five pictures stand where the globe's
+// projection puts them (read back from the window), only the tiles in view are drawn, and a drag with real X
+// input (XTest) turns the globe, which settles on an item whose number lands in the selection value.
+#include "core/GUI/GUI_carousel.h"
+#include "core/GUI/GUI_utils.h"
+#include "core/GUI/GUI_widget_controller.h"
+#include "core/OGL/OGL_draw_context.h"
+#include "core/OGL/OGL_shader.h"
+#include "core/OGL/OGL_sub_vbo.h"
+#include "core/OGL/OGL_transform.h"
+#include "core/OGL/OGL_window_set.h"
+#include "core/TEX/tman.h"
+#include "core/thread/UTL_runloop.h"
+#include "core/thread/qtim.h"
+#include "core/types/hl_globals.h"
+#include "core/types/hl_wins.h"
+#include "core/ui/hl_frame.h"
+#include "core/ui/hl_init.h"
+#include "core/ui/hl_window.h"
+#include "core/ui/legacy/butn_frame.h"
+#include "external/WIN/WIN_window.h"
+#include "tests/support/test_wait.h"
+#include "tests/support/x_program.h"
+#include "tools/art/nim_art_layout.h"
+#include "tools/gallery/gallery_xh_screens.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+void one_frame()
+{
+    MACIBM_event_proc_once();
+    gui_widget_controller::do_widgets_per_frame();
+}
+
+void frames_for(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        one_frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool frames_until(const std::function<bool()>& condition)
+{
+    return test_eventually(
+        [&]
+        {
+            one_frame();
+            return condition();
+        });
+}
+
+// The frame the last `one_frame` drew (the toolkit draws after the shell's frame, into the back buffer),
+// RGBA rows from the bottom.
+struct shown_frame
+{
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char* at(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
+};
+
+shown_frame read_drawn()
+{
+    using read_buffer_fn = void (*)(GLenum);
+    using read_pixels_fn = void (*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+    shown_frame out;
+    out.width = 800;
+    out.height = 600;
+    out.rgba.assign(size_t(out.width) * size_t(out.height) * 4, 0);
+    reinterpret_cast<read_buffer_fn>(WIN_gl_get_proc("glReadBuffer"))(GL_BACK);
+    reinterpret_cast<read_pixels_fn>(WIN_gl_get_proc("glReadPixels"))(0, 0, out.width, out.height, GL_RGBA,
+                                                                      GL_UNSIGNED_BYTE, out.rgba.data());
+    return out;
+}
+
+// Whether a shown pixel is picture k's field colour, dimmed by any shade of the tile's turn from the eye.
+bool shows_field(const unsigned char* shown, int k)
+{
+    const unsigned field = nim_art::k_carousel_pictures[k].field;
+    const int rgb[3] = {int(field >> 16) & 0xFF, int(field >> 8) & 0xFF, int(field) & 0xFF};
+    const double shade = double(shown[0] + shown[1] + shown[2]) / double(rgb[0] + rgb[1] + rgb[2]);
+    if (shade < 0.45 || shade > 1.05)
+        return false;
+    for (int c = 0; c < 3; ++c)
+        if (std::fabs(shown[c] - shade * rgb[c]) > 8.0)
+            return false;
+    return true;
+}
+
+class carousel_window : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            return;
+        UTL_runloop_init();
+        MACIBM_install_shell_hooks();
+        wins.x_res_wind = 800;
+        wins.y_res_wind = 600;
+        MACIBM_open_display();
+        s_made = MACIBM_make_first_window();
+        if (!s_made)
+            return;
+        wins.start_win(WIN_MAIN);
+        g_vbo.init(131072, 32768);
+        g_draw_context.init(1048576, 16384);
+        tman.TEX_init();
+        // The shell draws its own pointer shapes from the legacy interface sheet.
+        tman.load_texture(tex_fail_alert, BTN_SHEET_INTERFACE, 0x200482, 2, "RESOURCE:interface.png");
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_made)
+            return;
+        gui_mark_frame();
+        gui_purge_unused();
+        // The carousel keeps its pictures loaded without a reference between frames, as the manager's
+        // purge expects; the purge deletes them while their context lives.
+        tman.purge_unused_texes();
+        for (int ref : {1, 2, 3, 5, BTN_SHEET_INTERFACE})
+            tman.unload_texture(ref);
+        g_draw_context.kill();
+        g_vbo.kill();
+        MACIBM_close_windows();
+        UTL_runloop_shutdown();
+    }
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X server";
+        ASSERT_TRUE(s_made);
+        ASSERT_TRUE(m_input.ok());
+        m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
+        m_input.move(790, 590);
+        m_screen.reset(gallery_make_xh_screen("carousel"));
+        ASSERT_NE(m_screen, nullptr);
+        gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
+        m_carousel = dynamic_cast<gui_carousel_widget_HACK*>(m_screen->find_by_id(gallery_carousel_id));
+        ASSERT_NE(m_carousel, nullptr);
+        ASSERT_TRUE(frames_until([&] { return at_rest(); })) << "the globe comes to rest on its start";
+    }
+    void TearDown() override
+    {
+        m_input.button(false);
+        frames_for(30);
+        if (m_screen)
+            gui_widget_controller::pop_widget_controller(m_screen.get(), gui_no_transition);
+        frames_for(10);
+    }
+
+    float value() { return m_screen->get_control_value(gallery_carousel_id); }
+    bool at_rest()
+    {
+        return !m_carousel->dragging && xtim.elapsed.load() > m_carousel->anim_end + 0.1f &&
+               std::fabs(m_carousel->lon - gui_carousel_widget_HACK::sel_to_lon(int(value()))) < 0.08f;
+    }
+    void globe_matrix(float* matrix)
+    {
+        float p[16], mv[16];
+        m_carousel->get_globe_matrices(p, mv);
+        multiplyMatrix(matrix, p, mv);
+    }
+
+    static bool s_made;
+    x_input m_input;
+    std::unique_ptr<gui_widget_controller> m_screen;
+    gui_carousel_widget_HACK* m_carousel = nullptr;
+};
+
+bool carousel_window::s_made = false;
+
+const int k_mid_y = (gallery_carousel_box[1] + gallery_carousel_box[3]) / 2;
+
+TEST_F(carousel_window, EachTileStandsWhereTheProjectionPutsIt)
+{
+    ASSERT_EQ(value(), float(gallery_carousel_start));
+    frames_for(50);
+    const shown_frame shown = read_drawn();
+    float matrix[16];
+    globe_matrix(matrix);
+    const float front = m_carousel->lon;
+    int checked = 0;
+    for (int k = 0; k < gallery_carousel_count; ++k)
+    {
+        // A point on the equator 4 degrees inside the tile, on the side towards the front.
+        const float centre = gui_carousel_widget_HACK::sel_to_lon(k);
+        const float lon = centre + (centre > front ? -4.0f : centre < front ? 4.0f : 0.0f);
+        float x = 0;
+        ASSERT_TRUE(gui_carousel_widget_HACK::ll_to_bx(lon, matrix, &x));
+        if (std::fabs(lon - front) > 60.0f || x < gallery_carousel_box[0] || x > gallery_carousel_box[2])
+            continue;
+        const unsigned char* px = shown.at(int(std::lround(x)), k_mid_y);
+        EXPECT_TRUE(shows_field(px, k)) << "item " << k << " at x " << x << " shows " << int(px[0]) << ","
+                                        << int(px[1]) << "," << int(px[2]);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3) << "the front item and a part of each neighbour";
+    // Between two tiles, at a slot's edge, the black window shows through.
+    for (float edge : {front - 7.5f, front + 7.5f})
+    {
+        float x = 0;
+        ASSERT_TRUE(gui_carousel_widget_HACK::ll_to_bx(edge, matrix, &x));
+        const unsigned char* px = shown.at(int(std::lround(x)), k_mid_y);
+        EXPECT_LT(px[0] + px[1] + px[2], 40) << "slot edge at x " << x;
+    }
+}
+
+TEST_F(carousel_window, OnlyTheTilesInViewAreDrawn)
+{
+    frames_for(50);
+    const shown_frame shown = read_drawn();
+    // Which pictures show anywhere along the equator's row of the box.
+    std::set<int> seen;
+    for (int x = gallery_carousel_box[0]; x < gallery_carousel_box[2]; ++x)
+        for (int k = 0; k < gallery_carousel_count; ++k)
+            if (shows_field(shown.at(x, k_mid_y), k))
+                seen.insert(k);
+    EXPECT_EQ(seen, (std::set<int>{gallery_carousel_start - 1, gallery_carousel_start,
+                                   gallery_carousel_start + 1}));
+    EXPECT_EQ(m_carousel->tiles_drawn, int(seen.size()));
+    // Outside the box nothing is drawn.
+    for (int x : {gallery_carousel_box[0] - 3, gallery_carousel_box[2] + 3})
+    {
+        const unsigned char* px = shown.at(x, k_mid_y);
+        EXPECT_EQ(px[0] + px[1] + px[2], 0) << x;
+    }
+}
+
+TEST_F(carousel_window, ADragTurnsTheGlobeAndItSettlesOnTheSelectedItem)
+{
+    const float start_lon = m_carousel->lon;
+    m_input.move(650, float(k_mid_y));
+    frames_for(30);
+    m_input.button(true);
+    ASSERT_TRUE(frames_until([&] { return m_carousel->dragging; })) << "the globe took the press";
+    frames_for(110);
+    for (int step = 1; step <= 20; ++step)
+    {
+        m_input.move(650.0f - 25.0f * float(step), float(k_mid_y));
+        frames_for(15);
+    }
+    EXPECT_GT(m_carousel->lon, start_lon + 3.0f) << "dragging left brings the higher items to the front";
+    m_input.button(false);
+    ASSERT_TRUE(frames_until([&] { return !m_carousel->dragging; }));
+    ASSERT_TRUE(frames_until([&] { return at_rest(); })) << "settles on a slot";
+    const int chosen = int(value());
+    EXPECT_GT(chosen, gallery_carousel_start);
+    EXPECT_LT(chosen, gallery_carousel_count);
+    EXPECT_EQ(m_carousel->get_cur_sel(), chosen);
+    // The chosen picture stands in the middle of the box.
+    frames_for(50);
+    const shown_frame shown = read_drawn();
+    const int mid_x = (gallery_carousel_box[0] + gallery_carousel_box[2]) / 2;
+    EXPECT_TRUE(shows_field(shown.at(mid_x, k_mid_y), chosen));
+}
+
+TEST_F(carousel_window, TheBuiltInShaderUsesItsThreeUniforms)
+{
+    const char* const names[] = {"u_tex", "u_mvp_matrix", "u_modelview_matrix", nullptr};
+    OGL_shader program("carousel.glsl", nullptr, "carousel.glsl", nullptr, names, nullptr, k_std_attr_names);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(program.get_uniform_loc(i), -1) << names[i];
+    OGL_shader::unbind_shaders();
+}
+
+} // namespace
