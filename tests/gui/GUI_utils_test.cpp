@@ -281,6 +281,9 @@ TEST_F(interface_images, ATwiceSizedNameIsItsOwnDrawingWhenOneExists)
     // The program's own pictures carry their twice-sized drawings.
     EXPECT_EQ(tex_path("dropdown2x.png"), "RESOURCE:dropdown2x.png");
     EXPECT_EQ(gui_resource_x("dropdown2x.png"), 2 * gui_resource_x("dropdown.png"));
+    EXPECT_EQ(tex_path("splitter_v2x.png"), "RESOURCE:splitter_v2x.png");
+    EXPECT_EQ(gui_resource_x("splitter_v2x.png"), 2 * gui_resource_x("splitter_v.png"));
+    EXPECT_EQ(gui_resource_y("section_disclosure2x.png"), 2 * gui_resource_y("section_disclosure.png"));
 }
 
 TEST_F(interface_images, AnImageLivesExactlyAsLongAsEveryFrameFetchesIt)

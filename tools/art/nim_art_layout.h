@@ -204,8 +204,10 @@ constexpr int k_map_tiles_y = 18;
 // The toolkit's interface images ("resources/bitmaps/interface/<name>"): the eight-colour palette and the
 // standard look's ten images, then the standard buttons' six-row sheets. Images with several cells hold a
 // grid of equal cells (`cols` across, `rows` up). The scroll buttons' sheets hold the low and high button
-// (rows of the vertical one, columns of the horizontal one), normal and pressed. The button sheets' rows,
-// from the bottom: disabled off, disabled on, off, on, off pressed, on pressed.
+// (rows of the vertical one, columns of the horizontal one), normal and pressed. The disclosure triangle's
+// rows, from the bottom: open, open pressed, closed, closed pressed. The button sheets' rows,
+// from the bottom: disabled off, disabled on, off, on, off pressed, on pressed. A name whose base ends in
+// "2x" is the same picture drawn at twice the size, for screens laid out at scale 2.
 struct art_toolkit_image
 {
     const char* name;
@@ -221,7 +223,7 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     {"scrollbar_thumb_v.png", 12, 36, 1, 1},
     {"scrollbar_thumb_h.png", 36, 12, 1, 1},
     {"scrollbar_corner.png", 16, 16, 1, 1},
-    {"section_disclosure.png", 32, 16, 2, 1},
+    {"section_disclosure.png", 16, 64, 1, 4},
     {"splitter_v.png", 8, 24, 1, 1},
     {"splitter_h.png", 24, 8, 1, 1},
     {"dg_pushbutton.png", 48, 144, 1, 6},
@@ -267,6 +269,10 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     {"carousel_picture_2.png", 256, 128, 1, 1},
     {"carousel_picture_3.png", 256, 128, 1, 1},
     {"carousel_picture_4.png", 256, 128, 1, 1},
+    // Twice-sized drawings of the section disclosure and the splitter grips.
+    {"section_disclosure2x.png", 32, 128, 1, 4},
+    {"splitter_v2x.png", 16, 48, 1, 1},
+    {"splitter_h2x.png", 48, 16, 1, 1},
 };
 
 // The carousel gallery's pictures: a field of one colour (0xRRGGBB) under a lighter frame, with a sun and a
