@@ -180,27 +180,43 @@ void gui_builder::START_squisher(int id)
     container_push_helper(new gui_squisher(id, current_container(), m_controller));
 }
 
+bool gui_builder::refuse_without_controller(const char* operation, int id)
+{
+    if (m_controller != nullptr)
+        return false;
+    report_misuse(operation, "it needs a controller");
+    container_push_helper(new gui_widget(id, current_container(), gui_flag_none));
+    return true;
+}
+
 void gui_builder::START_switcher(int id)
 {
-    if (m_controller == nullptr)
-    {
-        // The switcher reads its provider from its first moment; a plain widget keeps the nesting whole.
-        report_misuse("START_switcher", "a switcher needs a controller");
-        container_push_helper(new gui_widget(id, current_container(), gui_flag_none));
-        return;
-    }
-    container_push_helper(new gui_switcher(id, m_controller, current_container(), false));
+    if (!refuse_without_controller("START_switcher", id))
+        container_push_helper(new gui_switcher(id, m_controller, current_container(), false));
 }
 
 void gui_builder::START_switcher_swipable(int id)
 {
-    if (m_controller == nullptr)
-    {
-        report_misuse("START_switcher_swipable", "a switcher needs a controller");
-        container_push_helper(new gui_widget(id, current_container(), gui_flag_none));
-        return;
-    }
-    container_push_helper(new gui_switcher(id, m_controller, current_container(), true));
+    if (!refuse_without_controller("START_switcher_swipable", id))
+        container_push_helper(new gui_switcher(id, m_controller, current_container(), true));
+}
+
+void gui_builder::open_splitter(int vertical, int pane1_control, int pane2_control, int split_control,
+                                const char* operation)
+{
+    if (!refuse_without_controller(operation, split_control))
+        container_push_helper(new gui_splitter_widget(vertical, pane1_control, pane2_control, split_control,
+                                                      current_container(), m_theme, m_controller));
+}
+
+void gui_builder::START_h_splitter(int pane1_control, int pane2_control, int split_control)
+{
+    open_splitter(0, pane1_control, pane2_control, split_control, "START_h_splitter");
+}
+
+void gui_builder::START_v_splitter(int pane1_control, int pane2_control, int split_control)
+{
+    open_splitter(1, pane1_control, pane2_control, split_control, "START_v_splitter");
 }
 
 void gui_builder::START_mouse_catcher(gui_mouse_catcher_provider* provider)
@@ -262,6 +278,12 @@ void gui_builder::PROP_widget_set_bounds(int left, int bottom, int right, int to
 {
     if (gui_widget* current = current_as<gui_widget>("PROP_widget_set_bounds"))
         current->set_bounds(scaled(left), scaled(bottom), scaled(right), scaled(top));
+}
+
+void gui_builder::split_limits(int pane1_min, int pane1_max, int pane2_min, int pane2_max)
+{
+    if (gui_splitter_widget* splitter = current_as<gui_splitter_widget>("split_limits"))
+        splitter->set_limits(scaled(pane1_min), scaled(pane1_max), scaled(pane2_min), scaled(pane2_max));
 }
 
 void gui_builder::ADD_custom_widget(gui_widget* widget)

@@ -2,6 +2,7 @@
 
 #include "core/GUI/GUI_packer.h"
 #include "core/GUI/GUI_row_col.h"
+#include "core/GUI/GUI_splitter.h"
 #include "core/GUI/GUI_utils.h"
 
 #include <string>
@@ -66,6 +67,10 @@ public:
     void START_grid(int columns);
     void START_ladder(bool vertical);
     void START_squisher(int id);
+    // Two panes around a draggable bar, side by side (h) or stacked (v), with the theme's bar pictures and
+    // the controller's controls side, which must not be null.
+    void START_h_splitter(int pane1_control, int pane2_control, int split_control);
+    void START_v_splitter(int pane1_control, int pane2_control, int split_control);
     // Both switchers read the controller's controls side, which must not be null.
     void START_switcher(int id);
     void START_switcher_swipable(int id);
@@ -82,6 +87,8 @@ public:
     void END_frame() { pop("END_frame"); }
     void END_packer() { pop("END_packer"); }
     void END_scroll_controller() { pop("END_scroll_controller"); }
+    void END_h_splitter() { pop("END_h_splitter"); }
+    void END_v_splitter() { pop("END_v_splitter"); }
     void END_grid() { pop("END_grid"); }
     void END_ladder() { pop("END_ladder"); }
     void END_squisher() { pop("END_squisher"); }
@@ -105,6 +112,9 @@ public:
     void PROP_row_col_set_fill_ratio(float ratio);
     // On the current container of any class: its box, scaled.
     void PROP_widget_set_bounds(int left, int bottom, int right, int top);
+
+    // On a current splitter: the scaled size limits of its two panes.
+    void split_limits(int pane1_min, int pane1_max, int pane2_min, int pane2_max);
 
     // Bookkeeping the operations above are made of; neither attaches the widget.
     // Makes the widget the last widget.
@@ -152,6 +162,11 @@ private:
     void open_row_col(gui_orientation_t orientation, gui_row_col::fill_t fill, align_h_t h, align_v_t v,
                       const std::string& name, bool share);
     void pop(const char* operation);
+    // Without a controller, containers that read their provider at once are refused: a plain widget with
+    // the id is opened in their place, so that the nesting stays whole.
+    bool refuse_without_controller(const char* operation, int id);
+    void open_splitter(int vertical, int pane1_control, int pane2_control, int split_control,
+                       const char* operation);
     void pack(gui_packer::side_t side, const char* operation);
     // The current container as T, or null (logged) when none is open or it is of another class.
     template <class T> T* current_as(const char* operation);

@@ -9,6 +9,7 @@
 #include "core/GUI/GUI_overlay_containers.h"
 #include "core/GUI/GUI_scroller.h"
 #include "core/GUI/GUI_small_widgets.h"
+#include "core/GUI/GUI_splitter.h"
 #include "core/GUI/GUI_squisher.h"
 #include "core/GUI/GUI_switcher.h"
 #include "core/GUI/GUI_widget_controller.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -495,6 +497,7 @@ const misuse_case k_misuses[] = {
      [](gui_builder& b) { b.PROP_add_decorator(new gui_decorator_solid_bkgnd(1, 1.0f)); }},
     {"PROP_add_decorator_solid_bkgnd", open_nothing,
      [](gui_builder& b) { b.PROP_add_decorator_solid_bkgnd(1, 1); }},
+    {"split_limits", open_row, [](gui_builder& b) { b.split_limits(1, 2, 3, 4); }},
     {"BEGIN_custom_container", open_row, [](gui_builder& b) { b.BEGIN_custom_container(nullptr); }},
 };
 
@@ -599,8 +602,8 @@ TEST_F(BuilderTest, PropertiesReachTheLastWidget)
     EXPECT_EQ(frame->after_image, "after2x.png");
 }
 
-// Without a controller the switchers, which read their provider at once, are replaced by plain widgets so
-// that the nesting stays whole; the misuse is logged.
+// Without a controller the switchers and splitters, which read their provider at once, are replaced by plain
+// widgets so that the nesting stays whole; the misuse is logged.
 TEST(BuilderWithoutController, SwitchersAreRefusedButTheNestingHolds)
 {
     gui_builder b(nullptr, &g_pln_theme, 1.0f);
@@ -613,12 +616,58 @@ TEST(BuilderWithoutController, SwitchersAreRefusedButTheNestingHolds)
     b.END_switcher();
     b.START_switcher_swipable(6);
     b.END_switcher();
+    b.START_h_splitter(0, 0, 7);
+    b.END_h_splitter();
+    b.START_v_splitter(0, 0, 8);
+    EXPECT_EQ(b.last_widget()->getID(), 8);
+    b.END_v_splitter();
     EXPECT_EQ(b.current_container(), root.get());
-    EXPECT_EQ(root->count_children(), 2);
+    EXPECT_EQ(root->count_children(), 4);
     b.finish();
     const std::vector<std::string> lines = log_lines_since(first_line);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_NE(lines[0].find("START_switcher ignored"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find("START_switcher_swipable ignored"), std::string::npos) << lines[1];
-    EXPECT_NE(lines[2].find("finish ignored"), std::string::npos) << lines[2];
+    const char* const refused[] = {"START_switcher ignored", "START_switcher_swipable ignored",
+                                   "START_h_splitter ignored", "START_v_splitter ignored", "finish ignored"};
+    ASSERT_EQ(lines.size(), std::size(refused));
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find(refused[i]), std::string::npos) << lines[i];
+}
+
+// A look without splitter pictures, so that the bars measure 0 and nothing is loaded.
+const gui_theme k_bare_theme = {"a.png", "a.png", "a.png", "a.png", "a.png",
+                                "a.png", "a.png", "d.png", "",      ""};
+
+// Splitters get the theme and the controls side, side by side or stacked, and their limits at the scale.
+TEST(BuilderSplitters, AreMadeWithTheThemeTheControllerAndScaledLimits)
+{
+    gui_widget_controller controller("split");
+    const float scale = 1.5f;
+    gui_builder b(&controller, &k_bare_theme, scale);
+    b.START_h_splitter(11, 12, 13);
+    auto* side_by_side = dynamic_cast<gui_splitter_widget*>(b.last_widget());
+    ASSERT_NE(side_by_side, nullptr);
+    b.split_limits(50, 194, 3, 1000);
+    b.START_v_splitter(0, 0, 14);
+    auto* stacked = dynamic_cast<gui_splitter_widget*>(b.last_widget());
+    ASSERT_NE(stacked, nullptr);
+    b.END_h_splitter();
+    b.END_v_splitter();
+    b.finish();
+
+    EXPECT_EQ(side_by_side->vertical, 0);
+    EXPECT_EQ(stacked->vertical, 1);
+    EXPECT_EQ(stacked->parent, side_by_side);
+    EXPECT_EQ(side_by_side->pane1_control, 11);
+    EXPECT_EQ(side_by_side->pane2_control, 12);
+    EXPECT_EQ(side_by_side->split_control, 13);
+    EXPECT_EQ(side_by_side->getID(), 13);
+    EXPECT_EQ(stacked->split_control, 14);
+    EXPECT_EQ(side_by_side->theme, &k_bare_theme);
+    EXPECT_EQ(side_by_side->provider, static_cast<gui_controls_provider*>(&controller));
+    EXPECT_EQ(side_by_side->pane1_min, expected_measure(50, scale));
+    EXPECT_EQ(side_by_side->pane1_max, expected_measure(194, scale));
+    EXPECT_EQ(side_by_side->pane2_min, expected_measure(3, scale));
+    EXPECT_EQ(side_by_side->pane2_max, expected_measure(1000, scale));
+    EXPECT_EQ(stacked->pane1_max, gui_splitter_widget::k_no_limit)
+        << "limits reach only the current splitter";
+    EXPECT_EQ(controller.get_root_widget(), side_by_side);
 }
