@@ -53,8 +53,10 @@ void gui_window_info_t::remove_dying_child_widget_controller(gui_widget_controll
     owner_mgr->destroy_window(child);
 }
 
+// The draw context queues text on layers that are drawn at a flush; without a flush after each window, the
+// titles and close boxes of the windows behind would land on top of the windows in front.
 gui_floating_window_mgr_imp::gui_floating_window_mgr_imp(gui_floating_window_mgr* mgr)
-    : gui_widget(nullptr, gui_flag_none), owner_mgr(mgr)
+    : gui_widget(nullptr, gui_flag_flush_layers), owner_mgr(mgr)
 {
 }
 
