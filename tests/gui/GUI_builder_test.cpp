@@ -15,6 +15,7 @@
 #include "core/GUI/GUI_widget_controller.h"
 #include "core/thread/UTL_log.h"
 #include "tests/gui/layout_support.h"
+#include "tests/gui/widget_images.h"
 
 #include <gtest/gtest.h>
 
@@ -416,9 +417,29 @@ TEST_F(BuilderTest, FinishHandsTheRootToTheControllerInTheOldRootsPlace)
     new_root->set_parent(nullptr); // the controller, not the host, deletes it
 }
 
+// The scroll bars measure the standard look's pictures as they are made: plain ones of a chosen size.
+class BuilderScrollTest : public widget_images
+{
+protected:
+    void SetUp() override
+    {
+        widget_images::SetUp();
+        const gui_theme& t = g_pln_theme;
+        for (const char* name : {t.scroll_btn_v, t.scroll_btn_h, t.scrollbar_v, t.scrollbar_h,
+                                 t.scrollbar_thumb_v, t.scrollbar_thumb_h, t.scrollbar_corner})
+            sheet(name, 16, 16);
+    }
+    void TearDown() override
+    {
+        m_controller.set_this_as_my_root_widget(nullptr);
+        widget_images::TearDown();
+    }
+    gui_widget_controller m_controller{"scrolled"};
+};
+
 // A screen that opens with a scroll controller hands over the scroll controller, which owns the content
 // area and both bars; the builder's own children land in the content area.
-TEST_F(BuilderTest, AScrollControllerOpenedFirstIsTheRootAndOwnsItsBars)
+TEST_F(BuilderScrollTest, AScrollControllerOpenedFirstIsTheRootAndOwnsItsBars)
 {
     gui_builder b(&m_controller, &g_pln_theme, 2.0f);
     b.START_scroll_controller(0, 1, 0, "scroll_bg.png");
@@ -442,7 +463,7 @@ TEST_F(BuilderTest, AScrollControllerOpenedFirstIsTheRootAndOwnsItsBars)
 }
 
 // Opened inside another container, the scroll controller hangs there and the outer container stays root.
-TEST_F(BuilderTest, ANestedScrollControllerHangsInItsParent)
+TEST_F(BuilderScrollTest, ANestedScrollControllerHangsInItsParent)
 {
     gui_builder b(&m_controller, &g_pln_theme, 1.0f);
     b.START_packer("outer");

@@ -10,6 +10,7 @@
 #include "core/OGL/OGL_draw_context.h"
 #include "core/TEX/tman.h"
 #include "tools/gallery/gallery_content_screens.h"
+#include "tools/gallery/gallery_xc_screens.h"
 
 #include <GL/gl.h>
 
@@ -189,6 +190,8 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
 {
     if (gui_widget_controller* controls = gallery_make_controls_screen(name))
         return controls;
+    if (gui_widget_controller* xc = gallery_make_xc_screen(name))
+        return xc;
     gui_widget* root = name == "swatches"     ? make_swatches_tree()
                        : name == "decorators" ? make_decorators_tree()
                        : name == "containers" ? make_containers_tree()
@@ -202,5 +205,5 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
 
 std::vector<std::string> gallery_screen_names()
 {
-    return {"swatches", "decorators", "containers", "texts", "switcher", "buttons", "scroller"};
+    return {"swatches", "decorators", "containers", "texts", "switcher", "buttons", "scroller", "form"};
 }
