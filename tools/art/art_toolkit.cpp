@@ -162,12 +162,20 @@ canvas draw_corner()
     return c;
 }
 
-// Cell 0: closed (pointing right); cell 1: open (pointing down).
+// Four rows of one cell, bottom first: open (pointing down), open and pressed, closed (pointing right),
+// closed and pressed. Dark, so that it reads on a light header band; a pressed row sits on a light plate.
 canvas draw_disclosure()
 {
     canvas c = blank("section_disclosure.png");
-    arrow(c, 8, 8, 1, 0, 5, k_glyph);
-    arrow(c, 24, 8, 0, -1, 5, k_glyph);
+    const float w = float(c.width()), row = float(c.height()) / 4;
+    for (int r = 0; r < 4; ++r)
+    {
+        const float y0 = r * row;
+        const bool open = r < 2, pressed = r % 2 == 1;
+        if (pressed)
+            rounded_panel(c, 1, y0 + 1, w - 1, y0 + row - 1, 3, k_thumb_light, k_thumb);
+        arrow(c, w / 2, y0 + row / 2, open ? 0.0f : 1.0f, open ? -1.0f : 0.0f, 5, k_track_edge);
+    }
     return c;
 }
 

@@ -204,7 +204,8 @@ constexpr int k_map_tiles_y = 18;
 // The toolkit's interface images ("resources/bitmaps/interface/<name>"): the eight-colour palette and the
 // standard look's ten images, then the standard buttons' six-row sheets. Images with several cells hold a
 // grid of equal cells (`cols` across, `rows` up). The scroll buttons' sheets hold the low and high button
-// (rows of the vertical one, columns of the horizontal one), normal and pressed. The button sheets' rows,
+// (rows of the vertical one, columns of the horizontal one), normal and pressed. The disclosure triangle's
+// rows, from the bottom: open, open pressed, closed, closed pressed. The button sheets' rows,
 // from the bottom: disabled off, disabled on, off, on, off pressed, on pressed.
 struct art_toolkit_image
 {
@@ -221,7 +222,7 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     {"scrollbar_thumb_v.png", 12, 36, 1, 1},
     {"scrollbar_thumb_h.png", 36, 12, 1, 1},
     {"scrollbar_corner.png", 16, 16, 1, 1},
-    {"section_disclosure.png", 32, 16, 2, 1},
+    {"section_disclosure.png", 16, 64, 1, 4},
     {"splitter_v.png", 8, 24, 1, 1},
     {"splitter_h.png", 24, 8, 1, 1},
     {"dg_pushbutton.png", 48, 144, 1, 6},
