@@ -5,6 +5,7 @@
 #include "core/GUI/GUI_builder.h"
 
 #include "core/GUI/GUI_decorators.h"
+#include "core/GUI/GUI_disclosure.h"
 #include "core/GUI/GUI_grid.h"
 #include "core/GUI/GUI_overlay_containers.h"
 #include "core/GUI/GUI_scroller.h"
@@ -12,7 +13,9 @@
 #include "core/GUI/GUI_splitter.h"
 #include "core/GUI/GUI_squisher.h"
 #include "core/GUI/GUI_switcher.h"
+#include "core/GUI/GUI_tabview.h"
 #include "core/GUI/GUI_widget_controller.h"
+#include "core/OGL/OGL_font_table.h"
 #include "core/thread/UTL_log.h"
 #include "tests/gui/layout_support.h"
 #include "tests/gui/widget_images.h"
@@ -519,6 +522,8 @@ const misuse_case k_misuses[] = {
     {"PROP_add_decorator_solid_bkgnd", open_nothing,
      [](gui_builder& b) { b.PROP_add_decorator_solid_bkgnd(1, 1); }},
     {"split_limits", open_row, [](gui_builder& b) { b.split_limits(1, 2, 3, 4); }},
+    {"BEGIN_tab", open_row, [](gui_builder& b) { b.BEGIN_tab(1, "one"); }},
+    {"END_tab", open_packer, [](gui_builder& b) { b.END_tab(); }},
     {"BEGIN_custom_container", open_row, [](gui_builder& b) { b.BEGIN_custom_container(nullptr); }},
 };
 
@@ -642,12 +647,16 @@ TEST(BuilderWithoutController, SwitchersAreRefusedButTheNestingHolds)
     b.START_v_splitter(0, 0, 8);
     EXPECT_EQ(b.last_widget()->getID(), 8);
     b.END_v_splitter();
+    b.START_disclosure(9, "title", "", bkgnd_stretch_h);
+    EXPECT_EQ(dynamic_cast<gui_disclosure*>(b.last_widget()), nullptr);
+    b.END_disclosure();
     EXPECT_EQ(b.current_container(), root.get());
-    EXPECT_EQ(root->count_children(), 4);
+    EXPECT_EQ(root->count_children(), 5);
     b.finish();
     const std::vector<std::string> lines = log_lines_since(first_line);
-    const char* const refused[] = {"START_switcher ignored", "START_switcher_swipable ignored",
-                                   "START_h_splitter ignored", "START_v_splitter ignored", "finish ignored"};
+    const char* const refused[] = {"START_switcher ignored",   "START_switcher_swipable ignored",
+                                   "START_h_splitter ignored", "START_v_splitter ignored",
+                                   "START_disclosure ignored", "finish ignored"};
     ASSERT_EQ(lines.size(), std::size(refused));
     for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_NE(lines[i].find(refused[i]), std::string::npos) << lines[i];
@@ -691,4 +700,52 @@ TEST(BuilderSplitters, AreMadeWithTheThemeTheControllerAndScaledLimits)
     EXPECT_EQ(stacked->pane1_max, gui_splitter_widget::k_no_limit)
         << "limits reach only the current splitter";
     EXPECT_EQ(controller.get_root_widget(), side_by_side);
+}
+
+// A disclosure gets its title, the header image for the scale, the theme, the standard font and the
+// controller; a tab view its picture for the scale and the application's int, and the tabs opened with
+// BEGIN_tab name the pages added until END_tab.
+TEST(BuilderSections, DisclosuresAndTabViewsWithTheirPages)
+{
+    gui_widget_controller controller("sections");
+    int selected = 2;
+    gui_builder b(&controller, &k_bare_theme, 2.0f);
+    b.START_disclosure(21, "Options", "header.png", bkgnd_stretch_both);
+    auto* section = dynamic_cast<gui_disclosure*>(b.last_widget());
+    ASSERT_NE(section, nullptr);
+    b.START_tabview("tab.png", 2, &selected);
+    auto* tabs = dynamic_cast<gui_tabview*>(b.last_widget());
+    ASSERT_NE(tabs, nullptr);
+    b.BEGIN_tab(1, "First");
+    auto* first = new gui_widget(31, nullptr, gui_flag_none);
+    b.ADD_custom_widget(first);
+    b.END_tab();
+    EXPECT_EQ(b.current_container(), tabs) << "END_tab closes no container";
+    b.BEGIN_tab(2, "Second");
+    b.START_col(gui_row_col::align_h_fill, gui_row_col::align_top, "page");
+    gui_widget* second = b.last_widget();
+    b.END_col();
+    b.END_tab();
+    b.END_tabview();
+    b.END_disclosure();
+    EXPECT_EQ(b.open_containers(), 0);
+    b.finish();
+
+    EXPECT_EQ(section->getID(), 21);
+    EXPECT_EQ(section->title, "Options");
+    EXPECT_EQ(section->header_image, "header2x.png");
+    EXPECT_EQ(section->header_mode, bkgnd_stretch_both);
+    EXPECT_EQ(section->theme, &k_bare_theme);
+    EXPECT_EQ(section->font, font_from_enum(0));
+    EXPECT_EQ(section->provider, static_cast<gui_controls_provider*>(&controller));
+    EXPECT_EQ(tabs->parent, section);
+    EXPECT_EQ(tabs->tab_image, "tab2x.png");
+    EXPECT_EQ(tabs->image_rows, 2);
+    EXPECT_EQ(tabs->selected, &selected);
+    EXPECT_EQ(tabs->font, font_from_enum(0));
+    EXPECT_EQ(tabs->pages[1], first);
+    EXPECT_EQ(tabs->pages[2], second);
+    EXPECT_EQ(tabs->titles[first], "First");
+    EXPECT_EQ(tabs->titles[second], "Second");
+    EXPECT_EQ(controller.get_root_widget(), section);
 }
