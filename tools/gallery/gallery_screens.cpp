@@ -1,6 +1,7 @@
 #include "tools/gallery/gallery_screens.h"
 
 #include "tools/gallery/gallery_controls.h"
+#include "tools/gallery/gallery_xa_screens.h"
 
 #include "core/GUI/GUI_container.h"
 #include "core/GUI/GUI_decorators.h"
@@ -192,6 +193,8 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
         return controls;
     if (gui_widget_controller* xc = gallery_make_xc_screen(name))
         return xc;
+    if (gui_widget_controller* panes = gallery_make_xa_screen(name))
+        return panes;
     gui_widget* root = name == "swatches"     ? make_swatches_tree()
                        : name == "decorators" ? make_decorators_tree()
                        : name == "containers" ? make_containers_tree()
@@ -205,5 +208,6 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
 
 std::vector<std::string> gallery_screen_names()
 {
-    return {"swatches", "decorators", "containers", "texts", "switcher", "buttons", "scroller", "form"};
+    return {"swatches", "decorators", "containers", "texts", "switcher",
+            "buttons",  "scroller",   "form",       "panes"};
 }
