@@ -228,6 +228,12 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     {"dg_pushbutton.png", 48, 144, 1, 6},
     {"dg_checkbox.png", 16, 96, 1, 6},
     {"dg_radiobutton.png", 16, 96, 1, 6},
+    // The tab view's tab (row 0 normal, row 1 selected) and the drawer's handles: for top and bottom
+    // drawers four rows (0 an arrow up, 1 an arrow down, 2 and 3 a plain grip), for left and right drawers
+    // two by two cells (the top row an arrow right, then left; the bottom row plain grips).
+    {"tab_view_tab.png", 96, 48, 1, 2},
+    {"drawer_handle_tb.png", 64, 64, 1, 4},
+    {"drawer_handle_lr.png", 32, 128, 2, 2},
 };
 
 // The palette's colours (0xRRGGBB), band 0 at the bottom of "palette.png"; each band is an eighth of the

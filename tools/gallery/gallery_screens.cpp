@@ -11,6 +11,7 @@
 #include "core/OGL/OGL_draw_context.h"
 #include "core/TEX/tman.h"
 #include "tools/gallery/gallery_content_screens.h"
+#include "tools/gallery/gallery_xb_screens.h"
 #include "tools/gallery/gallery_xc_screens.h"
 
 #include <GL/gl.h>
@@ -195,6 +196,8 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
         return xc;
     if (gui_widget_controller* panes = gallery_make_xa_screen(name))
         return panes;
+    if (gui_widget_controller* tabs = gallery_make_xb_screen(name))
+        return tabs;
     gui_widget* root = name == "swatches"     ? make_swatches_tree()
                        : name == "decorators" ? make_decorators_tree()
                        : name == "containers" ? make_containers_tree()
@@ -209,5 +212,5 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
 std::vector<std::string> gallery_screen_names()
 {
     return {"swatches", "decorators", "containers", "texts", "switcher",
-            "buttons",  "scroller",   "form",       "panes"};
+            "buttons",  "scroller",   "form",       "panes", "tabs"};
 }
