@@ -182,6 +182,12 @@ void gui_builder::START_tabview(const std::string& tab_image, int image_rows, in
         new gui_tabview(current_container(), res(tab_image), image_rows, selected, font_from_enum(0)));
 }
 
+void gui_builder::START_drawer(int id, gui_drawer::gui_drawer_pos_t edge, const std::string& handle_image)
+{
+    if (!refuse_without_controller("START_drawer", id))
+        container_push_helper(new gui_drawer(id, m_controller, current_container(), edge, res(handle_image)));
+}
+
 void gui_builder::START_grid(int columns)
 {
     container_push_helper(new gui_grid(current_container(), columns));

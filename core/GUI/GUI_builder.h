@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GUI/GUI_drawer.h"
 #include "core/GUI/GUI_packer.h"
 #include "core/GUI/GUI_row_col.h"
 #include "core/GUI/GUI_splitter.h"
@@ -67,6 +68,9 @@ public:
     // Pages under a row of tabs cut from `tab_image` (through `res`); the page shown is the one whose tab id
     // is *selected (not owned, must outlive the view).
     void START_tabview(const std::string& tab_image, int image_rows, int* selected);
+    // A panel sliding in from `edge` on the handle picture `handle_image` (through `res`; it must exist),
+    // open while the controller's value under `id` is not 0; the controller must not be null.
+    void START_drawer(int id, gui_drawer::gui_drawer_pos_t edge, const std::string& handle_image);
     void START_grid(int columns);
     void START_ladder(bool vertical);
     void START_squisher(int id);
@@ -98,6 +102,7 @@ public:
     void END_v_splitter() { pop("END_v_splitter"); }
     void END_disclosure() { pop("END_disclosure"); }
     void END_tabview() { pop("END_tabview"); }
+    void END_drawer() { pop("END_drawer"); }
     void END_grid() { pop("END_grid"); }
     void END_ladder() { pop("END_ladder"); }
     void END_squisher() { pop("END_squisher"); }

@@ -420,8 +420,9 @@ TEST_F(BuilderTest, FinishHandsTheRootToTheControllerInTheOldRootsPlace)
     new_root->set_parent(nullptr); // the controller, not the host, deletes it
 }
 
-// The scroll bars measure the standard look's pictures as they are made: plain ones of a chosen size.
-class BuilderScrollTest : public widget_images
+// The scroll bars and the drawer's handle measure their pictures as they are made: plain ones of a chosen
+// size.
+class BuilderPicturesTest : public widget_images
 {
 protected:
     void SetUp() override
@@ -431,7 +432,10 @@ protected:
         for (const char* name : {t.scroll_btn_v, t.scroll_btn_h, t.scrollbar_v, t.scrollbar_h,
                                  t.scrollbar_thumb_v, t.scrollbar_thumb_h, t.scrollbar_corner})
             sheet(name, 16, 16);
+        sheet("handle.png", k_handle_w, k_handle_h);
     }
+    static constexpr int k_handle_w = 20;
+    static constexpr int k_handle_h = 40;
     void TearDown() override
     {
         m_controller.set_this_as_my_root_widget(nullptr);
@@ -442,7 +446,7 @@ protected:
 
 // A screen that opens with a scroll controller hands over the scroll controller, which owns the content
 // area and both bars; the builder's own children land in the content area.
-TEST_F(BuilderScrollTest, AScrollControllerOpenedFirstIsTheRootAndOwnsItsBars)
+TEST_F(BuilderPicturesTest, AScrollControllerOpenedFirstIsTheRootAndOwnsItsBars)
 {
     gui_builder b(&m_controller, &g_pln_theme, 2.0f);
     b.START_scroll_controller(0, 1, 0, "scroll_bg.png");
@@ -466,7 +470,7 @@ TEST_F(BuilderScrollTest, AScrollControllerOpenedFirstIsTheRootAndOwnsItsBars)
 }
 
 // Opened inside another container, the scroll controller hangs there and the outer container stays root.
-TEST_F(BuilderScrollTest, ANestedScrollControllerHangsInItsParent)
+TEST_F(BuilderPicturesTest, ANestedScrollControllerHangsInItsParent)
 {
     gui_builder b(&m_controller, &g_pln_theme, 1.0f);
     b.START_packer("outer");
@@ -628,8 +632,8 @@ TEST_F(BuilderTest, PropertiesReachTheLastWidget)
     EXPECT_EQ(frame->after_image, "after2x.png");
 }
 
-// Without a controller the switchers and splitters, which read their provider at once, are replaced by plain
-// widgets so that the nesting stays whole; the misuse is logged.
+// Without a controller the switchers, splitters, disclosures and drawers, which read their provider at once,
+// are replaced by plain widgets so that the nesting stays whole; the misuse is logged.
 TEST(BuilderWithoutController, SwitchersAreRefusedButTheNestingHolds)
 {
     gui_builder b(nullptr, &g_pln_theme, 1.0f);
@@ -650,13 +654,20 @@ TEST(BuilderWithoutController, SwitchersAreRefusedButTheNestingHolds)
     b.START_disclosure(9, "title", "", bkgnd_stretch_h);
     EXPECT_EQ(dynamic_cast<gui_disclosure*>(b.last_widget()), nullptr);
     b.END_disclosure();
+    b.START_drawer(10, gui_drawer::drawer_left, "no such handle.png");
+    EXPECT_EQ(b.last_widget()->getID(), 10);
+    b.END_drawer();
     EXPECT_EQ(b.current_container(), root.get());
-    EXPECT_EQ(root->count_children(), 5);
+    EXPECT_EQ(root->count_children(), 6);
     b.finish();
     const std::vector<std::string> lines = log_lines_since(first_line);
-    const char* const refused[] = {"START_switcher ignored",   "START_switcher_swipable ignored",
-                                   "START_h_splitter ignored", "START_v_splitter ignored",
-                                   "START_disclosure ignored", "finish ignored"};
+    const char* const refused[] = {"START_switcher ignored",
+                                   "START_switcher_swipable ignored",
+                                   "START_h_splitter ignored",
+                                   "START_v_splitter ignored",
+                                   "START_disclosure ignored",
+                                   "START_drawer ignored",
+                                   "finish ignored"};
     ASSERT_EQ(lines.size(), std::size(refused));
     for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_NE(lines[i].find(refused[i]), std::string::npos) << lines[i];
@@ -748,4 +759,45 @@ TEST(BuilderSections, DisclosuresAndTabViewsWithTheirPages)
     EXPECT_EQ(tabs->titles[first], "First");
     EXPECT_EQ(tabs->titles[second], "Second");
     EXPECT_EQ(controller.get_root_widget(), section);
+}
+
+// A drawer gets the controller, its edge and the handle picture for the scale: at 2.0 the "2x" name, whose
+// picture measures twice the plain one's size.
+TEST_F(BuilderPicturesTest, DrawersTakeTheHandlePictureForTheScale)
+{
+    struct drawer_case
+    {
+        float scale;
+        gui_drawer::gui_drawer_pos_t edge;
+        const char* image;
+        int handle; // half the picture's width sideways, a quarter of its height up or down
+    };
+    const drawer_case cases[] = {
+        {1.0f, gui_drawer::drawer_left, "handle.png", k_handle_w / 2},
+        {2.0f, gui_drawer::drawer_right, "handle2x.png", k_handle_w},
+        {1.0f, gui_drawer::drawer_top, "handle.png", k_handle_h / 4},
+        {2.0f, gui_drawer::drawer_bottom, "handle2x.png", k_handle_h / 2},
+        {1.5f, gui_drawer::drawer_bottom, "handle.png", k_handle_h / 4},
+    };
+    for (const drawer_case& c : cases)
+    {
+        gui_widget_controller controller("drawers");
+        gui_builder b(&controller, &g_pln_theme, c.scale);
+        b.START_packer("holder");
+        b.START_drawer(61, c.edge, "handle.png");
+        auto* drawer = dynamic_cast<gui_drawer*>(b.last_widget());
+        auto* content = new gui_widget(62, nullptr, gui_flag_none);
+        b.ADD_custom_widget(content);
+        b.END_drawer();
+        b.END_packer();
+        b.finish();
+        ASSERT_NE(drawer, nullptr) << c.scale;
+        EXPECT_EQ(drawer->getID(), 61);
+        EXPECT_EQ(drawer->edge, c.edge);
+        EXPECT_EQ(drawer->handle_image, c.image);
+        EXPECT_EQ(drawer->handle_size, c.handle) << c.scale << " " << c.edge;
+        EXPECT_EQ(drawer->provider, static_cast<gui_controls_provider*>(&controller));
+        EXPECT_EQ(drawer->parent, b.root());
+        EXPECT_EQ(content->parent, drawer);
+    }
 }
