@@ -1,14 +1,17 @@
 #include "core/GUI/GUI_builder.h"
 
 #include "core/GUI/GUI_decorators.h"
+#include "core/GUI/GUI_disclosure.h"
 #include "core/GUI/GUI_grid.h"
 #include "core/GUI/GUI_overlay_containers.h"
 #include "core/GUI/GUI_scroller.h"
 #include "core/GUI/GUI_small_widgets.h"
 #include "core/GUI/GUI_squisher.h"
 #include "core/GUI/GUI_switcher.h"
+#include "core/GUI/GUI_tabview.h"
 #include "core/GUI/GUI_widget.h"
 #include "core/GUI/GUI_widget_controller.h"
+#include "core/OGL/OGL_font_table.h"
 #include "core/thread/UTL_log.h"
 
 static void report_misuse(const char* operation, const char* problem)
@@ -165,6 +168,26 @@ void gui_builder::START_scroll_controller(int horizontal, int vertical, int zoom
     container_push_helper(scroll->get_content_area());
 }
 
+void gui_builder::START_disclosure(int id, const std::string& title, const std::string& header_image,
+                                   bkgnd_mode_t mode)
+{
+    if (!refuse_without_controller("START_disclosure", id))
+        container_push_helper(new gui_disclosure(title, res(header_image), mode, id, current_container(),
+                                                 m_theme, font_from_enum(0), m_controller));
+}
+
+void gui_builder::START_tabview(const std::string& tab_image, int image_rows, int* selected)
+{
+    container_push_helper(
+        new gui_tabview(current_container(), res(tab_image), image_rows, selected, font_from_enum(0)));
+}
+
+void gui_builder::START_drawer(int id, gui_drawer::gui_drawer_pos_t edge, const std::string& handle_image)
+{
+    if (!refuse_without_controller("START_drawer", id))
+        container_push_helper(new gui_drawer(id, m_controller, current_container(), edge, res(handle_image)));
+}
+
 void gui_builder::START_grid(int columns)
 {
     container_push_helper(new gui_grid(current_container(), columns));
@@ -284,6 +307,18 @@ void gui_builder::split_limits(int pane1_min, int pane1_max, int pane2_min, int 
 {
     if (gui_splitter_widget* splitter = current_as<gui_splitter_widget>("split_limits"))
         splitter->set_limits(scaled(pane1_min), scaled(pane1_max), scaled(pane2_min), scaled(pane2_max));
+}
+
+void gui_builder::BEGIN_tab(int id, const std::string& title)
+{
+    if (gui_tabview* tabs = current_as<gui_tabview>("BEGIN_tab"))
+        tabs->begin_tab(id, title);
+}
+
+void gui_builder::END_tab()
+{
+    if (gui_tabview* tabs = current_as<gui_tabview>("END_tab"))
+        tabs->end_tab();
 }
 
 void gui_builder::ADD_custom_widget(gui_widget* widget)

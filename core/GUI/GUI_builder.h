@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GUI/GUI_drawer.h"
 #include "core/GUI/GUI_packer.h"
 #include "core/GUI/GUI_row_col.h"
 #include "core/GUI/GUI_splitter.h"
@@ -64,9 +65,19 @@ public:
     // The content area becomes the current container and the last widget; the scroll controller itself
     // (the outermost widget made) becomes the root when there is none yet.
     void START_scroll_controller(int horizontal, int vertical, int zoomable, const std::string& background);
+    // Pages under a row of tabs cut from `tab_image` (through `res`); the page shown is the one whose tab id
+    // is *selected (not owned, must outlive the view).
+    void START_tabview(const std::string& tab_image, int image_rows, int* selected);
+    // A panel sliding in from `edge` on the handle picture `handle_image` (through `res`; it must exist),
+    // open while the controller's value under `id` is not 0; the controller must not be null.
+    void START_drawer(int id, gui_drawer::gui_drawer_pos_t edge, const std::string& handle_image);
     void START_grid(int columns);
     void START_ladder(bool vertical);
     void START_squisher(int id);
+    // A collapsible section titled in the standard font, its header image through `res`, opened while the
+    // controller's value under `id` is not 0; the controller must not be null.
+    void START_disclosure(int id, const std::string& title, const std::string& header_image,
+                          bkgnd_mode_t mode);
     // Two panes around a draggable bar, side by side (h) or stacked (v), with the theme's bar pictures and
     // the controller's controls side, which must not be null.
     void START_h_splitter(int pane1_control, int pane2_control, int split_control);
@@ -89,6 +100,9 @@ public:
     void END_scroll_controller() { pop("END_scroll_controller"); }
     void END_h_splitter() { pop("END_h_splitter"); }
     void END_v_splitter() { pop("END_v_splitter"); }
+    void END_disclosure() { pop("END_disclosure"); }
+    void END_tabview() { pop("END_tabview"); }
+    void END_drawer() { pop("END_drawer"); }
     void END_grid() { pop("END_grid"); }
     void END_ladder() { pop("END_ladder"); }
     void END_squisher() { pop("END_squisher"); }
@@ -115,6 +129,11 @@ public:
 
     // On a current splitter: the scaled size limits of its two panes.
     void split_limits(int pane1_min, int pane1_max, int pane2_min, int pane2_max);
+
+    // On a current tab view: the pages added afterwards carry this tab id and title, until `END_tab`. Neither
+    // opens nor closes a container.
+    void BEGIN_tab(int id, const std::string& title);
+    void END_tab();
 
     // Bookkeeping the operations above are made of; neither attaches the widget.
     // Makes the widget the last widget.

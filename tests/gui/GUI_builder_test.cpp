@@ -5,6 +5,7 @@
 #include "core/GUI/GUI_builder.h"
 
 #include "core/GUI/GUI_decorators.h"
+#include "core/GUI/GUI_disclosure.h"
 #include "core/GUI/GUI_grid.h"
 #include "core/GUI/GUI_overlay_containers.h"
 #include "core/GUI/GUI_scroller.h"
@@ -12,9 +13,12 @@
 #include "core/GUI/GUI_splitter.h"
 #include "core/GUI/GUI_squisher.h"
 #include "core/GUI/GUI_switcher.h"
+#include "core/GUI/GUI_tabview.h"
 #include "core/GUI/GUI_widget_controller.h"
+#include "core/OGL/OGL_font_table.h"
 #include "core/thread/UTL_log.h"
 #include "tests/gui/layout_support.h"
+#include "tests/gui/widget_images.h"
 
 #include <gtest/gtest.h>
 
@@ -416,9 +420,33 @@ TEST_F(BuilderTest, FinishHandsTheRootToTheControllerInTheOldRootsPlace)
     new_root->set_parent(nullptr); // the controller, not the host, deletes it
 }
 
+// The scroll bars and the drawer's handle measure their pictures as they are made: plain ones of a chosen
+// size.
+class BuilderPicturesTest : public widget_images
+{
+protected:
+    void SetUp() override
+    {
+        widget_images::SetUp();
+        const gui_theme& t = g_pln_theme;
+        for (const char* name : {t.scroll_btn_v, t.scroll_btn_h, t.scrollbar_v, t.scrollbar_h,
+                                 t.scrollbar_thumb_v, t.scrollbar_thumb_h, t.scrollbar_corner})
+            sheet(name, 16, 16);
+        sheet("handle.png", k_handle_w, k_handle_h);
+    }
+    static constexpr int k_handle_w = 20;
+    static constexpr int k_handle_h = 40;
+    void TearDown() override
+    {
+        m_controller.set_this_as_my_root_widget(nullptr);
+        widget_images::TearDown();
+    }
+    gui_widget_controller m_controller{"scrolled"};
+};
+
 // A screen that opens with a scroll controller hands over the scroll controller, which owns the content
 // area and both bars; the builder's own children land in the content area.
-TEST_F(BuilderTest, AScrollControllerOpenedFirstIsTheRootAndOwnsItsBars)
+TEST_F(BuilderPicturesTest, AScrollControllerOpenedFirstIsTheRootAndOwnsItsBars)
 {
     gui_builder b(&m_controller, &g_pln_theme, 2.0f);
     b.START_scroll_controller(0, 1, 0, "scroll_bg.png");
@@ -442,7 +470,7 @@ TEST_F(BuilderTest, AScrollControllerOpenedFirstIsTheRootAndOwnsItsBars)
 }
 
 // Opened inside another container, the scroll controller hangs there and the outer container stays root.
-TEST_F(BuilderTest, ANestedScrollControllerHangsInItsParent)
+TEST_F(BuilderPicturesTest, ANestedScrollControllerHangsInItsParent)
 {
     gui_builder b(&m_controller, &g_pln_theme, 1.0f);
     b.START_packer("outer");
@@ -498,6 +526,8 @@ const misuse_case k_misuses[] = {
     {"PROP_add_decorator_solid_bkgnd", open_nothing,
      [](gui_builder& b) { b.PROP_add_decorator_solid_bkgnd(1, 1); }},
     {"split_limits", open_row, [](gui_builder& b) { b.split_limits(1, 2, 3, 4); }},
+    {"BEGIN_tab", open_row, [](gui_builder& b) { b.BEGIN_tab(1, "one"); }},
+    {"END_tab", open_packer, [](gui_builder& b) { b.END_tab(); }},
     {"BEGIN_custom_container", open_row, [](gui_builder& b) { b.BEGIN_custom_container(nullptr); }},
 };
 
@@ -602,8 +632,8 @@ TEST_F(BuilderTest, PropertiesReachTheLastWidget)
     EXPECT_EQ(frame->after_image, "after2x.png");
 }
 
-// Without a controller the switchers and splitters, which read their provider at once, are replaced by plain
-// widgets so that the nesting stays whole; the misuse is logged.
+// Without a controller the switchers, splitters, disclosures and drawers, which read their provider at once,
+// are replaced by plain widgets so that the nesting stays whole; the misuse is logged.
 TEST(BuilderWithoutController, SwitchersAreRefusedButTheNestingHolds)
 {
     gui_builder b(nullptr, &g_pln_theme, 1.0f);
@@ -621,12 +651,23 @@ TEST(BuilderWithoutController, SwitchersAreRefusedButTheNestingHolds)
     b.START_v_splitter(0, 0, 8);
     EXPECT_EQ(b.last_widget()->getID(), 8);
     b.END_v_splitter();
+    b.START_disclosure(9, "title", "", bkgnd_stretch_h);
+    EXPECT_EQ(dynamic_cast<gui_disclosure*>(b.last_widget()), nullptr);
+    b.END_disclosure();
+    b.START_drawer(10, gui_drawer::drawer_left, "no such handle.png");
+    EXPECT_EQ(b.last_widget()->getID(), 10);
+    b.END_drawer();
     EXPECT_EQ(b.current_container(), root.get());
-    EXPECT_EQ(root->count_children(), 4);
+    EXPECT_EQ(root->count_children(), 6);
     b.finish();
     const std::vector<std::string> lines = log_lines_since(first_line);
-    const char* const refused[] = {"START_switcher ignored", "START_switcher_swipable ignored",
-                                   "START_h_splitter ignored", "START_v_splitter ignored", "finish ignored"};
+    const char* const refused[] = {"START_switcher ignored",
+                                   "START_switcher_swipable ignored",
+                                   "START_h_splitter ignored",
+                                   "START_v_splitter ignored",
+                                   "START_disclosure ignored",
+                                   "START_drawer ignored",
+                                   "finish ignored"};
     ASSERT_EQ(lines.size(), std::size(refused));
     for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_NE(lines[i].find(refused[i]), std::string::npos) << lines[i];
@@ -670,4 +711,93 @@ TEST(BuilderSplitters, AreMadeWithTheThemeTheControllerAndScaledLimits)
     EXPECT_EQ(stacked->pane1_max, gui_splitter_widget::k_no_limit)
         << "limits reach only the current splitter";
     EXPECT_EQ(controller.get_root_widget(), side_by_side);
+}
+
+// A disclosure gets its title, the header image for the scale, the theme, the standard font and the
+// controller; a tab view its picture for the scale and the application's int, and the tabs opened with
+// BEGIN_tab name the pages added until END_tab.
+TEST(BuilderSections, DisclosuresAndTabViewsWithTheirPages)
+{
+    gui_widget_controller controller("sections");
+    int selected = 2;
+    gui_builder b(&controller, &k_bare_theme, 2.0f);
+    b.START_disclosure(21, "Options", "header.png", bkgnd_stretch_both);
+    auto* section = dynamic_cast<gui_disclosure*>(b.last_widget());
+    ASSERT_NE(section, nullptr);
+    b.START_tabview("tab.png", 2, &selected);
+    auto* tabs = dynamic_cast<gui_tabview*>(b.last_widget());
+    ASSERT_NE(tabs, nullptr);
+    b.BEGIN_tab(1, "First");
+    auto* first = new gui_widget(31, nullptr, gui_flag_none);
+    b.ADD_custom_widget(first);
+    b.END_tab();
+    EXPECT_EQ(b.current_container(), tabs) << "END_tab closes no container";
+    b.BEGIN_tab(2, "Second");
+    b.START_col(gui_row_col::align_h_fill, gui_row_col::align_top, "page");
+    gui_widget* second = b.last_widget();
+    b.END_col();
+    b.END_tab();
+    b.END_tabview();
+    b.END_disclosure();
+    EXPECT_EQ(b.open_containers(), 0);
+    b.finish();
+
+    EXPECT_EQ(section->getID(), 21);
+    EXPECT_EQ(section->title, "Options");
+    EXPECT_EQ(section->header_image, "header2x.png");
+    EXPECT_EQ(section->header_mode, bkgnd_stretch_both);
+    EXPECT_EQ(section->theme, &k_bare_theme);
+    EXPECT_EQ(section->font, font_from_enum(0));
+    EXPECT_EQ(section->provider, static_cast<gui_controls_provider*>(&controller));
+    EXPECT_EQ(tabs->parent, section);
+    EXPECT_EQ(tabs->tab_image, "tab2x.png");
+    EXPECT_EQ(tabs->image_rows, 2);
+    EXPECT_EQ(tabs->selected, &selected);
+    EXPECT_EQ(tabs->font, font_from_enum(0));
+    EXPECT_EQ(tabs->pages[1], first);
+    EXPECT_EQ(tabs->pages[2], second);
+    EXPECT_EQ(tabs->titles[first], "First");
+    EXPECT_EQ(tabs->titles[second], "Second");
+    EXPECT_EQ(controller.get_root_widget(), section);
+}
+
+// A drawer gets the controller, its edge and the handle picture for the scale: at 2.0 the "2x" name, whose
+// picture measures twice the plain one's size.
+TEST_F(BuilderPicturesTest, DrawersTakeTheHandlePictureForTheScale)
+{
+    struct drawer_case
+    {
+        float scale;
+        gui_drawer::gui_drawer_pos_t edge;
+        const char* image;
+        int handle; // half the picture's width sideways, a quarter of its height up or down
+    };
+    const drawer_case cases[] = {
+        {1.0f, gui_drawer::drawer_left, "handle.png", k_handle_w / 2},
+        {2.0f, gui_drawer::drawer_right, "handle2x.png", k_handle_w},
+        {1.0f, gui_drawer::drawer_top, "handle.png", k_handle_h / 4},
+        {2.0f, gui_drawer::drawer_bottom, "handle2x.png", k_handle_h / 2},
+        {1.5f, gui_drawer::drawer_bottom, "handle.png", k_handle_h / 4},
+    };
+    for (const drawer_case& c : cases)
+    {
+        gui_widget_controller controller("drawers");
+        gui_builder b(&controller, &g_pln_theme, c.scale);
+        b.START_packer("holder");
+        b.START_drawer(61, c.edge, "handle.png");
+        auto* drawer = dynamic_cast<gui_drawer*>(b.last_widget());
+        auto* content = new gui_widget(62, nullptr, gui_flag_none);
+        b.ADD_custom_widget(content);
+        b.END_drawer();
+        b.END_packer();
+        b.finish();
+        ASSERT_NE(drawer, nullptr) << c.scale;
+        EXPECT_EQ(drawer->getID(), 61);
+        EXPECT_EQ(drawer->edge, c.edge);
+        EXPECT_EQ(drawer->handle_image, c.image);
+        EXPECT_EQ(drawer->handle_size, c.handle) << c.scale << " " << c.edge;
+        EXPECT_EQ(drawer->provider, static_cast<gui_controls_provider*>(&controller));
+        EXPECT_EQ(drawer->parent, b.root());
+        EXPECT_EQ(content->parent, drawer);
+    }
 }

@@ -162,12 +162,20 @@ canvas draw_corner()
     return c;
 }
 
-// Cell 0: closed (pointing right); cell 1: open (pointing down).
+// Four rows of one cell, bottom first: open (pointing down), open and pressed, closed (pointing right),
+// closed and pressed. Dark, so that it reads on a light header band; a pressed row sits on a light plate.
 canvas draw_disclosure()
 {
     canvas c = blank("section_disclosure.png");
-    arrow(c, 8, 8, 1, 0, 5, k_glyph);
-    arrow(c, 24, 8, 0, -1, 5, k_glyph);
+    const float w = float(c.width()), row = float(c.height()) / 4;
+    for (int r = 0; r < 4; ++r)
+    {
+        const float y0 = r * row;
+        const bool open = r < 2, pressed = r % 2 == 1;
+        if (pressed)
+            rounded_panel(c, 1, y0 + 1, w - 1, y0 + row - 1, 3, k_thumb_light, k_thumb);
+        arrow(c, w / 2, y0 + row / 2, open ? 0.0f : 1.0f, open ? -1.0f : 0.0f, 5, k_track_edge);
+    }
     return c;
 }
 
@@ -181,6 +189,63 @@ canvas draw_splitter(const char* name, bool vertical)
     {
         const point centre{vertical ? w / 2 : w / 2 + i * 6.0f, vertical ? h / 2 + i * 6.0f : h / 2};
         c.fill([&](point p) { return sdf_circle(p, centre, 1.5f); }, k_thumb_light);
+    }
+    return c;
+}
+
+// A tab with rounded upper corners per row: grey for the normal row 0, blue for the selected row 1.
+canvas draw_tab()
+{
+    canvas c = blank("tab_view_tab.png");
+    const float w = float(c.width()), row = float(c.height()) / 2;
+    const rgba faces[2] = {hex(0x4A535D), hex(0x3A8DDE)};
+    for (int r = 0; r < 2; ++r)
+    {
+        const float y0 = r * row;
+        c.set_clip({0, int(y0), c.width(), int(y0 + row)});
+        // The box reaches below its row, so only its upper corners are rounded.
+        rounded_panel(c, 1, y0 - 8, w - 1, y0 + row, 6, faces[r], k_track_edge);
+    }
+    c.clear_clip();
+    return c;
+}
+
+// A handle bar across the cell [x0, x1) x [y0, y1) with an arrow towards (dx, dy), or grip dots without one.
+void handle_cell(canvas& c, float x0, float y0, float x1, float y1, float dx, float dy)
+{
+    rounded_panel(c, x0 + 1, y0 + 1, x1 - 1, y1 - 1, 4, k_button, k_track_edge);
+    const float cx = 0.5f * (x0 + x1), cy = 0.5f * (y0 + y1);
+    if (dx != 0 || dy != 0)
+    {
+        arrow(c, cx, cy, dx, dy, 4, k_glyph);
+        return;
+    }
+    const bool across = x1 - x0 > y1 - y0;
+    for (int i = -1; i <= 1; ++i)
+    {
+        const point centre{across ? cx + i * 6.0f : cx, across ? cy : cy + i * 6.0f};
+        c.fill([&](point p) { return sdf_circle(p, centre, 1.5f); }, k_thumb_light);
+    }
+}
+
+canvas draw_drawer_handle_tb()
+{
+    canvas c = blank("drawer_handle_tb.png");
+    const float w = float(c.width()), row = float(c.height()) / 4;
+    const float arrows[4] = {1, -1, 0, 0};
+    for (int r = 0; r < 4; ++r)
+        handle_cell(c, 0, r * row, w, (r + 1) * row, 0, arrows[r]);
+    return c;
+}
+
+canvas draw_drawer_handle_lr()
+{
+    canvas c = blank("drawer_handle_lr.png");
+    const float col = float(c.width()) / 2, row = float(c.height()) / 2;
+    for (int k = 0; k < 2; ++k)
+    {
+        handle_cell(c, k * col, 0, (k + 1) * col, row, 0, 0);
+        handle_cell(c, k * col, row, (k + 1) * col, 2 * row, k == 0 ? 1.0f : -1.0f, 0);
     }
     return c;
 }
@@ -204,6 +269,9 @@ std::vector<std::pair<std::string, canvas>> draw_toolkit_images()
     out.emplace_back("dg_pushbutton.png", draw_push_button());
     out.emplace_back("dg_checkbox.png", draw_mark_button("dg_checkbox.png", false));
     out.emplace_back("dg_radiobutton.png", draw_mark_button("dg_radiobutton.png", true));
+    out.emplace_back("tab_view_tab.png", draw_tab());
+    out.emplace_back("drawer_handle_tb.png", draw_drawer_handle_tb());
+    out.emplace_back("drawer_handle_lr.png", draw_drawer_handle_lr());
     return out;
 }
 

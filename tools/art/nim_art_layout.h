@@ -204,7 +204,8 @@ constexpr int k_map_tiles_y = 18;
 // The toolkit's interface images ("resources/bitmaps/interface/<name>"): the eight-colour palette and the
 // standard look's ten images, then the standard buttons' six-row sheets. Images with several cells hold a
 // grid of equal cells (`cols` across, `rows` up). The scroll buttons' sheets hold the low and high button
-// (rows of the vertical one, columns of the horizontal one), normal and pressed. The button sheets' rows,
+// (rows of the vertical one, columns of the horizontal one), normal and pressed. The disclosure triangle's
+// rows, from the bottom: open, open pressed, closed, closed pressed. The button sheets' rows,
 // from the bottom: disabled off, disabled on, off, on, off pressed, on pressed.
 struct art_toolkit_image
 {
@@ -221,12 +222,18 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     {"scrollbar_thumb_v.png", 12, 36, 1, 1},
     {"scrollbar_thumb_h.png", 36, 12, 1, 1},
     {"scrollbar_corner.png", 16, 16, 1, 1},
-    {"section_disclosure.png", 32, 16, 2, 1},
+    {"section_disclosure.png", 16, 64, 1, 4},
     {"splitter_v.png", 8, 24, 1, 1},
     {"splitter_h.png", 24, 8, 1, 1},
     {"dg_pushbutton.png", 48, 144, 1, 6},
     {"dg_checkbox.png", 16, 96, 1, 6},
     {"dg_radiobutton.png", 16, 96, 1, 6},
+    // The tab view's tab (row 0 normal, row 1 selected) and the drawer's handles: for top and bottom
+    // drawers four rows (0 an arrow up, 1 an arrow down, 2 and 3 a plain grip), for left and right drawers
+    // two by two cells (the top row an arrow right, then left; the bottom row plain grips).
+    {"tab_view_tab.png", 96, 48, 1, 2},
+    {"drawer_handle_tb.png", 64, 64, 1, 4},
+    {"drawer_handle_lr.png", 32, 128, 2, 2},
 };
 
 // The palette's colours (0xRRGGBB), band 0 at the bottom of "palette.png"; each band is an eighth of the

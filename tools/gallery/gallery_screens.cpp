@@ -1,6 +1,7 @@
 #include "tools/gallery/gallery_screens.h"
 
 #include "tools/gallery/gallery_controls.h"
+#include "tools/gallery/gallery_xa_screens.h"
 
 #include "core/GUI/GUI_container.h"
 #include "core/GUI/GUI_decorators.h"
@@ -10,6 +11,8 @@
 #include "core/OGL/OGL_draw_context.h"
 #include "core/TEX/tman.h"
 #include "tools/gallery/gallery_content_screens.h"
+#include "tools/gallery/gallery_xb_screens.h"
+#include "tools/gallery/gallery_xc_screens.h"
 #include "tools/gallery/gallery_xg_screens.h"
 
 #include <GL/gl.h>
@@ -190,6 +193,12 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
 {
     if (gui_widget_controller* controls = gallery_make_controls_screen(name))
         return controls;
+    if (gui_widget_controller* xc = gallery_make_xc_screen(name))
+        return xc;
+    if (gui_widget_controller* panes = gallery_make_xa_screen(name))
+        return panes;
+    if (gui_widget_controller* tabs = gallery_make_xb_screen(name))
+        return tabs;
     if (gui_widget_controller* xg_screen = gallery_make_xg_screen(name))
         return xg_screen;
     gui_widget* root = name == "swatches"     ? make_swatches_tree()
@@ -205,5 +214,6 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
 
 std::vector<std::string> gallery_screen_names()
 {
-    return {"swatches", "decorators", "containers", "texts", "switcher", "buttons", "scroller", "windows"};
+    return {"swatches", "decorators", "containers", "texts", "switcher",
+            "buttons",  "scroller",   "form",       "panes", "tabs", "windows"};
 }

@@ -1,0 +1,291 @@
+// labels: xvfb
+// The gallery's "panes" screen behind the shell's real window, driven with real X input (XTest) and read
+// back from the frame it draws: dragging the splitter's bar moves it by the pointer's travel, the panes'
+// colours end where the layout puts the bar, and a drag past either pane's smallest width stops at it; a
+// click on the disclosure's triangle closes the section, so its blocks leave the window, and another
+// opens it again.
+#include "core/GUI/GUI_disclosure.h"
+#include "core/GUI/GUI_dispatcher.h"
+#include "core/GUI/GUI_splitter.h"
+#include "core/GUI/GUI_utils.h"
+#include "core/GUI/GUI_widget_controller.h"
+#include "core/OGL/OGL_draw_context.h"
+#include "core/OGL/OGL_sub_vbo.h"
+#include "core/OGL/OGL_window_set.h"
+#include "core/TEX/tman.h"
+#include "core/thread/UTL_runloop.h"
+#include "core/types/hl_globals.h"
+#include "core/types/hl_wins.h"
+#include "core/ui/hl_frame.h"
+#include "core/ui/hl_init.h"
+#include "core/ui/hl_window.h"
+#include "core/ui/legacy/butn_frame.h"
+#include "external/WIN/WIN_window.h"
+#include "tests/support/test_wait.h"
+#include "tests/support/x_program.h"
+#include "tools/gallery/gallery_xa_screens.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+// The window's pixels as the last requested frame drew them, rows from the bottom.
+bool s_capture = false;
+std::vector<unsigned char> s_pixels;
+int s_width = 0;
+
+// Lays out and draws the screens, then reads the frame back before it is shown when asked to.
+void panes_frame()
+{
+    gui_widget_controller::do_widgets_per_frame();
+    if (!s_capture)
+        return;
+    using read_pixels_fn = void(GLAPIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+    auto read_pixels = reinterpret_cast<read_pixels_fn>(WIN_gl_get_proc("glReadPixels"));
+    s_width = wins.scr_w;
+    s_pixels.assign(size_t(wins.scr_w) * size_t(wins.scr_h) * 4, 0);
+    if (read_pixels != nullptr)
+        read_pixels(0, 0, wins.scr_w, wins.scr_h, GL_RGBA, GL_UNSIGNED_BYTE, s_pixels.data());
+    s_capture = false;
+}
+
+void frames_for(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        MACIBM_event_proc_once();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool frames_until(const std::function<bool()>& condition)
+{
+    return test_eventually(
+        [&]
+        {
+            MACIBM_event_proc_once();
+            return condition();
+        });
+}
+
+// Whether the pixel shows the colour (each channel 0 to 1) within rounding.
+bool shows(int x, int y, const float* rgb)
+{
+    const unsigned char* p = &s_pixels[(size_t(y) * size_t(s_width) + size_t(x)) * 4];
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(int(p[c]) - int(rgb[c] * 255.0f + 0.5f)) > 3)
+            return false;
+    return true;
+}
+
+bool black(int x, int y)
+{
+    const unsigned char* p = &s_pixels[(size_t(y) * size_t(s_width) + size_t(x)) * 4];
+    return p[0] == 0 && p[1] == 0 && p[2] == 0;
+}
+
+class panes_window : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            return;
+        UTL_runloop_init();
+        MACIBM_install_shell_hooks();
+        wins.x_res_wind = 800;
+        wins.y_res_wind = 600;
+        MACIBM_open_display();
+        s_made = MACIBM_make_first_window();
+        if (!s_made)
+            return;
+        wins.start_win(WIN_MAIN);
+        MACIBM_set_frame_proc(panes_frame);
+        g_vbo.init(131072, 32768);
+        g_draw_context.init(1048576, 16384);
+        // The swatches draw with the white texture; the shell draws its pointer shapes from the legacy
+        // interface sheet.
+        tman.TEX_init();
+        tman.load_texture(tex_fail_alert, BTN_SHEET_INTERFACE, 0x200482, 2, "RESOURCE:interface.png");
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_made)
+            return;
+        MACIBM_set_frame_proc(nullptr);
+        // A frame without fetches hands the interface pictures back; then the textures the suite made.
+        gui_mark_frame();
+        gui_purge_unused();
+        for (int ref : {1, 2, 3, 5, BTN_SHEET_INTERFACE})
+            tman.unload_texture(ref);
+        g_draw_context.kill();
+        g_vbo.kill();
+        MACIBM_close_windows();
+        UTL_runloop_shutdown();
+    }
+
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X server";
+        ASSERT_TRUE(s_made);
+        ASSERT_TRUE(m_input.ok());
+        gui_event_dispatcher::set_links(gui_dispatcher_default_links());
+        gui_event_dispatcher::reset_state();
+        m_screen = gallery_make_xa_screen("panes");
+        ASSERT_NE(m_screen, nullptr);
+        gui_widget_controller::push_widget_controller(m_screen, nullptr, nullptr);
+        gui_widget* root = m_screen->get_root_widget();
+        m_splitter = dynamic_cast<gui_splitter_widget*>(root->findByID(gallery_panes_splitter_id));
+        m_section = dynamic_cast<gui_disclosure*>(root->findByID(gallery_panes_disclosure_id));
+        ASSERT_NE(m_splitter, nullptr);
+        ASSERT_NE(m_section, nullptr);
+        m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
+        m_input.move(400, 300);
+        frames_for(50);
+    }
+    void TearDown() override
+    {
+        m_input.button(false);
+        frames_for(30);
+        if (m_screen)
+        {
+            gui_widget_controller::pop_widget_controller(m_screen, gui_no_transition);
+            delete m_screen;
+        }
+        gui_event_dispatcher::reset_state();
+    }
+
+    float split() { return m_screen->get_control_value(gallery_panes_splitter_id); }
+    void capture()
+    {
+        s_capture = true;
+        ASSERT_TRUE(frames_until([] { return !s_capture; }));
+    }
+    // Presses on the bar's middle, holds, moves along the row in steps of 10 pixels to each x in turn, and
+    // releases at the last.
+    void drag_bar(const std::vector<int>& stops)
+    {
+        const int y = (gallery_panes_splitter_box[1] + gallery_panes_splitter_box[3]) / 2;
+        int x = gallery_panes_splitter_box[0] + int(split()) + m_splitter->bar / 2;
+        m_input.move(float(x), float(y));
+        frames_for(30);
+        m_input.button(true);
+        ASSERT_TRUE(frames_until([&] { return m_splitter->dragging != 0; })) << "the splitter took the press";
+        frames_for(110);
+        for (int stop : stops)
+            while (x != stop)
+            {
+                x = stop > x ? std::min(stop, x + 10) : std::max(stop, x - 10);
+                m_input.move(float(x), float(y));
+                frames_for(15);
+            }
+        frames_for(110);
+        m_input.button(false);
+        ASSERT_TRUE(frames_until([&] { return m_splitter->dragging == 0; }));
+    }
+    // The panes' colours meet the bar where the split puts it, at three heights.
+    void expect_panes_at(int at)
+    {
+        const int* box = gallery_panes_splitter_box;
+        const int bar_left = box[0] + at, bar_right = bar_left + m_splitter->bar;
+        for (int y : {box[1] + 3, (box[1] + box[3]) / 2, box[3] - 3})
+        {
+            EXPECT_TRUE(shows(box[0] + 2, y, gallery_panes_rgb[0])) << y;
+            EXPECT_TRUE(shows(bar_left - 2, y, gallery_panes_rgb[0])) << "pane 1 reaches the bar at " << at;
+            EXPECT_TRUE(shows(bar_right + 1, y, gallery_panes_rgb[1]))
+                << "pane 2 starts after the bar at " << at;
+            EXPECT_TRUE(shows(box[2] - 2, y, gallery_panes_rgb[1])) << y;
+            for (int x : {bar_left + 1, (bar_left + bar_right) / 2, bar_right - 2})
+            {
+                EXPECT_FALSE(shows(x, y, gallery_panes_rgb[0])) << "the bar is drawn at " << x;
+                EXPECT_FALSE(shows(x, y, gallery_panes_rgb[1])) << "the bar is drawn at " << x;
+            }
+        }
+    }
+
+    static bool s_made;
+    x_input m_input;
+    gui_widget_controller* m_screen = nullptr;
+    gui_splitter_widget* m_splitter = nullptr;
+    gui_disclosure* m_section = nullptr;
+};
+
+bool panes_window::s_made = false;
+
+TEST_F(panes_window, DraggingTheBarMovesItByThePointersTravel)
+{
+    ASSERT_GT(m_splitter->bar, 2);
+    capture();
+    expect_panes_at(int(gallery_panes_split));
+
+    const int start = gallery_panes_splitter_box[0] + int(gallery_panes_split) + m_splitter->bar / 2;
+    drag_bar({start + 100});
+    EXPECT_FLOAT_EQ(split(), gallery_panes_split + 100);
+    capture();
+    EXPECT_EQ(m_splitter->get_nth_child(0)->bounds[2],
+              gallery_panes_splitter_box[0] + int(gallery_panes_split) + 100);
+    expect_panes_at(int(gallery_panes_split) + 100);
+}
+
+TEST_F(panes_window, ADragPastEitherPaneLimitStopsThere)
+{
+    const int* box = gallery_panes_splitter_box;
+    const int highest = box[2] - box[0] - m_splitter->bar - gallery_panes_pane2_min;
+    drag_bar({795});
+    EXPECT_FLOAT_EQ(split(), float(highest));
+    capture();
+    expect_panes_at(highest);
+    EXPECT_EQ(m_splitter->get_nth_child(1)->bounds[2] - m_splitter->get_nth_child(1)->bounds[0],
+              gallery_panes_pane2_min);
+
+    drag_bar({5});
+    EXPECT_FLOAT_EQ(split(), float(gallery_panes_pane1_min));
+    capture();
+    expect_panes_at(gallery_panes_pane1_min);
+}
+
+TEST_F(panes_window, ClickingTheTriangleClosesAndOpensTheSection)
+{
+    const int* box = gallery_panes_disclosure_box;
+    const int block_y = box[1] + gallery_panes_block_size[0][1] / 2;
+    capture();
+    ASSERT_TRUE(shows(box[0] + 10, block_y, gallery_panes_block_rgb[0])) << "the first block lies lowest";
+    ASSERT_TRUE(shows(box[0] + 10, box[1] + gallery_panes_block_size[0][1] + 5, gallery_panes_block_rgb[1]));
+
+    const float x = float(box[0] + gui_disclosure::k_icon_inset + m_section->icon_width() / 2);
+    const float y = float(box[3] - m_section->header_height() / 2);
+    for (float expected : {0.0f, 1.0f})
+    {
+        m_input.move(x, y);
+        frames_for(30);
+        m_input.button(true);
+        ASSERT_TRUE(frames_until([&] { return m_section->pressed != 0; })) << "the triangle took the press";
+        EXPECT_EQ(m_screen->get_control_value(gallery_panes_disclosure_id), expected);
+        frames_for(110);
+        m_input.button(false);
+        ASSERT_TRUE(frames_until([&] { return m_section->pressed == 0; }));
+        capture();
+        if (expected == 0)
+        {
+            EXPECT_TRUE(black(box[0] + 10, block_y)) << "the blocks leave with the closed section";
+            EXPECT_TRUE(black(box[0] + 10, box[1] + gallery_panes_block_size[0][1] + 5));
+            EXPECT_EQ(m_section->get_nth_child(0)->bounds[1], m_section->get_nth_child(0)->bounds[3]);
+        }
+        else
+            EXPECT_TRUE(shows(box[0] + 10, block_y, gallery_panes_block_rgb[0])) << "open again";
+    }
+}
+
+} // namespace

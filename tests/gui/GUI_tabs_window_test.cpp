@@ -1,0 +1,321 @@
+// labels: xvfb
+// The gallery's tabs screen behind the shell's real window, driven with real X input (XTest) and read back
+// from the frame just before its swap: a click on a tab lights that tab and shows its page; a click on the
+// closed drawer's handle slides its content up into view and a second click sends it back; a drag of the
+// handle upwards, let go past half-way, opens the drawer through its drag recognizer.
+#include "core/GUI/GUI_dispatcher.h"
+#include "core/GUI/GUI_drawer.h"
+#include "core/GUI/GUI_tabview.h"
+#include "core/GUI/GUI_utils.h"
+#include "core/GUI/GUI_widget_controller.h"
+#include "core/OGL/OGL_draw_context.h"
+#include "core/OGL/OGL_sub_vbo.h"
+#include "core/OGL/OGL_window_set.h"
+#include "core/TEX/tman.h"
+#include "core/thread/UTL_runloop.h"
+#include "core/types/hl_wins.h"
+#include "core/ui/hl_frame.h"
+#include "core/ui/hl_init.h"
+#include "core/ui/hl_window.h"
+#include "external/WIN/WIN_window.h"
+#include "tests/support/test_wait.h"
+#include "tests/support/x_program.h"
+#include "tools/gallery/gallery_xb_screens.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+constexpr int k_width = 800, k_height = 600;
+
+// An RGBA picture with rows from the bottom, so that (x, y) are pixels with y up.
+struct rgba_picture
+{
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char* at(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
+};
+
+bool read_png(const std::string& path, rgba_picture& out)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    out.width = int(image.width);
+    out.height = int(image.height);
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out.rgba.data(), -int(PNG_IMAGE_ROW_STRIDE(image)),
+                                 nullptr) != 0;
+}
+
+std::string sheet_path(const std::string& name)
+{
+    const char* dir = std::getenv("NIM_SOURCE_DIR");
+    return std::string(dir ? dir : ".") + "/resources/bitmaps/interface/" + name;
+}
+
+// The frame read just before its swap, when asked for.
+rgba_picture g_frame;
+bool g_read_next_swap = false;
+const OGL_window_hooks* g_real_hooks = nullptr;
+
+void reading_swap(WIN_ogl_window* window)
+{
+    if (g_read_next_swap)
+    {
+        g_frame.width = k_width;
+        g_frame.height = k_height;
+        g_frame.rgba.assign(size_t(k_width) * k_height * 4, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, k_width, k_height, GL_RGBA, GL_UNSIGNED_BYTE, g_frame.rgba.data());
+        g_read_next_swap = false;
+    }
+    g_real_hooks->swap(window);
+}
+
+void frames_for(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        MACIBM_event_proc_once();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool frames_until(const std::function<bool()>& condition)
+{
+    return test_eventually(
+        [&]
+        {
+            MACIBM_event_proc_once();
+            return condition();
+        });
+}
+
+// Whether the pixel shows the colour (0 to 1 per channel) within a step of rounding.
+bool shows(const unsigned char* pixel, const float* rgb)
+{
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(int(pixel[c]) - int(rgb[c] * 255.0f + 0.5f)) > 2)
+            return false;
+    return true;
+}
+
+// The texel blended over the window's black, as the screen shows it.
+bool shows_texel(const unsigned char* shown, const unsigned char* texel)
+{
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(int(shown[c]) - int(texel[c]) * int(texel[3]) / 255) > 3)
+            return false;
+    return true;
+}
+
+class tabs_window : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            return;
+        UTL_runloop_init();
+        MACIBM_install_shell_hooks();
+        wins.x_res_wind = k_width;
+        wins.y_res_wind = k_height;
+        MACIBM_open_display();
+        s_made = MACIBM_make_first_window();
+        if (!s_made)
+            return;
+        wins.start_win(WIN_MAIN);
+        MACIBM_set_frame_proc(gui_widget_controller::do_widgets_per_frame);
+        g_vbo.init(131072, 32768);
+        g_draw_context.init(1048576, 16384);
+        tman.TEX_init();
+        g_real_hooks = OGL_get_window_hooks();
+        static OGL_window_hooks reading = *g_real_hooks;
+        reading.swap = reading_swap;
+        OGL_set_window_hooks(&reading);
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_made)
+            return;
+        MACIBM_set_frame_proc(nullptr);
+        OGL_set_window_hooks(g_real_hooks);
+        gui_mark_frame();
+        gui_purge_unused();
+        for (int ref : {1, 2, 3, 5})
+            tman.unload_texture(ref);
+        g_draw_context.kill();
+        g_vbo.kill();
+        MACIBM_close_windows();
+        UTL_runloop_shutdown();
+    }
+
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X server";
+        ASSERT_TRUE(s_made);
+        ASSERT_TRUE(m_input.ok());
+        gui_event_dispatcher::set_links(gui_dispatcher_default_links());
+        gui_event_dispatcher::reset_state();
+        m_screen = static_cast<gallery_tabs_controller*>(gallery_make_xb_screen("tabs"));
+        ASSERT_NE(m_screen, nullptr);
+        gui_widget_controller::push_widget_controller(m_screen, nullptr, nullptr);
+        gui_widget* root = m_screen->get_root_widget();
+        m_view = dynamic_cast<gui_tabview*>(root->findByID(gallery_tabview_id));
+        m_drawer = dynamic_cast<gui_drawer*>(root->findByID(gallery_drawer_id));
+        ASSERT_NE(m_view, nullptr);
+        ASSERT_NE(m_drawer, nullptr);
+        m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
+        m_input.move(790, 590);
+        frames_for(60);
+    }
+    void TearDown() override
+    {
+        m_input.button(false);
+        frames_for(30);
+        if (m_screen)
+        {
+            gui_widget_controller::pop_widget_controller(m_screen, gui_no_transition);
+            delete m_screen;
+        }
+        gui_event_dispatcher::reset_state();
+    }
+
+    // Reads the next frame.
+    void read_frame()
+    {
+        g_read_next_swap = true;
+        ASSERT_TRUE(frames_until([] { return !g_read_next_swap; }));
+    }
+    // Presses at (x, y), holds for more than 100 ms and lets go.
+    void click(float x, float y)
+    {
+        m_input.move(x, y);
+        frames_for(30);
+        m_input.button(true);
+        frames_for(120);
+        m_input.button(false);
+        frames_for(30);
+    }
+    // The centre of tab `index` in window pixels.
+    void tab_centre(int index, float* out) const
+    {
+        int tab[4];
+        m_view->get_tab_bounds(index, tab);
+        out[0] = 0.5f * float(tab[0] + tab[2]);
+        out[1] = 0.5f * float(tab[1] + tab[3]);
+    }
+    bool drawer_at_rest_at(float ratio) const { return std::abs(m_drawer->get_open_rat() - ratio) < 0.001f; }
+
+    static bool s_made;
+    x_input m_input;
+    gallery_tabs_controller* m_screen = nullptr;
+    gui_tabview* m_view = nullptr;
+    gui_drawer* m_drawer = nullptr;
+};
+
+bool tabs_window::s_made = false;
+
+TEST_F(tabs_window, AClickOnATabLightsItAndShowsItsPage)
+{
+    rgba_picture sheet;
+    ASSERT_TRUE(read_png(sheet_path(gallery_tab_image), sheet));
+    const int tab_h = sheet.height / 2;
+    const int* box = gallery_tabview_box;
+    const int page_x = (box[0] + box[2]) / 2, page_y = (box[1] + box[3] - tab_h) / 2;
+    for (int pick : {3, 2, 1})
+    {
+        float at[2];
+        tab_centre(pick - 1, at);
+        click(at[0], at[1]);
+        ASSERT_TRUE(frames_until([&] { return m_screen->selected_tab == pick; })) << "tab " << pick;
+        read_frame();
+        EXPECT_TRUE(shows(g_frame.at(page_x, page_y), gallery_tab_page_rgb[pick - 1]))
+            << "page " << pick << " shows " << int(g_frame.at(page_x, page_y)[0]) << ","
+            << int(g_frame.at(page_x, page_y)[1]) << "," << int(g_frame.at(page_x, page_y)[2]);
+        // Each tab's face a few pixels in from its lower left corner, away from the title: the selected
+        // row for the chosen tab, the normal row for the others.
+        for (int j = 0; j < 3; ++j)
+        {
+            int tab[4];
+            m_view->get_tab_bounds(j, tab);
+            const int row = j == pick - 1 ? 1 : 0;
+            EXPECT_TRUE(shows_texel(g_frame.at(tab[0] + 8, tab[1] + 3), sheet.at(8, row * tab_h + 3)))
+                << "tab " << j << " with " << pick << " chosen";
+        }
+    }
+}
+
+TEST_F(tabs_window, AClickOnTheHandleSlidesTheDrawerOpenAndAnotherClosesIt)
+{
+    const int* box = gallery_drawer_box;
+    const int* size = gallery_drawer_content_size;
+    const int mid_x = (box[0] + box[2]) / 2;
+    // Open, the content rests under the handle at the top; its middle is bare window while closed.
+    const int open_mid_y = box[3] - m_drawer->handle_size - size[1] / 2;
+    read_frame();
+    EXPECT_EQ(g_frame.at(mid_x, open_mid_y)[0], 0);
+    EXPECT_EQ(m_screen->get_control_value(gallery_drawer_id), 0.0f);
+
+    int handle[4];
+    m_drawer->get_handle_pos(handle);
+    click(float(mid_x), 0.5f * float(handle[1] + handle[3]));
+    ASSERT_TRUE(frames_until([&] { return drawer_at_rest_at(1.0f); }));
+    EXPECT_EQ(m_screen->get_control_value(gallery_drawer_id), 1.0f);
+    read_frame();
+    EXPECT_TRUE(shows(g_frame.at(mid_x, open_mid_y), gallery_drawer_content_rgb));
+    EXPECT_TRUE(
+        shows(g_frame.at(mid_x, box[3] - m_drawer->handle_size - size[1] + 2), gallery_drawer_content_rgb));
+
+    m_drawer->get_handle_pos(handle);
+    EXPECT_EQ(handle[3], box[3]) << "the handle rests at the top edge";
+    click(float(mid_x), 0.5f * float(handle[1] + handle[3]));
+    ASSERT_TRUE(frames_until([&] { return drawer_at_rest_at(0.0f); }));
+    EXPECT_EQ(m_screen->get_control_value(gallery_drawer_id), 0.0f);
+    read_frame();
+    EXPECT_EQ(g_frame.at(mid_x, open_mid_y)[0], 0);
+}
+
+TEST_F(tabs_window, ADragOfTheHandleUpPastHalfWayOpensTheDrawer)
+{
+    const int* box = gallery_drawer_box;
+    const float x = 0.5f * float(box[0] + box[2]);
+    int handle[4];
+    m_drawer->get_handle_pos(handle);
+    float y = 0.5f * float(handle[1] + handle[3]);
+    m_input.move(x, y);
+    frames_for(30);
+    m_input.button(true);
+    frames_for(120);
+    const float half = 0.5f * float(box[3] - box[1]);
+    for (float moved = 0; moved < half + 20; moved += 20)
+    {
+        y += 20;
+        m_input.move(x, y);
+        frames_for(30);
+    }
+    EXPECT_TRUE(m_drawer->gesturing) << "the drag recognizer has the handle";
+    EXPECT_GT(m_drawer->get_open_rat(), 0.5f) << "the content follows the pointer";
+    frames_for(150); // slowly: no fling
+    m_input.button(false);
+    ASSERT_TRUE(frames_until([&] { return drawer_at_rest_at(1.0f); }));
+    EXPECT_FALSE(m_drawer->gesturing);
+    EXPECT_EQ(m_screen->get_control_value(gallery_drawer_id), 1.0f);
+}
+
+} // namespace
