@@ -5,6 +5,8 @@
 #include "core/GUI/GUI_floating_window.h"
 
 #include "core/GUI/GUI_floating_window_frame.h"
+#include "core/OGL/OGL_draw_context.h"
+#include "core/OGL/OGL_font_table.h"
 #include "core/types/hl_wins.h"
 #include "tests/gui/layout_support.h"
 
@@ -521,4 +523,74 @@ TEST_F(FloatingWindows, TheManagerSettingsAreStoredPerWindow)
     EXPECT_EQ(position_of(&a), k_content_box);
     EXPECT_TRUE(frame_of(&b)->repack_bits & gui_repack_me) << "a new position is laid out at the next pass";
     EXPECT_EQ(mgr.get_pause_set(), (std::map<gui_widget_controller*, bool>{{&a, true}}));
+}
+
+// What a frame queues on the draw context (a context without streams only queues its texts): the close box's
+// "[x]" centred on the box, pressed or not, and the title centred in the top border band, each only when the
+// window has one; a plain frame draws nothing.
+TEST_F(FloatingWindows, TheFrameDrawsItsCloseBoxAndTitleOnlyWhenItHasThem)
+{
+    OGL_font* font = font_from_enum(0);
+    ASSERT_NE(font, nullptr);
+    const float centring =
+        (font->get_line_ascent() + font->get_line_descent()) / 2 - font->get_line_descent();
+    struct
+    {
+        gui_window_style style;
+        gui_window_flags flags;
+        const char* title;
+        bool pressed;
+    } const cases[] = {{1, 0, "", false},        {1, 0x1, "", false},     {1, 0x1, "", true},
+                       {1, 0x4, "Tools", false}, {1, 0x5, "Tools", true}, {0, 0x5, "Tools", false}};
+    for (const auto& c : cases)
+    {
+        content_controller content("C", k_content_box);
+        mgr.create_window(&content, c.style);
+        mgr.set_window_flags(&content, c.flags);
+        mgr.set_window_title(&content, c.title);
+        relayout();
+        gui_floating_window_frame* frame = frame_of(&content);
+        if (c.pressed)
+            frame->click_down(100, 260, 0, 1);
+        const box_t box = box_of(frame);
+
+        struct expected_text
+        {
+            std::string text;
+            int colour;
+            float x, y;
+        };
+        std::vector<expected_text> expected;
+        if (c.style == 1 && (c.flags & 0x1))
+            expected.push_back({"[x]", c.pressed ? 62 : 65, float((box[0] + 10 + box[0] + 20) / 2),
+                                float((box[3] - 12 + box[3] - 2) / 2) - centring});
+        if (c.style == 1 && c.title[0])
+            expected.push_back(
+                {c.title, 65, float((box[0] + box[2]) / 2), float((box[3] + box[3] - 15) / 2) - centring});
+
+        OGL_draw_context dc;
+        frame->draw(&dc, box.data(), box.data());
+        std::vector<expected_text> queued;
+        for (size_t layer = 0; layer < dc.layers().size(); ++layer)
+            for (const auto& choice : dc.layers()[layer])
+                for (const OGL_draw_context::font_call_t& call : choice.second)
+                {
+                    EXPECT_EQ(layer, 0u) << call.text;
+                    EXPECT_EQ(choice.first.font, font);
+                    EXPECT_EQ(choice.first.alpha, 1.0f);
+                    EXPECT_EQ(call.just, JUST_CENTRE);
+                    EXPECT_EQ(call.wrap_width, float(box[2] - box[0]));
+                    queued.push_back({call.text, choice.first.colour, call.x, call.y});
+                }
+        ASSERT_EQ(queued.size(), expected.size()) << c.style << " " << c.flags << " " << c.title;
+        for (const expected_text& want : expected)
+        {
+            bool found = false;
+            for (const expected_text& got : queued)
+                found |=
+                    got.text == want.text && got.colour == want.colour && got.x == want.x && got.y == want.y;
+            EXPECT_TRUE(found) << want.text << " at " << want.x << "," << want.y << " colour " << want.colour;
+        }
+        mgr.destroy_window(&content);
+    }
 }
