@@ -12,9 +12,11 @@
 #include "core/TEX/tman.h"
 #include "tools/gallery/gallery_content_screens.h"
 #include "tools/gallery/gallery_xb_screens.h"
+#include "tools/gallery/gallery_xc_screens.h"
 #include "tools/gallery/gallery_xd_screens.h"
 #include "tools/gallery/gallery_xe_screens.h"
 #include "tools/gallery/gallery_xf_screens.h"
+#include "tools/gallery/gallery_xg_screens.h"
 #include "tools/gallery/gallery_xh_screens.h"
 
 #include <GL/gl.h>
@@ -207,6 +209,10 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
         return xh;
     if (gui_widget_controller* panes = gallery_make_xa_screen(name))
         return panes;
+    if (gui_widget_controller* xc = gallery_make_xc_screen(name))
+        return xc;
+    if (gui_widget_controller* xg_screen = gallery_make_xg_screen(name))
+        return xg_screen;
     gui_widget* root = name == "swatches"     ? make_swatches_tree()
                        : name == "decorators" ? make_decorators_tree()
                        : name == "containers" ? make_containers_tree()
@@ -220,6 +226,6 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
 
 std::vector<std::string> gallery_screen_names()
 {
-    return {"swatches", "decorators", "containers", "texts",   "switcher", "buttons", "scroller",
-            "dials",    "fields",     "tabs",       "choices", "carousel", "panes"};
+    return {"swatches", "decorators", "containers", "texts",    "switcher", "buttons", "scroller", "dials",
+            "fields",   "tabs",       "choices",    "carousel", "panes",    "form",    "windows"};
 }

@@ -1,0 +1,211 @@
+// labels: xvfb
+// The gallery's form screen, declared with the builder, drawn by the gallery program in a real window and
+// read back at the boxes the program's own laid-out tree reports: every block in its colour, the header's
+// background in its paddings and gaps and not beyond them, the left pane as wide as the splitter's
+// position and shared 2:1, and the splitter's bar between the panes.
+#include "core/TEX/colr.h"
+#include "tests/support/test_support.h"
+#include "tests/support/x_program.h"
+#include "tools/gallery/gallery_xc_screens.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using box_t = std::array<int, 4>;
+using rgb_t = std::array<int, 3>;
+
+// An RGB picture with rows from the bottom, so that (x, y) are window pixels with y up.
+struct rgb_picture
+{
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    rgb_t at(int x, int y) const
+    {
+        const unsigned char* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+bool read_png(const std::string& path, rgb_picture& out)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGB;
+    out.width = int(image.width);
+    out.height = int(image.height);
+    out.rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out.rgb.data(), -int(PNG_IMAGE_ROW_STRIDE(image)),
+                                 nullptr) != 0;
+}
+
+// Within 2 per channel: colours such as 0.75 land on either side of a half step.
+bool near(const rgb_t& got, const rgb_t& want)
+{
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(got[size_t(c)] - want[size_t(c)]) > 2)
+            return false;
+    return true;
+}
+
+std::string show(const rgb_t& c)
+{
+    return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
+}
+
+rgb_t block_colour(const gallery_form_block& block)
+{
+    return {int(block.rgb[0] * 255.0f + 0.5f), int(block.rgb[1] * 255.0f + 0.5f),
+            int(block.rgb[2] * 255.0f + 0.5f)};
+}
+
+rgb_t table_colour(int entry)
+{
+    float rgba[4];
+    colr.drawn_colour(entry, 1.0f, rgba);
+    return {int(rgba[0] * 255 + 0.5f), int(rgba[1] * 255 + 0.5f), int(rgba[2] * 255 + 0.5f)};
+}
+
+// The boxes of the widgets the tree names "<class>:<id>-<address> (l,b to r,t)", by id.
+std::map<int, box_t> boxes_by_id(const std::string& tree)
+{
+    std::map<int, box_t> out;
+    std::istringstream lines(tree);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        const size_t cls = line.find("Widget class ");
+        const size_t colon = line.find(':', cls);
+        const size_t open = line.find(" (", colon);
+        if (cls == std::string::npos || colon == std::string::npos || open == std::string::npos)
+            continue;
+        int id = 0;
+        box_t b{};
+        if (std::sscanf(line.c_str() + colon + 1, "%d", &id) == 1 &&
+            std::sscanf(line.c_str() + open, " (%d,%d to %d,%d)", &b[0], &b[1], &b[2], &b[3]) == 4)
+            out[id] = b;
+    }
+    return out;
+}
+
+class FormGallery : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X server";
+        const std::string png = m_dir + "form.png";
+        program_run run({"--lang=en", "--screen", "form", "--png", png, "--tree"}, {},
+                        program_path("nim_gui_gallery"));
+        ASSERT_EQ(run.wait(), 0) << run.err();
+        ASSERT_TRUE(read_png(png, m_picture));
+        ASSERT_EQ(m_picture.width, 800);
+        ASSERT_EQ(m_picture.height, 600);
+        m_boxes = boxes_by_id(run.out());
+        for (int i = 0; i < gallery_form_block_count; ++i)
+            ASSERT_EQ(m_boxes.count(gallery_form_blocks[i].id), 1u) << gallery_form_blocks[i].id << run.out();
+        ASSERT_EQ(m_boxes.count(gallery_form_splitter), 1u) << run.out();
+    }
+    const box_t& box(int id) { return m_boxes[id]; }
+    rgb_t at(int x, int y) const { return m_picture.at(x, y); }
+
+    test_temp_dir m_dir{"form_gallery"};
+    rgb_picture m_picture;
+    std::map<int, box_t> m_boxes;
+};
+
+const rgb_t k_black = {0, 0, 0};
+
+} // namespace
+
+TEST_F(FormGallery, EveryBlockShowsItsColourOverItsWholeBox)
+{
+    for (int i = 0; i < gallery_form_block_count; ++i)
+    {
+        const gallery_form_block& block = gallery_form_blocks[i];
+        const box_t& b = box(block.id);
+        EXPECT_GE(b[2] - b[0], block.min_w) << block.id;
+        EXPECT_GE(b[3] - b[1], block.min_h) << block.id;
+        const int points[5][2] = {{(b[0] + b[2]) / 2, (b[1] + b[3]) / 2},
+                                  {b[0], b[1]},
+                                  {b[2] - 1, b[1]},
+                                  {b[0], b[3] - 1},
+                                  {b[2] - 1, b[3] - 1}};
+        for (const auto& p : points)
+            EXPECT_TRUE(near(at(p[0], p[1]), block_colour(block)))
+                << "block " << block.id << " at " << p[0] << "," << p[1] << ": " << show(at(p[0], p[1]));
+    }
+}
+
+// The header's background fills exactly its paddings around the blocks and the gaps between them, inside
+// the packer's margin.
+TEST_F(FormGallery, TheHeaderBackgroundFillsItsPaddingsAndGaps)
+{
+    const rgb_t fill = table_colour(gallery_form_header_colour);
+    const box_t& first = box(811);
+    const box_t& last = box(813);
+    const int mid_y = (first[1] + first[3]) / 2;
+    const int pad = gallery_form_header_padding;
+    for (int d = 1; d <= pad; ++d)
+    {
+        EXPECT_TRUE(near(at(first[0] - d, mid_y), fill))
+            << "left padding, " << d << ": " << show(at(first[0] - d, mid_y));
+        EXPECT_TRUE(near(at(last[2] - 1 + d, mid_y), fill)) << "right padding, " << d;
+        EXPECT_TRUE(near(at(first[0] + 5, first[3] - 1 + d), fill)) << "top padding, " << d;
+        EXPECT_TRUE(near(at(first[0] + 5, first[1] - d), fill)) << "bottom padding, " << d;
+    }
+    EXPECT_TRUE(near(at(first[0] - pad - 1, mid_y), k_black)) << "outside the header";
+    // The header spans the window within the packer's margin; pixels its row could not share out stay
+    // with the header's background after the last block.
+    for (int x = last[2]; x < m_picture.width - gallery_form_margin; ++x)
+        EXPECT_TRUE(near(at(x, mid_y), fill)) << "right of the last block, " << x;
+    EXPECT_TRUE(near(at(m_picture.width - gallery_form_margin, mid_y), k_black)) << "outside the header";
+    EXPECT_TRUE(near(at(first[0] + 5, first[3] + pad), k_black)) << "above the header";
+    EXPECT_TRUE(near(at(first[0] + 5, first[1] - pad - 1), k_black)) << "below the header";
+
+    const box_t& second = box(812);
+    EXPECT_EQ(last[0] - second[2], gallery_form_header_gap);
+    for (int x = second[2]; x < last[0]; ++x)
+        EXPECT_TRUE(near(at(x, mid_y), fill)) << "the gap at " << x;
+}
+
+// The splitter's first pane is as wide as the position the controller holds, shared 2:1 from the top; the
+// bar between the panes is drawn from the theme's picture, neither black nor a pane's colour.
+TEST_F(FormGallery, TheSplitterSharesItsBoxAtThePositionTheControllerHolds)
+{
+    const box_t& splitter = box(gallery_form_splitter);
+    const box_t& upper = box(831);
+    const box_t& lower = box(832);
+    EXPECT_EQ(upper[0], splitter[0]);
+    EXPECT_EQ(upper[2] - splitter[0], gallery_form_split);
+    EXPECT_EQ(lower[3], upper[1]);
+    EXPECT_NEAR(double(upper[3] - upper[1]), 2.0 * double(lower[3] - lower[1]), 3.0);
+
+    const box_t& grid_first = box(841);
+    ASSERT_GT(grid_first[0], upper[2]) << "the bar lies between the panes";
+    const int bar_x = (upper[2] + grid_first[0]) / 2;
+    const int bar_y = (splitter[1] + splitter[3]) / 2;
+    const rgb_t bar = at(bar_x, bar_y);
+    EXPECT_FALSE(near(bar, k_black)) << show(bar);
+    for (int i = 0; i < gallery_form_block_count; ++i)
+    {
+        const gallery_form_block& block = gallery_form_blocks[i];
+        if (block.id == 831 || block.id == 832 || block.id == 841)
+        {
+            EXPECT_FALSE(near(bar, block_colour(block))) << block.id;
+        }
+    }
+}

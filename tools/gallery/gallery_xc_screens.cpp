@@ -1,0 +1,106 @@
+#include "tools/gallery/gallery_xc_screens.h"
+
+#include "core/GUI/GUI_builder.h"
+#include "core/GUI/GUI_utils.h"
+#include "tools/gallery/gallery_screens.h"
+
+const gallery_form_block gallery_form_blocks[] = {
+    {811, 100, 40, {1, 0, 0}},      {812, 100, 40, {0, 0.75f, 0}}, {813, 100, 40, {0, 0, 0.5f}},
+    {821, 120, 60, {1, 1, 0}},      {822, 120, 60, {0, 1, 1}},     {831, 50, 50, {1, 0, 1}},
+    {832, 50, 50, {1, 0.5f, 0}},    {841, 60, 60, {0.5f, 0, 1}},   {842, 60, 60, {0, 0.5f, 0}},
+    {843, 60, 60, {0.5f, 0.5f, 0}}, {844, 60, 60, {1, 1, 1}},
+};
+const int gallery_form_block_count = int(sizeof gallery_form_blocks / sizeof gallery_form_blocks[0]);
+
+gallery_form_screen::gallery_form_screen() : gui_widget_controller("form")
+{
+    values[gallery_form_splitter] = float(gallery_form_split);
+}
+
+void gallery_form_screen::get_control_limits(int, float& min, float& max)
+{
+    min = 0;
+    max = 10000;
+}
+
+float gallery_form_screen::get_control_value(int id)
+{
+    auto at = values.find(id);
+    return at == values.end() ? 0.0f : at->second;
+}
+
+void gallery_form_screen::set_control_value(int id, float value)
+{
+    values[id] = value;
+}
+
+static void add_block(gui_builder& b, int id)
+{
+    for (const gallery_form_block& block : gallery_form_blocks)
+        if (block.id == id)
+            b.ADD_custom_widget(new gallery_block(block.id, nullptr, block.rgb, block.min_w, block.min_h));
+}
+
+static void declare_header(gui_builder& b)
+{
+    b.START_frame(gui_row_col::align_h_fill, gui_row_col::align_v_fill, gallery_form_header_padding,
+                  gallery_form_header_padding, gallery_form_header_padding, gallery_form_header_padding,
+                  gallery_form_header_gap, "header");
+    b.PROP_set_id(gallery_form_header);
+    b.PROP_add_decorator_solid_bkgnd(gallery_form_header_colour, 1.0f);
+    add_block(b, 811);
+    b.ADD_spacer_h(20);
+    add_block(b, 812);
+    add_block(b, 813);
+    b.END_frame();
+}
+
+static void declare_column(gui_builder& b)
+{
+    b.START_col(gui_row_col::align_h_fill, gui_row_col::align_top, "side");
+    b.PROP_set_id(gallery_form_column);
+    b.PROP_row_col_set_padding(0, 0, 0, 0, 10);
+    add_block(b, 821);
+    add_block(b, 822);
+    b.END_col();
+}
+
+static void declare_splitter(gui_builder& b)
+{
+    b.START_h_splitter(0, 0, gallery_form_splitter);
+    b.split_limits(gallery_form_pane1_limits[0], gallery_form_pane1_limits[1], 100, 9999);
+    b.START_v_div(gui_row_col::align_h_fill, "left pane");
+    b.PROP_row_col_set_fill_ratio(2.0f);
+    add_block(b, 831);
+    b.PROP_row_col_set_fill_ratio(1.0f);
+    add_block(b, 832);
+    b.END_v_div();
+    b.START_grid(2);
+    for (int id : {841, 842, 843, 844})
+        add_block(b, id);
+    b.END_grid();
+    b.END_h_splitter();
+}
+
+static gui_widget_controller* make_form_screen()
+{
+    auto* screen = new gallery_form_screen;
+    gui_builder b(screen, &g_pln_theme, 1.0f);
+    b.START_packer("form");
+    b.PROP_set_id(gallery_form_packer);
+    b.PROP_packer_set_padding(gallery_form_margin, gallery_form_margin);
+    b.pack_top();
+    declare_header(b);
+    b.pack_left();
+    declare_column(b);
+    b.pack_fill();
+    declare_splitter(b);
+    b.END_packer();
+    b.finish();
+    return screen;
+}
+
+gui_widget_controller* gallery_make_xc_screen(const std::string& name)
+{
+    return name == "form" ? make_form_screen() : nullptr;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/GUI/GUI_widget_controller.h"
+
+#include <map>
+#include <string>
+
+// The gallery's "form" screen, declared with the builder: a packer with a padded header frame on a light
+// blue background across the top, a column of blocks down the left, and a side-by-side splitter filling
+// the rest, whose left pane shares its height 2:1 between two blocks and whose right pane is a grid of four.
+// The blocks are the gallery's fixed-size swatches, so every one of them shows where the layout puts it.
+// Main thread only.
+
+enum gallery_form_ids
+{
+    gallery_form_packer = 800,
+    gallery_form_header = 801,
+    gallery_form_column = 802,
+    gallery_form_splitter = 830 // also the control that holds the bar's position
+};
+
+// The builder's figures for the screen: the packer's margin around everything, the header's paddings and gap,
+// its background's colour-table entry, the splitter's position and its first pane's limits.
+constexpr int gallery_form_margin = 10;
+constexpr int gallery_form_header_padding = 8;
+constexpr int gallery_form_header_gap = 6;
+constexpr int gallery_form_header_colour = 66;
+constexpr int gallery_form_split = 250;
+constexpr int gallery_form_pane1_limits[2] = {100, 400};
+
+// One block of the screen: its id, its minimum size and its colour (RGB, 0 to 1).
+struct gallery_form_block
+{
+    int id;
+    int min_w, min_h;
+    float rgb[3];
+};
+// Header blocks 811 to 813, column blocks 821 and 822, left-pane blocks 831 and 832 (shares 2:1), grid
+// blocks 841 to 844.
+extern const gallery_form_block gallery_form_blocks[];
+extern const int gallery_form_block_count;
+
+// The screen's controller: keeps the splitter's control values.
+class gallery_form_screen : public gui_widget_controller
+{
+public:
+    gallery_form_screen();
+
+    void get_control_limits(int id, float& min, float& max) override;
+    float get_control_value(int id) override;
+    void set_control_value(int id, float value) override;
+
+    std::map<int, float> values;
+};
+
+// A new controller of the named screen ("form"), owned by the caller; null for another name.
+gui_widget_controller* gallery_make_xc_screen(const std::string& name);
