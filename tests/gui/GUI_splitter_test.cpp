@@ -247,13 +247,23 @@ TEST_F(splitter, BarZoneReachesThreePixelsBeyondEachSideOfTheBar)
             m_splitter->click_cancel(0);
         }
     }
-    // The right and top edges of the box are outside, even while dragging.
-    make(0, 2, 100, {10, 10, 400, 400});
-    m_splitter->dragging = 1;
-    int cursor = -1;
-    EXPECT_EQ(m_splitter->try_cursor_recursive(300, 400, &cursor), nullptr);
-    EXPECT_NE(m_splitter->try_cursor_recursive(300, 399, &cursor), nullptr) << "anywhere while dragging";
-    EXPECT_EQ(cursor, 24);
+    // The right and top edges of the box are outside, even while dragging anywhere in it.
+    for (int vertical : {0, 1})
+    {
+        make(vertical, 2, 100, {10, 10, 400, 400});
+        m_splitter->dragging = 1;
+        for (const auto& edge : {std::array<float, 2>{300, 400}, std::array<float, 2>{400, 300}})
+        {
+            int cursor = -1;
+            EXPECT_EQ(m_splitter->try_cursor_recursive(edge[0], edge[1], &cursor), nullptr) << vertical;
+            std::vector<gui_widget*> hits;
+            m_splitter->get_all_click_eligible_widgets_recursive(edge[0], edge[1], 0, 1, hits);
+            EXPECT_GT(hits.size(), 1u) << "on the edge the pane under it is offered too";
+        }
+        int cursor = -1;
+        EXPECT_EQ(m_splitter->try_cursor_recursive(399, 399, &cursor), m_splitter.get());
+        EXPECT_EQ(cursor, vertical ? 23 : 24);
+    }
 }
 
 TEST_F(splitter, DragMovesTheBarByThePointerWithinTheLimits)
