@@ -302,15 +302,17 @@ TEST_F(tabs_window, ADragOfTheHandleUpPastHalfWayOpensTheDrawer)
     frames_for(30);
     m_input.button(true);
     frames_for(120);
-    const float half = 0.5f * float(box[3] - box[1]);
-    for (float moved = 0; moved < half + 20; moved += 20)
+    // Three quarters of the way up, in steps of 20 pixels.
+    const float way = 0.75f * float(box[3] - box[1]);
+    for (float moved = 0; moved < way; moved += 20)
     {
         y += 20;
         m_input.move(x, y);
         frames_for(30);
     }
     EXPECT_TRUE(m_drawer->gesturing) << "the drag recognizer has the handle";
-    EXPECT_GT(m_drawer->get_open_rat(), 0.5f) << "the content follows the pointer";
+    EXPECT_GT(m_drawer->get_open_rat(), 0.6f) << "the content follows the pointer";
+    EXPECT_EQ(m_screen->get_control_value(gallery_drawer_id), 1.0f) << "written on the way past half-way";
     frames_for(150); // slowly: no fling
     m_input.button(false);
     ASSERT_TRUE(frames_until([&] { return drawer_at_rest_at(1.0f); }));

@@ -205,7 +205,7 @@ TEST_F(tab_view, ALaterPageOfTheSameIdReplacesTheEarlierOne)
     EXPECT_EQ(m_selected, 5);
 }
 
-TEST_F(tab_view, APageAddedAfterEndTabCarriesIdMinusOneAndTheWarningLabel)
+TEST_F(tab_view, APageAddedWithoutBeginTabCarriesIdMinusOne)
 {
     make(80, 48, 2, {3});
     gui_widget* stray = new sized_leaf(m_view.get(), 10, 10);
@@ -214,6 +214,12 @@ TEST_F(tab_view, APageAddedAfterEndTabCarriesIdMinusOneAndTheWarningLabel)
     m_selected = 3;
     EXPECT_EQ(click(100 + 80 + 5, 340, 100 + 80 + 5, 340), gui_ate_it);
     EXPECT_EQ(m_selected, -1);
+
+    // Before any `begin_tab` a page carries id -1 too, with no title.
+    gui_tabview fresh(nullptr, "tab_80x48.png", 2, &m_selected, nullptr);
+    gui_widget* first = new sized_leaf(&fresh, 10, 10);
+    EXPECT_EQ(fresh.pages.at(-1), first);
+    EXPECT_EQ(fresh.titles.at(first), "");
 }
 
 TEST_F(tab_view, ADeletedPageIsForgottenAndHidesNothingLater)
