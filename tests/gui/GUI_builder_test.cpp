@@ -528,6 +528,7 @@ const misuse_case k_misuses[] = {
     {"split_limits", open_row, [](gui_builder& b) { b.split_limits(1, 2, 3, 4); }},
     {"BEGIN_tab", open_row, [](gui_builder& b) { b.BEGIN_tab(1, "one"); }},
     {"END_tab", open_packer, [](gui_builder& b) { b.END_tab(); }},
+    {"ADD_custom_widget", open_row, [](gui_builder& b) { b.ADD_custom_widget(nullptr); }},
     {"BEGIN_custom_container", open_row, [](gui_builder& b) { b.BEGIN_custom_container(nullptr); }},
 };
 

@@ -1,8 +1,9 @@
 // labels: xvfb
 // The gallery's form screen, declared with the builder, drawn by the gallery program in a real window and
-// read back at the boxes the program's own laid-out tree reports: every block in its colour, the header's
-// background in its paddings and gaps and not beyond them, the left pane as wide as the splitter's
-// position and shared 2:1, and the splitter's bar between the panes.
+// read back at the boxes the program's own laid-out tree reports: every shown block in its colour, the
+// header's background in its paddings and gaps and not beyond them, the left pane as wide as the splitter's
+// position and shared 2:1, the splitter's bar between the panes, and the tab view's chosen page under its
+// row of tabs with the other page hidden.
 #include "core/TEX/colr.h"
 #include "tests/support/test_support.h"
 #include "tests/support/x_program.h"
@@ -131,11 +132,13 @@ const rgb_t k_black = {0, 0, 0};
 
 } // namespace
 
-TEST_F(FormGallery, EveryBlockShowsItsColourOverItsWholeBox)
+TEST_F(FormGallery, EveryShownBlockShowsItsColourOverItsWholeBox)
 {
     for (int i = 0; i < gallery_form_block_count; ++i)
     {
         const gallery_form_block& block = gallery_form_blocks[i];
+        if (!block.shown)
+            continue;
         const box_t& b = box(block.id);
         EXPECT_GE(b[2] - b[0], block.min_w) << block.id;
         EXPECT_GE(b[3] - b[1], block.min_h) << block.id;
@@ -194,7 +197,7 @@ TEST_F(FormGallery, TheSplitterSharesItsBoxAtThePositionTheControllerHolds)
     EXPECT_EQ(lower[3], upper[1]);
     EXPECT_NEAR(double(upper[3] - upper[1]), 2.0 * double(lower[3] - lower[1]), 3.0);
 
-    const box_t& grid_first = box(841);
+    const box_t& grid_first = box(843); // the grid's lower left block
     ASSERT_GT(grid_first[0], upper[2]) << "the bar lies between the panes";
     const int bar_x = (upper[2] + grid_first[0]) / 2;
     const int bar_y = (splitter[1] + splitter[3]) / 2;
@@ -208,4 +211,32 @@ TEST_F(FormGallery, TheSplitterSharesItsBoxAtThePositionTheControllerHolds)
             EXPECT_FALSE(near(bar, block_colour(block))) << block.id;
         }
     }
+}
+
+// The right pane's tab view shows the page whose tab the controller holds, below the row of tabs drawn
+// from its picture; the other page is laid out in the same box and not drawn.
+TEST_F(FormGallery, TheTabViewShowsTheChosenPageUnderItsTabs)
+{
+    const gallery_form_block* hidden = nullptr;
+    for (int i = 0; i < gallery_form_block_count; ++i)
+        if (!gallery_form_blocks[i].shown)
+            hidden = &gallery_form_blocks[i];
+    ASSERT_NE(hidden, nullptr);
+    const box_t& page = box(hidden->id);
+    const box_t& splitter = box(gallery_form_splitter);
+    const box_t& top_left = box(841);
+    EXPECT_EQ(page[3], top_left[3]) << "both pages start under the tab row";
+    EXPECT_EQ(page[2], splitter[2]);
+    EXPECT_GT(splitter[3], page[3]) << "room for the tabs";
+    for (int x : {page[0] + 1, (page[0] + page[2]) / 2, page[2] - 2})
+        for (int y : {page[1] + 1, (page[1] + page[3]) / 2, page[3] - 2})
+            EXPECT_FALSE(near(at(x, y), block_colour(*hidden))) << "hidden page drawn at " << x << "," << y;
+
+    // The tabs: something drawn above the page at the first tab, black beyond the last one.
+    int tab_ink = 0;
+    for (int y = page[3]; y < splitter[3]; ++y)
+        for (int x = page[0]; x < page[0] + 20; ++x)
+            tab_ink += !near(at(x, y), k_black);
+    EXPECT_GT(tab_ink, 0);
+    EXPECT_TRUE(near(at(page[2] - 2, (page[3] + splitter[3]) / 2), k_black)) << "no tab at the right end";
 }

@@ -5,10 +5,12 @@
 #include "tools/gallery/gallery_screens.h"
 
 const gallery_form_block gallery_form_blocks[] = {
-    {811, 100, 40, {1, 0, 0}},      {812, 100, 40, {0, 0.75f, 0}}, {813, 100, 40, {0, 0, 0.5f}},
-    {821, 120, 60, {1, 1, 0}},      {822, 120, 60, {0, 1, 1}},     {831, 50, 50, {1, 0, 1}},
-    {832, 50, 50, {1, 0.5f, 0}},    {841, 60, 60, {0.5f, 0, 1}},   {842, 60, 60, {0, 0.5f, 0}},
-    {843, 60, 60, {0.5f, 0.5f, 0}}, {844, 60, 60, {1, 1, 1}},
+    {811, 100, 40, {1, 0, 0}, true},    {812, 100, 40, {0, 0.75f, 0}, true},
+    {813, 100, 40, {0, 0, 0.5f}, true}, {821, 120, 60, {1, 1, 0}, true},
+    {822, 120, 60, {0, 1, 1}, true},    {831, 50, 50, {1, 0, 1}, true},
+    {832, 50, 50, {1, 0.5f, 0}, true},  {841, 60, 60, {0.5f, 0, 1}, true},
+    {842, 60, 60, {0, 0.5f, 0}, true},  {843, 60, 60, {0.5f, 0.5f, 0}, true},
+    {844, 60, 60, {1, 1, 1}, true},     {845, 40, 40, {0.5f, 1, 0.5f}, false},
 };
 const int gallery_form_block_count = int(sizeof gallery_form_blocks / sizeof gallery_form_blocks[0]);
 
@@ -65,7 +67,7 @@ static void declare_column(gui_builder& b)
     b.END_col();
 }
 
-static void declare_splitter(gui_builder& b)
+static void declare_splitter(gui_builder& b, gallery_form_screen* screen)
 {
     b.START_h_splitter(0, 0, gallery_form_splitter);
     b.split_limits(gallery_form_pane1_limits[0], gallery_form_pane1_limits[1], 100, 9999);
@@ -75,10 +77,17 @@ static void declare_splitter(gui_builder& b)
     b.PROP_row_col_set_fill_ratio(1.0f);
     add_block(b, 832);
     b.END_v_div();
+    b.START_tabview(gallery_form_tab_image, 2, &screen->selected_tab);
+    b.BEGIN_tab(gallery_form_grid_tab, "Grid");
     b.START_grid(2);
     for (int id : {841, 842, 843, 844})
         add_block(b, id);
     b.END_grid();
+    b.END_tab();
+    b.BEGIN_tab(gallery_form_block_tab, "Block");
+    add_block(b, 845);
+    b.END_tab();
+    b.END_tabview();
     b.END_h_splitter();
 }
 
@@ -94,7 +103,7 @@ static gui_widget_controller* make_form_screen()
     b.pack_left();
     declare_column(b);
     b.pack_fill();
-    declare_splitter(b);
+    declare_splitter(b, screen);
     b.END_packer();
     b.finish();
     return screen;

@@ -7,8 +7,9 @@
 
 // The gallery's "form" screen, declared with the builder: a packer with a padded header frame on a light
 // blue background across the top, a column of blocks down the left, and a side-by-side splitter filling
-// the rest, whose left pane shares its height 2:1 between two blocks and whose right pane is a grid of four.
-// The blocks are the gallery's fixed-size swatches, so every one of them shows where the layout puts it.
+// the rest, whose left pane shares its height 2:1 between two blocks and whose right pane is a tab view: its
+// first page, shown, a grid of four, its second page a block that stays hidden. The blocks are the gallery's
+// fixed-size swatches, so every one shown shows where the layout puts it.
 // Main thread only.
 
 enum gallery_form_ids
@@ -16,8 +17,14 @@ enum gallery_form_ids
     gallery_form_packer = 800,
     gallery_form_header = 801,
     gallery_form_column = 802,
-    gallery_form_splitter = 830 // also the control that holds the bar's position
+    gallery_form_splitter = 830, // also the control that holds the bar's position
+    gallery_form_grid_tab = 1,   // the tab ids of the tab view's pages
+    gallery_form_block_tab = 2
 };
+
+// The tab view's picture (two rows) and the tab it shows.
+constexpr const char* gallery_form_tab_image = "tab_view_tab.png";
+constexpr int gallery_form_selected_tab = gallery_form_grid_tab;
 
 // The builder's figures for the screen: the packer's margin around everything, the header's paddings and gap,
 // its background's colour-table entry, the splitter's position and its first pane's limits.
@@ -28,19 +35,20 @@ constexpr int gallery_form_header_colour = 66;
 constexpr int gallery_form_split = 250;
 constexpr int gallery_form_pane1_limits[2] = {100, 400};
 
-// One block of the screen: its id, its minimum size and its colour (RGB, 0 to 1).
+// One block of the screen: its id, its minimum size, its colour (RGB, 0 to 1) and whether it is shown.
 struct gallery_form_block
 {
     int id;
     int min_w, min_h;
     float rgb[3];
+    bool shown;
 };
 // Header blocks 811 to 813, column blocks 821 and 822, left-pane blocks 831 and 832 (shares 2:1), grid
-// blocks 841 to 844.
+// blocks 841 to 844 on the first tab page, and block 845 alone on the second page.
 extern const gallery_form_block gallery_form_blocks[];
 extern const int gallery_form_block_count;
 
-// The screen's controller: keeps the splitter's control values.
+// The screen's controller: keeps the splitter's control values and the tab view's page.
 class gallery_form_screen : public gui_widget_controller
 {
 public:
@@ -51,6 +59,7 @@ public:
     void set_control_value(int id, float value) override;
 
     std::map<int, float> values;
+    int selected_tab = gallery_form_selected_tab;
 };
 
 // A new controller of the named screen ("form"), owned by the caller; null for another name.
