@@ -227,6 +227,13 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     {"dg_pushbutton.png", 48, 144, 1, 6},
     {"dg_checkbox.png", 16, 96, 1, 6},
     {"dg_radiobutton.png", 16, 96, 1, 6},
+    // The table's pictures: the disclosure triangle (columns closed and open, rows plain and selected)
+    // and the check-like cells' icons (row 0 off, row 1 on).
+    {"disclose.png", 32, 32, 2, 2},
+    {"option_button.png", 16, 32, 1, 2},
+    {"show_hide.png", 16, 32, 1, 2},
+    {"lock.png", 16, 32, 1, 2},
+    {"link.png", 16, 32, 1, 2},
 };
 
 // The palette's colours (0xRRGGBB), band 0 at the bottom of "palette.png"; each band is an eighth of the
