@@ -107,6 +107,16 @@ TEST_F(table_input, FirstClickSelectsSecondStartsEditingWithAllTextSelected)
     EXPECT_EQ(table->edit_text, "apron");
 }
 
+TEST_F(table_input, UnknownKindsTakeTheClickAndChangeNothing)
+{
+    cell(1, 1) = make_cell(11, 1);
+    cell(1, 1).text_value = "not shown";
+    EXPECT_EQ(click(1, 1), gui_ate_it);
+    EXPECT_TRUE(content->stored.empty());
+    EXPECT_FALSE(table->is_editing);
+    EXPECT_FALSE(table->popup_open);
+}
+
 struct double_click_case
 {
     const char* name;
@@ -414,6 +424,36 @@ TEST_F(table_input, NoContentTakesNoClickAndNoKey)
     key(13, 0);
     key(9, VK_TAB);
     EXPECT_EQ(table->click_drag(10.0f, 10.0f, 0), gui_ate_it);
+}
+
+// Keys reach the edited cell through the focus ring, during the table's draw, and only while that cell
+// is drawn.
+TEST_F(table_input, KeysArriveWhileTheEditedCellIsDrawn)
+{
+    BTN_unfocus_any();
+    cell(0, 1) = make_cell(pnl_cell_text, 1);
+    cell(0, 0) = make_cell(pnl_cell_text, 0);
+    click(0, 1);
+    const auto frame = [&](const int* visible)
+    {
+        BTN_begin_focus_ring();
+        draw_table(*table, visible);
+    };
+    const int whole[4] = {0, 0, 300, 36};
+    const int lower_row_only[4] = {0, 0, 300, 17};
+    frame(whole); // the focus arrives
+    ASSERT_TRUE(table->has_focus());
+    for (char c : std::string("ab"))
+        BTN_dispatch_to_focus(c, 0, KEY_FLAG_DOWN);
+    EXPECT_EQ(table->edit_text, "");
+    frame(whole);
+    EXPECT_EQ(table->edit_text, "ab");
+    frame(lower_row_only); // the edited cell is not drawn: the table leaves the ring
+    BTN_dispatch_to_focus('c', 0, KEY_FLAG_DOWN);
+    frame(lower_row_only);
+    EXPECT_EQ(table->edit_text, "ab");
+    BTN_unfocus_any();
+    BTN_begin_focus_ring();
 }
 
 struct utf8_case

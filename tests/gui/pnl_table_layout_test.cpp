@@ -368,4 +368,20 @@ TEST_F(table_layout, TriangleAndEntryBackground)
                                    pos_stretch)));
 }
 
+TEST_F(table_layout, UnknownKindShowsOnlyTheEntryBackground)
+{
+    grid_content content(1, 1);
+    content.at(0, 0) = make_cell(11, 1);
+    content.at(0, 0).text_value = "not shown";
+    pnl_table table(&content, 18.0f, nullptr, false);
+    table.set_column_width(0, 100.0f, 0.0f);
+    table.set_bounds(0, 0, 100, 18);
+    gui_resource_x("fill_box.png");
+    replayed_draws();
+    draw_table(table);
+    EXPECT_TRUE(drew(replayed_draws(), "fill_box.png",
+                     layout_points("fill_box.png", 0, 0, 100, 18, 0, 1, 1, 2, pos_stretch, pos_stretch)));
+    EXPECT_TRUE(records_of(DRAW_STRING).empty());
+}
+
 } // namespace
