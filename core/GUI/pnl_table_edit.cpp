@@ -160,7 +160,9 @@ void pnl_table::toggle_click(int column, int row, pnl_cell_content& cell, float 
 
 gui_event_result pnl_table::click_drag(float x, float y, int)
 {
-    if (content && is_text_dragging && is_editing)
+    if (!content)
+        return gui_pass_it_up;
+    if (is_text_dragging && is_editing)
         Drag(x, y);
     return gui_ate_it;
 }

@@ -315,6 +315,8 @@ void pnl_table::destroy() {}
 
 void pnl_table::draw(OGL_draw_context* ctx, float x, float y, int)
 {
+    if (!content)
+        return;
     ctx->stop_using_ctx();
     const float corners[4][2] = {{x + drag_box[0], y + drag_box[1]},
                                  {x + drag_box[0], y + drag_box[3]},

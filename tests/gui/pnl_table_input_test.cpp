@@ -423,7 +423,7 @@ TEST_F(table_input, NoContentTakesNoClickAndNoKey)
     key('a', 0);
     key(13, 0);
     key(9, VK_TAB);
-    EXPECT_EQ(table->click_drag(10.0f, 10.0f, 0), gui_ate_it);
+    EXPECT_EQ(table->click_drag(10.0f, 10.0f, 0), gui_pass_it_up);
 }
 
 // Keys reach the edited cell through the focus ring, during the table's draw, and only while that cell

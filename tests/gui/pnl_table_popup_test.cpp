@@ -397,6 +397,27 @@ TEST_F(table_popup, DragImageOutlinesTheCellUnderThePointer)
     EXPECT_EQ(loops[0].alpha, 0.5f);
 }
 
+TEST_F(table_popup, OpeningAChoiceListEndsATextEditFirst)
+{
+    completion_cell(0, "w1");
+    enum_cell(1, "left-right", 0);
+    press(150.0f, 309.0f);
+    ASSERT_TRUE(table->is_editing);
+    table->handle_key(0, VK_END, KEY_FLAG_DOWN);
+    table->handle_key('7', 0, KEY_FLAG_DOWN);
+    press(150.0f, 327.0f); // the choice cell above
+    EXPECT_FALSE(table->is_editing);
+    ASSERT_EQ(content->stored.size(), 1u);
+    EXPECT_EQ(content->stored[0].second.text_value, "w17");
+    ASSERT_TRUE(table->popup_open);
+    EXPECT_EQ(table->popup_items, (std::vector<std::string>{"left", "right"}));
+    press(table->popup_box[0] + 15.0f, line_y(1));
+    ASSERT_EQ(content->stored.size(), 2u);
+    EXPECT_EQ(content->stored[1].first, std::make_pair(0, 1));
+    EXPECT_EQ(content->stored[1].second.int_value, 1);
+    EXPECT_EQ(content->at(0, 0).text_value, "w17"); // the label never reached the edited cell
+}
+
 TEST_F(table_popup, NoContentNoListNoDrop)
 {
     enum_cell(0, "a-b", 0);
@@ -411,6 +432,8 @@ TEST_F(table_popup, NoContentNoListNoDrop)
     EXPECT_EQ(table->drag_within(300.0f, 320.0f, table.get()), 0);
     EXPECT_EQ(table->drag_drop(300.0f, 320.0f, table.get()), 0);
     EXPECT_EQ(table->scroll_wheel(150.0f, 309.0f, 1), gui_pass_it_up);
+    static_cast<gui_drag_data*>(table.get())->draw(&m_dc, 500.0f, 200.0f, 1);
+    EXPECT_TRUE(records.empty());
 }
 
 } // namespace
