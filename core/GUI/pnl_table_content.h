@@ -61,12 +61,12 @@ struct pnl_cell_content
     int can_drag = 0;
     std::string help_tip; // empty: none
     // The choice labels of kind 4, one entry each, so that a label may hold "-". When empty the labels
-    // are the pieces of `text_value` cut at every "-".
+    // are the segments of `text_value` cut at every "-".
     std::vector<std::string> enum_labels;
 };
 
-// The labels of a kind-4 cell: `enum_labels` when it has any, else the pieces of `text_value` cut at
-// every "-" (empty pieces included; a text without "-" is one label).
+// The labels of a kind-4 cell: `enum_labels` when it has any, else the segments of `text_value` cut at
+// every "-" (empty segments included; a text without "-" is one label).
 std::vector<std::string> pnl_cell_labels(pnl_cell_content const& cell);
 
 // A widget that shows a content: the table, and the column header that the scrolling table puts above it.

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                     format_case{"enum_middle", pnl_cell_enum, "low-mid-high", 1, 0.0f, 0, "mid"},
                     format_case{"enum_past_end", pnl_cell_enum, "low-mid-high", 7, 0.0f, 0, "high"},
                     format_case{"enum_no_dash", pnl_cell_enum, "single", 5, 0.0f, 0, "single"},
-                    format_case{"enum_empty_piece", pnl_cell_enum, "a--c", 1, 0.0f, 0, ""},
+                    format_case{"enum_empty_label", pnl_cell_enum, "a--c", 1, 0.0f, 0, ""},
                     format_case{"enum_negative", pnl_cell_enum, "a-b", -1, 0.0f, 0, ""},
                     format_case{"button", pnl_cell_button, "lock.png", 1, 0.0f, 0, ""},
                     format_case{"check", pnl_cell_check, "x", 1, 0.0f, 0, ""},
