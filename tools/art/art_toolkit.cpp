@@ -4,6 +4,7 @@
 
 #include "tools/art/art_sheets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -412,6 +413,99 @@ canvas draw_slider_bar(const char* name, const rgba& colour)
     return c;
 }
 
+// The table's triangle: column 0 closed (pointing right), column 1 open (pointing down); row 1, for a
+// selected cell's light highlight, in a dark glyph.
+canvas draw_table_disclosure()
+{
+    canvas c = blank("disclose.png");
+    for (int row = 0; row < 2; ++row)
+    {
+        const rgba& glyph = row == 0 ? k_thumb_light : k_track_edge;
+        const float cy = 8.0f + 16.0f * float(row);
+        arrow(c, 8, cy, 1, 0, 4, glyph);
+        arrow(c, 24, cy, 0, -1, 4, glyph);
+    }
+    return c;
+}
+
+// A check box: an empty frame below, the frame with its mark above.
+canvas draw_table_check()
+{
+    canvas c = blank("option_button.png");
+    for (int row = 0; row < 2; ++row)
+    {
+        const float y0 = 16.0f * float(row);
+        rounded_panel(c, 2, y0 + 2, 14, y0 + 14, 2, k_button, k_track_edge);
+        if (row == 1)
+            c.fill(
+                [&](point p) {
+                    return sdf_polygon(p, {{4, y0 + 8}, {7, y0 + 4}, {12, y0 + 12}, {7, y0 + 7}});
+                },
+                k_glyph);
+    }
+    return c;
+}
+
+// An eye: shut (a lid line) below, open (an outline with its pupil) above.
+canvas draw_table_eye()
+{
+    canvas c = blank("show_hide.png");
+    c.fill([&](point p) { return sdf_segment(p, {3, 7}, {13, 7}, 1); }, k_thumb);
+    const point centre{8, 24};
+    c.fill([&](point p) { return sdf_circle(p, centre, 6); }, k_thumb_light);
+    c.fill([&](point p) { return sdf_circle(p, centre, 4.5f); }, k_track_edge);
+    c.fill([&](point p) { return sdf_circle(p, centre, 2.5f); }, k_glyph);
+    return c;
+}
+
+// A padlock: open (shackle raised and shifted) below, shut above.
+canvas draw_table_lock()
+{
+    canvas c = blank("lock.png");
+    for (int row = 0; row < 2; ++row)
+    {
+        const float y0 = 16.0f * float(row);
+        const float lift = row == 0 ? 2.0f : 0.0f, shift = row == 0 ? 3.0f : 0.0f;
+        c.fill(
+            [&](point p) {
+                return sdf_segment(p, {5 + shift, y0 + 8 + lift}, {5 + shift, y0 + 11 + lift}, 1);
+            },
+            k_thumb_light);
+        c.fill(
+            [&](point p) {
+                return sdf_segment(p, {11 + shift, y0 + 8 + lift}, {11 + shift, y0 + 11 + lift}, 1);
+            },
+            k_thumb_light);
+        c.fill(
+            [&](point p) {
+                return sdf_segment(p, {5 + shift, y0 + 12 + lift}, {11 + shift, y0 + 12 + lift}, 1);
+            },
+            k_thumb_light);
+        rounded_panel(c, 3, y0 + 2, 13, y0 + 9, 1, k_thumb, k_track_edge);
+    }
+    return c;
+}
+
+// Two chain links: apart below, joined above.
+canvas draw_table_link()
+{
+    canvas c = blank("link.png");
+    for (int row = 0; row < 2; ++row)
+    {
+        const float y0 = 16.0f * float(row);
+        const float gap = row == 0 ? 2.0f : 0.0f;
+        for (float cx : {5.5f - gap, 10.5f + gap})
+        {
+            c.fill(
+                [&](point p) {
+                    return std::max(sdf_circle(p, {cx, y0 + 8}, 4), -sdf_circle(p, {cx, y0 + 8}, 2.5f));
+                },
+                k_thumb_light);
+        }
+    }
+    return c;
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, canvas>> draw_toolkit_images()
@@ -458,6 +552,11 @@ std::vector<std::pair<std::string, canvas>> draw_toolkit_images()
     out.emplace_back("section_disclosure2x.png", draw_disclosure("section_disclosure2x.png", 2));
     out.emplace_back("splitter_v2x.png", draw_splitter("splitter_v2x.png", true, 2));
     out.emplace_back("splitter_h2x.png", draw_splitter("splitter_h2x.png", false, 2));
+    out.emplace_back("disclose.png", draw_table_disclosure());
+    out.emplace_back("option_button.png", draw_table_check());
+    out.emplace_back("show_hide.png", draw_table_eye());
+    out.emplace_back("lock.png", draw_table_lock());
+    out.emplace_back("link.png", draw_table_link());
     return out;
 }
 

@@ -273,6 +273,13 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     {"section_disclosure2x.png", 32, 128, 1, 4},
     {"splitter_v2x.png", 16, 48, 1, 1},
     {"splitter_h2x.png", 48, 16, 1, 1},
+    // The table's pictures: the disclosure triangle (columns closed and open, rows plain and selected)
+    // and the check-like cells' icons (row 0 off, row 1 on).
+    {"disclose.png", 32, 32, 2, 2},
+    {"option_button.png", 16, 32, 1, 2},
+    {"show_hide.png", 16, 32, 1, 2},
+    {"lock.png", 16, 32, 1, 2},
+    {"link.png", 16, 32, 1, 2},
 };
 
 // The carousel gallery's pictures: a field of one colour (0xRRGGBB) under a lighter frame, with a sun and a

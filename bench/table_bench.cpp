@@ -1,0 +1,130 @@
+// The table widget scrolling over a long content: 100,000 rows of 4 columns (text, integer, two-decimal
+// float and check cells) in a window the size of the screen, scrolled by 37 pixels a frame. Prints the CPU
+// time of the main thread for the table's draw (column layout, the visible cells read from the content and
+// drawn by kind, the context's flushes), median and 95th percentile over the frames; the buffer swap is not
+// timed. Needs an X server (DISPLAY), as gui_bench does.
+#include "core/GUI/pnl_table.h"
+#include "core/OGL/OGL_context.h"
+#include "core/OGL/OGL_draw_context.h"
+#include "core/OGL/OGL_sub_vbo.h"
+#include "core/OGL/OGL_window_set.h"
+#include "core/types/hl_wins.h"
+#include "core/ui/hl_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int k_rows = 100000, k_columns = 4, k_frames = 400;
+constexpr float k_row_height = 18.0f, k_scroll_step = 37.0f;
+
+double thread_cpu_ms()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Read-only cells computed from their row; every seventh row selected.
+class bench_content : public pnl_table_content
+{
+public:
+    int get_num_columns() override { return k_columns; }
+    int get_num_rows() override { return k_rows; }
+    void get_nth_cell(int column, int row, pnl_cell_content& cell) override
+    {
+        static const int kinds[k_columns] = {pnl_cell_text, pnl_cell_int, pnl_cell_float, pnl_cell_check};
+        cell.type = kinds[column];
+        cell.can_select = 1;
+        cell.is_selected = row % 7 == 0;
+        cell.indent_level = row % 3;
+        cell.text_value = "record " + std::to_string(k_rows - row);
+        cell.int_value = row * 13 % 1000;
+        cell.float_value = float(row) * 0.25f;
+        cell.precision = 2;
+        ++reads;
+    }
+    void set_nth_cell(int, int, pnl_cell_content const&) override {}
+    void select_cell(int, int) override {}
+    void disclose_cell(int, int) override {}
+    std::string get_nth_header(int) override { return std::string(); }
+    int can_drag_to(int) override { return 0; }
+    void do_drag_to(int) override {}
+    int external_drag(int, int, float, float, float*, int) override { return 0; }
+
+    long reads = 0;
+};
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+} // namespace
+
+int main()
+{
+    if (std::getenv("DISPLAY") == nullptr)
+    {
+        std::fprintf(stderr, "table_bench: no DISPLAY\n");
+        return 1;
+    }
+    MACIBM_open_display();
+    // A window asked larger than the monitor is clamped to it: the window fills the screen.
+    wins.x_res_wind = 100000;
+    wins.y_res_wind = 100000;
+    if (!MACIBM_make_first_window())
+        return 1;
+    g_vbo.init(131072, 32768);
+    g_draw_context.init(1048576, 16384);
+    wins.open_win = 0;
+    OGL_pix_specs(0);
+    const int width = wins.scr_w, height = wins.scr_h;
+    wins.win_w = width;
+    wins.win_h = height;
+
+    bench_content content;
+    pnl_table table(&content, k_row_height, nullptr, false);
+    table.set_column_width(0, 200.0f, 1.0f);
+    for (int column = 1; column < k_columns; ++column)
+        table.set_column_width(column, 120.0f, 0.0f);
+    const int visible[4] = {0, 0, width, height};
+    const int total = int(float(k_rows) * k_row_height);
+
+    std::vector<double> times;
+    float scrolled = 0.0f;
+    for (int frame = 0; frame <= k_frames; ++frame)
+    {
+        // The table's top starts at the window's top and moves up as the content scrolls down.
+        const int top = height + int(scrolled);
+        const int box[4] = {0, top - total, width, top};
+        table.set_bounds(box[0], box[1], box[2], box[3]);
+        const long reads_before = content.reads;
+        const double start = thread_cpu_ms();
+        g_draw_context.start_using_ctx();
+        table.draw(&g_draw_context, box, visible);
+        g_draw_context.stop_using_ctx();
+        const double spent = thread_cpu_ms() - start;
+        if (frame > 0) // the first frame loads the pictures and the fonts
+            times.push_back(spent);
+        if (frame == k_frames)
+            std::printf("table_bench: %d rows x %d columns in a %d x %d window, %ld cells drawn a frame\n",
+                        k_rows, k_columns, width, height, content.reads - reads_before);
+        OGL_sbuff();
+        scrolled = std::min(scrolled + k_scroll_step, float(total - height));
+    }
+    std::printf("scrolling frame: %.3f ms CPU median, %.3f ms 95th percentile, over %d frames\n",
+                percentile(times, 0.5), percentile(times, 0.95), k_frames);
+    std::printf("(the completion keystroke figure comes with the property editor's texture completion)\n");
+    g_draw_context.kill();
+    g_vbo.kill();
+    MACIBM_close_windows();
+    return 0;
+}
