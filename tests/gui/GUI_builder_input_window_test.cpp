@@ -2,8 +2,13 @@
 // The gallery's "form" screen, declared with the builder, behind the shell's real window and driven with
 // real X input (XTest): the splitter's bar dragged past either end stops at the pane limits the builder
 // gave it, and a click on the second tab writes that tab's id into the controller's int, so the tab view
-// shows the page the builder named with that tab.
+// shows the page the builder named with that tab. Under the side column, the field takes typed keys and hands
+// the edited text to the screen once, when the editing ends; the dropdown's list opens, takes a choice and
+// closes; the slider's thumb dragged between values settles on a whole one.
 #include "core/GUI/GUI_dispatcher.h"
+#include "core/GUI/GUI_dropdown.h"
+#include "core/GUI/GUI_popup.h"
+#include "core/GUI/GUI_slider.h"
 #include "core/GUI/GUI_splitter.h"
 #include "core/GUI/GUI_tabview.h"
 #include "core/GUI/GUI_utils.h"
@@ -25,10 +30,12 @@
 #include "tools/gallery/gallery_xc_screens.h"
 
 #include <GL/gl.h>
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -97,6 +104,25 @@ bool shows(int x, int y, const gallery_form_block& block)
 int middle(const int* box, int axis)
 {
     return (box[axis] + box[axis + 2]) / 2;
+}
+
+bool is_black(int x, int y)
+{
+    const unsigned char* p = &s_pixels[(size_t(y) * size_t(s_width) + size_t(x)) * 4];
+    return p[0] + p[1] + p[2] == 0;
+}
+
+// Pixels inside the box, an inset in from its edges, darker than half brightness.
+int dark_pixels(const int* box, int inset)
+{
+    int count = 0;
+    for (int y = box[1] + inset; y < box[3] - inset; ++y)
+        for (int x = box[0] + inset; x < box[2] - inset; ++x)
+        {
+            const unsigned char* p = &s_pixels[(size_t(y) * size_t(s_width) + size_t(x)) * 4];
+            count += p[0] + p[1] + p[2] < 3 * 128;
+        }
+    return count;
 }
 
 class form_window : public testing::Test
@@ -170,6 +196,29 @@ protected:
     }
 
     float split() { return m_screen->get_control_value(gallery_form_splitter); }
+    // A press held for 110 ms and its release at window point (x, y).
+    void click_at(int x, int y)
+    {
+        m_input.move(float(x), float(y));
+        frames_for(30);
+        m_input.button(true);
+        frames_for(110);
+        m_input.button(false);
+        frames_for(30);
+    }
+    void press(unsigned long keysym)
+    {
+        m_input.key(keysym, true);
+        frames_for(110);
+        m_input.key(keysym, false);
+        frames_for(40);
+    }
+    template <class T> T* widget(int id)
+    {
+        T* typed = dynamic_cast<T*>(m_screen->find_by_id(id));
+        EXPECT_NE(typed, nullptr) << id;
+        return typed;
+    }
     void capture()
     {
         s_capture = true;
@@ -253,6 +302,90 @@ TEST_F(form_window, ClickingTheSecondTabShowsThePageNamedWithIt)
     capture();
     EXPECT_TRUE(shows(grid_x, grid_y, block_of(845))) << "the second page covers the first page's place";
     EXPECT_TRUE(shows(middle(page_block->bounds, 0), middle(page_block->bounds, 1), block_of(845)));
+}
+
+TEST_F(form_window, TypedKeysReachTheScreenOnceWhenTheEditingEnds)
+{
+    gui_widget* field = widget<gui_widget>(gallery_form_field);
+    ASSERT_NE(field, nullptr);
+    capture();
+    EXPECT_EQ(dark_pixels(field->bounds, 3), 0) << "the empty field shows no glyph";
+
+    click_at(middle(field->bounds, 0), middle(field->bounds, 1));
+    for (unsigned long keysym : {XK_a, XK_b, XK_c, XK_BackSpace})
+        press(keysym);
+    EXPECT_TRUE(m_screen->field_writes.empty()) << "nothing is written while the field is edited";
+    press(XK_Return);
+    ASSERT_TRUE(frames_until([&] { return !m_screen->field_writes.empty(); }));
+    frames_for(40);
+    EXPECT_EQ(m_screen->field_writes, std::vector<std::string>{"ab"});
+    capture();
+    EXPECT_GT(dark_pixels(field->bounds, 3), 10) << "the text is drawn in the field";
+}
+
+TEST_F(form_window, TheDropdownListOpensTakesAChoiceAndCloses)
+{
+    auto* dropdown = widget<gui_dropdown>(gallery_form_dropdown);
+    ASSERT_NE(dropdown, nullptr);
+    ASSERT_EQ(m_screen->chosen, 0);
+    click_at(middle(dropdown->bounds, 0), middle(dropdown->bounds, 1));
+    ASSERT_TRUE(frames_until([&] { return dropdown->popup_open; }));
+    EXPECT_EQ(gui_get_popup_focus(), dropdown);
+    gui_widget* list = dropdown->popup_root;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count_children(), 3);
+    int last[4];
+    list->get_nth_child(2)->get_bounds(last);
+    EXPECT_LT(last[3], dropdown->bounds[1]) << "the list hangs below the dropdown";
+    capture();
+    EXPECT_FALSE(is_black(last[0] + 4, middle(last, 1))) << "the last item is drawn";
+
+    click_at(middle(last, 0), middle(last, 1));
+    ASSERT_TRUE(frames_until([&] { return !dropdown->popup_open; }));
+    EXPECT_EQ(m_screen->chosen, 2);
+    EXPECT_EQ(gui_get_popup_focus(), nullptr);
+    capture();
+    EXPECT_TRUE(is_black(last[0] + 4, middle(last, 1))) << "the list is gone";
+}
+
+TEST_F(form_window, ASliderDragSettlesOnAWholeValue)
+{
+    auto* slider = widget<gui_slider>(gallery_form_slider);
+    ASSERT_NE(slider, nullptr);
+    ASSERT_EQ(m_screen->get_control_value(gallery_form_slider), 0.0f);
+    int thumb[4], track[4];
+    slider->get_thumb_bounds(thumb);
+    slider->get_track_bounds(track);
+    // One unit of value is the thumb's travel over the range.
+    const float along = float(thumb[2] - thumb[0]);
+    const float unit =
+        (float(track[2] - track[0]) - along * (1 - 2 * slider->inset)) / gallery_form_slider_max;
+    const int x0 = middle(thumb, 0), y = middle(thumb, 1);
+    const int target = x0 + int(std::lround(2.4f * unit));
+
+    m_input.move(float(x0), float(y));
+    frames_for(30);
+    m_input.button(true);
+    frames_for(110);
+    ASSERT_TRUE(slider->thumb_pressed);
+    for (int x = x0; x < target; x = std::min(target, x + 6))
+    {
+        m_input.move(float(x + 6 > target ? target : x + 6), float(y));
+        frames_for(15);
+    }
+    ASSERT_TRUE(frames_until(
+        [&] { return std::fabs(slider->provider->get_control_value(gallery_form_slider) - 2.4f) < 0.15f; }))
+        << slider->provider->get_control_value(gallery_form_slider);
+    m_input.button(false);
+    ASSERT_TRUE(frames_until([&] { return !slider->thumb_pressed; }));
+    frames_for(30);
+    EXPECT_EQ(m_screen->get_control_value(gallery_form_slider), 2.0f);
+
+    // The thumb is drawn at the detent.
+    slider->get_thumb_bounds(thumb);
+    EXPECT_NEAR(float(thumb[0]), float(track[0]) - slider->inset * along + 2 * unit, 1.0f);
+    capture();
+    EXPECT_FALSE(is_black(middle(thumb, 0), middle(thumb, 1)));
 }
 
 } // namespace

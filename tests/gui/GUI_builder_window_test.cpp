@@ -3,7 +3,8 @@
 // read back at the boxes the program's own laid-out tree reports: every shown block in its colour, the
 // header's background in its paddings and gaps and not beyond them, the left pane as wide as the splitter's
 // position and shared 2:1, the splitter's bar between the panes, and the tab view's chosen page under its
-// row of tabs with the other page hidden.
+// row of tabs with the other page hidden, and the edit field, dropdown and slider under the side column's
+// blocks.
 #include "core/TEX/colr.h"
 #include "tests/support/test_support.h"
 #include "tests/support/x_program.h"
@@ -239,4 +240,29 @@ TEST_F(FormGallery, TheTabViewShowsTheChosenPageUnderItsTabs)
             tab_ink += !near(at(x, y), k_black);
     EXPECT_GT(tab_ink, 0);
     EXPECT_TRUE(near(at(page[2] - 2, (page[3] + splitter[3]) / 2), k_black)) << "no tab at the right end";
+}
+
+// Under the column's blocks, each 10 pixels apart: the edit field's well, the dropdown's picture and the
+// slider's track are drawn across their boxes, with the window bare in the gaps between them.
+TEST_F(FormGallery, TheColumnsControlsAreDrawnUnderItsBlocks)
+{
+    ASSERT_EQ(m_boxes.count(gallery_form_dropdown), 1u);
+    ASSERT_EQ(m_boxes.count(gallery_form_slider), 1u);
+    const box_t& above = box(822);
+    const box_t& dropdown = box(gallery_form_dropdown);
+    const box_t& slider = box(gallery_form_slider);
+    EXPECT_EQ(dropdown[0], above[0]);
+    EXPECT_EQ(dropdown[2], above[2]);
+    EXPECT_EQ(slider[3] + 10, dropdown[1]);
+    const int mid_x = (above[0] + above[2]) / 2;
+    // The field fills the space between the lower block and the dropdown, less the two gaps.
+    const int field_bottom = dropdown[3] + 10, field_top = above[1] - 10;
+    ASSERT_GT(field_top, field_bottom);
+    const int field_y = (field_bottom + field_top) / 2;
+    EXPECT_FALSE(near(at(mid_x, field_y), k_black)) << "the field's well";
+    EXPECT_FALSE(near(at(mid_x, (dropdown[1] + dropdown[3]) / 2), k_black)) << "the dropdown";
+    EXPECT_FALSE(near(at(mid_x, (slider[1] + slider[3]) / 2), k_black)) << "the slider's track";
+    for (int gap_y : {field_top + 5, field_bottom - 5, dropdown[1] - 5, slider[1] - 5})
+        EXPECT_TRUE(near(at(mid_x, gap_y), k_black))
+            << "a gap at " << gap_y << ": " << show(at(mid_x, gap_y));
 }

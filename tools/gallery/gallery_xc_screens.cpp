@@ -14,15 +14,18 @@ const gallery_form_block gallery_form_blocks[] = {
 };
 const int gallery_form_block_count = int(sizeof gallery_form_blocks / sizeof gallery_form_blocks[0]);
 
+const char* const gallery_form_choices[3] = {"North", "East", "South"};
+constexpr int k_choice_count = int(sizeof gallery_form_choices / sizeof gallery_form_choices[0]);
+
 gallery_form_screen::gallery_form_screen() : gui_widget_controller("form")
 {
     values[gallery_form_splitter] = float(gallery_form_split);
 }
 
-void gallery_form_screen::get_control_limits(int, float& min, float& max)
+void gallery_form_screen::get_control_limits(int id, float& min, float& max)
 {
     min = 0;
-    max = 10000;
+    max = id == gallery_form_slider ? float(gallery_form_slider_max) : 10000;
 }
 
 float gallery_form_screen::get_control_value(int id)
@@ -34,6 +37,53 @@ float gallery_form_screen::get_control_value(int id)
 void gallery_form_screen::set_control_value(int id, float value)
 {
     values[id] = value;
+}
+
+void gallery_form_screen::get_text(int id, std::string& text)
+{
+    text = id == gallery_form_field ? field_text : std::string();
+}
+
+int gallery_form_screen::set_text(int id, const std::string& text)
+{
+    if (id != gallery_form_field)
+        return 0;
+    field_text = text;
+    field_writes.push_back(text);
+    return 1;
+}
+
+bool gallery_form_screen::can_edit(int id)
+{
+    return id == gallery_form_field;
+}
+
+int gallery_form_screen::dd_get_num_items(int id)
+{
+    return id == gallery_form_dropdown ? k_choice_count : 0;
+}
+
+std::string gallery_form_screen::dd_get_label_for_id(int id, int item)
+{
+    if (id != gallery_form_dropdown || item < 0 || item >= k_choice_count)
+        return std::string();
+    return gallery_form_choices[item];
+}
+
+int gallery_form_screen::dd_get_nth_id(int, int n)
+{
+    return n;
+}
+
+void gallery_form_screen::dd_set_id_selected(int id, int item)
+{
+    if (id == gallery_form_dropdown && item >= 0 && item < k_choice_count)
+        chosen = item;
+}
+
+int gallery_form_screen::dd_get_id_selected(int id)
+{
+    return id == gallery_form_dropdown ? chosen : -1;
 }
 
 static void add_block(gui_builder& b, int id)
@@ -64,6 +114,10 @@ static void declare_column(gui_builder& b)
     b.PROP_row_col_set_padding(0, 0, 0, 0, 10);
     add_block(b, 821);
     add_block(b, 822);
+    b.ADD_edit_text(gallery_form_field, 0, gui_edit_scroll_horizontal, gallery_form_field_width, false);
+    b.ADD_dropdown_v11(gallery_form_dropdown);
+    b.ADD_detent_slider(gallery_form_slider, 1.0f, "slider_thumb.png", "slider_track.png", "slider_fill.png",
+                        false, float(gallery_form_slider_length));
     b.END_col();
 }
 
