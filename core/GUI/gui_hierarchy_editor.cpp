@@ -1,21 +1,7 @@
 #include "core/GUI/gui_hierarchy_editor.h"
 
 #include "core/GUI/GUI_builder.h"
-#include "core/GUI/GUI_button_kinds.h"
 #include "core/GUI/pnl_table.h"
-#include "core/OGL/OGL_font_table.h"
-
-// The standard push button with a text label, enabled through the controller's command side.
-static void add_std_text_button(gui_builder& builder, const std::string& label, int id)
-{
-    auto* button = new gui_action_button(nullptr, "dg_pushbutton.png", id, true, true, builder.controller(),
-                                         false, gui_font_style_info(0, 86), false);
-    button->reset_image_stack(6, dg_button_action_stack, 0);
-    button->set_width_minima(50, 10);
-    button->set_all_label(label);
-    button->set_phase_label(4, label, 62);
-    builder.ADD_custom_widget(button);
-}
 
 gui_hierarchy_controller::gui_hierarchy_controller(
     void (*register_types)(gui_hierarchy_table_interface* table, void* ref), void* ref, void* root,
@@ -39,7 +25,7 @@ gui_hierarchy_controller::gui_hierarchy_controller(
     const std::pair<int, const char*> buttons[] = {
         {cmd_add, "+"}, {cmd_delete, "-"}, {cmd_duplicate, "+"}, {cmd_up, "^"}, {cmd_down, "V"}};
     for (const auto& button : buttons)
-        add_std_text_button(builder, button.second, button.first);
+        builder.ADD_action_button_std_text(button.second, button.first);
     builder.END_row();
     builder.pack_fill();
     builder.START_scroll_controller(0, 1, 0, "");

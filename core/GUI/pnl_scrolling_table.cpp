@@ -2,8 +2,6 @@
 
 #include "core/GUI/GUI_builder.h"
 #include "core/GUI/GUI_scroller.h"
-#include "core/GUI/GUI_text.h"
-#include "core/OGL/OGL_font_table.h"
 
 dynamic_table::dynamic_table(dynamic_table_content* content_in, float height)
     : pnl_table(content_in, height, nullptr, false), dynamic_content(content_in),
@@ -46,9 +44,7 @@ scrolling_table::scrolling_table(std::string const& screen_name, dynamic_table_c
     if (with_header)
     {
         builder.ADD_custom_widget(table->get_header());
-        builder.ADD_custom_widget(new gui_placard(0, nullptr, builder.res("separator_hor.png"),
-                                                  bkgnd_stretch_h, builder.current_container(),
-                                                  font_from_enum(gui_font_type(0))));
+        builder.ADD_placard_image_h("separator_hor.png");
     }
     builder.pack_fill();
     builder.START_scroll_controller(0, 1, 0, "");
