@@ -1,0 +1,228 @@
+// labels: xvfb
+// The gallery's "hierarchy" screen behind the shell's real window, driven with real X input (XTest) and read
+// back from the frame it draws: the add button puts a new node at the end of the tree, where it shows as the
+// lowest row, highlighted as the selection; the up button moves it above its neighbour, and the highlight
+// moves one row up with it. Pixels are read in the name column at the rows the table's layout gives.
+#include "core/GUI/GUI_button_kinds.h"
+#include "core/GUI/GUI_dispatcher.h"
+#include "core/GUI/GUI_utils.h"
+#include "core/GUI/GUI_widget_controller.h"
+#include "core/GUI/pnl_table.h"
+#include "core/OGL/OGL_draw_context.h"
+#include "core/OGL/OGL_sub_vbo.h"
+#include "core/OGL/OGL_window_set.h"
+#include "core/TEX/tman.h"
+#include "core/thread/UTL_runloop.h"
+#include "core/types/hl_globals.h"
+#include "core/types/hl_wins.h"
+#include "core/ui/hl_frame.h"
+#include "core/ui/hl_init.h"
+#include "core/ui/hl_window.h"
+#include "core/ui/legacy/butn_frame.h"
+#include "external/WIN/WIN_window.h"
+#include "tests/support/test_wait.h"
+#include "tests/support/x_program.h"
+#include "tools/gallery/gallery_ye_screens.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+// The window's pixels as the last requested frame drew them, rows from the bottom.
+bool s_capture = false;
+std::vector<unsigned char> s_pixels;
+int s_width = 0;
+
+// Lays out and draws the screens, then reads the frame back before it is shown when asked to.
+void hierarchy_frame()
+{
+    gui_widget_controller::do_widgets_per_frame();
+    if (!s_capture)
+        return;
+    using read_pixels_fn = void(GLAPIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+    auto read_pixels = reinterpret_cast<read_pixels_fn>(WIN_gl_get_proc("glReadPixels"));
+    s_width = wins.scr_w;
+    s_pixels.assign(size_t(wins.scr_w) * size_t(wins.scr_h) * 4, 0);
+    if (read_pixels != nullptr)
+        read_pixels(0, 0, wins.scr_w, wins.scr_h, GL_RGBA, GL_UNSIGNED_BYTE, s_pixels.data());
+    s_capture = false;
+}
+
+void frames_for(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        MACIBM_event_proc_once();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool frames_until(const std::function<bool()>& condition)
+{
+    return test_eventually(
+        [&]
+        {
+            MACIBM_event_proc_once();
+            return condition();
+        });
+}
+
+using rgb_t = std::array<int, 3>;
+
+rgb_t pixel(int x, int y)
+{
+    const unsigned char* p = &s_pixels[(size_t(y) * size_t(s_width) + size_t(x)) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+class hierarchy_window : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            return;
+        UTL_runloop_init();
+        MACIBM_install_shell_hooks();
+        wins.x_res_wind = 800;
+        wins.y_res_wind = 600;
+        MACIBM_open_display();
+        s_made = MACIBM_make_first_window();
+        if (!s_made)
+            return;
+        wins.start_win(WIN_MAIN);
+        MACIBM_set_frame_proc(hierarchy_frame);
+        g_vbo.init(131072, 32768);
+        g_draw_context.init(1048576, 16384);
+        // The swatches draw with the white texture; the shell draws its pointer shapes from the legacy
+        // interface sheet.
+        tman.TEX_init();
+        tman.load_texture(tex_fail_alert, BTN_SHEET_INTERFACE, 0x200482, 2, "RESOURCE:interface.png");
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_made)
+            return;
+        MACIBM_set_frame_proc(nullptr);
+        // A frame without fetches hands the interface pictures back; then the textures the suite made.
+        gui_mark_frame();
+        gui_purge_unused();
+        for (int ref : {1, 2, 3, 5, BTN_SHEET_INTERFACE})
+            tman.unload_texture(ref);
+        g_draw_context.kill();
+        g_vbo.kill();
+        MACIBM_close_windows();
+        UTL_runloop_shutdown();
+    }
+
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X server";
+        ASSERT_TRUE(s_made);
+        ASSERT_TRUE(m_input.ok());
+        gui_event_dispatcher::set_links(gui_dispatcher_default_links());
+        gui_event_dispatcher::reset_state();
+        m_screen = dynamic_cast<gallery_hierarchy_screen*>(gallery_make_ye_screen("hierarchy"));
+        ASSERT_NE(m_screen, nullptr);
+        gui_widget_controller::push_widget_controller(m_screen, nullptr, nullptr);
+        m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
+        m_input.move(400, 300);
+        frames_for(50);
+    }
+    void TearDown() override
+    {
+        m_input.button(false);
+        frames_for(30);
+        if (m_screen)
+        {
+            gui_widget_controller::pop_widget_controller(m_screen, gui_no_transition);
+            delete m_screen;
+        }
+        gui_event_dispatcher::reset_state();
+    }
+
+    void capture()
+    {
+        s_capture = true;
+        ASSERT_TRUE(frames_until([] { return !s_capture; }));
+    }
+    // Presses the button's middle for longer than 100 ms and releases, then waits for the tree to change.
+    void press_button(int id, const std::function<bool()>& done)
+    {
+        gui_widget* b = m_screen->get_root_widget()->findByID(id);
+        ASSERT_NE(b, nullptr);
+        m_input.move(float(b->bounds[0] + b->bounds[2]) / 2, float(b->bounds[1] + b->bounds[3]) / 2);
+        frames_for(30);
+        m_input.button(true);
+        frames_for(120);
+        m_input.button(false);
+        ASSERT_TRUE(frames_until(done)) << "button " << id;
+        frames_for(30);
+    }
+    // A point of the name column of a row, right of any name the row shows.
+    std::array<int, 2> name_point(int row)
+    {
+        float cell[4];
+        m_screen->table->get_cell_bounds(row, 1, cell);
+        return {int(cell[2]) - 8, int((cell[1] + cell[3]) / 2)};
+    }
+    rgb_t row_colour(int row)
+    {
+        const std::array<int, 2> at = name_point(row);
+        return pixel(at[0], at[1]);
+    }
+
+    static bool s_made;
+    x_input m_input;
+    gallery_hierarchy_screen* m_screen = nullptr;
+};
+
+bool hierarchy_window::s_made = false;
+
+TEST_F(hierarchy_window, AnAddedNodeIsSelectedAndMovesUpWithItsHighlight)
+{
+    const std::vector<std::string> start = gallery_scene_top_names(m_screen->tree());
+    ASSERT_EQ(start, (std::vector<std::string>{"sky", "terrain", "objects"}));
+    capture();
+    const rgb_t plain = row_colour(0);
+    for (int row = 1; row < 3; ++row)
+        EXPECT_EQ(row_colour(row), plain) << "nothing is selected yet: row " << row;
+
+    press_button(gui_hierarchy_controller::cmd_add,
+                 [&] { return m_screen->tree().root.children.size() == 4; });
+    ASSERT_EQ(m_screen->contents.get_num_rows(), 4);
+    EXPECT_EQ(m_screen->contents.sel, m_screen->tree().root.children.back().get());
+    capture();
+    const rgb_t highlight = row_colour(0);
+    EXPECT_NE(highlight, plain) << "the new node, lowest, is highlighted";
+    for (int row = 1; row < 4; ++row)
+        EXPECT_EQ(row_colour(row), plain) << row;
+    // The highlight fills the row's name cell across, from its left edge to its right.
+    float cell[4];
+    m_screen->table->get_cell_bounds(0, 1, cell);
+    EXPECT_EQ(pixel(int(cell[0]) + 60, int(cell[1]) + 2), highlight);
+    EXPECT_EQ(pixel(int(cell[0]) + 60, int(cell[1]) - 3), plain) << "nothing below the lowest row";
+
+    press_button(gui_hierarchy_controller::cmd_up,
+                 [&] { return m_screen->tree().root.children[2]->name == "node 1"; });
+    EXPECT_EQ(gallery_scene_top_names(m_screen->tree()),
+              (std::vector<std::string>{"sky", "terrain", "node 1", "objects"}));
+    capture();
+    EXPECT_EQ(row_colour(1), highlight) << "the highlight moved up one row with the node";
+    for (int row : {0, 2, 3})
+        EXPECT_EQ(row_colour(row), plain) << row;
+}
+
+} // namespace
