@@ -121,6 +121,12 @@ static std::string locate_image(const std::string& name, float& scale)
     scale = 1.0f;
     if (base.size() > 2 && base.compare(base.size() - 2, 2, "2x") == 0)
     {
+        // A picture drawn at twice the size is sharper than the plain one magnified.
+        int stored = 0;
+        if (file_exists(k_interface_folder + name))
+            return k_interface_folder + name;
+        if (UTL_resource_get_memory(name, stored) != nullptr)
+            return "RESOURCE:" + name;
         base.erase(base.size() - 2);
         scale = 0.5f;
     }

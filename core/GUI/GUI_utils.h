@@ -13,9 +13,9 @@ struct gui_font_style_info;
 // Interface images are small pictures addressed by bare file name ("scrollbar_v.png"). They are looked up in
 // "Resources/bitmaps/interface/" below the application folder, then among the program's built-in files
 // under the same file name (the program carries the interface folder inside itself), then as a path of
-// their own. A name ending in "pvr" is asked for as "dds"; a base ending in "2x" ("knob2x.png") loads the
-// plain file ("knob.png") and reports every size doubled, so larger screens draw the one stored size
-// magnified.
+// their own. A name ending in "pvr" is asked for as "dds". A base ending in "2x" ("knob2x.png") loads that
+// file where it is stored (drawn at twice the size, it reports its own size); otherwise it loads the plain
+// file ("knob.png") and reports every size doubled, so larger screens draw the one stored size magnified.
 //
 // The cache holds one texture reference per image name and keeps it while something fetches the image in
 // every toolkit frame: `gui_mark_frame` starts a frame, `gui_purge_unused` ends it and releases every image

@@ -261,6 +261,21 @@ TEST_F(interface_images, WhereEachNameIsLookedForAndTheSizeItReports)
     EXPECT_EQ(gui_cached_resource_count(), 5 + int(std::size(nim_art::k_toolkit_images)));
 }
 
+TEST_F(interface_images, AStoredTwiceSizePictureIsUsedAsItIs)
+{
+    // Sizes that are not exactly double tell the stored picture from the plain one magnified.
+    plain_picture("dial.png", 10, 6);
+    plain_picture("dial2x.png", 18, 14);
+    EXPECT_TRUE(ends_with(tex_path("dial2x.png"), k_folder + "dial2x.png")) << tex_path("dial2x.png");
+    EXPECT_EQ(gui_resource_x("dial2x.png"), 18);
+    EXPECT_EQ(gui_resource_y("dial2x.png"), 14);
+    EXPECT_EQ(gui_resource_x("dial.png"), 10);
+    // The built-in copy of a drawn "2x" form, at twice the plain picture's size.
+    EXPECT_EQ(tex_path("splitter_v2x.png"), "RESOURCE:splitter_v2x.png");
+    EXPECT_EQ(gui_resource_x("splitter_v2x.png"), 2 * gui_resource_x("splitter_v.png"));
+    EXPECT_EQ(gui_resource_y("section_disclosure2x.png"), 2 * gui_resource_y("section_disclosure.png"));
+}
+
 TEST_F(interface_images, AnImageLivesExactlyAsLongAsEveryFrameFetchesIt)
 {
     plain_picture("a.png", 8, 8);

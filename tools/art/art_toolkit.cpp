@@ -164,31 +164,33 @@ canvas draw_corner()
 
 // Four rows of one cell, bottom first: open (pointing down), open and pressed, closed (pointing right),
 // closed and pressed. Dark, so that it reads on a light header band; a pressed row sits on a light plate.
-canvas draw_disclosure()
+// Drawn at `zoom` times the base size for the "2x" form.
+canvas draw_disclosure(const char* name, float zoom)
 {
-    canvas c = blank("section_disclosure.png");
+    canvas c = blank(name);
     const float w = float(c.width()), row = float(c.height()) / 4;
     for (int r = 0; r < 4; ++r)
     {
         const float y0 = r * row;
         const bool open = r < 2, pressed = r % 2 == 1;
         if (pressed)
-            rounded_panel(c, 1, y0 + 1, w - 1, y0 + row - 1, 3, k_thumb_light, k_thumb);
-        arrow(c, w / 2, y0 + row / 2, open ? 0.0f : 1.0f, open ? -1.0f : 0.0f, 5, k_track_edge);
+            rounded_panel(c, zoom, y0 + zoom, w - zoom, y0 + row - zoom, 3 * zoom, k_thumb_light, k_thumb);
+        arrow(c, w / 2, y0 + row / 2, open ? 0.0f : 1.0f, open ? -1.0f : 0.0f, 5 * zoom, k_track_edge);
     }
     return c;
 }
 
-// Three grip dots along the splitter's length.
-canvas draw_splitter(const char* name, bool vertical)
+// Three grip dots along the splitter's length, at `zoom` times the base size.
+canvas draw_splitter(const char* name, bool vertical, float zoom)
 {
     canvas c = blank(name);
     const float w = float(c.width()), h = float(c.height());
-    c.fill([&](point p) { return sdf_round_box(p, 0, 0, w, h, 2); }, k_button);
+    c.fill([&](point p) { return sdf_round_box(p, 0, 0, w, h, 2 * zoom); }, k_button);
     for (int i = -1; i <= 1; ++i)
     {
-        const point centre{vertical ? w / 2 : w / 2 + i * 6.0f, vertical ? h / 2 + i * 6.0f : h / 2};
-        c.fill([&](point p) { return sdf_circle(p, centre, 1.5f); }, k_thumb_light);
+        const float step = i * 6.0f * zoom;
+        const point centre{vertical ? w / 2 : w / 2 + step, vertical ? h / 2 + step : h / 2};
+        c.fill([&](point p) { return sdf_circle(p, centre, 1.5f * zoom); }, k_thumb_light);
     }
     return c;
 }
@@ -263,15 +265,18 @@ std::vector<std::pair<std::string, canvas>> draw_toolkit_images()
     out.emplace_back("scrollbar_thumb_v.png", draw_thumb("scrollbar_thumb_v.png", true));
     out.emplace_back("scrollbar_thumb_h.png", draw_thumb("scrollbar_thumb_h.png", false));
     out.emplace_back("scrollbar_corner.png", draw_corner());
-    out.emplace_back("section_disclosure.png", draw_disclosure());
-    out.emplace_back("splitter_v.png", draw_splitter("splitter_v.png", true));
-    out.emplace_back("splitter_h.png", draw_splitter("splitter_h.png", false));
+    out.emplace_back("section_disclosure.png", draw_disclosure("section_disclosure.png", 1));
+    out.emplace_back("splitter_v.png", draw_splitter("splitter_v.png", true, 1));
+    out.emplace_back("splitter_h.png", draw_splitter("splitter_h.png", false, 1));
     out.emplace_back("dg_pushbutton.png", draw_push_button());
     out.emplace_back("dg_checkbox.png", draw_mark_button("dg_checkbox.png", false));
     out.emplace_back("dg_radiobutton.png", draw_mark_button("dg_radiobutton.png", true));
     out.emplace_back("tab_view_tab.png", draw_tab());
     out.emplace_back("drawer_handle_tb.png", draw_drawer_handle_tb());
     out.emplace_back("drawer_handle_lr.png", draw_drawer_handle_lr());
+    out.emplace_back("section_disclosure2x.png", draw_disclosure("section_disclosure2x.png", 2));
+    out.emplace_back("splitter_v2x.png", draw_splitter("splitter_v2x.png", true, 2));
+    out.emplace_back("splitter_h2x.png", draw_splitter("splitter_h2x.png", false, 2));
     return out;
 }
 

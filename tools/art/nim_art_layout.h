@@ -206,7 +206,8 @@ constexpr int k_map_tiles_y = 18;
 // grid of equal cells (`cols` across, `rows` up). The scroll buttons' sheets hold the low and high button
 // (rows of the vertical one, columns of the horizontal one), normal and pressed. The disclosure triangle's
 // rows, from the bottom: open, open pressed, closed, closed pressed. The button sheets' rows,
-// from the bottom: disabled off, disabled on, off, on, off pressed, on pressed.
+// from the bottom: disabled off, disabled on, off, on, off pressed, on pressed. A name whose base ends in
+// "2x" is the same picture drawn at twice the size, for screens laid out at scale 2.
 struct art_toolkit_image
 {
     const char* name;
@@ -234,6 +235,9 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     {"tab_view_tab.png", 96, 48, 1, 2},
     {"drawer_handle_tb.png", 64, 64, 1, 4},
     {"drawer_handle_lr.png", 32, 128, 2, 2},
+    {"section_disclosure2x.png", 32, 128, 1, 4},
+    {"splitter_v2x.png", 16, 48, 1, 1},
+    {"splitter_h2x.png", 48, 16, 1, 1},
 };
 
 // The palette's colours (0xRRGGBB), band 0 at the bottom of "palette.png"; each band is an eighth of the
