@@ -458,6 +458,7 @@ std::vector<std::pair<std::string, canvas>> draw_toolkit_images()
     out.emplace_back("section_disclosure2x.png", draw_disclosure("section_disclosure2x.png", 2));
     out.emplace_back("splitter_v2x.png", draw_splitter("splitter_v2x.png", true, 2));
     out.emplace_back("splitter_h2x.png", draw_splitter("splitter_h2x.png", false, 2));
+    out.emplace_back("button_rad_nodis.png", draw_list_items("button_rad_nodis.png", 1));
     return out;
 }
 

@@ -273,6 +273,8 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     {"section_disclosure2x.png", 32, 128, 1, 4},
     {"splitter_v2x.png", 16, 48, 1, 1},
     {"splitter_h2x.png", 48, 16, 1, 1},
+    // The list items of the builder's plain dropdown, the same four rows as the dropdown's list above.
+    {"button_rad_nodis.png", 48, 96, 1, 4},
 };
 
 // The carousel gallery's pictures: a field of one colour (0xRRGGBB) under a lighter frame, with a sun and a
