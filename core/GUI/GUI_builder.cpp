@@ -906,15 +906,10 @@ const std::string& gui_builder::segment_image(size_t index, size_t count) const
     return m_segment_images[1];
 }
 
-void gui_builder::END_segmented_control()
+void gui_builder::make_segments(gui_widget* row)
 {
-    if (m_controller == nullptr)
-        report_misuse("END_segmented_control", "its segments need a controller");
-    open_row_col(gui_horizontal, gui_row_col::fill_from_ratios, gui_row_col::align_h_fill,
-                 gui_row_col::align_v_fill, "", true);
-    gui_widget* row = current_container();
     size_t index = 0;
-    for (const auto& segment : m_controller == nullptr ? decltype(m_segment_labels)() : m_segment_labels)
+    for (const auto& segment : m_segment_labels)
     {
         auto* button = new gui_toggle_button(row, res(segment_image(index++, m_segment_labels.size())),
                                              segment.first, false, true, m_controller, m_segment_style);
@@ -924,6 +919,17 @@ void gui_builder::END_segmented_control()
         for (auto entry = colours.first; entry != colours.second; ++entry)
             button->set_phase_label(entry->second.first, segment.second, entry->second.second);
     }
+}
+
+void gui_builder::END_segmented_control()
+{
+    open_row_col(gui_horizontal, gui_row_col::fill_from_ratios, gui_row_col::align_h_fill,
+                 gui_row_col::align_v_fill, "", true);
+    // The row is still made without a controller, so that what follows hangs where it should.
+    if (m_controller == nullptr)
+        report_misuse("END_segmented_control", "its segments need a controller");
+    else
+        make_segments(current_container());
     pop("END_segmented_control");
     m_segment_labels.clear();
     m_segment_colours.clear();

@@ -335,6 +335,8 @@ private:
     void begin_segments(const std::string& first_image, const std::string& middle_image,
                         const std::string& last_image, const gui_font_style_info& style, int padding);
     const std::string& segment_image(size_t index, size_t count) const;
+    // One toggle per collected segment inside the row.
+    void make_segments(gui_widget* row);
 
     std::vector<gui_widget*> m_stack;
     gui_widget* m_last = nullptr;

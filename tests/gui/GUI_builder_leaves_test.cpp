@@ -748,6 +748,17 @@ const prop_misuse_case k_prop_misuses[] = {
          b.ADD_action_button_std_text("act", 1);
      },
      [](gui_builder& b) { b.PROP_button_make_toggle_into_checkbox(); }},
+    {"PROP_button_set_phase_label",
+     [](gui_builder& b)
+     {
+         b.START_col(gui_row_col::align_left, gui_row_col::align_top, "col");
+         b.ADD_toggle_button_std_text("check", 1);
+     },
+     [](gui_builder& b) { b.PROP_button_set_phase_label(6, "x", 1); }},
+    {"ADD_image", open_col_with_spacer,
+     [](gui_builder& b) { b.ADD_image(1, nullptr, pos_start, pos_start, 1, false); }},
+    {"ADD_radio_button", open_col_with_spacer,
+     [](gui_builder& b) { b.ADD_radio_button("r.png", 1, 2, nullptr, true); }},
     {"ADD_text", nothing, [](gui_builder& b) { b.ADD_text(1, 0, 62); }},
     {"ADD_dropdown", nothing, [](gui_builder& b) { b.ADD_dropdown(1, false); }},
     {"ADD_image_radio_button", nothing,
@@ -787,8 +798,12 @@ TEST_P(BuilderLeafMisuse, IsLoggedAndIgnored)
     }
     if (auto* button = dynamic_cast<gui_basic_button*>(last))
     {
-        EXPECT_EQ(button->phase_label[0], labels_before);
-        EXPECT_EQ(button->label_gap, 0);
+        expect_all_labels(*button, labels_before);
+        if (dynamic_cast<gui_action_button*>(button) != nullptr)
+        {
+            EXPECT_TRUE(std::equal(dg_button_action_stack, dg_button_action_stack + 6, button->phase_pic))
+                << "an action button keeps its rows";
+        }
     }
     if (auto* text = dynamic_cast<gui_text*>(last))
     {

@@ -280,6 +280,8 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     {"show_hide.png", 16, 32, 1, 2},
     {"lock.png", 16, 32, 1, 2},
     {"link.png", 16, 32, 1, 2},
+    // The list items of the builder's plain dropdown, the same four rows as the dropdown's list above.
+    {"button_rad_nodis.png", 48, 96, 1, 4},
 };
 
 // The carousel gallery's pictures: a field of one colour (0xRRGGBB) under a lighter frame, with a sun and a

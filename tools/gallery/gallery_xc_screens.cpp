@@ -115,7 +115,7 @@ static void declare_column(gui_builder& b)
     add_block(b, 821);
     add_block(b, 822);
     b.ADD_edit_text(gallery_form_field, 0, gui_edit_scroll_horizontal, gallery_form_field_width, false);
-    b.ADD_dropdown_v11(gallery_form_dropdown);
+    b.ADD_dropdown(gallery_form_dropdown, false);
     b.ADD_detent_slider(gallery_form_slider, 1.0f, "slider_thumb.png", "slider_track.png", "slider_fill.png",
                         false, float(gallery_form_slider_length));
     b.END_col();
