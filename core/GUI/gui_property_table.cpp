@@ -1,5 +1,6 @@
 #include "core/GUI/gui_property_table.h"
 
+#include "core/GUI/gui_texture_names.h"
 #include "core/TEX/TEX_obj.h"
 
 #include <algorithm>
@@ -244,6 +245,8 @@ void gui_prop_helper_texture::get(char* element, int, pnl_cell_content& cell)
     cell.can_edit = 1;
     cell.text_value = reinterpret_cast<TEX_field*>(element)->path;
     cell.func_ref = owner;
+    cell.filter_func = gui_property_table_content::tex_filter_cb;
+    cell.complete_func = gui_property_table_content::tex_complete_cb;
 }
 
 bool gui_prop_helper_texture::can_set(char*, pnl_cell_content const& cell)
@@ -655,4 +658,25 @@ bool gui_property_table_content::recheck_size_per_frame()
     if (!(sel_col < count || (sel_row == nullptr && sel_col == -1)))
         set_sel(nullptr, -1);
     return true;
+}
+
+void gui_property_table_content::load_texture_names_from_dir(std::string const& folder)
+{
+    texture_root = folder;
+    texture_names.clear();
+    rebuild_textures_recursive(folder, std::string(), texture_names);
+}
+
+void gui_property_table_content::tex_filter_cb(std::string const& text, std::vector<std::string>& items,
+                                               void* content)
+{
+    gui_property_table_content* self = static_cast<gui_property_table_content*>(content);
+    self->texture_names.clear();
+    rebuild_textures_recursive(self->texture_root, std::string(), self->texture_names);
+    gui_texture_filter(self->texture_names, text, items);
+}
+
+int gui_property_table_content::tex_complete_cb(std::string& text, void* content)
+{
+    return gui_texture_complete(static_cast<gui_property_table_content*>(content)->texture_names, text);
 }

@@ -192,8 +192,8 @@ public:
 
 class gui_property_table_content;
 
-// The cell's functions are left null here; the completion list is the editor's. A typed path that would
-// leave the texture folder (absolute, or with a ".." component) is refused.
+// Its cells complete over the owner's texture names. A typed path that would leave the texture folder
+// (absolute, or with a ".." component) is refused.
 class gui_prop_helper_texture : public gui_prop_helper
 {
 public:
@@ -278,6 +278,16 @@ public:
     // Replaces how texture rows store a path; null restores `TEX_field::set`. Returns the one in place.
     static gui_prop_texture_setter set_texture_setter(gui_prop_texture_setter setter);
     static gui_prop_texture_setter texture_setter();
+
+    // `texture_root` = folder (ending in "/"); `texture_names` = every image file below it
+    // (`rebuild_textures_recursive`).
+    void load_texture_names_from_dir(std::string const& folder);
+    // The completion list of texture cells: scans `texture_root` again (so files added while typing show)
+    // and lists the names holding every typed word (`gui_texture_filter`). `content` is the content.
+    static void tex_filter_cb(std::string const& text, std::vector<std::string>& items, void* content);
+    // Tab in a texture cell: completes over the names of the last filter call, without a scan
+    // (`gui_texture_complete`).
+    static int tex_complete_cb(std::string& text, void* content);
 
     std::set<std::string> texture_names;
     std::string texture_root;
