@@ -442,6 +442,11 @@ void gui_property_table_content::set_array_handlers(gui_prop_array_count_func co
     array_ref = ref;
 }
 
+bool gui_property_table_content::has_default_array_handlers() const
+{
+    return array_count_func == dummy_array_count && array_index_func == dummy_array_index;
+}
+
 void gui_property_table_content::set_data(void* new_data)
 {
     data = new_data;

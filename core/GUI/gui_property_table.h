@@ -257,6 +257,8 @@ public:
     void do_drag_to(int row) override;
     int external_drag(int column, int row, float x, float y, float* cell_box, int pointer) override;
 
+    // Whether no array handlers were given (one element: the data itself).
+    bool has_default_array_handlers() const;
     // The edited object (or whatever the array handlers expect); null shows no columns. Nothing is
     // measured again.
     void set_data(void* new_data);
