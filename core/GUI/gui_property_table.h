@@ -284,8 +284,9 @@ public:
     // `texture_root` = folder (ending in "/"); `texture_names` = every image file below it
     // (`rebuild_textures_recursive`).
     void load_texture_names_from_dir(std::string const& folder);
-    // The completion list of texture cells: scans `texture_root` again (so files added while typing show)
-    // and lists the names holding every typed word (`gui_texture_filter`). `content` is the content.
+    // The completion list of texture cells: the names holding every typed word (`gui_texture_filter`).
+    // `content` is the content. The first call of a completion session scans `texture_root` again, so that
+    // files added since show; a session ends with a selection (a click on a cell) or a stored value.
     static void tex_filter_cb(std::string const& text, std::vector<std::string>& items, void* content);
     // Tab in a texture cell: completes over the names of the last filter call, without a scan
     // (`gui_texture_complete`).
@@ -293,6 +294,8 @@ public:
 
     std::set<std::string> texture_names;
     std::string texture_root;
+    // Whether the next filter call scans the folder (a new completion session).
+    bool texture_scan_due = true;
     std::vector<gui_prop_helper*> visible_rows;
     std::vector<gui_prop_helper*> rows;
     typeinfo_t const* spec_type = nullptr;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -134,17 +135,35 @@ TEST_F(texture_tree, FilterKeepsNamesHoldingEveryWordInAnyOrderAndCase)
     EXPECT_EQ(items[0], "terrain/grass/dry_grass.png");
 }
 
-TEST_F(texture_tree, FilterScansAgainSoNewFilesShowWhileTyping)
+TEST_F(texture_tree, EachCompletionSessionScansOnceSoNewFilesShowInTheNext)
 {
     std::vector<std::string> items;
     gui_property_table_content::tex_filter_cb("fresh", items, &content);
     EXPECT_TRUE(items.empty());
     ASSERT_TRUE(test_write_file(root + "terrain/Fresh.png", "x"));
     gui_property_table_content::tex_filter_cb("fresh", items, &content);
-    EXPECT_EQ(items, std::vector<std::string>{"terrain/Fresh.png"});
-    std::string text = "terrain/F";
-    EXPECT_EQ(gui_property_table_content::tex_complete_cb(text, &content), 1);
-    EXPECT_EQ(text, "terrain/Fresh.png");
+    EXPECT_TRUE(items.empty()) << "a keystroke of the same session does not scan";
+
+    struct session_end
+    {
+        const char* what;
+        std::function<void()> end;
+    };
+    const session_end ends[] = {
+        {"select", [&] { content.select_cell(1, 0); }},
+        {"store", [&] { content.set_nth_cell(1, 0, pnl_cell_content()); }},
+    };
+    for (const session_end& entry : ends)
+    {
+        const std::string added = std::string("terrain/") + entry.what + "_new.dds";
+        ASSERT_TRUE(test_write_file(root + added, "x"));
+        entry.end();
+        gui_property_table_content::tex_filter_cb(std::string(entry.what) + " NEW", items, &content);
+        EXPECT_EQ(items, std::vector<std::string>{added}) << entry.what;
+        std::string text = std::string("terrain/") + entry.what;
+        EXPECT_EQ(gui_property_table_content::tex_complete_cb(text, &content), 1);
+        EXPECT_EQ(text, added);
+    }
 }
 
 TEST_F(texture_tree, TabCompletesToTheLongestSharedPrefix)
