@@ -18,6 +18,7 @@
 #include "tools/gallery/gallery_xf_screens.h"
 #include "tools/gallery/gallery_xg_screens.h"
 #include "tools/gallery/gallery_xh_screens.h"
+#include "tools/gallery/gallery_yd_screens.h"
 
 #include <GL/gl.h>
 
@@ -213,6 +214,8 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
         return xc;
     if (gui_widget_controller* xg_screen = gallery_make_xg_screen(name))
         return xg_screen;
+    if (gui_widget_controller* yd = gallery_make_yd_screen(name))
+        return yd;
     gui_widget* root = name == "swatches"     ? make_swatches_tree()
                        : name == "decorators" ? make_decorators_tree()
                        : name == "containers" ? make_containers_tree()
@@ -227,5 +230,5 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
 std::vector<std::string> gallery_screen_names()
 {
     return {"swatches", "decorators", "containers", "texts",    "switcher", "buttons", "scroller", "dials",
-            "fields",   "tabs",       "choices",    "carousel", "panes",    "form",    "windows"};
+            "fields",   "tabs",       "choices",    "carousel", "panes",    "form",    "windows", "properties"};
 }
