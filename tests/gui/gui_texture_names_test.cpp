@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <linux/capability.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -241,6 +244,35 @@ TEST(texture_scan, MissingOrEmptyFolderListsNothing)
     EXPECT_TRUE(names.empty());
     rebuild_textures_recursive("", "", names);
     EXPECT_TRUE(names.empty());
+}
+
+// A folder mounted a second time inside itself shows the same device and inode twice: its files are listed
+// once, under their first path. Runs in a child with a mount namespace of its own, so the mount ends with it.
+TEST(texture_scan, FolderSeenTwiceThroughABindMountIsScannedOnce)
+{
+    test_temp_dir root("bound");
+    ASSERT_TRUE(test_write_file(root + "t.png", "x"));
+    ASSERT_EQ(mkdir((root + "again").c_str(), 0755), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(root.path().c_str(), (root + "again").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            _exit(77);
+        struct stat probe;
+        if (stat((root + "again/t.png").c_str(), &probe) != 0)
+            _exit(78);
+        std::set<std::string> names;
+        rebuild_textures_recursive(root, "", names);
+        _exit(names == std::set<std::string>{"t.png"} ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "78: the bind mount shows nothing; 1: the folder was listed twice";
 }
 
 // Clears (or restores) the effective capabilities that let a root process read any folder, so that a
