@@ -7,8 +7,8 @@
 #include <string>
 
 // The ready-made screen that edits one described record (or an array of them): a Name/Value table over a
-// `gui_property_table_content` that the application's spec callback describes, above a placeholder (id 1)
-// that shows the sub-editor made by the selected row's factory (or, with a permanent row, that row's
+// `gui_property_table_content` that the application's callback describes, above a placeholder (id 1) that
+// shows the sub-editor made by the selected row's factory (or, with a permanent row, that row's
 // sub-editor all the time). The content's messages 2, 3 and 4 become the application's "will change",
 // "changed" and "refused" postcards.
 //
@@ -18,7 +18,7 @@
 class gui_property_table_controller : public gui_layout_widget_controller
 {
 public:
-    // Describes the rows (`spec(&content, spec_ref)`), points the content at `data`, lists the textures
+    // Has the callback describe the rows, points the content at `data`, lists the textures
     // below `texture_folder` (none when it is empty), and builds the screen: a packer with the table
     // (row height 18, every column indented; a name column of 130 pixels, then one value column of 100
     // taking all spare width without array handlers, else value columns of 150) on top and the placeholder
