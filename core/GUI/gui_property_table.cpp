@@ -679,6 +679,11 @@ void gui_property_table_content::tex_filter_cb(std::string const& text, std::vec
                                                void* content)
 {
     gui_property_table_content* self = static_cast<gui_property_table_content*>(content);
+    if (self == nullptr)
+    {
+        items.clear();
+        return;
+    }
     // A scan of a large tree takes several frames, so a completion session scans once, not per keystroke.
     if (self->texture_scan_due)
         self->load_texture_names_from_dir(self->texture_root);
@@ -687,5 +692,6 @@ void gui_property_table_content::tex_filter_cb(std::string const& text, std::vec
 
 int gui_property_table_content::tex_complete_cb(std::string& text, void* content)
 {
-    return gui_texture_complete(static_cast<gui_property_table_content*>(content)->texture_names, text);
+    gui_property_table_content* self = static_cast<gui_property_table_content*>(content);
+    return self != nullptr ? gui_texture_complete(self->texture_names, text) : 0;
 }

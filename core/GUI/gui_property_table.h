@@ -289,7 +289,8 @@ public:
     // files added since show; a session ends with a selection (a click on a cell) or a stored value.
     static void tex_filter_cb(std::string const& text, std::vector<std::string>& items, void* content);
     // Tab in a texture cell: completes over the names of the last filter call, without a scan
-    // (`gui_texture_complete`).
+    // (`gui_texture_complete`). Without a content (a texture row made outside `add_texture_prop`) both
+    // functions find nothing.
     static int tex_complete_cb(std::string& text, void* content);
 
     std::set<std::string> texture_names;

@@ -216,6 +216,14 @@ TEST_F(texture_tree, TextureCellsCarryTheCompletionFunctions)
     ASSERT_NE(cell.complete_func, nullptr);
     cell.filter_func("wet", items, cell.func_ref);
     EXPECT_EQ(items, std::vector<std::string>{"terrain/grass/wet grass.dds"});
+
+    gui_prop_helper_texture orphan; // made without a content: finds nothing instead of reading through null
+    orphan.get(reinterpret_cast<char*>(&texture), 1, cell);
+    cell.filter_func("wet", items, cell.func_ref);
+    EXPECT_TRUE(items.empty());
+    std::string text = "terrain/g";
+    EXPECT_EQ(cell.complete_func(text, cell.func_ref), 0);
+    EXPECT_EQ(text, "terrain/g");
 }
 
 TEST(texture_scan, DeepFoldersStopAtTheDepthLimit)
