@@ -3,6 +3,12 @@
 // time of the main thread for the table's draw (column layout, the visible cells read from the content and
 // drawn by kind, the context's flushes), median and 95th percentile over the frames; the buffer swap is not
 // timed. Needs an X server (DISPLAY), as gui_bench does.
+//
+// Before the window opens: one completion keystroke in a texture cell of the property editor over a tree of
+// 20,000 texture files (100 folders of 400 files, half of them text files): the filter's match and Tab over
+// the names that the session's one scan found; wall-clock time, median and maximum over the keystrokes of
+// a typed path; and the time of that scan, which a session pays once, when its list opens.
+#include "core/GUI/gui_property_table.h"
 #include "core/GUI/pnl_table.h"
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw_context.h"
@@ -11,10 +17,16 @@
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_window.h"
 
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -67,10 +79,81 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
+constexpr int k_texture_folders = 100, k_files_per_folder = 400;
+
+double wall_ms()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int remove_entry(const char* path, const struct stat*, int, FTW*)
+{
+    return remove(path);
+}
+
+// Every other file an image, in the three kinds and both cases; the rest text files.
+std::string make_texture_tree()
+{
+    char pattern[] = "/tmp/table_bench_textures_XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return std::string();
+    const std::string root = std::string(pattern) + "/";
+    static const char* const kinds[] = {".png", ".DDS", ".bmp", ".txt"};
+    for (int folder = 0; folder < k_texture_folders; ++folder)
+    {
+        const std::string dir = root + "area_" + std::to_string(folder) + "/";
+        mkdir(dir.c_str(), 0755);
+        for (int file = 0; file < k_files_per_folder; ++file)
+            std::ofstream(dir + "tile_" + std::to_string(file) +
+                          (file % 2 == 0 ? kinds[file % 6 / 2] : kinds[3]));
+    }
+    return root;
+}
+
+void completion_keystroke_figure()
+{
+    const std::string root = make_texture_tree();
+    if (root.empty())
+    {
+        std::fprintf(stderr, "table_bench: no folder for the texture tree\n");
+        return;
+    }
+    gui_property_table_content content;
+    std::vector<double> scans;
+    for (int round = 0; round < 3; ++round)
+    {
+        const double start = wall_ms();
+        content.load_texture_names_from_dir(root);
+        scans.push_back(wall_ms() - start);
+    }
+    const std::string typed = "area_57/tile_3";
+    std::vector<double> times;
+    std::vector<std::string> items;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (size_t length = 1; length <= typed.size(); ++length)
+        {
+            std::string text = typed.substr(0, length);
+            const double start = wall_ms();
+            gui_property_table_content::tex_filter_cb(text, items, &content);
+            gui_property_table_content::tex_complete_cb(text, &content);
+            times.push_back(wall_ms() - start);
+        }
+    }
+    std::printf("completion keystroke: %zu texture files, %.2f ms median, %.2f ms max over %zu keystrokes "
+                "(%zu names left by the last)\n",
+                content.texture_names.size(), percentile(times, 0.5), percentile(times, 1.0), times.size(),
+                items.size());
+    std::printf("completion session's folder scan: %.2f ms median of 3\n", percentile(scans, 0.5));
+    nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
 } // namespace
 
 int main()
 {
+    completion_keystroke_figure();
     if (std::getenv("DISPLAY") == nullptr)
     {
         std::fprintf(stderr, "table_bench: no DISPLAY\n");
@@ -122,7 +205,6 @@ int main()
     }
     std::printf("scrolling frame: %.3f ms CPU median, %.3f ms 95th percentile, over %d frames\n",
                 percentile(times, 0.5), percentile(times, 0.95), k_frames);
-    std::printf("(the completion keystroke figure comes with the property editor's texture completion)\n");
     g_draw_context.kill();
     g_vbo.kill();
     MACIBM_close_windows();

@@ -1,5 +1,6 @@
 #include "core/GUI/gui_property_table.h"
 
+#include "core/GUI/gui_texture_names.h"
 #include "core/TEX/TEX_obj.h"
 
 #include <algorithm>
@@ -244,6 +245,8 @@ void gui_prop_helper_texture::get(char* element, int, pnl_cell_content& cell)
     cell.can_edit = 1;
     cell.text_value = reinterpret_cast<TEX_field*>(element)->path;
     cell.func_ref = owner;
+    cell.filter_func = gui_property_table_content::tex_filter_cb;
+    cell.complete_func = gui_property_table_content::tex_complete_cb;
 }
 
 bool gui_prop_helper_texture::can_set(char*, pnl_cell_content const& cell)
@@ -439,6 +442,11 @@ void gui_property_table_content::set_array_handlers(gui_prop_array_count_func co
     array_ref = ref;
 }
 
+bool gui_property_table_content::has_default_array_handlers() const
+{
+    return array_count_func == dummy_array_count && array_index_func == dummy_array_index;
+}
+
 void gui_property_table_content::set_data(void* new_data)
 {
     data = new_data;
@@ -527,6 +535,7 @@ void gui_property_table_content::get_nth_cell(int column, int row, pnl_cell_cont
 
 void gui_property_table_content::set_nth_cell(int column, int row, pnl_cell_content const& cell)
 {
+    texture_scan_due = true;
     gui_prop_helper* line = row_at(row);
     if (line == nullptr || column <= 0 || line->offset == -1)
         return;
@@ -561,6 +570,7 @@ void gui_property_table_content::set_sel(gui_prop_helper* row, int column)
 
 void gui_property_table_content::select_cell(int column, int row)
 {
+    texture_scan_due = true;
     gui_prop_helper* line = row_at(row);
     if (line == nullptr || line->offset == -1)
         return;
@@ -655,4 +665,33 @@ bool gui_property_table_content::recheck_size_per_frame()
     if (!(sel_col < count || (sel_row == nullptr && sel_col == -1)))
         set_sel(nullptr, -1);
     return true;
+}
+
+void gui_property_table_content::load_texture_names_from_dir(std::string const& folder)
+{
+    texture_root = folder;
+    texture_names.clear();
+    rebuild_textures_recursive(folder, std::string(), texture_names);
+    texture_scan_due = false;
+}
+
+void gui_property_table_content::tex_filter_cb(std::string const& text, std::vector<std::string>& items,
+                                               void* content)
+{
+    gui_property_table_content* self = static_cast<gui_property_table_content*>(content);
+    if (self == nullptr)
+    {
+        items.clear();
+        return;
+    }
+    // A scan of a large tree takes several frames, so a completion session scans once, not per keystroke.
+    if (self->texture_scan_due)
+        self->load_texture_names_from_dir(self->texture_root);
+    gui_texture_filter(self->texture_names, text, items);
+}
+
+int gui_property_table_content::tex_complete_cb(std::string& text, void* content)
+{
+    gui_property_table_content* self = static_cast<gui_property_table_content*>(content);
+    return self != nullptr ? gui_texture_complete(self->texture_names, text) : 0;
 }

@@ -192,8 +192,8 @@ public:
 
 class gui_property_table_content;
 
-// The cell's functions are left null here; the completion list is the editor's. A typed path that would
-// leave the texture folder (absolute, or with a ".." component) is refused.
+// Its cells complete over the owner's texture names. A typed path that would leave the texture folder
+// (absolute, or with a ".." component) is refused.
 class gui_prop_helper_texture : public gui_prop_helper
 {
 public:
@@ -257,6 +257,8 @@ public:
     void do_drag_to(int row) override;
     int external_drag(int column, int row, float x, float y, float* cell_box, int pointer) override;
 
+    // Whether no array handlers were given (one element: the data itself).
+    bool has_default_array_handlers() const;
     // The edited object (or whatever the array handlers expect); null shows no columns. Nothing is
     // measured again.
     void set_data(void* new_data);
@@ -279,8 +281,22 @@ public:
     static gui_prop_texture_setter set_texture_setter(gui_prop_texture_setter setter);
     static gui_prop_texture_setter texture_setter();
 
+    // `texture_root` = folder (ending in "/"); `texture_names` = every image file below it
+    // (`rebuild_textures_recursive`).
+    void load_texture_names_from_dir(std::string const& folder);
+    // The completion list of texture cells: the names holding every typed word (`gui_texture_filter`).
+    // `content` is the content. The first call of a completion session scans `texture_root` again, so that
+    // files added since show; a session ends with a selection (a click on a cell) or a stored value.
+    static void tex_filter_cb(std::string const& text, std::vector<std::string>& items, void* content);
+    // Tab in a texture cell: completes over the names of the last filter call, without a scan
+    // (`gui_texture_complete`). Without a content (a texture row made outside `add_texture_prop`) both
+    // functions find nothing.
+    static int tex_complete_cb(std::string& text, void* content);
+
     std::set<std::string> texture_names;
     std::string texture_root;
+    // Whether the next filter call scans the folder (a new completion session).
+    bool texture_scan_due = true;
     std::vector<gui_prop_helper*> visible_rows;
     std::vector<gui_prop_helper*> rows;
     typeinfo_t const* spec_type = nullptr;

@@ -18,6 +18,7 @@
 #include "tools/gallery/gallery_xf_screens.h"
 #include "tools/gallery/gallery_xg_screens.h"
 #include "tools/gallery/gallery_xh_screens.h"
+#include "tools/gallery/gallery_yd_screens.h"
 #include "tools/gallery/gallery_ye_screens.h"
 
 #include <GL/gl.h>
@@ -216,6 +217,8 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
         return xg_screen;
     if (gui_widget_controller* ye_screen = gallery_make_ye_screen(name))
         return ye_screen;
+    if (gui_widget_controller* yd = gallery_make_yd_screen(name))
+        return yd;
     gui_widget* root = name == "swatches"     ? make_swatches_tree()
                        : name == "decorators" ? make_decorators_tree()
                        : name == "containers" ? make_containers_tree()
@@ -229,7 +232,7 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
 
 std::vector<std::string> gallery_screen_names()
 {
-    return {"swatches", "decorators", "containers", "texts",    "switcher", "buttons", "scroller", "dials",
-            "fields",   "tabs",       "choices",    "carousel", "panes",    "form",    "windows",
-            "hierarchy"};
+    return {"swatches", "decorators", "containers", "texts",     "switcher",  "buttons",
+            "scroller", "dials",      "fields",     "tabs",      "choices",   "carousel",
+            "panes",    "form",       "windows",    "hierarchy", "properties"};
 }

@@ -1,0 +1,305 @@
+// labels: xvfb
+// The gallery's "properties" screen behind the shell's real window, driven with real X input (XTest): a
+// double click on the "Count" value cell selects it and starts editing it, typed digits replace the text and
+// Return stores the number into the record, whose other bytes stay as they were. The window is read back at
+// the cell boxes the table's layout gives: the selected cell shows the palette's colour 0, taken from the
+// committed palette picture.
+#include "core/GUI/GUI_utils.h"
+#include "core/GUI/GUI_widget_controller.h"
+#include "core/GUI/pnl_table.h"
+#include "core/OGL/OGL_draw_context.h"
+#include "core/OGL/OGL_sub_vbo.h"
+#include "core/OGL/OGL_window_set.h"
+#include "core/TEX/tman.h"
+#include "core/thread/UTL_runloop.h"
+#include "core/types/hl_globals.h"
+#include "core/types/hl_wins.h"
+#include "core/ui/hl_frame.h"
+#include "core/ui/hl_init.h"
+#include "core/ui/hl_window.h"
+#include "core/ui/legacy/butn_frame.h"
+#include "external/WIN/WIN_window.h"
+#include "tests/support/test_wait.h"
+#include "tests/support/x_program.h"
+#include "tools/gallery/gallery_yd_screens.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <GL/gl.h>
+#include <X11/keysym.h>
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using rgb = std::array<int, 3>;
+
+// An RGBA picture with rows from the bottom, so that (x, y) are texels with y up.
+struct rgba_picture
+{
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    rgb at(int x, int y) const
+    {
+        const unsigned char* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+rgba_picture read_sheet(const std::string& name)
+{
+    const char* dir = std::getenv("NIM_SOURCE_DIR");
+    const std::string path = std::string(dir ? dir : ".") + "/resources/bitmaps/interface/" + name;
+    rgba_picture out;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return out;
+    image.format = PNG_FORMAT_RGBA;
+    out.width = int(image.width);
+    out.height = int(image.height);
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, out.rgba.data(), -int(PNG_IMAGE_ROW_STRIDE(image)), nullptr);
+    return out;
+}
+
+void one_frame()
+{
+    MACIBM_event_proc_once();
+    gui_widget_controller::do_widgets_per_frame();
+}
+
+void frames_for(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        one_frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool frames_until(const std::function<bool()>& condition)
+{
+    return test_eventually(
+        [&]
+        {
+            one_frame();
+            return condition();
+        });
+}
+
+// The window's pixel at (x, y), y up, as the last frame drew it.
+rgb shown_at(int x, int y)
+{
+    one_frame();
+    glFinish();
+    unsigned char p[4] = {0, 0, 0, 0};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return {p[0], p[1], p[2]};
+}
+
+bool near(const rgb& a, const rgb& b)
+{
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(a[c] - b[c]) > 3)
+            return false;
+    return true;
+}
+
+std::string text(const rgb& c)
+{
+    return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
+}
+
+// Pixels of the box's left half that differ from `ground`: the glyphs of the cell's text.
+int inked_pixels(const int* box, const rgb& ground)
+{
+    one_frame();
+    glFinish();
+    const int width = (box[2] - box[0]) / 2, height = box[3] - box[1];
+    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4);
+    glReadPixels(box[0], box[1], width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int inked = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        inked += !near({pixels[i], pixels[i + 1], pixels[i + 2]}, ground);
+    return inked;
+}
+
+class properties_window : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            return;
+        UTL_runloop_init();
+        MACIBM_install_shell_hooks();
+        wins.x_res_wind = 800;
+        wins.y_res_wind = 600;
+        MACIBM_open_display();
+        s_made = MACIBM_make_first_window();
+        if (!s_made)
+            return;
+        wins.start_win(WIN_MAIN);
+        g_vbo.init(131072, 32768);
+        g_draw_context.init(1048576, 16384);
+        tman.TEX_init();
+        // The shell draws its own pointer shape over a table from the legacy interface sheet.
+        tman.load_texture(tex_fail_alert, BTN_SHEET_INTERFACE, 0x200482, 2, "RESOURCE:interface.png");
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_made)
+            return;
+        gui_mark_frame();
+        gui_purge_unused();
+        for (int ref : {1, 2, 3, 5, BTN_SHEET_INTERFACE})
+            tman.unload_texture(ref);
+        g_draw_context.kill();
+        g_vbo.kill();
+        MACIBM_close_windows();
+        UTL_runloop_shutdown();
+    }
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X server";
+        ASSERT_TRUE(s_made);
+        ASSERT_TRUE(m_input.ok());
+        m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
+        m_screen.reset(static_cast<gallery_properties_screen*>(gallery_make_yd_screen("properties")));
+        ASSERT_NE(m_screen, nullptr);
+        gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
+        m_input.move(790, 10);
+        frames_for(60);
+    }
+    void TearDown() override
+    {
+        m_input.button(false);
+        frames_for(30);
+        if (m_screen)
+            gui_widget_controller::pop_widget_controller(m_screen.get(), gui_no_transition);
+        frames_for(10);
+    }
+    // A press held for 120 ms and its release, at window point (x, y).
+    void click_at(float x, float y)
+    {
+        m_input.move(x, y);
+        frames_for(30);
+        m_input.button(true);
+        frames_for(120);
+        m_input.button(false);
+        frames_for(40);
+    }
+    void press(unsigned long keysym)
+    {
+        m_input.key(keysym, true);
+        frames_for(120);
+        m_input.key(keysym, false);
+        frames_for(60);
+    }
+    pnl_table* table()
+    {
+        gui_widget* root = m_screen->get_root_widget();
+        for (int i = 0; root != nullptr && i < root->count_children(); ++i)
+            if (pnl_table* found = dynamic_cast<pnl_table*>(root->get_nth_child(i)))
+                return found;
+        return nullptr;
+    }
+    int row_named(const std::string& name)
+    {
+        for (int row = 0; row < m_screen->content.get_num_rows(); ++row)
+        {
+            pnl_cell_content cell;
+            m_screen->content.get_nth_cell(0, row, cell);
+            if (cell.text_value == name)
+                return row;
+        }
+        return -1;
+    }
+    // The cell's box in whole window pixels.
+    void cell_box(const std::string& name, int column, int* box)
+    {
+        float out[4] = {0, 0, 0, 0};
+        table()->get_cell_bounds(row_named(name), column, out);
+        for (int i = 0; i < 4; ++i)
+            box[i] = int(out[i]);
+    }
+
+    static bool s_made;
+    x_input m_input;
+    std::unique_ptr<gallery_properties_screen> m_screen;
+};
+
+bool properties_window::s_made = false;
+
+TEST_F(properties_window, ATypedNumberIsStoredIntoTheRecordAtReturn)
+{
+    ASSERT_NE(table(), nullptr);
+    const rgba_picture palette = read_sheet("palette.png");
+    ASSERT_GT(palette.width, 0);
+    // Colour 0 is the bottom one of the eight bands, sampled at 7/8 of the width.
+    const rgb selected = palette.at(palette.width * 7 / 8, palette.height / 16);
+
+    int count_box[4], label_box[4];
+    cell_box("Count", 1, count_box);
+    cell_box("Label", 1, label_box);
+    ASSERT_GT(count_box[2] - count_box[0], 50) << "the value column takes the window's spare width";
+    EXPECT_EQ(count_box[3] - count_box[1], 18);
+    const int probe_x = count_box[2] - 6, probe_y = (count_box[1] + count_box[3]) / 2;
+    EXPECT_FALSE(near(shown_at(probe_x, probe_y), selected)) << "nothing is selected yet";
+
+    std::vector<unsigned char> before(sizeof(gallery_record));
+    std::memcpy(before.data(), &m_screen->record, before.size());
+    const int typed = m_screen->record.count * 3 + 7;
+
+    const float x = float(count_box[0] + 30), y = float(count_box[1] + count_box[3]) / 2;
+    click_at(x, y);
+    ASSERT_TRUE(frames_until([&] { return m_screen->content.sel_row != nullptr; }));
+    const rgb shown = shown_at(probe_x, probe_y);
+    EXPECT_TRUE(near(shown, selected))
+        << "the selected cell shows " << text(shown) << " not " << text(selected);
+    EXPECT_FALSE(near(shown_at(label_box[2] - 6, (label_box[1] + label_box[3]) / 2), selected))
+        << "another row stays unselected";
+    click_at(x, y);
+    ASSERT_TRUE(frames_until([&] { return table()->is_editing != 0; }));
+
+    for (char digit : std::to_string(typed))
+        press(XK_0 + (digit - '0'));
+    EXPECT_EQ(std::memcmp(before.data(), &m_screen->record, before.size()), 0)
+        << "nothing stored while typing";
+    press(XK_Return);
+    ASSERT_TRUE(frames_until([&] { return m_screen->record.count == typed; }));
+    EXPECT_EQ(table()->is_editing, 0);
+    EXPECT_EQ(m_screen->counter.will_change, 1);
+    EXPECT_EQ(m_screen->counter.changed, 1);
+
+    // Only the bytes of the count changed.
+    std::vector<unsigned char> after(sizeof(gallery_record));
+    std::memcpy(after.data(), &m_screen->record, after.size());
+    const size_t at = offsetof(gallery_record, count);
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        if (i >= at && i < at + sizeof(xint))
+            continue;
+        EXPECT_EQ(after[i], before[i]) << "byte " << i;
+    }
+    EXPECT_NE(std::memcmp(before.data() + at, after.data() + at, sizeof(xint)), 0);
+    // The stored number is drawn in the still selected cell.
+    EXPECT_TRUE(near(shown_at(probe_x, probe_y), selected));
+    EXPECT_GT(inked_pixels(count_box, selected), 10);
+}
+
+} // namespace
