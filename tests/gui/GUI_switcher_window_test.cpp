@@ -87,7 +87,8 @@ protected:
         // A frame without fetches hands the interface pictures back; then the textures the suite made.
         gui_mark_frame();
         gui_purge_unused();
-        tman.unload_texture(BTN_SHEET_INTERFACE);
+        for (int ref : {1, 2, 3, 5, BTN_SHEET_INTERFACE})
+            tman.unload_texture(ref);
         g_draw_context.kill();
         g_vbo.kill();
         MACIBM_close_windows();
