@@ -1,8 +1,8 @@
 #include "tools/gallery/gallery_xb_screens.h"
 
+#include "core/GUI/GUI_builder.h"
 #include "core/GUI/GUI_drawer.h"
-#include "core/GUI/GUI_tabview.h"
-#include "core/OGL/OGL_font_table.h"
+#include "tools/gallery/gallery_boxes.h"
 #include "tools/gallery/gallery_screens.h"
 
 const int gallery_tabview_id = 610;
@@ -18,40 +18,48 @@ const float gallery_drawer_content_rgb[3] = {0.95f, 0.65f, 0.2f};
 
 gallery_tabs_controller::gallery_tabs_controller() : gallery_values_controller("tabs") {}
 
-static gui_widget* make_tabview(gallery_tabs_controller* controller, gui_widget* parent)
+// The window split into two equal halves side by side, the tab view's left of the drawer's.
+static const int k_left_half[4] = {0, 0, 400, 600};
+static const int k_right_half[4] = {400, 0, 800, 600};
+
+static void declare_tabview(gui_builder& b, gallery_tabs_controller* controller)
 {
-    auto* view = new gui_tabview(parent, gallery_tab_image, 2, &controller->selected_tab, font_from_enum(0));
-    view->setID(gallery_tabview_id);
+    gallery_open_box(b, k_left_half, gallery_tabview_box, "tab view half");
+    b.START_tabview(gallery_tab_image, 2, &controller->selected_tab);
+    b.PROP_set_id(gallery_tabview_id);
     const char* titles[3] = {"One", "Two", "Three"};
     for (int k = 0; k < 3; ++k)
     {
-        view->begin_tab(k + 1, titles[k]);
+        b.BEGIN_tab(k + 1, titles[k]);
         const float* rgb = gallery_tab_page_rgb[k];
-        new gallery_swatch(k + 1, view, rgb[0], rgb[1], rgb[2]);
-        view->end_tab();
+        b.ADD_custom_widget(new gallery_swatch(k + 1, nullptr, rgb[0], rgb[1], rgb[2]));
+        b.END_tab();
     }
-    return view;
+    b.END_tabview();
+    b.END_v_div();
 }
 
-static gui_widget* make_drawer(gallery_tabs_controller* controller, gui_widget* parent)
+static void declare_drawer(gui_builder& b)
 {
-    auto* drawer = new gui_drawer(gallery_drawer_id, controller, parent, gui_drawer::drawer_bottom,
-                                  gallery_drawer_handle);
-    new gallery_block(-1, drawer, gallery_drawer_content_rgb, gallery_drawer_content_size[0],
-                      gallery_drawer_content_size[1]);
-    return drawer;
+    gallery_open_box(b, k_right_half, gallery_drawer_box, "drawer half");
+    b.START_drawer(gallery_drawer_id, gui_drawer::drawer_bottom, gallery_drawer_handle);
+    b.ADD_custom_widget(new gallery_block(-1, nullptr, gallery_drawer_content_rgb,
+                                          gallery_drawer_content_size[0], gallery_drawer_content_size[1]));
+    b.END_drawer();
+    b.END_v_div();
 }
 
 static gui_widget_controller* make_tabs_screen()
 {
     auto* controller = new gallery_tabs_controller;
     controller->set_control_value(gallery_drawer_id, 0);
-    gallery_panel* root = new gallery_panel(600, nullptr);
-    const int* t = gallery_tabview_box;
-    root->place(make_tabview(controller, root), t[0], t[1], t[2], t[3]);
-    const int* d = gallery_drawer_box;
-    root->place(make_drawer(controller, root), d[0], d[1], d[2], d[3]);
-    controller->set_this_as_my_root_widget(root);
+    gui_builder b(controller, &g_pln_theme, 1.0f);
+    b.START_h_div(gui_row_col::align_v_fill, "tabs");
+    b.PROP_set_id(600);
+    declare_tabview(b, controller);
+    declare_drawer(b);
+    b.END_h_div();
+    b.finish();
     return controller;
 }
 

@@ -1,7 +1,8 @@
 #include "tools/gallery/gallery_xd_screens.h"
 
+#include "core/GUI/GUI_builder.h"
 #include "core/GUI/GUI_edit_text.h"
-#include "core/OGL/OGL_font_table.h"
+#include "tools/gallery/gallery_boxes.h"
 #include "tools/gallery/gallery_screens.h"
 
 const gallery_field_layout gallery_line_field = {
@@ -32,13 +33,20 @@ bool gallery_fields_screen::can_edit(int)
     return true;
 }
 
-static void add_field(gallery_fields_screen* screen, gallery_panel* root, const gallery_field_layout& layout)
+// The window split into three equal bands, the one-line field's at the top and the growing field's in the
+// middle; the lowest band stays empty.
+static const int k_top_band[4] = {0, 400, 800, 600};
+static const int k_middle_band[4] = {0, 200, 800, 400};
+
+static void declare_field(gui_builder& b, gallery_fields_screen* screen, const int* band,
+                          const gallery_field_layout& layout)
 {
     screen->texts[layout.id] = layout.text;
     const int width = layout.box[2] - layout.box[0];
-    auto* field = new gui_edit_text(layout.id, screen, font_from_enum(0), root, layout.live,
-                                    gui_edit_scroll_mode(layout.mode), width - 2 * gui_edit_text::k_inset);
-    root->place(field, layout.box[0], layout.box[1], layout.box[2], layout.box[3]);
+    gallery_open_box(b, band, layout.box, "field band");
+    b.ADD_edit_text(layout.id, gui_font_type(0), gui_edit_scroll_mode(layout.mode),
+                    width - 2 * gui_edit_text::k_inset, layout.live != 0);
+    b.END_v_div();
 }
 
 gui_widget_controller* gallery_make_xd_screen(const std::string& name)
@@ -46,9 +54,13 @@ gui_widget_controller* gallery_make_xd_screen(const std::string& name)
     if (name != "fields")
         return nullptr;
     auto* screen = new gallery_fields_screen();
-    auto* root = new gallery_panel(800, nullptr);
-    add_field(screen, root, gallery_line_field);
-    add_field(screen, root, gallery_grow_field);
-    screen->set_this_as_my_root_widget(root);
+    gui_builder b(screen, &g_pln_theme, 1.0f);
+    b.START_v_div(gui_row_col::align_h_fill, "fields");
+    b.PROP_set_id(800);
+    declare_field(b, screen, k_top_band, gallery_line_field);
+    declare_field(b, screen, k_middle_band, gallery_grow_field);
+    b.ADD_spacer();
+    b.END_v_div();
+    b.finish();
     return screen;
 }

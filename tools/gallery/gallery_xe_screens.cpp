@@ -1,29 +1,44 @@
 #include "tools/gallery/gallery_xe_screens.h"
 
+#include "core/GUI/GUI_builder.h"
 #include "core/GUI/GUI_dropdown.h"
-#include "core/GUI/GUI_slider.h"
-#include "tools/gallery/gallery_screens.h"
+#include "core/GUI/GUI_utils.h"
+#include "tools/gallery/gallery_boxes.h"
 
 const char* const gallery_choice_labels[3] = {"Low", "Medium", "High"};
 
 namespace
 {
 
-gui_widget* make_choices_tree(gallery_choices_screen* screen)
+// The window split a quarter of the way down: the dropdown's area above the slider's.
+constexpr int k_dropdown_area[4] = {0, 450, 800, 600};
+constexpr int k_slider_area[4] = {0, 0, 800, 450};
+
+// No builder leaf draws the v11 item sheet in the standard font, so the dropdown is made here. The screen
+// owns the tree, so the dropdown must not own the screen.
+gui_widget* make_dropdown(gallery_choices_screen* screen)
 {
-    gallery_panel* root = new gallery_panel(800, nullptr);
     const gui_font_style_info style(0, 86);
-    // The screen owns the tree, so the dropdown must not own the screen.
-    auto* dropdown = new gui_dropdown(gallery_dropdown_id, "dropdown.png", screen, root, style, false,
-                                      "button_rad_v11_dropdown.png", style);
-    const int* d = gallery_dropdown_box;
-    root->place(dropdown, d[0], d[1], d[2], d[3]);
-    auto* detents = new gui_detent_slider_provider_wrapper(screen, 1, 0.1f);
-    auto* slider = new gui_slider(gallery_slider_id, detents, "slider_thumb.png", "slider_track.png",
-                                  "slider_fill.png", false, 100, 0.4f, true, root, true);
-    const int* s = gallery_slider_box;
-    root->place(slider, s[0], s[1], s[2], s[3]);
-    return root;
+    return new gui_dropdown(gallery_dropdown_id, "dropdown.png", screen, nullptr, style, false,
+                            "button_rad_v11_dropdown.png", style);
+}
+
+void declare_choices_screen(gallery_choices_screen* screen)
+{
+    gui_builder b(screen, &g_pln_theme, 1.0f);
+    b.START_v_div(gui_row_col::align_h_fill, "choices");
+    b.PROP_set_id(800);
+    b.PROP_row_col_set_fill_ratio(1.0f);
+    gallery_open_box(b, k_dropdown_area, gallery_dropdown_box, "dropdown area");
+    b.ADD_custom_widget(make_dropdown(screen));
+    b.END_v_div();
+    b.PROP_row_col_set_fill_ratio(3.0f);
+    gallery_open_box(b, k_slider_area, gallery_slider_box, "slider area");
+    b.ADD_detent_slider(gallery_slider_id, 1.0f, "slider_thumb.png", "slider_track.png", "slider_fill.png",
+                        false, 100);
+    b.END_v_div();
+    b.END_v_div();
+    b.finish();
 }
 
 } // namespace
@@ -87,6 +102,6 @@ gui_widget_controller* gallery_make_xe_screen(const std::string& name)
     if (name != "choices")
         return nullptr;
     auto* screen = new gallery_choices_screen();
-    screen->set_this_as_my_root_widget(make_choices_tree(screen));
+    declare_choices_screen(screen);
     return screen;
 }
