@@ -26,6 +26,35 @@ static bool velocity_is_stale(const gesture_internal_metadata_t& last, opaque_os
     return seconds_between(now, last.timestamp) > hold;
 }
 
+// The end of a two-finger gesture once its last finger lifted: one that never began fails; one that runs
+// ends on the last reported values, with no step and, after a pause before the lift, no speed. `values` is
+// the gesture's own part of the record.
+template <class Values>
+static void end_when_fingers_lifted(gui_gesture_helper& recognizer, Values gesture_metadata_t::*values,
+                                    const click_event_info_t& event, float velocity_hold_time)
+{
+    if (recognizer.get_finger_count() > 0)
+        return;
+    if (!is_running(recognizer.state))
+    {
+        recognizer.gesture_failing();
+        return;
+    }
+    gesture_internal_metadata_t record = recognizer.last_reported_metadata();
+    (record.*values).delta = 0;
+    if (velocity_is_stale(record, event.time, velocity_hold_time))
+        (record.*values).velocity = 0;
+    record.timestamp = event.time;
+    recognizer.gesture_ending(record);
+}
+
+// A cancelled finger fails a two-finger gesture once no finger remains.
+static void fail_when_no_finger_remains(gui_gesture_helper& recognizer)
+{
+    if (recognizer.get_finger_count() == 0)
+        recognizer.gesture_failing();
+}
+
 static float wrap_degrees_near(float degrees, float centre)
 {
     while (degrees > centre + 180)
@@ -322,25 +351,12 @@ void gui_gesture_pinch_recognizer::finger_move(opaque_os_time time)
 
 void gui_gesture_pinch_recognizer::finger_up(const click_event_info_t& event)
 {
-    if (get_finger_count() > 0)
-        return;
-    if (!is_running(state))
-    {
-        gesture_failing();
-        return;
-    }
-    gesture_internal_metadata_t record = last_reported_metadata();
-    record.pinch.delta = 0;
-    if (velocity_is_stale(record, event.time, velocity_hold_time))
-        record.pinch.velocity = 0;
-    record.timestamp = event.time;
-    gesture_ending(record);
+    end_when_fingers_lifted(*this, &gesture_internal_metadata_t::pinch, event, velocity_hold_time);
 }
 
 void gui_gesture_pinch_recognizer::finger_cancel(const click_event_info_t&)
 {
-    if (get_finger_count() == 0)
-        gesture_failing();
+    fail_when_no_finger_remains(*this);
 }
 
 void gui_gesture_pinch_recognizer::gesture_reset()
@@ -428,25 +444,12 @@ void gui_gesture_rotation_recognizer::finger_move(opaque_os_time time)
 
 void gui_gesture_rotation_recognizer::finger_up(const click_event_info_t& event)
 {
-    if (get_finger_count() > 0)
-        return;
-    if (!is_running(state))
-    {
-        gesture_failing();
-        return;
-    }
-    gesture_internal_metadata_t record = last_reported_metadata();
-    record.rotation.delta = 0;
-    if (velocity_is_stale(record, event.time, velocity_hold_time))
-        record.rotation.velocity = 0;
-    record.timestamp = event.time;
-    gesture_ending(record);
+    end_when_fingers_lifted(*this, &gesture_internal_metadata_t::rotation, event, velocity_hold_time);
 }
 
 void gui_gesture_rotation_recognizer::finger_cancel(const click_event_info_t&)
 {
-    if (get_finger_count() == 0)
-        gesture_failing();
+    fail_when_no_finger_remains(*this);
 }
 
 void gui_gesture_rotation_recognizer::gesture_reset()
