@@ -5,6 +5,7 @@
 // one, which only swaps), the frames dropped because no task was idle, and the time one frame's colour
 // conversion and JPEG compression take. Needs an X server (DISPLAY), as the window tests do. The movie
 // goes into a temporary folder, removed at the end.
+#include "bench/bench_window.h"
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/OGL/OGL_sub_vbo.h"
@@ -33,37 +34,6 @@ namespace
 {
 constexpr double k_seconds = 10.0;
 
-// The draw benchmark's frame.
-void draw_frame()
-{
-    OGL_plot_back_col();
-    const int left_panel[4] = {20, 60, 390, 560}, right_panel[4] = {410, 60, 780, 560};
-    for (const int* panel : {left_panel, right_panel})
-    {
-        OGL_draw_rounded_box(panel, 8, 44, 0.9f);
-        OGL_draw_rounded_border(panel, 8, 45, 1);
-    }
-    for (int i = 0; i < 40; ++i)
-        OGL_2dquad_d(0, 0, 1, 30.0f + 9 * i, 520, 0, 0, 8, 12, 0.05f, 0.05f, ogl_al_blend);
-    for (int i = 0; i < 200; ++i)
-        OGL_fillrect(46 + i % 4, 1, 30.0f + 35 * (i % 20), 80.0f + 40 * (i / 20), 30, 30);
-}
-
-double wall_ms()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 double mean(const std::vector<double>& values)
 {
     double sum = 0;
@@ -83,15 +53,15 @@ recording_figures record()
 {
     recording_figures figures;
     qtim.try_start_record_movie();
-    const double start = wall_ms();
-    while (wall_ms() - start < k_seconds * 1000.0)
+    const double start = bench_wall_ms();
+    while (bench_wall_ms() - start < k_seconds * 1000.0)
     {
-        draw_frame();
+        bench_draw_legacy_frame();
         xtim.xtim_update();
         const int offered = qtim.frames_offered;
-        const double before = wall_ms();
+        const double before = bench_wall_ms();
         qtim.mov_per_frame();
-        const double spent = wall_ms() - before;
+        const double spent = bench_wall_ms() - before;
         (qtim.frames_offered != offered ? figures.capturing_ms : figures.plain_ms).push_back(spent);
         ++figures.frames;
     }
@@ -111,38 +81,26 @@ double compression_ms()
         words[i] = 0x40608000u + static_cast<unsigned>((i % width) * 0x10101 + (i / width) * 0x100);
     UTL_message_queue<video_compress_task*> done;
     task.post_queue = &done;
-    const double start = wall_ms();
+    const double start = bench_wall_ms();
     for (int run = 0; run < runs; ++run)
     {
         task.do_it(-1);
         video_compress_task* item = nullptr;
         done.read(item, 0);
     }
-    return (wall_ms() - start) / runs;
+    return (bench_wall_ms() - start) / runs;
 }
 } // namespace
 
 int main()
 {
-    if (std::getenv("DISPLAY") == nullptr)
-    {
-        std::fprintf(stderr, "capture_bench: no DISPLAY\n");
+    if (!bench_open_first_window("capture_bench", 1024, 768))
         return 1;
-    }
     char folder_template[] = "/tmp/capture_bench.XXXXXX";
     const char* folder = mkdtemp(folder_template);
     if (folder == nullptr || chdir(folder) != 0)
         return 1;
-    wins.x_res_wind = 1024;
-    wins.y_res_wind = 768;
-    MACIBM_open_display();
-    if (!MACIBM_make_first_window())
-        return 1;
-    g_vbo.init(131072, 32768);
-    g_draw_context.init(1048576, 16384);
     tman.TEX_init();
-    wins.open_win = 0;
-    OGL_pix_specs(0);
     for (int i = 44; i < 50; ++i)
         colr.col_assign(i, 0.1f * float(i - 40), 0.5f, 0.3f);
     g_threadpool = new UTL_threadpool(std::max(2, UTL_count_processors() - 1));
@@ -151,7 +109,7 @@ int main()
     qtim.try_start_record_movie();
     for (int i = 0; i < 5; ++i)
     {
-        draw_frame();
+        bench_draw_legacy_frame();
         xtim.xtim_update();
         qtim.mov_per_frame();
     }
@@ -159,7 +117,7 @@ int main()
 
     const recording_figures figures = record();
     const double compress = compression_ms();
-    const double added_median = median(figures.capturing_ms) - median(figures.plain_ms);
+    const double added_median = bench_median(figures.capturing_ms) - bench_median(figures.plain_ms);
     const double added_mean = mean(figures.capturing_ms) - mean(figures.plain_ms);
     std::printf("capture_bench: %.0f s of the draw benchmark's frame in a %d x %d window, movie %d x %d at "
                 "%.0f frames a second, JPEG quality %d, %d compression tasks on %d pool workers\n",
@@ -169,8 +127,9 @@ int main()
                 figures.frames / k_seconds);
     std::printf("frames due for capture:                %d\n", figures.offered);
     std::printf("frames dropped (no idle task):         %d\n", figures.dropped);
-    std::printf("end of a plain frame (swap):           %.3f ms median\n", median(figures.plain_ms));
-    std::printf("end of a capturing frame:              %.3f ms median\n", median(figures.capturing_ms));
+    std::printf("end of a plain frame (swap):           %.3f ms median\n", bench_median(figures.plain_ms));
+    std::printf("end of a capturing frame:              %.3f ms median\n",
+                bench_median(figures.capturing_ms));
     std::printf("main thread's added time per capture:  %.3f ms median (%.3f ms mean)\n", added_median,
                 added_mean);
     std::printf("conversion + compression per frame:    %.3f ms (on one pool worker)\n", compress);

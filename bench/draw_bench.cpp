@@ -4,6 +4,7 @@
 // point is wrapped with a counter; the same frames are drawn once with the calls reaching the driver and
 // once with them stopping at the counter (a null GL), so the driver's and the software rasterizer's own
 // time is the difference. Needs an X server (DISPLAY), as the window tests do.
+#include "bench/bench_window.h"
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_draw_context.h"
@@ -174,37 +175,6 @@ void install_counters()
 #undef INSTALL_GL11
 }
 
-// The frame: background, two panels with their borders, 40 glyph-sized quads and 200 rectangles in the
-// colours of the legacy widgets.
-void draw_frame()
-{
-    OGL_plot_back_col();
-    const int left_panel[4] = {20, 60, 390, 560}, right_panel[4] = {410, 60, 780, 560};
-    for (const int* panel : {left_panel, right_panel})
-    {
-        OGL_draw_rounded_box(panel, 8, 44, 0.9f);
-        OGL_draw_rounded_border(panel, 8, 45, 1);
-    }
-    for (int i = 0; i < 40; ++i)
-        OGL_2dquad_d(0, 0, 1, 30.0f + 9 * i, 520, 0, 0, 8, 12, 0.05f, 0.05f, ogl_al_blend);
-    for (int i = 0; i < 200; ++i)
-        OGL_fillrect(46 + i % 4, 1, 30.0f + 35 * (i % 20), 80.0f + 40 * (i / 20), 30, 30);
-}
-
-double thread_cpu_ms()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double wall_ms()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 struct run_figures
 {
     double cpu_ms = 0, wall_ms = 0, swap_ms = 0;
@@ -220,14 +190,14 @@ run_figures run(bool forward, bool count)
     const long calls_before = g_calls, redundant_before = g_redundant;
     for (int frame = 0; frame < k_frames; ++frame)
     {
-        const double cpu = thread_cpu_ms(), wall = wall_ms();
-        draw_frame();
-        figures.cpu_ms += thread_cpu_ms() - cpu;
-        figures.wall_ms += wall_ms() - wall;
-        const double swap = wall_ms();
+        const double cpu = bench_thread_cpu_ms(), wall = bench_wall_ms();
+        bench_draw_legacy_frame();
+        figures.cpu_ms += bench_thread_cpu_ms() - cpu;
+        figures.wall_ms += bench_wall_ms() - wall;
+        const double swap = bench_wall_ms();
         if (forward)
             OGL_sbuff();
-        figures.swap_ms += wall_ms() - swap;
+        figures.swap_ms += bench_wall_ms() - swap;
     }
     figures.calls = g_calls - calls_before;
     figures.redundant = g_redundant - redundant_before;
@@ -237,24 +207,14 @@ run_figures run(bool forward, bool count)
 
 int main()
 {
-    if (std::getenv("DISPLAY") == nullptr)
-    {
-        std::fprintf(stderr, "draw_bench: no DISPLAY\n");
+    if (!bench_open_first_window("draw_bench"))
         return 1;
-    }
-    MACIBM_open_display();
-    if (!MACIBM_make_first_window())
-        return 1;
-    g_vbo.init(131072, 32768);
-    g_draw_context.init(1048576, 16384);
-    wins.open_win = 0;
-    OGL_pix_specs(0);
     for (int i = 44; i < 50; ++i)
         colr.col_assign(i, 0.1f * float(i - 40), 0.5f, 0.3f);
 
     install_counters();
     // One frame builds the shader variants and fills the caches; it is not counted.
-    draw_frame();
+    bench_draw_legacy_frame();
     OGL_sbuff();
     // Counted frames for the call figures; then the timed frames without counting, into Mesa and into a
     // null GL.

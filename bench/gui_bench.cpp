@@ -6,6 +6,7 @@
 // so the pass is timed with and without it. It also prints a press's time from the dispatcher's entry point
 // to the handler of the leaf under it (the hit collection down 20 levels), median over presses spread over
 // the grid. Needs an X server (DISPLAY), as draw_bench does.
+#include "bench/bench_window.h"
 #include "core/GUI/GUI_dispatcher.h"
 #include "core/GUI/GUI_widget.h"
 #include "core/GUI/GUI_widget_controller.h"
@@ -28,13 +29,6 @@ namespace
 {
 
 constexpr int k_chains = 500, k_depth = 20, k_columns = 25, k_texts = 1000, k_movers = 100, k_frames = 300;
-
-double thread_cpu_ms()
-{
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 // The root lays its chains out in a grid of cells; every other node gives its one child its own box.
 class bench_node : public gui_widget
@@ -104,12 +98,6 @@ private:
     std::vector<std::string> m_texts;
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // The median CPU time of the pass over k_frames frames; `before` runs ahead of each pass, untimed.
 template <class step> double time_frames(step before)
 {
@@ -117,12 +105,12 @@ template <class step> double time_frames(step before)
     for (int frame = 0; frame < k_frames; ++frame)
     {
         before(frame);
-        const double start = thread_cpu_ms();
+        const double start = bench_thread_cpu_ms();
         gui_widget_controller::do_widgets_per_frame();
-        times.push_back(thread_cpu_ms() - start);
+        times.push_back(bench_thread_cpu_ms() - start);
         OGL_sbuff();
     }
-    return median(times);
+    return bench_median(times);
 }
 
 // The median time in microseconds from `event_mouse_down` to the leaf's handler, over presses at the
@@ -144,25 +132,15 @@ double time_presses()
             times.push_back(std::chrono::duration<double, std::micro>(bench_leaf::reached - start).count());
             gui_event_dispatcher::event_mouse_up(event);
         }
-    return times.empty() ? 0 : median(times);
+    return times.empty() ? 0 : bench_median(times);
 }
 
 } // namespace
 
 int main()
 {
-    if (std::getenv("DISPLAY") == nullptr)
-    {
-        std::fprintf(stderr, "gui_bench: no DISPLAY\n");
+    if (!bench_open_first_window("gui_bench"))
         return 1;
-    }
-    MACIBM_open_display();
-    if (!MACIBM_make_first_window())
-        return 1;
-    g_vbo.init(131072, 32768);
-    g_draw_context.init(1048576, 16384);
-    wins.open_win = 0;
-    OGL_pix_specs(0);
     wins.win_w = 800;
     wins.win_h = 600;
 

@@ -8,6 +8,7 @@
 // 20,000 texture files (100 folders of 400 files, half of them text files): the filter's match and Tab over
 // the names that the session's one scan found; wall-clock time, median and maximum over the keystrokes of
 // a typed path; and the time of that scan, which a session pays once, when its list opens.
+#include "bench/bench_window.h"
 #include "core/GUI/gui_property_table.h"
 #include "core/GUI/pnl_table.h"
 #include "core/OGL/OGL_context.h"
@@ -35,13 +36,6 @@ namespace
 
 constexpr int k_rows = 100000, k_columns = 4, k_frames = 400;
 constexpr float k_row_height = 18.0f, k_scroll_step = 37.0f;
-
-double thread_cpu_ms()
-{
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 // Read-only cells computed from their row; every seventh row selected.
 class bench_content : public pnl_table_content
@@ -81,12 +75,6 @@ double percentile(std::vector<double> values, double p)
 
 constexpr int k_texture_folders = 100, k_files_per_folder = 400;
 
-double wall_ms()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 int remove_entry(const char* path, const struct stat*, int, FTW*)
 {
     return remove(path);
@@ -123,9 +111,9 @@ void completion_keystroke_figure()
     std::vector<double> scans;
     for (int round = 0; round < 3; ++round)
     {
-        const double start = wall_ms();
+        const double start = bench_wall_ms();
         content.load_texture_names_from_dir(root);
-        scans.push_back(wall_ms() - start);
+        scans.push_back(bench_wall_ms() - start);
     }
     const std::string typed = "area_57/tile_3";
     std::vector<double> times;
@@ -135,10 +123,10 @@ void completion_keystroke_figure()
         for (size_t length = 1; length <= typed.size(); ++length)
         {
             std::string text = typed.substr(0, length);
-            const double start = wall_ms();
+            const double start = bench_wall_ms();
             gui_property_table_content::tex_filter_cb(text, items, &content);
             gui_property_table_content::tex_complete_cb(text, &content);
-            times.push_back(wall_ms() - start);
+            times.push_back(bench_wall_ms() - start);
         }
     }
     std::printf("completion keystroke: %zu texture files, %.2f ms median, %.2f ms max over %zu keystrokes "
@@ -154,21 +142,9 @@ void completion_keystroke_figure()
 int main()
 {
     completion_keystroke_figure();
-    if (std::getenv("DISPLAY") == nullptr)
-    {
-        std::fprintf(stderr, "table_bench: no DISPLAY\n");
-        return 1;
-    }
-    MACIBM_open_display();
     // A window asked larger than the monitor is clamped to it: the window fills the screen.
-    wins.x_res_wind = 100000;
-    wins.y_res_wind = 100000;
-    if (!MACIBM_make_first_window())
+    if (!bench_open_first_window("table_bench", 100000, 100000))
         return 1;
-    g_vbo.init(131072, 32768);
-    g_draw_context.init(1048576, 16384);
-    wins.open_win = 0;
-    OGL_pix_specs(0);
     const int width = wins.scr_w, height = wins.scr_h;
     wins.win_w = width;
     wins.win_h = height;
@@ -190,11 +166,11 @@ int main()
         const int box[4] = {0, top - total, width, top};
         table.set_bounds(box[0], box[1], box[2], box[3]);
         const long reads_before = content.reads;
-        const double start = thread_cpu_ms();
+        const double start = bench_thread_cpu_ms();
         g_draw_context.start_using_ctx();
         table.draw(&g_draw_context, box, visible);
         g_draw_context.stop_using_ctx();
-        const double spent = thread_cpu_ms() - start;
+        const double spent = bench_thread_cpu_ms() - start;
         if (frame > 0) // the first frame loads the pictures and the fonts
             times.push_back(spent);
         if (frame == k_frames)
