@@ -25,6 +25,24 @@ namespace
 bool s_open = false;
 gallery_window_options s_options;
 
+// A frame without fetches hands the interface pictures back; then the textures the screens made go
+// while their context still lives.
+void hand_textures_back()
+{
+    if (s_options.purge_interface)
+    {
+        gui_mark_frame();
+        gui_purge_unused();
+    }
+    // Pictures kept loaded without a reference between frames go with the manager's purge.
+    if (s_options.purge_textures)
+        tman.purge_unused_texes();
+    for (int ref : {1, 2, 3, 5})
+        tman.unload_texture(ref);
+    if (s_options.interface_sheet)
+        tman.unload_texture(BTN_SHEET_INTERFACE);
+}
+
 } // namespace
 
 bool gallery_window_open(const gallery_window_options& options)
@@ -45,6 +63,8 @@ bool gallery_window_open(const gallery_window_options& options)
         MACIBM_set_frame_proc(options.frame_proc);
     g_vbo.init(131072, 32768);
     g_draw_context.init(1048576, 16384);
+    if (!options.textures)
+        return true;
     tman.TEX_init();
     if (options.interface_sheet)
         tman.load_texture(tex_fail_alert, BTN_SHEET_INTERFACE, 0x200482, 2, "RESOURCE:interface.png");
@@ -58,18 +78,8 @@ void gallery_window_close()
     s_open = false;
     if (s_options.frame_proc)
         MACIBM_set_frame_proc(nullptr);
-    if (s_options.purge_interface)
-    {
-        gui_mark_frame();
-        gui_purge_unused();
-    }
-    // Pictures kept loaded without a reference between frames go while their context still lives.
-    if (s_options.purge_textures)
-        tman.purge_unused_texes();
-    for (int ref : {1, 2, 3, 5})
-        tman.unload_texture(ref);
-    if (s_options.interface_sheet)
-        tman.unload_texture(BTN_SHEET_INTERFACE);
+    if (s_options.textures)
+        hand_textures_back();
     g_draw_context.kill();
     g_vbo.kill();
     MACIBM_close_windows();
@@ -79,7 +89,7 @@ void gallery_window_close()
 void gallery_one_frame()
 {
     MACIBM_event_proc_once();
-    if (s_options.frame_proc == nullptr)
+    if (s_options.frame_proc == nullptr && s_options.draw_each_frame)
         gui_widget_controller::do_widgets_per_frame();
 }
 
