@@ -39,31 +39,19 @@ namespace
 using rgb = std::array<int, 3>;
 
 // An RGBA picture with rows from the bottom, so that (x, y) are texels with y up.
-struct rgba_picture
+struct rgba_picture : gallery_rgba_picture
 {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
     rgb at(int x, int y) const
     {
-        const unsigned char* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+        const unsigned char* p = gallery_rgba_picture::at(x, y);
         return {p[0], p[1], p[2]};
     }
 };
 
 rgba_picture read_sheet(const std::string& name)
 {
-    const char* dir = std::getenv("NIM_SOURCE_DIR");
-    const std::string path = std::string(dir ? dir : ".") + "/resources/bitmaps/interface/" + name;
     rgba_picture out;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return out;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = int(image.width);
-    out.height = int(image.height);
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, out.rgba.data(), -int(PNG_IMAGE_ROW_STRIDE(image)), nullptr);
+    gallery_read_png(gallery_sheet_path(name), out);
     return out;
 }
 
