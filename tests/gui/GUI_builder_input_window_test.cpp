@@ -13,19 +13,12 @@
 #include "core/GUI/GUI_tabview.h"
 #include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget_controller.h"
-#include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_sub_vbo.h"
 #include "core/OGL/OGL_window_set.h"
-#include "core/TEX/tman.h"
-#include "core/thread/UTL_runloop.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/hl_frame.h"
-#include "core/ui/hl_init.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/legacy/butn_frame.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/support/test_wait.h"
+#include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_xc_screens.h"
 
@@ -61,26 +54,6 @@ void form_frame()
     if (read_pixels != nullptr)
         read_pixels(0, 0, wins.scr_w, wins.scr_h, GL_RGBA, GL_UNSIGNED_BYTE, s_pixels.data());
     s_capture = false;
-}
-
-void frames_for(int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        MACIBM_event_proc_once();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-bool frames_until(const std::function<bool()>& condition)
-{
-    return test_eventually(
-        [&]
-        {
-            MACIBM_event_proc_once();
-            return condition();
-        });
 }
 
 const gallery_form_block& block_of(int id)
@@ -130,39 +103,13 @@ class form_window : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            return;
-        UTL_runloop_init();
-        MACIBM_install_shell_hooks();
-        wins.x_res_wind = 800;
-        wins.y_res_wind = 600;
-        MACIBM_open_display();
-        s_made = MACIBM_make_first_window();
-        if (!s_made)
-            return;
-        wins.start_win(WIN_MAIN);
-        MACIBM_set_frame_proc(form_frame);
-        g_vbo.init(131072, 32768);
-        g_draw_context.init(1048576, 16384);
+        gallery_window_options options;
         // The blocks draw with the white texture; the shell draws its pointer shapes from the legacy
         // interface sheet.
-        tman.TEX_init();
-        tman.load_texture(tex_fail_alert, BTN_SHEET_INTERFACE, 0x200482, 2, "RESOURCE:interface.png");
+        options.frame_proc = form_frame;
+        s_made = gallery_window_open(options);
     }
-    static void TearDownTestSuite()
-    {
-        if (!s_made)
-            return;
-        MACIBM_set_frame_proc(nullptr);
-        gui_mark_frame();
-        gui_purge_unused();
-        for (int ref : {1, 2, 3, 5, BTN_SHEET_INTERFACE})
-            tman.unload_texture(ref);
-        g_draw_context.kill();
-        g_vbo.kill();
-        MACIBM_close_windows();
-        UTL_runloop_shutdown();
-    }
+    static void TearDownTestSuite() { gallery_window_close(); }
 
     void SetUp() override
     {
@@ -181,12 +128,12 @@ protected:
         ASSERT_NE(m_tabs, nullptr);
         m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
         m_input.move(400, 300);
-        frames_for(50);
+        gallery_frames_for(50);
     }
     void TearDown() override
     {
         m_input.button(false);
-        frames_for(30);
+        gallery_frames_for(30);
         if (m_screen)
         {
             gui_widget_controller::pop_widget_controller(m_screen, gui_no_transition);
@@ -200,18 +147,18 @@ protected:
     void click_at(int x, int y)
     {
         m_input.move(float(x), float(y));
-        frames_for(30);
+        gallery_frames_for(30);
         m_input.button(true);
-        frames_for(110);
+        gallery_frames_for(110);
         m_input.button(false);
-        frames_for(30);
+        gallery_frames_for(30);
     }
     void press(unsigned long keysym)
     {
         m_input.key(keysym, true);
-        frames_for(110);
+        gallery_frames_for(110);
         m_input.key(keysym, false);
-        frames_for(40);
+        gallery_frames_for(40);
     }
     template <class T> T* widget(int id)
     {
@@ -222,30 +169,30 @@ protected:
     void capture()
     {
         s_capture = true;
-        ASSERT_TRUE(frames_until([] { return !s_capture; }));
+        ASSERT_TRUE(gallery_frames_until([] { return !s_capture; }));
     }
     // Presses at (x, y), holds, moves along the row in steps of 10 pixels to `to_x`, and releases there.
     void drag(int x, int y, int to_x)
     {
         m_input.move(float(x), float(y));
-        frames_for(30);
+        gallery_frames_for(30);
         m_input.button(true);
-        frames_for(110);
+        gallery_frames_for(110);
         while (x != to_x)
         {
             x = to_x > x ? std::min(to_x, x + 10) : std::max(to_x, x - 10);
             m_input.move(float(x), float(y));
-            frames_for(15);
+            gallery_frames_for(15);
         }
-        frames_for(110);
+        gallery_frames_for(110);
         m_input.button(false);
-        frames_for(60);
+        gallery_frames_for(60);
     }
     void drag_bar_to(int to_x)
     {
         const int x = m_splitter->bounds[0] + int(split()) + m_splitter->bar / 2;
         drag(x, middle(m_splitter->bounds, 1), to_x);
-        ASSERT_TRUE(frames_until([&] { return m_splitter->dragging == 0; }));
+        ASSERT_TRUE(gallery_frames_until([&] { return m_splitter->dragging == 0; }));
     }
     // The upper left-pane block ends where the bar begins.
     void expect_pane_edge_at(int at)
@@ -294,11 +241,11 @@ TEST_F(form_window, ClickingTheSecondTabShowsThePageNamedWithIt)
     int tab[4];
     m_tabs->get_tab_bounds(1, tab);
     m_input.move(float(middle(tab, 0)), float(middle(tab, 1)));
-    frames_for(30);
+    gallery_frames_for(30);
     m_input.button(true);
-    frames_for(110);
+    gallery_frames_for(110);
     m_input.button(false);
-    ASSERT_TRUE(frames_until([&] { return m_screen->selected_tab == gallery_form_block_tab; }));
+    ASSERT_TRUE(gallery_frames_until([&] { return m_screen->selected_tab == gallery_form_block_tab; }));
     capture();
     EXPECT_TRUE(shows(grid_x, grid_y, block_of(845))) << "the second page covers the first page's place";
     EXPECT_TRUE(shows(middle(page_block->bounds, 0), middle(page_block->bounds, 1), block_of(845)));
@@ -316,8 +263,8 @@ TEST_F(form_window, TypedKeysReachTheScreenOnceWhenTheEditingEnds)
         press(keysym);
     EXPECT_TRUE(m_screen->field_writes.empty()) << "nothing is written while the field is edited";
     press(XK_Return);
-    ASSERT_TRUE(frames_until([&] { return !m_screen->field_writes.empty(); }));
-    frames_for(40);
+    ASSERT_TRUE(gallery_frames_until([&] { return !m_screen->field_writes.empty(); }));
+    gallery_frames_for(40);
     EXPECT_EQ(m_screen->field_writes, std::vector<std::string>{"ab"});
     capture();
     EXPECT_GT(dark_pixels(field->bounds, 3), 10) << "the text is drawn in the field";
@@ -329,7 +276,7 @@ TEST_F(form_window, TheDropdownListOpensTakesAChoiceAndCloses)
     ASSERT_NE(dropdown, nullptr);
     ASSERT_EQ(m_screen->chosen, 0);
     click_at(middle(dropdown->bounds, 0), middle(dropdown->bounds, 1));
-    ASSERT_TRUE(frames_until([&] { return dropdown->popup_open; }));
+    ASSERT_TRUE(gallery_frames_until([&] { return dropdown->popup_open; }));
     EXPECT_EQ(gui_get_popup_focus(), dropdown);
     gui_widget* list = dropdown->popup_root;
     ASSERT_NE(list, nullptr);
@@ -341,7 +288,7 @@ TEST_F(form_window, TheDropdownListOpensTakesAChoiceAndCloses)
     EXPECT_FALSE(is_black(last[0] + 4, middle(last, 1))) << "the last item is drawn";
 
     click_at(middle(last, 0), middle(last, 1));
-    ASSERT_TRUE(frames_until([&] { return !dropdown->popup_open; }));
+    ASSERT_TRUE(gallery_frames_until([&] { return !dropdown->popup_open; }));
     EXPECT_EQ(m_screen->chosen, 2);
     EXPECT_EQ(gui_get_popup_focus(), nullptr);
     capture();
@@ -364,21 +311,21 @@ TEST_F(form_window, ASliderDragSettlesOnAWholeValue)
     const int target = x0 + int(std::lround(2.4f * unit));
 
     m_input.move(float(x0), float(y));
-    frames_for(30);
+    gallery_frames_for(30);
     m_input.button(true);
-    frames_for(110);
+    gallery_frames_for(110);
     ASSERT_TRUE(slider->thumb_pressed);
     for (int x = x0; x < target; x = std::min(target, x + 6))
     {
         m_input.move(float(x + 6 > target ? target : x + 6), float(y));
-        frames_for(15);
+        gallery_frames_for(15);
     }
-    ASSERT_TRUE(frames_until(
+    ASSERT_TRUE(gallery_frames_until(
         [&] { return std::fabs(slider->provider->get_control_value(gallery_form_slider) - 2.4f) < 0.15f; }))
         << slider->provider->get_control_value(gallery_form_slider);
     m_input.button(false);
-    ASSERT_TRUE(frames_until([&] { return !slider->thumb_pressed; }));
-    frames_for(30);
+    ASSERT_TRUE(gallery_frames_until([&] { return !slider->thumb_pressed; }));
+    gallery_frames_for(30);
     EXPECT_EQ(m_screen->get_control_value(gallery_form_slider), 2.0f);
 
     // The thumb is drawn at the detent.

@@ -17,7 +17,7 @@
 #include "core/GUI/GUI_text.h"
 #include "core/GUI/GUI_widget_controller.h"
 #include "core/OGL/OGL_font_table.h"
-#include "core/thread/UTL_log.h"
+#include "tests/gui/builder_log_support.h"
 
 #include <gtest/gtest.h>
 
@@ -29,27 +29,8 @@
 namespace
 {
 
-class log_environment : public testing::Environment
-{
-public:
-    void SetUp() override { nimbrel_log_start(); }
-    void TearDown() override { nimbrel_log_stop(); }
-};
-testing::Environment* const s_log_environment = testing::AddGlobalTestEnvironment(new log_environment);
-
-constexpr int k_wide = 4000;
-
-int log_line_count()
-{
-    return nimbrel_log_get_line_count(k_wide);
-}
-
-std::vector<std::string> log_lines_since(int first)
-{
-    std::vector<std::string> lines;
-    nimbrel_log_get_line_range(first, log_line_count() - first, k_wide, lines);
-    return lines;
-}
+testing::Environment* const s_log_environment =
+    testing::AddGlobalTestEnvironment(new builder_log_environment);
 
 // The builder's measure rule computed apart from it: n × scale in float, truncated towards zero.
 int expected_measure(int n, float scale)
@@ -693,9 +674,9 @@ TEST(BuilderDropdownOwnership, TheControllerIsNeverOwnedByItsDropdown)
     {
         gui_builder b(controller, &g_pln_theme, 1.0f);
         b.START_row(gui_row_col::align_left, gui_row_col::align_top, "row");
-        const int first_line = log_line_count();
+        const int first_line = builder_log_line_count();
         b.ADD_dropdown(5, true);
-        const std::vector<std::string> lines = log_lines_since(first_line);
+        const std::vector<std::string> lines = builder_log_lines_since(first_line);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("gui_builder: ADD_dropdown"), std::string::npos) << lines[0];
         auto* dropdown = expect_class<gui_dropdown>(b.last_widget());
@@ -783,9 +764,9 @@ TEST_P(BuilderLeafMisuse, IsLoggedAndIgnored)
     if (auto* button = dynamic_cast<gui_basic_button*>(last))
         labels_before = button->phase_label[0];
 
-    const int first_line = log_line_count();
+    const int first_line = builder_log_line_count();
     c.misuse(b);
-    const std::vector<std::string> lines = log_lines_since(first_line);
+    const std::vector<std::string> lines = builder_log_lines_since(first_line);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(std::string("W/GUI: gui_builder: ") + c.operation + " ignored"),
               std::string::npos)
@@ -820,7 +801,7 @@ TEST(BuilderLeavesWithoutController, LeavesThatReadTheControllerAreRefused)
     gui_builder b(nullptr, &g_pln_theme, 1.0f);
     b.START_col(gui_row_col::align_left, gui_row_col::align_top, "col");
     gui_widget* col = b.current_container();
-    const int first_line = log_line_count();
+    const int first_line = builder_log_line_count();
     b.ADD_text(1, 0, 62);
     b.ADD_slider(2, "thumb.png", "track.png", "fill.png", false, 10);
     b.ADD_action_button_std_text("Go", 3);
@@ -828,7 +809,7 @@ TEST(BuilderLeavesWithoutController, LeavesThatReadTheControllerAreRefused)
     b.BEGIN_segmented_control("a.png", "b.png", "c.png", 0, 62, 2);
     b.ADD_segment(5, "five");
     b.END_segmented_control();
-    EXPECT_EQ(log_lines_since(first_line).size(), 5u);
+    EXPECT_EQ(builder_log_lines_since(first_line).size(), 5u);
     ASSERT_EQ(col->count_children(), 1) << "only the segments' row, empty";
     EXPECT_EQ(col->get_nth_child(0)->count_children(), 0);
     b.ADD_text_static("still", 0, 62);

@@ -16,7 +16,7 @@
 #include "core/GUI/GUI_tabview.h"
 #include "core/GUI/GUI_widget_controller.h"
 #include "core/OGL/OGL_font_table.h"
-#include "core/thread/UTL_log.h"
+#include "tests/gui/builder_log_support.h"
 #include "tests/gui/layout_support.h"
 #include "tests/gui/widget_images.h"
 
@@ -31,27 +31,8 @@
 namespace
 {
 
-class log_environment : public testing::Environment
-{
-public:
-    void SetUp() override { nimbrel_log_start(); }
-    void TearDown() override { nimbrel_log_stop(); }
-};
-testing::Environment* const s_log_environment = testing::AddGlobalTestEnvironment(new log_environment);
-
-constexpr int k_wide = 4000;
-
-int log_line_count()
-{
-    return nimbrel_log_get_line_count(k_wide);
-}
-
-std::vector<std::string> log_lines_since(int first)
-{
-    std::vector<std::string> lines;
-    nimbrel_log_get_line_range(first, log_line_count() - first, k_wide, lines);
-    return lines;
-}
+testing::Environment* const s_log_environment =
+    testing::AddGlobalTestEnvironment(new builder_log_environment);
 
 // A widget that tells when it is destroyed.
 class watched_widget : public gui_widget
@@ -556,9 +537,9 @@ TEST_P(BuilderMisuse, IsLoggedAndIgnored)
         std::copy(pads, pads + 5, pads_before);
     }
 
-    const int first_line = log_line_count();
+    const int first_line = builder_log_line_count();
     c.misuse(b);
-    const std::vector<std::string> lines = log_lines_since(first_line);
+    const std::vector<std::string> lines = builder_log_lines_since(first_line);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(std::string("W/GUI: gui_builder: ") + c.operation + " ignored"),
               std::string::npos)
@@ -640,7 +621,7 @@ TEST(BuilderWithoutController, SwitchersAreRefusedButTheNestingHolds)
     gui_builder b(nullptr, &g_pln_theme, 1.0f);
     b.START_packer("outer");
     std::unique_ptr<gui_widget> root(b.root());
-    const int first_line = log_line_count();
+    const int first_line = builder_log_line_count();
     b.START_switcher(5);
     EXPECT_EQ(dynamic_cast<gui_switcher*>(b.last_widget()), nullptr);
     EXPECT_EQ(b.last_widget()->getID(), 5);
@@ -661,7 +642,7 @@ TEST(BuilderWithoutController, SwitchersAreRefusedButTheNestingHolds)
     EXPECT_EQ(b.current_container(), root.get());
     EXPECT_EQ(root->count_children(), 6);
     b.finish();
-    const std::vector<std::string> lines = log_lines_since(first_line);
+    const std::vector<std::string> lines = builder_log_lines_since(first_line);
     const char* const refused[] = {"START_switcher ignored",
                                    "START_switcher_swipable ignored",
                                    "START_h_splitter ignored",

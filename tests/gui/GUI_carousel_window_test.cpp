@@ -5,22 +5,15 @@
 #include "core/GUI/GUI_carousel.h"
 #include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget_controller.h"
-#include "core/OGL/OGL_draw_context.h"
 #include "core/OGL/OGL_shader.h"
-#include "core/OGL/OGL_sub_vbo.h"
 #include "core/OGL/OGL_transform.h"
 #include "core/OGL/OGL_window_set.h"
-#include "core/TEX/tman.h"
-#include "core/thread/UTL_runloop.h"
 #include "core/thread/qtim.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/hl_frame.h"
-#include "core/ui/hl_init.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/legacy/butn_frame.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/support/test_wait.h"
+#include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
 #include "tools/art/nim_art_layout.h"
 #include "tools/gallery/gallery_xh_screens.h"
@@ -41,34 +34,8 @@
 namespace
 {
 
-void one_frame()
-{
-    MACIBM_event_proc_once();
-    gui_widget_controller::do_widgets_per_frame();
-}
-
-void frames_for(int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        one_frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-bool frames_until(const std::function<bool()>& condition)
-{
-    return test_eventually(
-        [&]
-        {
-            one_frame();
-            return condition();
-        });
-}
-
-// The frame the last `one_frame` drew (the toolkit draws after the shell's frame, into the back buffer),
-// RGBA rows from the bottom.
+// The frame the last `gallery_one_frame` drew (the toolkit draws after the shell's frame, into the back
+// buffer), RGBA rows from the bottom.
 struct shown_frame
 {
     int width = 0, height = 0;
@@ -109,39 +76,13 @@ class carousel_window : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            return;
-        UTL_runloop_init();
-        MACIBM_install_shell_hooks();
-        wins.x_res_wind = 800;
-        wins.y_res_wind = 600;
-        MACIBM_open_display();
-        s_made = MACIBM_make_first_window();
-        if (!s_made)
-            return;
-        wins.start_win(WIN_MAIN);
-        g_vbo.init(131072, 32768);
-        g_draw_context.init(1048576, 16384);
-        tman.TEX_init();
-        // The shell draws its own pointer shapes from the legacy interface sheet.
-        tman.load_texture(tex_fail_alert, BTN_SHEET_INTERFACE, 0x200482, 2, "RESOURCE:interface.png");
-    }
-    static void TearDownTestSuite()
-    {
-        if (!s_made)
-            return;
-        gui_mark_frame();
-        gui_purge_unused();
+        gallery_window_options options;
         // The carousel keeps its pictures loaded without a reference between frames, as the manager's
         // purge expects; the purge deletes them while their context lives.
-        tman.purge_unused_texes();
-        for (int ref : {1, 2, 3, 5, BTN_SHEET_INTERFACE})
-            tman.unload_texture(ref);
-        g_draw_context.kill();
-        g_vbo.kill();
-        MACIBM_close_windows();
-        UTL_runloop_shutdown();
+        options.purge_textures = true;
+        s_made = gallery_window_open(options);
     }
+    static void TearDownTestSuite() { gallery_window_close(); }
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr)
@@ -155,15 +96,16 @@ protected:
         gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
         m_carousel = dynamic_cast<gui_carousel_widget_HACK*>(m_screen->find_by_id(gallery_carousel_id));
         ASSERT_NE(m_carousel, nullptr);
-        ASSERT_TRUE(frames_until([&] { return at_rest(); })) << "the globe comes to rest on its start";
+        ASSERT_TRUE(gallery_frames_until([&] { return at_rest(); }))
+            << "the globe comes to rest on its start";
     }
     void TearDown() override
     {
         m_input.button(false);
-        frames_for(30);
+        gallery_frames_for(30);
         if (m_screen)
             gui_widget_controller::pop_widget_controller(m_screen.get(), gui_no_transition);
-        frames_for(10);
+        gallery_frames_for(10);
     }
 
     float value() { return m_screen->get_control_value(gallery_carousel_id); }
@@ -192,7 +134,7 @@ const int k_mid_y = (gallery_carousel_box[1] + gallery_carousel_box[3]) / 2;
 TEST_F(carousel_window, EachTileStandsWhereTheProjectionPutsIt)
 {
     ASSERT_EQ(value(), float(gallery_carousel_start));
-    frames_for(50);
+    gallery_frames_for(50);
     const shown_frame shown = read_drawn();
     float matrix[16];
     globe_matrix(matrix);
@@ -225,7 +167,7 @@ TEST_F(carousel_window, EachTileStandsWhereTheProjectionPutsIt)
 
 TEST_F(carousel_window, OnlyTheTilesInViewAreDrawn)
 {
-    frames_for(50);
+    gallery_frames_for(50);
     const shown_frame shown = read_drawn();
     // Which pictures show anywhere along the equator's row of the box.
     std::set<int> seen;
@@ -248,25 +190,25 @@ TEST_F(carousel_window, ADragTurnsTheGlobeAndItSettlesOnTheSelectedItem)
 {
     const float start_lon = m_carousel->lon;
     m_input.move(650, float(k_mid_y));
-    frames_for(30);
+    gallery_frames_for(30);
     m_input.button(true);
-    ASSERT_TRUE(frames_until([&] { return m_carousel->dragging; })) << "the globe took the press";
-    frames_for(110);
+    ASSERT_TRUE(gallery_frames_until([&] { return m_carousel->dragging; })) << "the globe took the press";
+    gallery_frames_for(110);
     for (int step = 1; step <= 20; ++step)
     {
         m_input.move(650.0f - 25.0f * float(step), float(k_mid_y));
-        frames_for(15);
+        gallery_frames_for(15);
     }
     EXPECT_GT(m_carousel->lon, start_lon + 3.0f) << "dragging left brings the higher items to the front";
     m_input.button(false);
-    ASSERT_TRUE(frames_until([&] { return !m_carousel->dragging; }));
-    ASSERT_TRUE(frames_until([&] { return at_rest(); })) << "settles on a slot";
+    ASSERT_TRUE(gallery_frames_until([&] { return !m_carousel->dragging; }));
+    ASSERT_TRUE(gallery_frames_until([&] { return at_rest(); })) << "settles on a slot";
     const int chosen = int(value());
     EXPECT_GT(chosen, gallery_carousel_start);
     EXPECT_LT(chosen, gallery_carousel_count);
     EXPECT_EQ(m_carousel->get_cur_sel(), chosen);
     // The chosen picture stands in the middle of the box.
-    frames_for(50);
+    gallery_frames_for(50);
     const shown_frame shown = read_drawn();
     const int mid_x = (gallery_carousel_box[0] + gallery_carousel_box[2]) / 2;
     EXPECT_TRUE(shows_field(shown.at(mid_x, k_mid_y), chosen));

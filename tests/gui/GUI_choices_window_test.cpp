@@ -8,19 +8,12 @@
 #include "core/GUI/GUI_slider.h"
 #include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget_controller.h"
-#include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_sub_vbo.h"
 #include "core/OGL/OGL_window_set.h"
-#include "core/TEX/tman.h"
-#include "core/thread/UTL_runloop.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/hl_frame.h"
-#include "core/ui/hl_init.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/legacy/butn_frame.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/support/test_wait.h"
+#include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_xe_screens.h"
 
@@ -45,64 +38,26 @@ namespace
 using rgb = std::array<int, 3>;
 
 // An RGBA picture with rows from the bottom, so that (x, y) are texels with y up.
-struct rgba_picture
+struct rgba_picture : gallery_rgba_picture
 {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
     rgb at(int x, int y) const
     {
-        const unsigned char* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+        const unsigned char* p = gallery_rgba_picture::at(x, y);
         return {p[0], p[1], p[2]};
     }
 };
 
 rgba_picture read_sheet(const std::string& name)
 {
-    const char* dir = std::getenv("NIM_SOURCE_DIR");
-    const std::string path = std::string(dir ? dir : ".") + "/resources/bitmaps/interface/" + name;
     rgba_picture out;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return out;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = int(image.width);
-    out.height = int(image.height);
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, out.rgba.data(), -int(PNG_IMAGE_ROW_STRIDE(image)), nullptr);
+    gallery_read_png(gallery_sheet_path(name), out);
     return out;
-}
-
-void one_frame()
-{
-    MACIBM_event_proc_once();
-    gui_widget_controller::do_widgets_per_frame();
-}
-
-void frames_for(int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        one_frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-bool frames_until(const std::function<bool()>& condition)
-{
-    return test_eventually(
-        [&]
-        {
-            one_frame();
-            return condition();
-        });
 }
 
 // The window's pixel at (x, y), y up, as the last frame drew it.
 rgb shown_at(int x, int y)
 {
-    one_frame();
+    gallery_one_frame();
     glFinish();
     unsigned char p[4] = {0, 0, 0, 0};
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
@@ -125,38 +80,8 @@ std::string text(const rgb& c)
 class choices_window : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            return;
-        UTL_runloop_init();
-        MACIBM_install_shell_hooks();
-        wins.x_res_wind = 800;
-        wins.y_res_wind = 600;
-        MACIBM_open_display();
-        s_made = MACIBM_make_first_window();
-        if (!s_made)
-            return;
-        wins.start_win(WIN_MAIN);
-        g_vbo.init(131072, 32768);
-        g_draw_context.init(1048576, 16384);
-        tman.TEX_init();
-        // The shell draws its own pointer shape over an enabled button from the legacy interface sheet.
-        tman.load_texture(tex_fail_alert, BTN_SHEET_INTERFACE, 0x200482, 2, "RESOURCE:interface.png");
-    }
-    static void TearDownTestSuite()
-    {
-        if (!s_made)
-            return;
-        gui_mark_frame();
-        gui_purge_unused();
-        for (int ref : {1, 2, 3, 5, BTN_SHEET_INTERFACE})
-            tman.unload_texture(ref);
-        g_draw_context.kill();
-        g_vbo.kill();
-        MACIBM_close_windows();
-        UTL_runloop_shutdown();
-    }
+    static void SetUpTestSuite() { s_made = gallery_window_open(); }
+    static void TearDownTestSuite() { gallery_window_close(); }
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr)
@@ -168,23 +93,23 @@ protected:
         ASSERT_NE(m_screen, nullptr);
         gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
         m_input.move(790, 590);
-        frames_for(60);
+        gallery_frames_for(60);
     }
     void TearDown() override
     {
         m_input.button(false);
-        frames_for(30);
+        gallery_frames_for(30);
         if (m_screen)
             gui_widget_controller::pop_widget_controller(m_screen.get(), gui_no_transition);
-        frames_for(10);
+        gallery_frames_for(10);
     }
     // A press held for 150 ms and its release at window point (x, y).
     void click_at(float x, float y)
     {
         m_input.move(x, y);
-        frames_for(30);
+        gallery_frames_for(30);
         m_input.button(true);
-        frames_for(150);
+        gallery_frames_for(150);
         m_input.button(false);
     }
     template <class T> T* widget(int id)
@@ -210,9 +135,9 @@ TEST_F(choices_window, TheListOpensBelowTheDropdownAnItemIsChosenAndTheListClose
     EXPECT_EQ(shown_at(box[0] + 4, band_bottom - 30), (rgb{0, 0, 0})) << "nothing below the dropdown yet";
 
     click_at(float(box[0] + box[2]) / 2, float(box[1] + box[3]) / 2);
-    ASSERT_TRUE(frames_until([&] { return dropdown->popup_open; }));
+    ASSERT_TRUE(gallery_frames_until([&] { return dropdown->popup_open; }));
     EXPECT_EQ(gui_get_popup_focus(), dropdown);
-    frames_for(30);
+    gallery_frames_for(30);
     gui_widget* list = dropdown->popup_root;
     ASSERT_EQ(list->count_children(), 3);
     int first[4], last[4];
@@ -234,10 +159,10 @@ TEST_F(choices_window, TheListOpensBelowTheDropdownAnItemIsChosenAndTheListClose
     }
 
     click_at(float(last[0] + last[2]) / 2, float(last[1] + last[3]) / 2);
-    ASSERT_TRUE(frames_until([&] { return !dropdown->popup_open; }));
+    ASSERT_TRUE(gallery_frames_until([&] { return !dropdown->popup_open; }));
     EXPECT_EQ(m_screen->selected, 2);
     EXPECT_EQ(gui_get_popup_focus(), nullptr);
-    frames_for(30);
+    gallery_frames_for(30);
     EXPECT_EQ(shown_at(last[0] + 4, (last[1] + last[3]) / 2), (rgb{0, 0, 0})) << "the list is gone";
     EXPECT_EQ(m_screen->selected, 2);
 }
@@ -256,30 +181,30 @@ TEST_F(choices_window, ASliderDragLandsOnADetent)
     const float unit = (float(track[2] - track[0]) - along * (1 - 2 * slider->inset)) / 10;
 
     m_input.move(x0, y);
-    frames_for(30);
+    gallery_frames_for(30);
     m_input.button(true);
-    frames_for(120);
+    gallery_frames_for(120);
     ASSERT_TRUE(slider->thumb_pressed);
     // Towards 7.4, in steps, the pointer held: the value shown follows it between detents.
     const float target = x0 + 2.4f * unit;
     for (float x = x0; x < target; x += 6)
     {
         m_input.move(x, y);
-        frames_for(20);
+        gallery_frames_for(20);
     }
     m_input.move(target, y);
-    ASSERT_TRUE(frames_until(
+    ASSERT_TRUE(gallery_frames_until(
         [&] { return std::fabs(slider->provider->get_control_value(gallery_slider_id) - 7.4f) < 0.1f; }))
         << slider->provider->get_control_value(gallery_slider_id);
     m_input.button(false);
-    ASSERT_TRUE(frames_until([&] { return m_screen->edits_ended == 1; }));
+    ASSERT_TRUE(gallery_frames_until([&] { return m_screen->edits_ended == 1; }));
     EXPECT_EQ(m_screen->edits_begun, 1);
     EXPECT_FLOAT_EQ(m_screen->slider_value, 7);
     for (float written : m_screen->slider_writes)
         EXPECT_EQ(written, std::round(written)) << "only detents reach the screen";
 
     // The thumb is drawn at the detent: its sheet's normal row, centred in the box that 7 gives.
-    frames_for(30);
+    gallery_frames_for(30);
     slider->get_thumb_bounds(thumb);
     EXPECT_NEAR(float(thumb[0]), float(track[0]) - slider->inset * along + 7 * unit, 1.0f);
     const rgba_picture sheet = read_sheet("slider_thumb.png");

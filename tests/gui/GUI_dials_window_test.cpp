@@ -7,19 +7,12 @@
 // left of the dial sets a wind from the west.
 #include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget_controller.h"
-#include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_sub_vbo.h"
 #include "core/OGL/OGL_window_set.h"
-#include "core/TEX/tman.h"
-#include "core/thread/UTL_runloop.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/hl_frame.h"
-#include "core/ui/hl_init.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/legacy/butn_frame.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/support/test_wait.h"
+#include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_xf_screens.h"
 
@@ -39,34 +32,11 @@
 namespace
 {
 
-// An RGBA picture with rows from the bottom, so that (x, y) are pixels with y up.
-struct rgba_picture
-{
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-    const unsigned char* at(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
-};
-
-bool read_png(const std::string& path, rgba_picture& out)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = int(image.width);
-    out.height = int(image.height);
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, out.rgba.data(), -int(PNG_IMAGE_ROW_STRIDE(image)),
-                                 nullptr) != 0;
-}
-
 // A texel of a committed interface picture, blended over the window's black, as 0xRRGGBB.
 unsigned sheet_texel(const std::string& name, int x, int y)
 {
-    const char* dir = std::getenv("NIM_SOURCE_DIR");
-    rgba_picture sheet;
-    if (!read_png(std::string(dir ? dir : ".") + "/resources/bitmaps/interface/" + name, sheet))
+    gallery_rgba_picture sheet;
+    if (!gallery_read_png(gallery_sheet_path(name), sheet))
         return 0xFFFFFFFF;
     const unsigned char* t = sheet.at(x, y);
     unsigned out = 0;
@@ -86,7 +56,7 @@ bool near_colour(unsigned shown, unsigned expected)
 // What the window shows at (x, y), y up, from either kind of picture.
 using shown_at = std::function<unsigned(int, int)>;
 
-shown_at from_png(const rgba_picture& p)
+shown_at from_png(const gallery_rgba_picture& p)
 {
     return [&p](int x, int y)
     {
@@ -121,8 +91,8 @@ TEST(DialsProgram, ShowsEachControlWhereItsValuePutsIt)
     const std::string png = dir + "dials.png";
     program_run run({"--lang=en", "--screen", "dials", "--png", png}, {}, program_path("nim_gui_gallery"));
     ASSERT_EQ(run.wait(), 0) << run.err();
-    rgba_picture picture;
-    ASSERT_TRUE(read_png(png, picture));
+    gallery_rgba_picture picture;
+    ASSERT_TRUE(gallery_read_png(png, picture));
     ASSERT_EQ(picture.width, 800);
     const shown_at shown = from_png(picture);
 
@@ -166,63 +136,11 @@ TEST(DialsProgram, ShowsEachControlWhereItsValuePutsIt)
     EXPECT_TRUE(near_colour(shown(cx - 20, cy), needle)) << "the shaft runs west of the centre";
 }
 
-void frames_for(int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        MACIBM_event_proc_once();
-        gui_widget_controller::do_widgets_per_frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-bool frames_until(const std::function<bool()>& condition)
-{
-    return test_eventually(
-        [&]
-        {
-            MACIBM_event_proc_once();
-            gui_widget_controller::do_widgets_per_frame();
-            return condition();
-        });
-}
-
 class dials_window : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            return;
-        UTL_runloop_init();
-        MACIBM_install_shell_hooks();
-        wins.x_res_wind = 800;
-        wins.y_res_wind = 600;
-        MACIBM_open_display();
-        s_made = MACIBM_make_first_window();
-        if (!s_made)
-            return;
-        wins.start_win(WIN_MAIN);
-        g_vbo.init(131072, 32768);
-        g_draw_context.init(1048576, 16384);
-        tman.TEX_init();
-        // The shell draws its own pointer shapes (over the dial, for one) from the legacy interface sheet.
-        tman.load_texture(tex_fail_alert, BTN_SHEET_INTERFACE, 0x200482, 2, "RESOURCE:interface.png");
-    }
-    static void TearDownTestSuite()
-    {
-        if (!s_made)
-            return;
-        gui_mark_frame();
-        gui_purge_unused();
-        for (int ref : {1, 2, 3, 5, BTN_SHEET_INTERFACE})
-            tman.unload_texture(ref);
-        g_draw_context.kill();
-        g_vbo.kill();
-        MACIBM_close_windows();
-        UTL_runloop_shutdown();
-    }
+    static void SetUpTestSuite() { s_made = gallery_window_open(); }
+    static void TearDownTestSuite() { gallery_window_close(); }
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr)
@@ -234,30 +152,30 @@ protected:
         m_screen.reset(static_cast<gallery_dials_screen*>(gallery_make_xf_screen("dials")));
         gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
         m_input.move(790, 590);
-        frames_for(60);
+        gallery_frames_for(60);
     }
     void TearDown() override
     {
         m_input.button(false);
-        frames_for(30);
+        gallery_frames_for(30);
         if (m_screen)
             gui_widget_controller::pop_widget_controller(m_screen.get(), gui_no_transition);
-        frames_for(10);
+        gallery_frames_for(10);
     }
     // Presses at `from`, holds, moves to `to` in steps of 5 pixels with frames between, and lets go.
     void drag(float from_x, float from_y, float to_x, float to_y)
     {
         m_input.move(from_x, from_y);
-        frames_for(30);
+        gallery_frames_for(30);
         m_input.button(true);
-        frames_for(120);
+        gallery_frames_for(120);
         const int steps = int(std::max(std::abs(to_x - from_x), std::abs(to_y - from_y)) / 5) + 1;
         for (int s = 1; s <= steps; ++s)
         {
             m_input.move(from_x + (to_x - from_x) * s / steps, from_y + (to_y - from_y) * s / steps);
-            frames_for(20);
+            gallery_frames_for(20);
         }
-        frames_for(60);
+        gallery_frames_for(60);
         m_input.button(false);
     }
     // The window's pixels now, y up.
@@ -265,7 +183,7 @@ protected:
     {
         // Away from the controls, whose pointer shapes the shell draws over the window.
         m_input.move(790, 590);
-        frames_for(60);
+        gallery_frames_for(60);
         m_picture = m_checker.grab(m_window);
         return [this](int x, int y) { return m_picture.pixel(x, m_picture.height - 1 - y); };
     }
@@ -289,12 +207,12 @@ TEST_F(dials_window, DraggingTheSwitchAcrossTurnsItOnAndDrawsItThere)
     switch_thumb_middle(false, x, y);
     switch_thumb_middle(true, to_x, y);
     drag(float(x), float(y), float(to_x + 10), float(y));
-    ASSERT_TRUE(frames_until([&] { return screen->values[gallery_dials_switch] == 1.0f; }));
+    ASSERT_TRUE(gallery_frames_until([&] { return screen->values[gallery_dials_switch] == 1.0f; }));
     expect_switch_shows(grab(), true);
 
     // Back halfway and a little less: it settles off again.
     drag(float(to_x), float(y), float(to_x - 17), float(y));
-    ASSERT_TRUE(frames_until([&] { return screen->values[gallery_dials_switch] == 0.0f; }));
+    ASSERT_TRUE(gallery_frames_until([&] { return screen->values[gallery_dials_switch] == 0.0f; }));
     expect_switch_shows(grab(), false);
 }
 
@@ -305,8 +223,8 @@ TEST_F(dials_window, ASwipeOffTheRockersRightEndSendsItsCommandOnce)
     const float y = float(box[1] + box[3]) / 2;
     drag(float(box[2] - 20), y, float(box[2] - 10), y); // released inside: nothing
     drag(float(box[2] - 20), y, float(box[2] + 30), y);
-    ASSERT_TRUE(frames_until([&] { return screen->commands[gallery_dials_swipe_right] == 1; }));
-    frames_for(60);
+    ASSERT_TRUE(gallery_frames_until([&] { return screen->commands[gallery_dials_swipe_right] == 1; }));
+    gallery_frames_for(60);
     EXPECT_EQ(screen->commands[gallery_dials_swipe_right], 1);
     EXPECT_EQ(screen->commands[gallery_dials_swipe_left], 0);
 }
@@ -318,7 +236,8 @@ TEST_F(dials_window, DraggingWestOfTheDialSetsAWindFromTheWest)
     const float cx = float(box[0] + (box[2] - box[0]) / 2), cy = float(box[1] + (box[3] - box[1]) / 2);
     // Far out, so that a pixel of rounding in the pointer's position turns the angle by well under a degree.
     drag(cx, cy + 20, cx - 90, cy);
-    ASSERT_TRUE(frames_until([&] { return std::abs(screen->values[gallery_dials_dial] - 270.0f) < 1.0f; }))
+    ASSERT_TRUE(
+        gallery_frames_until([&] { return std::abs(screen->values[gallery_dials_dial] - 270.0f) < 1.0f; }))
         << screen->values[gallery_dials_dial];
 }
 

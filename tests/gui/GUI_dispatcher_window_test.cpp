@@ -5,16 +5,11 @@
 #include "dispatcher_support.h"
 
 #include "core/GUI/GUI_widget_controller.h"
-#include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_sub_vbo.h"
 #include "core/OGL/OGL_window_set.h"
-#include "core/thread/UTL_runloop.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/hl_frame.h"
-#include "core/ui/hl_init.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/support/test_wait.h"
+#include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
 
 #include <algorithm>
@@ -27,27 +22,6 @@ using D = gui_event_dispatcher;
 namespace
 {
 
-// Runs frames for at least `ms` milliseconds.
-void frames_for(int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        MACIBM_event_proc_once();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-bool frames_until(const std::function<bool()>& condition)
-{
-    return test_eventually(
-        [&]
-        {
-            MACIBM_event_proc_once();
-            return condition();
-        });
-}
-
 bool logged(const call_log& log, const std::string& prefix)
 {
     return std::any_of(log.begin(), log.end(),
@@ -59,29 +33,13 @@ class dispatcher_window : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            return;
-        UTL_runloop_init();
-        MACIBM_install_shell_hooks();
-        wins.x_res_wind = 800;
-        wins.y_res_wind = 600;
-        MACIBM_open_display();
-        s_made = MACIBM_make_first_window();
-        if (!s_made)
-            return;
-        wins.start_win(WIN_MAIN);
-        g_vbo.init(131072, 32768);
-        g_draw_context.init(1048576, 16384);
+        gallery_window_options options;
+        // Frames only pump the shell's events, and the suite starts no texture manager.
+        options.draw_each_frame = false;
+        options.textures = false;
+        s_made = gallery_window_open(options);
     }
-    static void TearDownTestSuite()
-    {
-        if (!s_made)
-            return;
-        g_draw_context.kill();
-        g_vbo.kill();
-        MACIBM_close_windows();
-        UTL_runloop_shutdown();
-    }
+    static void TearDownTestSuite() { gallery_window_close(); }
 
     void SetUp() override
     {
@@ -97,13 +55,13 @@ protected:
         gui_widget_controller::push_widget_controller(m_screen, nullptr, nullptr);
         m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
         m_input.move(400, 300);
-        frames_for(50);
+        gallery_frames_for(50);
         m_log.clear();
     }
     void TearDown() override
     {
         m_input.button(false);
-        frames_for(30);
+        gallery_frames_for(30);
         gui_widget_controller::pop_widget_controller(m_screen, gui_no_transition);
         delete m_screen;
         gui_event_dispatcher::reset_state();
@@ -122,12 +80,14 @@ TEST_F(dispatcher_window, a_real_press_and_release_reach_the_toolkit_widget_and_
 {
     m_input.move(300, 200);
     m_input.button(true);
-    ASSERT_TRUE(frames_until([&] { return logged(m_log, "target down"); })) << "the press reached the widget";
-    frames_for(110);
+    ASSERT_TRUE(gallery_frames_until([&] { return logged(m_log, "target down"); }))
+        << "the press reached the widget";
+    gallery_frames_for(110);
     EXPECT_EQ(m_target, D::mouse_focus[0]);
     EXPECT_EQ(0, mnw.held[0]) << "the legacy UI never saw the press";
     m_input.button(false);
-    ASSERT_TRUE(frames_until([&] { return logged(m_log, "target up"); })) << "the release reached the widget";
+    ASSERT_TRUE(gallery_frames_until([&] { return logged(m_log, "target up"); }))
+        << "the release reached the widget";
     EXPECT_EQ(nullptr, D::mouse_focus[0]);
     // The widget heard the press where the shell saw the pointer: in window pixels, y from the bottom (one
     // pixel is one UI unit here), within a pixel of where the test aimed.
@@ -141,10 +101,10 @@ TEST_F(dispatcher_window, a_press_in_the_menu_bar_strip_goes_to_the_legacy_ui)
 {
     m_input.move(300, float(wins.scr_h) - 5);
     m_input.button(true);
-    ASSERT_TRUE(frames_until([] { return mnw.held[0] != 0; })) << "the legacy UI took the press";
-    frames_for(110);
+    ASSERT_TRUE(gallery_frames_until([] { return mnw.held[0] != 0; })) << "the legacy UI took the press";
+    gallery_frames_for(110);
     m_input.button(false);
-    ASSERT_TRUE(frames_until([] { return mnw.held[0] == 0; }));
+    ASSERT_TRUE(gallery_frames_until([] { return mnw.held[0] == 0; }));
     EXPECT_FALSE(logged(m_log, "target down")) << testing::PrintToString(m_log);
 }
 

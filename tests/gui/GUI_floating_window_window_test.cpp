@@ -5,17 +5,11 @@
 #include "core/GUI/GUI_dispatcher.h"
 #include "core/GUI/GUI_floating_window.h"
 #include "core/GUI/GUI_widget_controller.h"
-#include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_sub_vbo.h"
 #include "core/OGL/OGL_window_set.h"
-#include "core/TEX/tman.h"
-#include "core/thread/UTL_runloop.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/hl_frame.h"
-#include "core/ui/hl_init.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/support/test_wait.h"
+#include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_xg_screens.h"
 
@@ -32,26 +26,6 @@ namespace
 {
 
 const int k_width = 800, k_height = 600;
-
-void frames_for(int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        MACIBM_event_proc_once();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-bool frames_until(const std::function<bool()>& condition)
-{
-    return test_eventually(
-        [&]
-        {
-            MACIBM_event_proc_once();
-            return condition();
-        });
-}
 
 unsigned colour_of(const float rgb[3])
 {
@@ -76,35 +50,16 @@ class windows_screen : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            return;
-        UTL_runloop_init();
-        MACIBM_install_shell_hooks();
-        wins.x_res_wind = k_width;
-        wins.y_res_wind = k_height;
-        MACIBM_open_display();
-        s_made = MACIBM_make_first_window();
-        if (!s_made)
-            return;
-        wins.start_win(WIN_MAIN);
-        MACIBM_set_frame_proc(gui_widget_controller::do_widgets_per_frame);
-        g_vbo.init(131072, 32768);
-        g_draw_context.init(1048576, 16384);
+        gallery_window_options options;
+        options.width = k_width;
+        options.height = k_height;
+        options.frame_proc = gui_widget_controller::do_widgets_per_frame;
         // The windows' contents are filled with the white texture, tinted.
-        tman.TEX_init();
+        options.interface_sheet = false;
+        options.purge_interface = false;
+        s_made = gallery_window_open(options);
     }
-    static void TearDownTestSuite()
-    {
-        if (!s_made)
-            return;
-        MACIBM_set_frame_proc(nullptr);
-        for (int ref : {1, 2, 3, 5})
-            tman.unload_texture(ref);
-        g_draw_context.kill();
-        g_vbo.kill();
-        MACIBM_close_windows();
-        UTL_runloop_shutdown();
-    }
+    static void TearDownTestSuite() { gallery_window_close(); }
 
     void SetUp() override
     {
@@ -121,13 +76,13 @@ protected:
         m_input.aim_at(m_window);
         m_input.move(790, 20);
         const int* red = gallery_windows[0].rect;
-        ASSERT_TRUE(frames_until([&] { return near(pixel(red[0] + 10, red[3] - 10), colour(0)); }))
+        ASSERT_TRUE(gallery_frames_until([&] { return near(pixel(red[0] + 10, red[3] - 10), colour(0)); }))
             << "the screen is drawn: " << std::hex << pixel(red[0] + 10, red[3] - 10);
     }
     void TearDown() override
     {
         m_input.button(false);
-        frames_for(30);
+        gallery_frames_for(30);
         if (m_screen)
         {
             gui_widget_controller::pop_widget_controller(m_screen, gui_no_transition);
@@ -161,11 +116,11 @@ protected:
     void click(int x, int y)
     {
         m_input.move(float(x), float(y));
-        frames_for(30);
+        gallery_frames_for(30);
         m_input.button(true);
-        frames_for(120);
+        gallery_frames_for(120);
         m_input.button(false);
-        frames_for(30);
+        gallery_frames_for(30);
     }
 
     static bool s_made;
@@ -193,7 +148,7 @@ TEST_F(windows_screen, AClickOnTheWindowBehindBringsItToTheFront)
     EXPECT_EQ(others_in(hidden_close_box, colour(0)), 0);
 
     click((std::max(red[2], blue[0]) + blue[2]) / 2, (blue[1] + std::min(red[1], blue[3])) / 2);
-    EXPECT_TRUE(frames_until([&] { return near(pixel(overlap_x, overlap_y), colour(1)); }))
+    EXPECT_TRUE(gallery_frames_until([&] { return near(pixel(overlap_x, overlap_y), colour(1)); }))
         << std::hex << pixel(overlap_x, overlap_y);
     EXPECT_TRUE(manager()->is_window_in_front(content(1)));
     EXPECT_FALSE(manager()->is_window_in_front(content(0)));
@@ -206,24 +161,24 @@ TEST_F(windows_screen, ADragByTheFrameStopsAtTheScreensEdges)
     // A point on the top border band, clear of the close box and of the other window.
     const int grab_x = (start[0] + start[2]) / 2, grab_y = start[3] + 8;
     m_input.move(float(grab_x), float(grab_y));
-    frames_for(30);
+    gallery_frames_for(30);
     m_input.button(true);
-    frames_for(120);
+    gallery_frames_for(120);
     for (int step = 1; step <= 10; ++step)
     {
         m_input.move(float(grab_x - 40 * step), float(grab_y + 30 * step));
-        frames_for(15);
+        gallery_frames_for(15);
     }
     m_input.move(-200, float(k_height + 200));
-    frames_for(60);
+    gallery_frames_for(60);
     m_input.button(false);
     // The pointer went beyond the left and top edges: the grabbed point stops at x 10 and y 600 - 28.
     // The shell numbers the rows of the window from 1 at the bottom, so the press is seen one row higher.
     const int dx = 10 - grab_x, dy = (k_height - 28) - (grab_y + 1);
     const box_t moved = {start[0] + dx, start[1] + dy, start[2] + dx, start[3] + dy};
-    ASSERT_TRUE(frames_until([&] { return position(0) == moved; }))
+    ASSERT_TRUE(gallery_frames_until([&] { return position(0) == moved; }))
         << position(0)[0] << "," << position(0)[1] << "," << position(0)[2] << "," << position(0)[3];
-    ASSERT_TRUE(frames_until([&] { return near(pixel(moved[2] - 20, moved[1] + 20), colour(0)); }))
+    ASSERT_TRUE(gallery_frames_until([&] { return near(pixel(moved[2] - 20, moved[1] + 20), colour(0)); }))
         << "the window is drawn where it went";
     EXPECT_TRUE(near(pixel(start[0] + 20, start[1] + 10), background())) << "and no longer where it was";
     EXPECT_TRUE(manager()->get_window_visible(content(0)));
@@ -239,7 +194,7 @@ TEST_F(windows_screen, TheCloseBoxHidesItsWindow)
     EXPECT_GT(others_in(close_box, panel), 0) << "the close box's text is drawn";
 
     click(frame_left + 15, frame_top - 7);
-    ASSERT_TRUE(frames_until([&] { return near(pixel(red[0] + 20, red[3] - 20), background()); }))
+    ASSERT_TRUE(gallery_frames_until([&] { return near(pixel(red[0] + 20, red[3] - 20), background()); }))
         << std::hex << pixel(red[0] + 20, red[3] - 20);
     EXPECT_FALSE(manager()->get_window_visible(content(0)));
     EXPECT_TRUE(manager()->has_window(content(0))) << "hidden, not destroyed";

@@ -8,19 +8,12 @@
 #include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget_controller.h"
 #include "core/GUI/pnl_table.h"
-#include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_sub_vbo.h"
 #include "core/OGL/OGL_window_set.h"
-#include "core/TEX/tman.h"
-#include "core/thread/UTL_runloop.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/hl_frame.h"
-#include "core/ui/hl_init.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/legacy/butn_frame.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/support/test_wait.h"
+#include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_ye_screens.h"
 
@@ -58,26 +51,6 @@ void hierarchy_frame()
     s_capture = false;
 }
 
-void frames_for(int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        MACIBM_event_proc_once();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-bool frames_until(const std::function<bool()>& condition)
-{
-    return test_eventually(
-        [&]
-        {
-            MACIBM_event_proc_once();
-            return condition();
-        });
-}
-
 using rgb_t = std::array<int, 3>;
 
 rgb_t pixel(int x, int y)
@@ -91,40 +64,13 @@ class hierarchy_window : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            return;
-        UTL_runloop_init();
-        MACIBM_install_shell_hooks();
-        wins.x_res_wind = 800;
-        wins.y_res_wind = 600;
-        MACIBM_open_display();
-        s_made = MACIBM_make_first_window();
-        if (!s_made)
-            return;
-        wins.start_win(WIN_MAIN);
-        MACIBM_set_frame_proc(hierarchy_frame);
-        g_vbo.init(131072, 32768);
-        g_draw_context.init(1048576, 16384);
+        gallery_window_options options;
         // The swatches draw with the white texture; the shell draws its pointer shapes from the legacy
         // interface sheet.
-        tman.TEX_init();
-        tman.load_texture(tex_fail_alert, BTN_SHEET_INTERFACE, 0x200482, 2, "RESOURCE:interface.png");
+        options.frame_proc = hierarchy_frame;
+        s_made = gallery_window_open(options);
     }
-    static void TearDownTestSuite()
-    {
-        if (!s_made)
-            return;
-        MACIBM_set_frame_proc(nullptr);
-        // A frame without fetches hands the interface pictures back; then the textures the suite made.
-        gui_mark_frame();
-        gui_purge_unused();
-        for (int ref : {1, 2, 3, 5, BTN_SHEET_INTERFACE})
-            tman.unload_texture(ref);
-        g_draw_context.kill();
-        g_vbo.kill();
-        MACIBM_close_windows();
-        UTL_runloop_shutdown();
-    }
+    static void TearDownTestSuite() { gallery_window_close(); }
 
     void SetUp() override
     {
@@ -139,12 +85,12 @@ protected:
         gui_widget_controller::push_widget_controller(m_screen, nullptr, nullptr);
         m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
         m_input.move(400, 300);
-        frames_for(50);
+        gallery_frames_for(50);
     }
     void TearDown() override
     {
         m_input.button(false);
-        frames_for(30);
+        gallery_frames_for(30);
         if (m_screen)
         {
             gui_widget_controller::pop_widget_controller(m_screen, gui_no_transition);
@@ -156,7 +102,7 @@ protected:
     void capture()
     {
         s_capture = true;
-        ASSERT_TRUE(frames_until([] { return !s_capture; }));
+        ASSERT_TRUE(gallery_frames_until([] { return !s_capture; }));
     }
     // Presses the button's middle for longer than 100 ms and releases, then waits for the tree to change.
     void press_button(int id, const std::function<bool()>& done)
@@ -164,12 +110,12 @@ protected:
         gui_widget* b = m_screen->get_root_widget()->findByID(id);
         ASSERT_NE(b, nullptr);
         m_input.move(float(b->bounds[0] + b->bounds[2]) / 2, float(b->bounds[1] + b->bounds[3]) / 2);
-        frames_for(30);
+        gallery_frames_for(30);
         m_input.button(true);
-        frames_for(120);
+        gallery_frames_for(120);
         m_input.button(false);
-        ASSERT_TRUE(frames_until(done)) << "button " << id;
-        frames_for(30);
+        ASSERT_TRUE(gallery_frames_until(done)) << "button " << id;
+        gallery_frames_for(30);
     }
     // A point of the name column of a row, right of any name the row shows.
     std::array<int, 2> name_point(int row)

@@ -9,19 +9,12 @@
 #include "core/GUI/GUI_splitter.h"
 #include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget_controller.h"
-#include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_sub_vbo.h"
 #include "core/OGL/OGL_window_set.h"
-#include "core/TEX/tman.h"
-#include "core/thread/UTL_runloop.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/hl_frame.h"
-#include "core/ui/hl_init.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/legacy/butn_frame.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/support/test_wait.h"
+#include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_xa_screens.h"
 
@@ -59,26 +52,6 @@ void panes_frame()
     s_capture = false;
 }
 
-void frames_for(int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        MACIBM_event_proc_once();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-bool frames_until(const std::function<bool()>& condition)
-{
-    return test_eventually(
-        [&]
-        {
-            MACIBM_event_proc_once();
-            return condition();
-        });
-}
-
 // Whether the pixel shows the colour (each channel 0 to 1) within rounding.
 bool shows(int x, int y, const float* rgb)
 {
@@ -100,40 +73,13 @@ class panes_window : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            return;
-        UTL_runloop_init();
-        MACIBM_install_shell_hooks();
-        wins.x_res_wind = 800;
-        wins.y_res_wind = 600;
-        MACIBM_open_display();
-        s_made = MACIBM_make_first_window();
-        if (!s_made)
-            return;
-        wins.start_win(WIN_MAIN);
-        MACIBM_set_frame_proc(panes_frame);
-        g_vbo.init(131072, 32768);
-        g_draw_context.init(1048576, 16384);
+        gallery_window_options options;
         // The swatches draw with the white texture; the shell draws its pointer shapes from the legacy
         // interface sheet.
-        tman.TEX_init();
-        tman.load_texture(tex_fail_alert, BTN_SHEET_INTERFACE, 0x200482, 2, "RESOURCE:interface.png");
+        options.frame_proc = panes_frame;
+        s_made = gallery_window_open(options);
     }
-    static void TearDownTestSuite()
-    {
-        if (!s_made)
-            return;
-        MACIBM_set_frame_proc(nullptr);
-        // A frame without fetches hands the interface pictures back; then the textures the suite made.
-        gui_mark_frame();
-        gui_purge_unused();
-        for (int ref : {1, 2, 3, 5, BTN_SHEET_INTERFACE})
-            tman.unload_texture(ref);
-        g_draw_context.kill();
-        g_vbo.kill();
-        MACIBM_close_windows();
-        UTL_runloop_shutdown();
-    }
+    static void TearDownTestSuite() { gallery_window_close(); }
 
     void SetUp() override
     {
@@ -153,12 +99,12 @@ protected:
         ASSERT_NE(m_section, nullptr);
         m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
         m_input.move(400, 300);
-        frames_for(50);
+        gallery_frames_for(50);
     }
     void TearDown() override
     {
         m_input.button(false);
-        frames_for(30);
+        gallery_frames_for(30);
         if (m_screen)
         {
             gui_widget_controller::pop_widget_controller(m_screen, gui_no_transition);
@@ -171,7 +117,7 @@ protected:
     void capture()
     {
         s_capture = true;
-        ASSERT_TRUE(frames_until([] { return !s_capture; }));
+        ASSERT_TRUE(gallery_frames_until([] { return !s_capture; }));
     }
     // Presses on the bar's middle, holds, moves along the row in steps of 10 pixels to each x in turn, and
     // releases at the last.
@@ -180,20 +126,21 @@ protected:
         const int y = (gallery_panes_splitter_box[1] + gallery_panes_splitter_box[3]) / 2;
         int x = gallery_panes_splitter_box[0] + int(split()) + m_splitter->bar / 2;
         m_input.move(float(x), float(y));
-        frames_for(30);
+        gallery_frames_for(30);
         m_input.button(true);
-        ASSERT_TRUE(frames_until([&] { return m_splitter->dragging != 0; })) << "the splitter took the press";
-        frames_for(110);
+        ASSERT_TRUE(gallery_frames_until([&] { return m_splitter->dragging != 0; }))
+            << "the splitter took the press";
+        gallery_frames_for(110);
         for (int stop : stops)
             while (x != stop)
             {
                 x = stop > x ? std::min(stop, x + 10) : std::max(stop, x - 10);
                 m_input.move(float(x), float(y));
-                frames_for(15);
+                gallery_frames_for(15);
             }
-        frames_for(110);
+        gallery_frames_for(110);
         m_input.button(false);
-        ASSERT_TRUE(frames_until([&] { return m_splitter->dragging == 0; }));
+        ASSERT_TRUE(gallery_frames_until([&] { return m_splitter->dragging == 0; }));
     }
     // The panes' colours meet the bar where the split puts it, at three heights.
     void expect_panes_at(int at)
@@ -269,13 +216,14 @@ TEST_F(panes_window, ClickingTheTriangleClosesAndOpensTheSection)
     for (float expected : {0.0f, 1.0f})
     {
         m_input.move(x, y);
-        frames_for(30);
+        gallery_frames_for(30);
         m_input.button(true);
-        ASSERT_TRUE(frames_until([&] { return m_section->pressed != 0; })) << "the triangle took the press";
+        ASSERT_TRUE(gallery_frames_until([&] { return m_section->pressed != 0; }))
+            << "the triangle took the press";
         EXPECT_EQ(m_screen->get_control_value(gallery_panes_disclosure_id), expected);
-        frames_for(110);
+        gallery_frames_for(110);
         m_input.button(false);
-        ASSERT_TRUE(frames_until([&] { return m_section->pressed == 0; }));
+        ASSERT_TRUE(gallery_frames_until([&] { return m_section->pressed == 0; }));
         capture();
         if (expected == 0)
         {

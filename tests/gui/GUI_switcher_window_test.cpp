@@ -9,18 +9,11 @@
 #include "core/GUI/GUI_switcher.h"
 #include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget_controller.h"
-#include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_sub_vbo.h"
 #include "core/OGL/OGL_window_set.h"
-#include "core/TEX/tman.h"
-#include "core/thread/UTL_runloop.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/hl_frame.h"
-#include "core/ui/hl_init.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/legacy/butn_frame.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/support/test_wait.h"
+#include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_content_screens.h"
 
@@ -34,66 +27,17 @@
 namespace
 {
 
-// Runs frames for at least `ms` milliseconds.
-void frames_for(int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        MACIBM_event_proc_once();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-bool frames_until(const std::function<bool()>& condition)
-{
-    return test_eventually(
-        [&]
-        {
-            MACIBM_event_proc_once();
-            return condition();
-        });
-}
-
 class switcher_window : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            return;
-        UTL_runloop_init();
-        MACIBM_install_shell_hooks();
-        wins.x_res_wind = 800;
-        wins.y_res_wind = 600;
-        MACIBM_open_display();
-        s_made = MACIBM_make_first_window();
-        if (!s_made)
-            return;
-        wins.start_win(WIN_MAIN);
         // Each frame lays the screen out and draws it, as the gallery program's frame does.
-        MACIBM_set_frame_proc(gui_widget_controller::do_widgets_per_frame);
-        g_vbo.init(131072, 32768);
-        g_draw_context.init(1048576, 16384);
-        tman.TEX_init();
-        // The shell draws its own pointer shape over an enabled button from the legacy interface sheet.
-        tman.load_texture(tex_fail_alert, BTN_SHEET_INTERFACE, 0x200482, 2, "RESOURCE:interface.png");
+        gallery_window_options options;
+        options.frame_proc = gui_widget_controller::do_widgets_per_frame;
+        s_made = gallery_window_open(options);
     }
-    static void TearDownTestSuite()
-    {
-        if (!s_made)
-            return;
-        MACIBM_set_frame_proc(nullptr);
-        // A frame without fetches hands the interface pictures back; then the textures the suite made.
-        gui_mark_frame();
-        gui_purge_unused();
-        for (int ref : {1, 2, 3, 5, BTN_SHEET_INTERFACE})
-            tman.unload_texture(ref);
-        g_draw_context.kill();
-        g_vbo.kill();
-        MACIBM_close_windows();
-        UTL_runloop_shutdown();
-    }
+    static void TearDownTestSuite() { gallery_window_close(); }
 
     void SetUp() override
     {
@@ -110,12 +54,12 @@ protected:
         ASSERT_NE(m_switcher, nullptr);
         m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
         m_input.move(400, 300);
-        frames_for(50);
+        gallery_frames_for(50);
     }
     void TearDown() override
     {
         m_input.button(false);
-        frames_for(30);
+        gallery_frames_for(30);
         if (m_screen)
         {
             gui_widget_controller::pop_widget_controller(m_screen, gui_no_transition);
@@ -155,17 +99,19 @@ TEST_F(switcher_window, AQuickSwipeTurnsToTheNextPage)
     ASSERT_EQ(value(), 2.0f);
     m_input.move(500, 300);
     m_input.button(true);
-    ASSERT_TRUE(frames_until([&] { return m_switcher->tracking != 0; })) << "the switcher took the press";
+    ASSERT_TRUE(gallery_frames_until([&] { return m_switcher->tracking != 0; }))
+        << "the switcher took the press";
     for (int step = 1; step <= 8; ++step)
     {
         m_input.move(500.0f - 10.0f * float(step), 300);
-        frames_for(15);
+        gallery_frames_for(15);
     }
-    frames_for(40);
+    gallery_frames_for(40);
     m_input.button(false);
-    ASSERT_TRUE(frames_until([&] { return m_switcher->tracking == 0; }));
+    ASSERT_TRUE(gallery_frames_until([&] { return m_switcher->tracking == 0; }));
     EXPECT_EQ(value(), 3.0f) << "80 px of 600 at over 4 px a step is a fling";
-    ASSERT_TRUE(frames_until([&] { return m_switcher->position == 2.0f; })) << "glides onto the third page";
+    ASSERT_TRUE(gallery_frames_until([&] { return m_switcher->position == 2.0f; }))
+        << "glides onto the third page";
     EXPECT_EQ(m_switcher->get_nth_child(2)->bounds[0], gallery_switcher_box[0]);
 }
 
@@ -173,11 +119,11 @@ TEST_F(switcher_window, APressThatDoesNotMoveKeepsThePage)
 {
     m_input.move(300, 200);
     m_input.button(true);
-    ASSERT_TRUE(frames_until([&] { return m_switcher->tracking != 0; }));
-    frames_for(110);
+    ASSERT_TRUE(gallery_frames_until([&] { return m_switcher->tracking != 0; }));
+    gallery_frames_for(110);
     m_input.button(false);
-    ASSERT_TRUE(frames_until([&] { return m_switcher->tracking == 0; }));
-    frames_for(50);
+    ASSERT_TRUE(gallery_frames_until([&] { return m_switcher->tracking == 0; }));
+    gallery_frames_for(50);
     EXPECT_EQ(value(), 2.0f);
     EXPECT_EQ(m_switcher->position, 1.0f);
 }
@@ -189,14 +135,15 @@ TEST_F(switcher_window, APressAndReleaseOnThePagesCheckBoxFlipsItAndKeepsThePage
     float x, y;
     toggle_point(x, y);
     m_input.move(x, y);
-    frames_for(30);
+    gallery_frames_for(30);
     m_input.button(true);
-    ASSERT_TRUE(frames_until([&] { return toggle()->pressed != 0; })) << "the check box took the press";
-    frames_for(110);
+    ASSERT_TRUE(gallery_frames_until([&] { return toggle()->pressed != 0; }))
+        << "the check box took the press";
+    gallery_frames_for(110);
     EXPECT_EQ(m_switcher->tracking, 0) << "the switcher never saw it";
     m_input.button(false);
-    ASSERT_TRUE(frames_until([&] { return toggle()->pressed == 0; }));
-    frames_for(50);
+    ASSERT_TRUE(gallery_frames_until([&] { return toggle()->pressed == 0; }));
+    gallery_frames_for(50);
     EXPECT_EQ(toggle_value(), 1.0f) << "flipped once";
     EXPECT_EQ(value(), 2.0f);
     EXPECT_EQ(m_switcher->position, 1.0f);
@@ -208,27 +155,29 @@ TEST_F(switcher_window, ASwipeThatStartsOnTheCheckBoxIsHandedToTheSwitcher)
     float x, y;
     toggle_point(x, y);
     m_input.move(x, y);
-    frames_for(30);
+    gallery_frames_for(30);
     m_input.button(true);
-    ASSERT_TRUE(frames_until([&] { return toggle()->pressed != 0; }));
+    ASSERT_TRUE(gallery_frames_until([&] { return toggle()->pressed != 0; }));
     // 20 pixels sideways within a tenth of a second is a swipe: the check box gives the press up and the
     // switcher takes the drag over from there.
     m_input.move(x - 10, y);
-    frames_for(20);
+    gallery_frames_for(20);
     m_input.move(x - 20, y);
-    ASSERT_TRUE(frames_until([&] { return m_switcher->tracking != 0; })) << "the switcher took the drag";
+    ASSERT_TRUE(gallery_frames_until([&] { return m_switcher->tracking != 0; }))
+        << "the switcher took the drag";
     EXPECT_EQ(toggle()->pressed, 0) << "the check box let go";
     // Carry on quickly: each step over 4 pixels, 80 more in all, is a fling onto the next page.
     for (int step = 1; step <= 8; ++step)
     {
         m_input.move(x - 20 - 10.0f * float(step), y);
-        frames_for(15);
+        gallery_frames_for(15);
     }
-    ASSERT_TRUE(frames_until([&] { return m_switcher->position > 1.05f; })) << "the pages follow the drag";
+    ASSERT_TRUE(gallery_frames_until([&] { return m_switcher->position > 1.05f; }))
+        << "the pages follow the drag";
     m_input.button(false);
-    ASSERT_TRUE(frames_until([&] { return m_switcher->tracking == 0; }));
+    ASSERT_TRUE(gallery_frames_until([&] { return m_switcher->tracking == 0; }));
     EXPECT_EQ(value(), 3.0f) << "the page turned";
-    frames_for(50);
+    gallery_frames_for(50);
     EXPECT_EQ(toggle_value(), 0.0f) << "a swipe never flips the check box";
 }
 

@@ -8,17 +8,11 @@
 #include "core/GUI/GUI_tabview.h"
 #include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget_controller.h"
-#include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_sub_vbo.h"
 #include "core/OGL/OGL_window_set.h"
-#include "core/TEX/tman.h"
-#include "core/thread/UTL_runloop.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/hl_frame.h"
-#include "core/ui/hl_init.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/support/test_wait.h"
+#include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_xb_screens.h"
 
@@ -38,36 +32,8 @@ namespace
 
 constexpr int k_width = 800, k_height = 600;
 
-// An RGBA picture with rows from the bottom, so that (x, y) are pixels with y up.
-struct rgba_picture
-{
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-    const unsigned char* at(int x, int y) const { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
-};
-
-bool read_png(const std::string& path, rgba_picture& out)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = int(image.width);
-    out.height = int(image.height);
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, out.rgba.data(), -int(PNG_IMAGE_ROW_STRIDE(image)),
-                                 nullptr) != 0;
-}
-
-std::string sheet_path(const std::string& name)
-{
-    const char* dir = std::getenv("NIM_SOURCE_DIR");
-    return std::string(dir ? dir : ".") + "/resources/bitmaps/interface/" + name;
-}
-
 // The frame read just before its swap, when asked for.
-rgba_picture g_frame;
+gallery_rgba_picture g_frame;
 bool g_read_next_swap = false;
 const OGL_window_hooks* g_real_hooks = nullptr;
 
@@ -85,26 +51,6 @@ void reading_swap(WIN_ogl_window* window)
     g_real_hooks->swap(window);
 }
 
-void frames_for(int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        MACIBM_event_proc_once();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-bool frames_until(const std::function<bool()>& condition)
-{
-    return test_eventually(
-        [&]
-        {
-            MACIBM_event_proc_once();
-            return condition();
-        });
-}
-
 // Whether the pixel shows the colour (0 to 1 per channel) within a step of rounding.
 bool shows(const unsigned char* pixel, const float* rgb)
 {
@@ -114,35 +60,19 @@ bool shows(const unsigned char* pixel, const float* rgb)
     return true;
 }
 
-// The texel blended over the window's black, as the screen shows it.
-bool shows_texel(const unsigned char* shown, const unsigned char* texel)
-{
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(int(shown[c]) - int(texel[c]) * int(texel[3]) / 255) > 3)
-            return false;
-    return true;
-}
-
 class tabs_window : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            return;
-        UTL_runloop_init();
-        MACIBM_install_shell_hooks();
-        wins.x_res_wind = k_width;
-        wins.y_res_wind = k_height;
-        MACIBM_open_display();
-        s_made = MACIBM_make_first_window();
+        gallery_window_options options;
+        options.width = k_width;
+        options.height = k_height;
+        options.frame_proc = gui_widget_controller::do_widgets_per_frame;
+        options.interface_sheet = false;
+        s_made = gallery_window_open(options);
         if (!s_made)
             return;
-        wins.start_win(WIN_MAIN);
-        MACIBM_set_frame_proc(gui_widget_controller::do_widgets_per_frame);
-        g_vbo.init(131072, 32768);
-        g_draw_context.init(1048576, 16384);
-        tman.TEX_init();
         g_real_hooks = OGL_get_window_hooks();
         static OGL_window_hooks reading = *g_real_hooks;
         reading.swap = reading_swap;
@@ -152,16 +82,8 @@ protected:
     {
         if (!s_made)
             return;
-        MACIBM_set_frame_proc(nullptr);
         OGL_set_window_hooks(g_real_hooks);
-        gui_mark_frame();
-        gui_purge_unused();
-        for (int ref : {1, 2, 3, 5})
-            tman.unload_texture(ref);
-        g_draw_context.kill();
-        g_vbo.kill();
-        MACIBM_close_windows();
-        UTL_runloop_shutdown();
+        gallery_window_close();
     }
 
     void SetUp() override
@@ -182,12 +104,12 @@ protected:
         ASSERT_NE(m_drawer, nullptr);
         m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
         m_input.move(790, 590);
-        frames_for(60);
+        gallery_frames_for(60);
     }
     void TearDown() override
     {
         m_input.button(false);
-        frames_for(30);
+        gallery_frames_for(30);
         if (m_screen)
         {
             gui_widget_controller::pop_widget_controller(m_screen, gui_no_transition);
@@ -200,17 +122,17 @@ protected:
     void read_frame()
     {
         g_read_next_swap = true;
-        ASSERT_TRUE(frames_until([] { return !g_read_next_swap; }));
+        ASSERT_TRUE(gallery_frames_until([] { return !g_read_next_swap; }));
     }
     // Presses at (x, y), holds for more than 100 ms and lets go.
     void click(float x, float y)
     {
         m_input.move(x, y);
-        frames_for(30);
+        gallery_frames_for(30);
         m_input.button(true);
-        frames_for(120);
+        gallery_frames_for(120);
         m_input.button(false);
-        frames_for(30);
+        gallery_frames_for(30);
     }
     // The centre of tab `index` in window pixels.
     void tab_centre(int index, float* out) const
@@ -233,8 +155,8 @@ bool tabs_window::s_made = false;
 
 TEST_F(tabs_window, AClickOnATabLightsItAndShowsItsPage)
 {
-    rgba_picture sheet;
-    ASSERT_TRUE(read_png(sheet_path(gallery_tab_image), sheet));
+    gallery_rgba_picture sheet;
+    ASSERT_TRUE(gallery_read_png(gallery_sheet_path(gallery_tab_image), sheet));
     const int tab_h = sheet.height / 2;
     const int* box = gallery_tabview_box;
     const int page_x = (box[0] + box[2]) / 2, page_y = (box[1] + box[3] - tab_h) / 2;
@@ -243,7 +165,7 @@ TEST_F(tabs_window, AClickOnATabLightsItAndShowsItsPage)
         float at[2];
         tab_centre(pick - 1, at);
         click(at[0], at[1]);
-        ASSERT_TRUE(frames_until([&] { return m_screen->selected_tab == pick; })) << "tab " << pick;
+        ASSERT_TRUE(gallery_frames_until([&] { return m_screen->selected_tab == pick; })) << "tab " << pick;
         read_frame();
         EXPECT_TRUE(shows(g_frame.at(page_x, page_y), gallery_tab_page_rgb[pick - 1]))
             << "page " << pick << " shows " << int(g_frame.at(page_x, page_y)[0]) << ","
@@ -255,7 +177,7 @@ TEST_F(tabs_window, AClickOnATabLightsItAndShowsItsPage)
             int tab[4];
             m_view->get_tab_bounds(j, tab);
             const int row = j == pick - 1 ? 1 : 0;
-            EXPECT_TRUE(shows_texel(g_frame.at(tab[0] + 8, tab[1] + 3), sheet.at(8, row * tab_h + 3)))
+            EXPECT_TRUE(gallery_shows_texel(g_frame.at(tab[0] + 8, tab[1] + 3), sheet.at(8, row * tab_h + 3)))
                 << "tab " << j << " with " << pick << " chosen";
         }
     }
@@ -275,7 +197,7 @@ TEST_F(tabs_window, AClickOnTheHandleSlidesTheDrawerOpenAndAnotherClosesIt)
     int handle[4];
     m_drawer->get_handle_pos(handle);
     click(float(mid_x), 0.5f * float(handle[1] + handle[3]));
-    ASSERT_TRUE(frames_until([&] { return drawer_at_rest_at(1.0f); }));
+    ASSERT_TRUE(gallery_frames_until([&] { return drawer_at_rest_at(1.0f); }));
     EXPECT_EQ(m_screen->get_control_value(gallery_drawer_id), 1.0f);
     read_frame();
     EXPECT_TRUE(shows(g_frame.at(mid_x, open_mid_y), gallery_drawer_content_rgb));
@@ -285,7 +207,7 @@ TEST_F(tabs_window, AClickOnTheHandleSlidesTheDrawerOpenAndAnotherClosesIt)
     m_drawer->get_handle_pos(handle);
     EXPECT_EQ(handle[3], box[3]) << "the handle rests at the top edge";
     click(float(mid_x), 0.5f * float(handle[1] + handle[3]));
-    ASSERT_TRUE(frames_until([&] { return drawer_at_rest_at(0.0f); }));
+    ASSERT_TRUE(gallery_frames_until([&] { return drawer_at_rest_at(0.0f); }));
     EXPECT_EQ(m_screen->get_control_value(gallery_drawer_id), 0.0f);
     read_frame();
     EXPECT_EQ(g_frame.at(mid_x, open_mid_y)[0], 0);
@@ -299,23 +221,23 @@ TEST_F(tabs_window, ADragOfTheHandleUpPastHalfWayOpensTheDrawer)
     m_drawer->get_handle_pos(handle);
     float y = 0.5f * float(handle[1] + handle[3]);
     m_input.move(x, y);
-    frames_for(30);
+    gallery_frames_for(30);
     m_input.button(true);
-    frames_for(120);
+    gallery_frames_for(120);
     // Three quarters of the way up, in steps of 20 pixels.
     const float way = 0.75f * float(box[3] - box[1]);
     for (float moved = 0; moved < way; moved += 20)
     {
         y += 20;
         m_input.move(x, y);
-        frames_for(30);
+        gallery_frames_for(30);
     }
     EXPECT_TRUE(m_drawer->gesturing) << "the drag recognizer has the handle";
     EXPECT_GT(m_drawer->get_open_rat(), 0.6f) << "the content follows the pointer";
     EXPECT_EQ(m_screen->get_control_value(gallery_drawer_id), 1.0f) << "written on the way past half-way";
-    frames_for(150); // slowly: no fling
+    gallery_frames_for(150); // slowly: no fling
     m_input.button(false);
-    ASSERT_TRUE(frames_until([&] { return drawer_at_rest_at(1.0f); }));
+    ASSERT_TRUE(gallery_frames_until([&] { return drawer_at_rest_at(1.0f); }));
     EXPECT_FALSE(m_drawer->gesturing);
     EXPECT_EQ(m_screen->get_control_value(gallery_drawer_id), 1.0f);
 }

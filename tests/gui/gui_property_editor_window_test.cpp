@@ -7,19 +7,12 @@
 #include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget_controller.h"
 #include "core/GUI/pnl_table.h"
-#include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_sub_vbo.h"
 #include "core/OGL/OGL_window_set.h"
-#include "core/TEX/tman.h"
-#include "core/thread/UTL_runloop.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/hl_frame.h"
-#include "core/ui/hl_init.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/legacy/butn_frame.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/support/test_wait.h"
+#include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_yd_screens.h"
 
@@ -46,64 +39,26 @@ namespace
 using rgb = std::array<int, 3>;
 
 // An RGBA picture with rows from the bottom, so that (x, y) are texels with y up.
-struct rgba_picture
+struct rgba_picture : gallery_rgba_picture
 {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
     rgb at(int x, int y) const
     {
-        const unsigned char* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+        const unsigned char* p = gallery_rgba_picture::at(x, y);
         return {p[0], p[1], p[2]};
     }
 };
 
 rgba_picture read_sheet(const std::string& name)
 {
-    const char* dir = std::getenv("NIM_SOURCE_DIR");
-    const std::string path = std::string(dir ? dir : ".") + "/resources/bitmaps/interface/" + name;
     rgba_picture out;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return out;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = int(image.width);
-    out.height = int(image.height);
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, out.rgba.data(), -int(PNG_IMAGE_ROW_STRIDE(image)), nullptr);
+    gallery_read_png(gallery_sheet_path(name), out);
     return out;
-}
-
-void one_frame()
-{
-    MACIBM_event_proc_once();
-    gui_widget_controller::do_widgets_per_frame();
-}
-
-void frames_for(int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        one_frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-bool frames_until(const std::function<bool()>& condition)
-{
-    return test_eventually(
-        [&]
-        {
-            one_frame();
-            return condition();
-        });
 }
 
 // The window's pixel at (x, y), y up, as the last frame drew it.
 rgb shown_at(int x, int y)
 {
-    one_frame();
+    gallery_one_frame();
     glFinish();
     unsigned char p[4] = {0, 0, 0, 0};
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
@@ -126,7 +81,7 @@ std::string text(const rgb& c)
 // Pixels of the box's left half that differ from `ground`: the glyphs of the cell's text.
 int inked_pixels(const int* box, const rgb& ground)
 {
-    one_frame();
+    gallery_one_frame();
     glFinish();
     const int width = (box[2] - box[0]) / 2, height = box[3] - box[1];
     std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4);
@@ -140,38 +95,8 @@ int inked_pixels(const int* box, const rgb& ground)
 class properties_window : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            return;
-        UTL_runloop_init();
-        MACIBM_install_shell_hooks();
-        wins.x_res_wind = 800;
-        wins.y_res_wind = 600;
-        MACIBM_open_display();
-        s_made = MACIBM_make_first_window();
-        if (!s_made)
-            return;
-        wins.start_win(WIN_MAIN);
-        g_vbo.init(131072, 32768);
-        g_draw_context.init(1048576, 16384);
-        tman.TEX_init();
-        // The shell draws its own pointer shape over a table from the legacy interface sheet.
-        tman.load_texture(tex_fail_alert, BTN_SHEET_INTERFACE, 0x200482, 2, "RESOURCE:interface.png");
-    }
-    static void TearDownTestSuite()
-    {
-        if (!s_made)
-            return;
-        gui_mark_frame();
-        gui_purge_unused();
-        for (int ref : {1, 2, 3, 5, BTN_SHEET_INTERFACE})
-            tman.unload_texture(ref);
-        g_draw_context.kill();
-        g_vbo.kill();
-        MACIBM_close_windows();
-        UTL_runloop_shutdown();
-    }
+    static void SetUpTestSuite() { s_made = gallery_window_open(); }
+    static void TearDownTestSuite() { gallery_window_close(); }
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr)
@@ -183,32 +108,32 @@ protected:
         ASSERT_NE(m_screen, nullptr);
         gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
         m_input.move(790, 10);
-        frames_for(60);
+        gallery_frames_for(60);
     }
     void TearDown() override
     {
         m_input.button(false);
-        frames_for(30);
+        gallery_frames_for(30);
         if (m_screen)
             gui_widget_controller::pop_widget_controller(m_screen.get(), gui_no_transition);
-        frames_for(10);
+        gallery_frames_for(10);
     }
     // A press held for 120 ms and its release, at window point (x, y).
     void click_at(float x, float y)
     {
         m_input.move(x, y);
-        frames_for(30);
+        gallery_frames_for(30);
         m_input.button(true);
-        frames_for(120);
+        gallery_frames_for(120);
         m_input.button(false);
-        frames_for(40);
+        gallery_frames_for(40);
     }
     void press(unsigned long keysym)
     {
         m_input.key(keysym, true);
-        frames_for(120);
+        gallery_frames_for(120);
         m_input.key(keysym, false);
-        frames_for(60);
+        gallery_frames_for(60);
     }
     pnl_table* table()
     {
@@ -267,21 +192,21 @@ TEST_F(properties_window, ATypedNumberIsStoredIntoTheRecordAtReturn)
 
     const float x = float(count_box[0] + 30), y = float(count_box[1] + count_box[3]) / 2;
     click_at(x, y);
-    ASSERT_TRUE(frames_until([&] { return m_screen->content.sel_row != nullptr; }));
+    ASSERT_TRUE(gallery_frames_until([&] { return m_screen->content.sel_row != nullptr; }));
     const rgb shown = shown_at(probe_x, probe_y);
     EXPECT_TRUE(near(shown, selected))
         << "the selected cell shows " << text(shown) << " not " << text(selected);
     EXPECT_FALSE(near(shown_at(label_box[2] - 6, (label_box[1] + label_box[3]) / 2), selected))
         << "another row stays unselected";
     click_at(x, y);
-    ASSERT_TRUE(frames_until([&] { return table()->is_editing != 0; }));
+    ASSERT_TRUE(gallery_frames_until([&] { return table()->is_editing != 0; }));
 
     for (char digit : std::to_string(typed))
         press(XK_0 + (digit - '0'));
     EXPECT_EQ(std::memcmp(before.data(), &m_screen->record, before.size()), 0)
         << "nothing stored while typing";
     press(XK_Return);
-    ASSERT_TRUE(frames_until([&] { return m_screen->record.count == typed; }));
+    ASSERT_TRUE(gallery_frames_until([&] { return m_screen->record.count == typed; }));
     EXPECT_EQ(table()->is_editing, 0);
     EXPECT_EQ(m_screen->counter.will_change, 1);
     EXPECT_EQ(m_screen->counter.changed, 1);
