@@ -294,23 +294,9 @@ gui_hierarchy_contents::hierarchy_item_t* gui_hierarchy_contents::row_at(int row
     return &rows[static_cast<size_t>(row)];
 }
 
-static void clear_cell(pnl_cell_content& cell)
-{
-    cell.type = pnl_cell_none;
-    cell.is_selected = 0;
-    cell.has_disclosure = 0;
-    cell.is_disclosed = 0;
-    cell.indent_level = 0;
-    cell.can_edit = 0;
-    cell.can_select = 0;
-    cell.can_disclose = 0;
-    cell.can_drag = 0;
-    cell.help_tip.clear();
-}
-
 void gui_hierarchy_contents::get_nth_cell(int column, int row, pnl_cell_content& cell)
 {
-    clear_cell(cell);
+    pnl_clear_cell(cell);
     hierarchy_item_t* item = row_at(row);
     type_handler_t* handler = item != nullptr ? get_handler(item->type) : nullptr;
     if (handler == nullptr || (column == 0 && handler->cbs.get_visible == nullptr) || column < 0 ||

@@ -483,20 +483,6 @@ std::string gui_property_table_content::get_nth_header(int column)
     return column == 0 ? "Name" : "Value";
 }
 
-static void clear_cell(pnl_cell_content& cell)
-{
-    cell.type = pnl_cell_none;
-    cell.is_selected = 0;
-    cell.has_disclosure = 0;
-    cell.is_disclosed = 0;
-    cell.indent_level = 0;
-    cell.can_edit = 0;
-    cell.can_select = 0;
-    cell.can_disclose = 0;
-    cell.can_drag = 0;
-    cell.help_tip.clear();
-}
-
 void gui_property_table_content::get_value_cell(gui_prop_helper* row, int column, pnl_cell_content& cell)
 {
     char* element = element_at(column - 1);
@@ -514,7 +500,7 @@ void gui_property_table_content::get_value_cell(gui_prop_helper* row, int column
 
 void gui_property_table_content::get_nth_cell(int column, int row, pnl_cell_content& cell)
 {
-    clear_cell(cell);
+    pnl_clear_cell(cell);
     gui_prop_helper* line = row_at(row);
     if (line == nullptr || column < 0 || column >= get_num_columns())
         return;

@@ -34,6 +34,20 @@ pnl_table_content::~pnl_table_content()
         header->notify_content_gone(this);
 }
 
+void pnl_clear_cell(pnl_cell_content& cell)
+{
+    cell.type = pnl_cell_none;
+    cell.is_selected = 0;
+    cell.has_disclosure = 0;
+    cell.is_disclosed = 0;
+    cell.indent_level = 0;
+    cell.can_edit = 0;
+    cell.can_select = 0;
+    cell.can_disclose = 0;
+    cell.can_drag = 0;
+    cell.help_tip.clear();
+}
+
 void pnl_table_content::double_click_cell(int column, int row)
 {
     select_cell(column, row);

@@ -65,6 +65,11 @@ struct pnl_cell_content
     std::vector<std::string> enum_labels;
 };
 
+// Clears what a content sets before it describes a cell: the kind, the selection, disclosure and
+// indentation, the four permissions and the help tip. The values and the completion functions are left as
+// they are.
+void pnl_clear_cell(pnl_cell_content& cell);
+
 // The labels of a kind-4 cell: `enum_labels` when it has any, else the segments of `text_value` cut at
 // every "-" (empty segments included; a text without "-" is one label).
 std::vector<std::string> pnl_cell_labels(pnl_cell_content const& cell);
