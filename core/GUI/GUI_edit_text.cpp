@@ -20,12 +20,6 @@ static const char* const k_fill_box = "fill_box.png";
 // Every key class of the focus ring except the other non-printable keys.
 static constexpr int k_accepted_keys = 1023;
 
-static bool is_continuation(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x80 && byte <= 0xBF;
-}
-
 static int clamp_int(int value, int low, int high)
 {
     return std::max(low, std::min(value, high));
@@ -411,12 +405,7 @@ const char* gui_edit_text::MBCS_Next(const char* p)
         return begin;
     if (p >= end)
         return end;
-    while (p > begin && is_continuation(*p))
-        --p;
-    ++p;
-    while (p < end && is_continuation(*p))
-        ++p;
-    return p;
+    return begin + OGLE_utf8_lead_next(begin, int(buffer.size()), int(p - begin));
 }
 
 int gui_edit_text::MBCS_NextPos(int pos)
@@ -430,11 +419,5 @@ int gui_edit_text::MBCS_PrevPos(int pos)
 {
     if (pos <= 0)
         return -1;
-    int q = std::min(pos, int(buffer.size()));
-    while (q > 0 && q < int(buffer.size()) && is_continuation(buffer[size_t(q)]))
-        --q;
-    --q;
-    while (q > 0 && is_continuation(buffer[size_t(q)]))
-        --q;
-    return q;
+    return OGLE_utf8_lead_prev(buffer.data(), int(buffer.size()), pos);
 }

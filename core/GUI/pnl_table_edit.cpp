@@ -5,43 +5,20 @@
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_text.h"
 #include "core/TEX/colr.h"
+#include "core/ui/legacy/OGLE_utf8.h"
 #include "core/ui/legacy/butn_focus.h"
 #include "core/ui/legacy/butn_text.h"
 #include "external/WIN/WIN_keys.h"
 
 #include <algorithm>
-#include <cctype>
 
 static const char* const k_disclose_image = "disclose.png";
 
 int pnl_encode_utf8(int code_point, char* out)
 {
-    const unsigned c = unsigned(code_point);
-    if (code_point < 0 || c > 0x10FFFF)
+    if (code_point < 0 || code_point > 0x10FFFF)
         return 0;
-    if (c < 0x80)
-    {
-        out[0] = char(c);
-        return 1;
-    }
-    if (c < 0x800)
-    {
-        out[0] = char(0xC0 | (c >> 6));
-        out[1] = char(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000)
-    {
-        out[0] = char(0xE0 | (c >> 12));
-        out[1] = char(0x80 | ((c >> 6) & 0x3F));
-        out[2] = char(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = char(0xF0 | (c >> 18));
-    out[1] = char(0x80 | ((c >> 12) & 0x3F));
-    out[2] = char(0x80 | ((c >> 6) & 0x3F));
-    out[3] = char(0x80 | (c & 0x3F));
-    return 4;
+    return OGLE_utf8_encode(uint32_t(code_point), out);
 }
 
 void pnl_tab_step(int& column, int& row, int columns, int rows, bool backwards)
@@ -455,28 +432,7 @@ void pnl_table::DrawSelection(float* box)
 
 const char* pnl_table::WordBreak(const char* from, const char* to)
 {
-    while (from < to && std::isspace(static_cast<unsigned char>(*from)))
-        ++from;
-    while (from < to && !std::isspace(static_cast<unsigned char>(*from)))
-        ++from;
-    return from;
-}
-
-static bool is_continuation(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// The offset of the character after the one at `pos`, never past the text's end.
-static int next_position(const std::string& text, int pos)
-{
-    const int length = int(text.size());
-    while (pos > 0 && pos < length && is_continuation(text[size_t(pos)]))
-        --pos;
-    ++pos;
-    while (pos < length && is_continuation(text[size_t(pos)]))
-        ++pos;
-    return pos;
+    return OGLE_utf8_word_break(from, to);
 }
 
 const char* pnl_table::MBCS_Next(const char* p)
@@ -485,25 +441,19 @@ const char* pnl_table::MBCS_Next(const char* p)
     const int length = int(edit_text.size());
     if (p < begin || p >= begin + length)
         return p + 1;
-    return begin + next_position(edit_text, int(p - begin));
+    return begin + OGLE_utf8_lead_next(begin, length, int(p - begin));
 }
 
 int pnl_table::MBCS_NextPos(int pos)
 {
     if (pos >= int(edit_text.size()))
         return pos + 1;
-    return next_position(edit_text, std::max(pos, 0));
+    return OGLE_utf8_lead_next(edit_text.data(), int(edit_text.size()), std::max(pos, 0));
 }
 
 int pnl_table::MBCS_PrevPos(int pos)
 {
     if (pos <= 0)
         return -1;
-    pos = std::min(pos, int(edit_text.size()));
-    while (pos > 0 && pos < int(edit_text.size()) && is_continuation(edit_text[size_t(pos)]))
-        --pos;
-    --pos;
-    while (pos > 0 && is_continuation(edit_text[size_t(pos)]))
-        --pos;
-    return pos;
+    return OGLE_utf8_lead_prev(edit_text.data(), int(edit_text.size()), pos);
 }

@@ -4,7 +4,8 @@
 // members of `pnl_table`, core/GUI/pnl_table.h). Pure functions, any thread.
 
 // Writes the UTF-8 bytes of a code point to `out` (room for 4) and returns their count (1 up to U+007F,
-// 2 up to U+07FF, 3 up to U+FFFF, 4 up to U+10FFFF); 0 for a negative code point or one above U+10FFFF.
+// 2 up to U+07FF, 3 up to U+FFFF, 4 up to U+10FFFF; a surrogate is written as U+FFFD, as the engine writes
+// it); 0 for a negative code point or one above U+10FFFF.
 int pnl_encode_utf8(int code_point, char* out);
 
 // One step of the Tab walk over a grid of `columns` x `rows` (row 0 lowest). Forwards: the next column,

@@ -94,6 +94,32 @@ const char* OGLE_utf8_floor(const char* begin, const char* end, const char* p)
     return p;
 }
 
+static bool is_continuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+int OGLE_utf8_lead_next(const char* text, int length, int pos)
+{
+    while (pos > 0 && pos < length && is_continuation(text[pos]))
+        --pos;
+    ++pos;
+    while (pos < length && is_continuation(text[pos]))
+        ++pos;
+    return pos;
+}
+
+int OGLE_utf8_lead_prev(const char* text, int length, int pos)
+{
+    pos = std::min(pos, length);
+    while (pos > 0 && pos < length && is_continuation(text[pos]))
+        --pos;
+    --pos;
+    while (pos > 0 && is_continuation(text[pos]))
+        --pos;
+    return pos;
+}
+
 int OGLE_utf8_encode(uint32_t code, char out[4])
 {
     if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)

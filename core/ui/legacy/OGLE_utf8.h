@@ -30,6 +30,15 @@ const char* OGLE_utf8_prev(const char* begin, const char* end, const char* p);
 // [begin, end].
 const char* OGLE_utf8_floor(const char* begin, const char* end, const char* p);
 
+// Lenient stepping for fields that keep whatever bytes they were given: a character is a byte that is not
+// a continuation byte (10xxxxxx) together with the continuation bytes after it, and a run of stray
+// continuation bytes belongs to the character before it (at the start, to the first character). The text is
+// [text, text + length).
+// The offset of the character after the one at `pos` (0 <= pos < length); at most length.
+int OGLE_utf8_lead_next(const char* text, int length, int pos);
+// The offset of the character before offset `pos` (0 < pos; a pos past the end counts as length); at least 0.
+int OGLE_utf8_lead_prev(const char* text, int length, int pos);
+
 // Writes the UTF-8 form of `code` into out and returns its byte count (1 to 4). A surrogate or a value
 // above U+10FFFF is written as U+FFFD.
 int OGLE_utf8_encode(uint32_t code, char out[4]);
