@@ -477,6 +477,15 @@ err_code_t zip_read_current_member(unzFile archive, const zip_member& member, ui
 
 // The piece in which a streamed member's bytes are read and handed on.
 static const size_t s_stream_piece = 1u << 20;
+// The least room that inflating a member is given at a time, whatever size it announces.
+static const size_t s_stream_room_min = 4096;
+
+// The room in which a member that announces `size` bytes is inflated or read a piece at a time: no more
+// than the member needs, since every fresh page costs a fault.
+static size_t stream_room(uint64_t size)
+{
+    return static_cast<size_t>(std::clamp<uint64_t>(size, s_stream_room_min, s_stream_piece));
+}
 
 namespace
 {
@@ -499,7 +508,9 @@ struct packed_reader
         const char* piece = source.data != nullptr ? source.data + at : nullptr;
         if (piece == nullptr)
         {
-            buffer.resize(s_stream_piece);
+            // The first piece is the largest: a small member needs no buffer of a whole piece.
+            if (buffer.size() < count)
+                buffer.resize(count);
             if (!source.read_at(at, buffer.data(), count))
                 return nullptr;
             piece = buffer.data();
@@ -563,7 +574,9 @@ static err_code_t stream_deflated(packed_reader& packed, const unz_file_info64& 
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         return err_make(ERR_CAT_ERRNO, ENOMEM);
     const std::unique_ptr<z_stream, inflater_end> ending(&stream);
-    std::vector<char> out(s_stream_piece);
+    // Not zeroed: inflate writes every byte before it is handed on.
+    const size_t room = stream_room(info.uncompressed_size);
+    const std::unique_ptr<char[]> out(new char[room]);
     uint64_t produced = 0;
     uint32_t crc = 0;
     int status = Z_OK;
@@ -580,15 +593,15 @@ static err_code_t stream_deflated(packed_reader& packed, const unz_file_info64& 
             stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece));
             stream.avail_in = static_cast<uInt>(count);
         }
-        stream.next_out = reinterpret_cast<Bytef*>(out.data());
-        stream.avail_out = static_cast<uInt>(out.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.get());
+        stream.avail_out = static_cast<uInt>(room);
         status = inflate(&stream, Z_NO_FLUSH);
         if (status == Z_MEM_ERROR)
             return err_make(ERR_CAT_ERRNO, ENOMEM);
         if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
             return zip_code(Z_DATA_ERROR);
-        const size_t count = out.size() - stream.avail_out;
-        const err_code_t err = hand_on(out.data(), count, produced, crc, info, sink);
+        const size_t count = room - stream.avail_out;
+        const err_code_t err = hand_on(out.get(), count, produced, crc, info, sink);
         if (err != 0)
             return err;
         // With all input given and nothing more coming out, the stream was cut off.
@@ -614,7 +627,7 @@ static err_code_t stream_through_minizip(unzFile archive, const zip_member& memb
         unzCloseCurrentFile(archive);
         return zip_code(UNZ_BADZIPFILE);
     }
-    std::vector<char> piece(s_stream_piece);
+    std::vector<char> piece(stream_room(info.uncompressed_size));
     uint64_t done = 0;
     uint32_t crc = 0;
     err_code_t err = 0;

@@ -303,11 +303,13 @@ void UTL_fifo_processor<In, Out>::work_batches(UTL_atomic_fifo<In>& input, int64
     std::vector<Out> outs;
     outs.reserve(m_batch);
     bool halt = false;
+    // Only a worker that has just handed on a batch naps: the first item of a run is taken as it comes.
+    bool after_batch = false;
     int64_t t_prev = UTL_monotonic_us();
     while (!halt)
     {
         size_t count = input.read_batch(items.data(), m_batch, 0, halt_item);
-        if (count == 0)
+        if (count == 0 && after_batch)
         {
             UTL_sleep(UTL_FIFO_NAP_MS);
             count = input.read_batch(items.data(), m_batch, 0, halt_item);
@@ -329,6 +331,7 @@ void UTL_fifo_processor<In, Out>::work_batches(UTL_atomic_fifo<In>& input, int64
         }
         const int64_t t_done = UTL_monotonic_us();
         out_fifo->write_batch(outs.data(), outs.size());
+        after_batch = true;
         t_prev = UTL_monotonic_us();
         if (delay > 0)
             UTL_fifo_penalty_park(penalty_sem, in_penalty_box, m_stopping, delay, m_penalty_ms_per_second);

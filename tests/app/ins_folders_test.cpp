@@ -12,10 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <set>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -344,21 +346,44 @@ static const letter_case_case s_letter_case_cases[] = {
      0},
     {"a file in the folder's place", {"data"}, {"Data/x/y.txt"}, "", ENOTDIR},
     {"a link in another case", {"Data@"}, {"data/new/x.txt"}, "", ELOOP},
+    {"a fixed folder below a row folder in another case", {}, {"output/x.txt"}, "output/FMS plans", 0},
 };
 
-class FolderLetterCaseTable : public FolderLetterCase, public testing::WithParamInterface<letter_case_case>
+static void PrintTo(const letter_case_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// Each case alone, and among enough other folders that the preparation shares the folders out among
+// threads: the results are those of folder-by-folder creation either way.
+class FolderLetterCaseTable : public FolderLetterCase,
+                              public testing::WithParamInterface<std::tuple<letter_case_case, bool>>
 {
 };
+
+// The tree without the folders of the padding rows, which a preparation that failed may have made in part.
+static std::vector<std::string> without_padding(std::vector<std::string> tree)
+{
+    tree.erase(std::remove_if(tree.begin(), tree.end(),
+                              [](const std::string& entry) { return entry.compare(2, 3, "pad") == 0; }),
+               tree.end());
+    return tree;
+}
 
 TEST_P(FolderLetterCaseTable, KeepsTheResultsOfFolderByFolderCreation)
 {
-    const letter_case_case& c = GetParam();
+    const letter_case_case& c = std::get<0>(GetParam());
+    std::vector<std::string> rows = c.rows;
+    if (std::get<1>(GetParam()))
+        for (int i = 0; i < 300; ++i)
+            rows.push_back(stl_printf("pad%03d/f.txt", i));
     plant(dest_dir_path, c.existing, m_outside);
     plant(m_reference, c.existing, m_outside);
-    add_rows(c.rows);
+    add_rows(rows);
     const err_code_t expected = c.result_errno == 0 ? 0 : errno_error(c.result_errno);
     EXPECT_EQ(make_dirs(), expected);
-    EXPECT_EQ(make_dirs_one_by_one(m_reference, c.rows), expected);
+    EXPECT_EQ(m_alerts.size(), expected == 0 ? 0u : 1u);
+    EXPECT_EQ(make_dirs_one_by_one(m_reference, rows), expected);
     if (*c.expected_folder != '\0')
     {
         EXPECT_TRUE(is_folder(dest_dir_path + c.expected_folder));
@@ -367,20 +392,24 @@ TEST_P(FolderLetterCaseTable, KeepsTheResultsOfFolderByFolderCreation)
         EXPECT_EQ(beneath_replace_file(dest_dir_path, row, "x", 0644),
                   beneath_replace_file(m_reference, row, "x", 0644))
             << row;
-    EXPECT_EQ(tree_of(dest_dir_path), tree_of(m_reference));
+    if (expected == 0)
+        EXPECT_EQ(tree_of(dest_dir_path), tree_of(m_reference));
+    else
+        EXPECT_EQ(without_padding(tree_of(dest_dir_path)), without_padding(tree_of(m_reference)));
     EXPECT_TRUE(outside_tree().empty());
 }
 
-static std::string letter_case_name(const testing::TestParamInfo<letter_case_case>& param)
+static std::string letter_case_name(const testing::TestParamInfo<std::tuple<letter_case_case, bool>>& param)
 {
     std::string name;
-    for (const char* c = param.param.name; *c != '\0'; ++c)
+    for (const char* c = std::get<0>(param.param).name; *c != '\0'; ++c)
         if (isalnum(static_cast<unsigned char>(*c)))
             name += *c;
-    return name;
+    return name + (std::get<1>(param.param) ? "AmongManyFolders" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, FolderLetterCaseTable, testing::ValuesIn(s_letter_case_cases),
+INSTANTIATE_TEST_SUITE_P(cases, FolderLetterCaseTable,
+                         testing::Combine(testing::ValuesIn(s_letter_case_cases), testing::Bool()),
                          letter_case_name);
 
 TEST_F(FolderPreparation, DeletionRemovesTheFileAndFoldersLeftEmpty)

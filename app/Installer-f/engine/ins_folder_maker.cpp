@@ -175,6 +175,12 @@ ins_folder_maker::listing* ins_folder_maker::listing_of(const std::string& folde
     return &made;
 }
 
+void ins_folder_maker::take_root_listing(ins_folder_maker& lister)
+{
+    if (const listing* root = lister.listing_of(std::string()))
+        m_listed[std::string()] = *root;
+}
+
 // The walk has made the components of `corrected` from offset `unmatched` on: each joins its parent's
 // listing, and each is known to be empty, so nothing below it is ever listed.
 void ins_folder_maker::record_made(const std::string& corrected, size_t unmatched)

@@ -36,6 +36,11 @@ public:
     // How many folder listings the letter-case correction has made so far.
     uint64_t folder_listings() const { return m_listings; }
 
+    // Keeps a copy of `lister`'s listing of the root (which `lister` makes now if it has not yet), so that
+    // makers that each serve their own folders below one root list it once between them. Each must then
+    // make only folders whose first component no other maker makes, whatever its letter case.
+    void take_root_listing(ins_folder_maker& lister);
+
 private:
     struct listing
     {

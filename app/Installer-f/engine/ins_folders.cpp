@@ -9,13 +9,18 @@
 #include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/thread/UTL_log.h"
+#include "core/thread/UTL_thread.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_constants.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 static const char* const s_alert_source = "source_code/app/Installer-f/utils";
@@ -136,25 +141,176 @@ static uint64_t rows_fingerprint()
     return hash;
 }
 
-static err_code_t make_row_folders(ins_folder_maker& maker, uint64_t* row_folders)
+// Fewer row folders than this are made on the calling thread; more are shared out among at most
+// s_folder_threads threads (starting a thread costs about as much as making ten folders).
+static const size_t s_parallel_folders_min = 256;
+static const int s_folder_threads = 4;
+
+namespace
 {
+// One thread's share of the row folders: whole groups, taken one after the other, made by a maker of its
+// own. The first folder that failed in a way worth a message ends its work.
+struct folder_worker
+{
+    explicit folder_worker(const std::string& root) : maker(root) {}
+
+    ins_folder_maker maker;
+    unsigned long thread = 0;
+    std::vector<size_t> groups; // the groups it took
+    const std::string* failed = nullptr;
     err_code_t failure = 0;
-    for (const std::string& folder : folders_to_make())
+    uint64_t folders = 0; // made or found
+};
+
+// The makers of one preparation: the caller's own, and those of the threads that made the row folders,
+// each known by the folded first components of the folders it made. Folders whose first components fold
+// alike can only meet below one folder of the installation folder: one maker makes them all, in byte
+// order, with the letter-case results of a single maker.
+struct folder_makers
+{
+    explicit folder_makers(const std::string& root) : own(root) {}
+
+    // The maker that made the row folders of `folder`'s first component, or the caller's own.
+    ins_folder_maker& for_folder(const std::string& folder)
+    {
+        const auto found = by_top.find(beneath_folded(folder.substr(0, folder.find('/'))));
+        return found != by_top.end() ? *found->second : own;
+    }
+
+    uint64_t listings() const
+    {
+        uint64_t count = own.folder_listings();
+        for (const std::unique_ptr<folder_worker>& worker : workers)
+            count += worker->maker.folder_listings();
+        return count;
+    }
+
+    ins_folder_maker own;
+    std::vector<std::unique_ptr<folder_worker>> workers;
+    std::unordered_map<std::string, ins_folder_maker*> by_top;
+};
+
+// The row folders in groups by their folded first component, groups in the byte order of their first
+// folder, folders of a group in byte order (parents first).
+struct folder_share
+{
+    std::vector<std::vector<const std::string*>> groups;
+    std::vector<std::string> tops; // each group's folded first component
+    std::atomic<size_t> next_group{0};
+    std::atomic<bool> stop{false}; // a folder failed: the others end their work
+};
+
+struct folder_thread_args
+{
+    folder_share* share;
+    folder_worker* worker;
+};
+} // namespace
+
+static void* make_folder_groups(void* arg)
+{
+    const folder_thread_args& args = *static_cast<folder_thread_args*>(arg);
+    folder_share& share = *args.share;
+    folder_worker& worker = *args.worker;
+    for (size_t group = share.next_group++; group < share.groups.size(); group = share.next_group++)
+    {
+        worker.groups.push_back(group);
+        for (const std::string* folder : share.groups[group])
+        {
+            if (share.stop.load())
+                return nullptr;
+            ++worker.folders;
+            const err_code_t code = worker.maker.make(*folder);
+            if (show_make_dir_err(code))
+            {
+                worker.failed = folder;
+                worker.failure = code;
+                share.stop = true;
+                return nullptr;
+            }
+        }
+    }
+    return nullptr;
+}
+
+static void share_folders(const std::set<std::string>& folders, folder_share& share)
+{
+    std::unordered_map<std::string, size_t> group_of;
+    for (const std::string& folder : folders)
+    {
+        const std::string top = beneath_folded(folder.substr(0, folder.find('/')));
+        const auto found = group_of.emplace(top, share.groups.size());
+        if (found.second)
+        {
+            share.groups.emplace_back();
+            share.tops.push_back(top);
+        }
+        share.groups[found.first->second].push_back(&folder);
+    }
+}
+
+// Makes the row folders on s_folder_threads threads at most. A failure stops every thread; the one that
+// comes first in byte order among those met gets its alert, as the one folder that failed would alone.
+static err_code_t make_row_folders_shared(const std::set<std::string>& folders, folder_makers& makers,
+                                          uint64_t* row_folders)
+{
+    folder_share share;
+    share_folders(folders, share);
+    const size_t threads = std::min(share.groups.size(), static_cast<size_t>(s_folder_threads));
+    std::vector<folder_thread_args> args(threads);
+    for (size_t i = 0; i < threads; ++i)
+    {
+        makers.workers.push_back(std::make_unique<folder_worker>(dest_dir_path));
+        makers.workers.back()->maker.take_root_listing(makers.own);
+        args[i] = {&share, makers.workers.back().get()};
+    }
+    for (size_t i = 0; i < threads; ++i)
+    {
+        unsigned long id = 0;
+        UTL_thread_create(make_folder_groups, &args[i], &makers.workers[i]->thread, &id, &id);
+    }
+    const folder_worker* first_failed = nullptr;
+    for (const std::unique_ptr<folder_worker>& worker : makers.workers)
+    {
+        unsigned long id = 0;
+        UTL_thread_join(&worker->thread, &id);
+        if (row_folders != nullptr)
+            *row_folders += worker->folders;
+        if (worker->failed != nullptr && (first_failed == nullptr || *worker->failed < *first_failed->failed))
+            first_failed = worker.get();
+    }
+    // Which maker made which groups is known only now; the fixed folders below them go to the same maker.
+    for (const std::unique_ptr<folder_worker>& worker : makers.workers)
+        for (size_t group : worker->groups)
+            makers.by_top[share.tops[group]] = &worker->maker;
+    err_code_t failure = 0;
+    if (first_failed != nullptr)
+        made_or_reported(dest_dir_path + *first_failed->failed, first_failed->failure, failure);
+    return failure;
+}
+
+static err_code_t make_row_folders(folder_makers& makers, uint64_t* row_folders)
+{
+    const std::set<std::string> folders = folders_to_make();
+    if (folders.size() >= s_parallel_folders_min)
+        return make_row_folders_shared(folders, makers, row_folders);
+    err_code_t failure = 0;
+    for (const std::string& folder : folders)
     {
         if (row_folders != nullptr)
             ++*row_folders;
-        if (!made_or_reported(dest_dir_path + folder, maker.make(folder), failure))
+        if (!made_or_reported(dest_dir_path + folder, makers.own.make(folder), failure))
             return failure;
     }
     return 0;
 }
 
-static void make_user_folders(ins_folder_maker& maker)
+static void make_user_folders(folder_makers& makers)
 {
     for (const char* folder : s_user_folders)
     {
         err_code_t ignored = 0;
-        made_or_reported(dest_dir_path + folder, maker.make(folder), ignored);
+        made_or_reported(dest_dir_path + folder, makers.for_folder(folder).make(folder), ignored);
     }
 }
 
@@ -175,11 +331,11 @@ err_code_t make_dirs(uint64_t* folder_listings, uint64_t* row_folders)
     const bool rows_there = row_folders_still_there(rows);
     s_row_folders = row_folders_state();
     err_code_t result = make_install_folder();
-    // One maker for the whole preparation: with thousands of folders, listing a parent again for each of
-    // its new folders would cost folders times entries.
-    ins_folder_maker maker(dest_dir_path);
+    // Makers that keep their listings for the whole preparation: with thousands of folders, listing a
+    // parent again for each of its new folders would cost folders times entries.
+    folder_makers makers(dest_dir_path);
     if (result == 0 && !rows_there)
-        result = make_row_folders(maker, row_folders);
+        result = make_row_folders(makers, row_folders);
     if (result == 0)
     {
         s_row_folders.made = true;
@@ -188,9 +344,9 @@ err_code_t make_dirs(uint64_t* folder_listings, uint64_t* row_folders)
     }
     // The fixed folders are made, and their failures shown, on every call, as ever.
     if (result == 0)
-        make_user_folders(maker);
+        make_user_folders(makers);
     if (folder_listings != nullptr)
-        *folder_listings = maker.folder_listings();
+        *folder_listings = makers.listings();
     return result;
 }
 

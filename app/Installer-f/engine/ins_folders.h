@@ -11,7 +11,8 @@
 // where a folder is expected fails that folder or file with ELOOP or ENOTDIR (see ins_beneath.h), and no
 // path ever leaves the installation folder.
 //
-// Threads: main thread only. Both block on the file system; make_dirs may show warning alerts.
+// Threads: main thread only. Both block on the file system; make_dirs may show warning alerts (from the
+// calling thread only).
 
 // Creates the installation folder with every missing ancestor, as spelled (never corrected for letter
 // case), every folder that a row to fetch (and in
@@ -20,8 +21,12 @@
 // success. Returns 0, or the code of the first installation or row folder that could not be made, after
 // its alert (make_dir_error); the run must not start then. A fixed user folder that fails gets its alert
 // but does not change the result. An empty `dest_dir_path` fails with ENOENT. The row and user folders are
-// made by one ins_folder_maker (ins_folder_maker.h): time linear in their number. When `folder_listings` is
-// given it receives how many folder listings their letter-case correction made.
+// made by ins_folder_makers (ins_folder_maker.h): time linear in their number. Many row folders are shared
+// out among a few threads by their first component, its letter case ignored, so that the folders that
+// could meet on disk are all made by one maker, in byte order; after a failure the others stop, and the
+// failed folder first in byte order gets the alert. A fixed user folder is made by the maker that made the
+// row folders of its first component. When `folder_listings` is given it receives how many folder listings
+// their letter-case correction made (the installation folder's own listing is shared among the threads).
 //
 // The call that follows delete_files skips the row folders when the deletions removed no folder and the
 // make_dirs before them made every row folder of the same installation folder for the same rows: they are

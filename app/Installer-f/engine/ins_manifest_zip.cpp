@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 
 static const char* const MANIFEST_FILE = "directory.txt";
 
@@ -47,6 +49,22 @@ public:
         return 0;
     }
 
+    // Room for the bytes the member announces (at most the limit), so that they are not copied again and
+    // again as they come; without the memory the bytes still come, as far as memory lasts.
+    void reserve(uint64_t announced)
+    {
+        try
+        {
+            m_bytes.reserve(static_cast<size_t>(std::min(announced, m_limit)));
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        catch (const std::length_error&)
+        {
+        }
+    }
+
     std::vector<char>& bytes() { return m_bytes; }
 
 private:
@@ -67,6 +85,7 @@ static err_code_t read_manifest_member(unzFile zip, const zip_source& source, st
     if (member.info.uncompressed_size > limit)
         return bad_download();
     capped_manifest_sink sink(limit);
+    sink.reserve(member.info.uncompressed_size);
     const err_code_t read = zip_stream_current_member(zip, member, source, sink);
     if (read == err_make(ERR_CAT_ERRNO, ENOMEM))
         return read;
