@@ -6,6 +6,8 @@
 #include "core/types/UTL_settings.h"
 #include "core/types/hl_globals.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +59,17 @@ static void write_log_file(const std::string& text)
 {
     UTL_log_lock guard;
     xer << text;
+}
+
+// The largest block that the allocator keeps when it is freed (glibc's own ceiling for that), and the free
+// memory it keeps before it gives any back.
+static const int s_kept_block_max = 32 * 1024 * 1024;
+static const int s_kept_free_max = 256 * 1024 * 1024;
+
+void UTL_init_allocator()
+{
+    mallopt(M_MMAP_THRESHOLD, s_kept_block_max);
+    mallopt(M_TRIM_THRESHOLD, s_kept_free_max);
 }
 
 void UTL_init_reserve_fund()

@@ -354,6 +354,7 @@ static void start_log(int argc, const char* const* argv, bool* crash_reporter)
     if (!*crash_reporter)
     {
         nimbrel_log_start();
+        UTL_init_allocator();
         UTL_init_reserve_fund();
     }
     mnw.page_size = static_cast<int>(sysconf(_SC_PAGESIZE));

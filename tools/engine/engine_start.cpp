@@ -41,6 +41,7 @@ static void start_log(int argc, const char* const* argv)
     case_sensitive = 1;
     app_path.clear();
     nimbrel_log_start();
+    UTL_init_allocator();
     UTL_init_reserve_fund();
     mnw.page_size = static_cast<int>(sysconf(_SC_PAGESIZE));
     xmap_class::set_granularity(mnw.page_size);
