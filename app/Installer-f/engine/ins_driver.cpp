@@ -270,9 +270,11 @@ static void build_pipeline()
     s_start_time = xtim.elapsed.load();
 }
 
+// The writers first: the first payload can be unpacked by any decompressor thread, but only the writer of
+// its folder's lane writes it.
 static void start_after_readers()
 {
-    UTL_fifo_start_stages(s_run->decompressor, s_run->hd_writer);
+    UTL_fifo_start_stages(s_run->hd_writer, s_run->decompressor);
 }
 
 // ---- Results ----
