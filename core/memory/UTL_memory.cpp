@@ -65,11 +65,14 @@ static void write_log_file(const std::string& text)
 // memory it keeps before it gives any back.
 static const int s_kept_block_max = 32 * 1024 * 1024;
 static const int s_kept_free_max = 256 * 1024 * 1024;
+// The allocator's pools (arenas) that the threads share.
+static const int s_memory_pools = 4;
 
 void UTL_init_allocator()
 {
     mallopt(M_MMAP_THRESHOLD, s_kept_block_max);
     mallopt(M_TRIM_THRESHOLD, s_kept_free_max);
+    mallopt(M_ARENA_MAX, s_memory_pools);
 }
 
 void UTL_init_reserve_fund()

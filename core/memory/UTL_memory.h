@@ -17,7 +17,9 @@ constexpr size_t UTL_reserve_fund_bytes = 78643200;
 // Start-up, once, before the worker threads: a freed block of up to 32 MiB stays with the allocator for
 // the next allocation instead of going back to the system, and free memory is given back only beyond
 // 256 MiB, so that the install pipeline's buffers (a few kilobytes to a few megabytes, one set for each
-// file) are not mapped, faulted in and unmapped afresh for every file. Memory in use is as before.
+// file) are not mapped, faulted in and unmapped afresh for every file. The threads share four pools of
+// memory rather than one each, so that what one stage frees serves the others instead of every pool
+// growing to its own peak. Memory in use is as before.
 void UTL_init_allocator();
 
 // Start-up, once, right after the log starts: allocates the reserve (never written to) and installs
