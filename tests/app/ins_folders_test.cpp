@@ -1,4 +1,4 @@
-// labels: unit
+// labels: unit tsan
 #include "app/Installer-f/engine/ins_folders.h"
 
 #include "app/Installer-f/engine/ins_beneath.h"
