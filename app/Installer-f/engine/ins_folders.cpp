@@ -268,12 +268,16 @@ static err_code_t make_row_folders_shared(const std::set<std::string>& folders, 
     {
         unsigned long id = 0;
         UTL_thread_create(make_folder_groups, &args[i], &makers.workers[i]->thread, &id, &id);
+        // A thread that could not be started leaves its share to the calling thread.
+        if (makers.workers[i]->thread == 0)
+            make_folder_groups(&args[i]);
     }
     const folder_worker* first_failed = nullptr;
     for (const std::unique_ptr<folder_worker>& worker : makers.workers)
     {
         unsigned long id = 0;
-        UTL_thread_join(&worker->thread, &id);
+        if (worker->thread != 0)
+            UTL_thread_join(&worker->thread, &id);
         if (row_folders != nullptr)
             *row_folders += worker->folders;
         if (worker->failed != nullptr && (first_failed == nullptr || *worker->failed < *first_failed->failed))
