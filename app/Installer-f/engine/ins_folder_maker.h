@@ -22,8 +22,10 @@
 // made in time linear in their number.
 //
 // The kept listings and folders are true only while nobody else adds to or removes from the folders
-// concerned: one maker serves one preparation of the installation folder, then goes. One thread at a time
-// (the driver's main thread); each call blocks on the file system.
+// concerned: one maker serves one preparation of the installation folder, then goes; several makers of
+// one preparation each make folders of their own (take_root_listing). Each maker is used by one thread at
+// a time (the driver's main thread, or one of the threads that make_dirs shares the folders out among);
+// each call blocks on the file system.
 class ins_folder_maker
 {
 public:
