@@ -19,6 +19,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -141,9 +142,11 @@ TEST_F(InstallDriverNet, AParkedServerLeavesItsTicketsToTheOthers)
 TEST_F(InstallDriverNet, ACdnRunFetchesEveryPayloadFromTheCdnHost)
 {
     drv_release release = make_release();
-    NginxServer nginx(release.disc_root(0));
-    ASSERT_TRUE(nginx.start()) << nginx.error();
-    const std::string host = "127.0.0.1:" + std::to_string(nginx.port());
+    FaultServer cdn(release.disc_root(0));
+    ASSERT_TRUE(cdn.start()) << cdn.error();
+    // One payload keeps the run going for half a second, so that it is still up after the first call.
+    ASSERT_TRUE(cdn.set_rule("/rel/M.zip", {"/stall/0.5/rel/M.zip"}));
+    const std::string host = "127.0.0.1:" + std::to_string(cdn.port());
     UTL_set_setting_text("_cdn_host", host);
     as_network_release(INS_SRC_CDN);
     int feed = 0, done = 0;
@@ -155,7 +158,11 @@ TEST_F(InstallDriverNet, ACdnRunFetchesEveryPayloadFromTheCdnHost)
     EXPECT_EQ(rates[0].first, host);
     ASSERT_EQ(drv_run(feed, -1, done), INS_RUN_DONE);
     EXPECT_EQ(test_read_file(dest_dir_path + "a.txt"), "first");
-    EXPECT_NE(nginx.access_log().find("GET /rel/M.zip "), std::string::npos) << nginx.access_log();
+    EXPECT_EQ(test_read_file(dest_dir_path + "M/y"), "y");
+    std::vector<std::string> targets;
+    for (const FaultRequest& request : cdn.requests())
+        targets.push_back(request.target);
+    EXPECT_NE(std::find(targets.begin(), targets.end(), "/rel/M.zip"), targets.end());
 }
 
 } // namespace

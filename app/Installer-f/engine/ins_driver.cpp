@@ -249,9 +249,7 @@ static void make_readers(ins_install_run& run)
     }
 }
 
-// The run takes its installation folder and timing from the globals as they are now. Starts only the
-// run's readers: start_after_readers starts the rest once the first tickets are on their way, so that the
-// first transfers overlap with making the other stages' threads.
+// The run takes its installation folder and timing from the globals as they are now.
 static void build_pipeline()
 {
     printf("Start time: %f\n", static_cast<double>(xtim.elapsed.load()));
@@ -260,7 +258,7 @@ static void build_pipeline()
     make_readers(run);
     run.decompressor = std::make_unique<ins_decompressor>(run, &run.encode_fifo, &run.decode_lanes);
     run.hd_writer = std::make_unique<ins_hd_writer>(run, run.decode_lanes, &run.out_fifo);
-    UTL_fifo_start_stages(run.dvd_reader, run.cdn_stage, run.net_readers);
+    run.with_stages([](auto&... groups) { UTL_fifo_start_stages(groups...); });
 
     s_tickets_in = s_tickets_out = s_installed_files = s_bad_dl = s_bad_net = 0;
     s_down_now = s_down_tot = 0;
@@ -268,13 +266,6 @@ static void build_pipeline()
         if (file.row().fetch)
             s_down_tot += file.row().download_size;
     s_start_time = xtim.elapsed.load();
-}
-
-// The writers first: the first payload can be unpacked by any decompressor thread, but only the writer of
-// its folder's lane writes it.
-static void start_after_readers()
-{
-    UTL_fifo_start_stages(s_run->hd_writer, s_run->decompressor);
 }
 
 // ---- Results ----
@@ -499,8 +490,7 @@ static int finish_call(int next_feed, int disc)
 
 int install_files(int& next_feed, int disc, int& next_done)
 {
-    const bool starting = !s_run;
-    if (starting)
+    if (!s_run)
     {
         if (readers_for(sim_info.data_src) == 0 && any_row_to_fetch())
         {
@@ -517,8 +507,6 @@ int install_files(int& next_feed, int disc, int& next_done)
     skip_unfetched(next_feed);
     skip_unfetched(next_done);
     feed(next_feed, disc);
-    if (starting)
-        start_after_readers();
     s_run->idle_feed = next_feed;
     s_run->idle_disc = disc;
     const int drained = drain(next_done, disc);
