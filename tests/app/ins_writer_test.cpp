@@ -608,6 +608,64 @@ TEST_F(writer, SeveralWorkersWriteEveryFolderInTheOrderItWasQueued)
             << "no temporary file is left in folder " << folder;
 }
 
+// While the workers write, the file system is synced at every step of written bytes, and a run that writes
+// less than one step never starts the syncing thread; every file arrives whole either way.
+TEST_F(writer, SyncsTheFileSystemAtEveryStepOfWrittenBytes)
+{
+    const struct
+    {
+        int files;
+        size_t bytes_each;
+        uint64_t syncs_min;
+        uint64_t syncs_max;
+    } cases[] = {
+        {24, 3 * 1000 * 1000, 1, 4}, // 72 MB: four steps, taken by one to four syncs
+        {8, 100 * 1000, 0, 0},       // 0.8 MB: no step
+    };
+    for (const auto& c : cases)
+    {
+        sim_info.clear();
+        std::vector<std::pair<int32_t, std::string>> rows;
+        std::vector<ins_decoded_file*> queued;
+        for (int i = 0; i < c.files; ++i)
+        {
+            const std::string path = "steps" + std::to_string(c.files) + "-" + std::to_string(i) + ".bin";
+            const std::string contents = sample_text(c.bytes_each, static_cast<char>('a' + i % 26));
+            rows.emplace_back(add_row(path, INS_PAYLOAD_ZIP, contents), path);
+            queued.push_back(decoded_of({entry_for(rows.back().first, contents, 0100644)}));
+        }
+        ins_run run(ins_run_settings_from_globals());
+        ins_writer_lanes lanes(4, 4);
+        UTL_atomic_fifo<ins_file_result*> out(4);
+        uint64_t syncs = 0;
+        {
+            ins_hd_writer stage(run, lanes, &out);
+            stage.start();
+            result_collector collector(out, queued.size());
+            for (ins_decoded_file* decoded : queued)
+                ASSERT_TRUE(lanes.write(decoded, -1));
+            ASSERT_EQ(collector.results().size(), queued.size());
+            // A step's sync may still be on its way when the last file is written.
+            if (c.syncs_min > 0)
+            {
+                EXPECT_TRUE(test_eventually([&] { return stage.step_syncs() >= c.syncs_min; }, 20000));
+            }
+            stage.send_halt();
+            stage.join_workers();
+            syncs = stage.step_syncs();
+        }
+        EXPECT_GE(syncs, c.syncs_min) << c.files;
+        EXPECT_LE(syncs, c.syncs_max) << c.files;
+        for (int i = 0; i < c.files; ++i)
+        {
+            EXPECT_EQ(test_read_file(dest + rows[static_cast<size_t>(i)].second),
+                      sample_text(c.bytes_each, static_cast<char>('a' + i % 26)))
+                << rows[static_cast<size_t>(i)].second;
+            EXPECT_EQ(installed(rows[static_cast<size_t>(i)].first), 1);
+        }
+    }
+}
+
 // The lane of a decoded file is that of the folder of its first row, whatever the folder's letter case.
 TEST_F(writer, EverySpellingOfAFolderGoesToOneLane)
 {

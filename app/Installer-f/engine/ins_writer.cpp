@@ -378,6 +378,7 @@ ins_hd_writer::ins_hd_writer(ins_run& run, const std::vector<UTL_atomic_fifo<ins
                          run.settings.penalty_box_ms_per_second),
       m_run(run), m_workers_left(static_cast<int>(lanes.size()))
 {
+    UTL_semaphore_create(&m_sync_wake, 0);
     const std::string root = full_root(run.settings.dest_dir);
     for (size_t i = 0; i < lanes.size(); ++i)
         m_workers.push_back(std::make_unique<ins_writer_worker>(root, m_listings));
@@ -404,6 +405,8 @@ ins_hd_writer::ins_hd_writer(ins_run& run, UTL_atomic_fifo<ins_decoded_file*>* i
 ins_hd_writer::~ins_hd_writer()
 {
     join_workers();
+    stop_syncing();
+    UTL_semaphore_destroy(m_sync_wake);
 }
 
 one_file_result ins_hd_writer::write_entry(ins_writer_worker& worker, const one_decoded_file& entry)
@@ -428,6 +431,8 @@ one_file_result ins_hd_writer::write_entry(ins_writer_worker& worker, const one_
             INS_ERR_SET(result.err, code, dest + path, INS_ERR_WRITER);
             return result;
         }
+        if (!entry.written)
+            note_written(entry.data.size());
         ins_row_set_state(entry.row, version->sig_want, 1);
     }
     catch (...)
@@ -453,13 +458,64 @@ float ins_hd_writer::process(ins_decoded_file* const& decoded, ins_file_result*&
     return 0;
 }
 
-// One sync for the whole run, by the last worker to end: the files are on the disk before the driver
-// reports the run complete.
+void ins_hd_writer::note_written(uint64_t bytes)
+{
+    const uint64_t before = m_written_bytes.fetch_add(bytes);
+    if ((before + bytes) / INS_WRITER_SYNC_STEP == before / INS_WRITER_SYNC_STEP)
+        return;
+    if (!m_sync_started.exchange(true))
+    {
+        unsigned long id = 0;
+        UTL_thread_create(sync_loop_cb, this, &m_sync_thread, &id, &id);
+    }
+    UTL_semaphore_inc(m_sync_wake);
+}
+
+void* ins_hd_writer::sync_loop_cb(void* stage)
+{
+    static_cast<ins_hd_writer*>(stage)->sync_loop();
+    return nullptr;
+}
+
+void ins_hd_writer::sync_loop()
+{
+    const FILE_fd folder(open(path_to_full_beneath(m_run.settings.dest_dir, std::string()).c_str(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (;;)
+    {
+        UTL_semaphore_dec(m_sync_wake, -1);
+        // The steps reached while the last sync ran are all taken by this one.
+        while (UTL_semaphore_dec(m_sync_wake, 0) != 0)
+        {
+        }
+        if (m_sync_stop.load())
+            return;
+        if (folder.get() >= 0 && syncfs(folder.get()) == 0)
+            ++m_step_syncs;
+    }
+}
+
+void ins_hd_writer::stop_syncing()
+{
+    if (m_sync_thread == 0)
+        return;
+    m_sync_stop = true;
+    UTL_semaphore_inc(m_sync_wake);
+    unsigned long id = 0;
+    UTL_thread_join(&m_sync_thread, &id);
+    m_sync_thread = 0;
+}
+
+// One sync for the whole run, by the last worker to end, once the syncing thread has ended: the files are
+// on the disk before the driver reports the run complete.
 void ins_hd_writer::cleanup()
 {
     m_workers[static_cast<size_t>(UTL_fifo_worker_index())].reset();
     const std::string& dest = m_run.settings.dest_dir;
-    if (--m_workers_left > 0 || !m_wrote.load() || dest.empty())
+    if (--m_workers_left > 0)
+        return;
+    stop_syncing();
+    if (!m_wrote.load() || dest.empty())
         return;
     const FILE_fd folder(
         open(path_to_full_beneath(dest, std::string()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -3,6 +3,7 @@
 #include "app/Installer-f/engine/ins_run.h"
 #include "core/installer/UTL_fifo_processor.h"
 #include "core/installer/ins_records.h"
+#include "core/thread/UTL_thread.h"
 
 #include <atomic>
 #include <cstddef>
@@ -49,9 +50,13 @@
 // - A file that the decompressor wrote straight to its temporary file (a large file, `written` of the
 //   entry, app/Installer-f/engine/ins_streamed.h) arrives with its permissions and time set: it is only
 //   renamed over the target.
-// - The disk is synced once, when the last worker ends (at the pipeline's tear-down), not per file. Each
-//   file's bytes are sent on their way to the disk as soon as they are written (sync_file_range, which
-//   does not wait), so that the disk works while the run goes on and that one sync finds little left.
+// - The disk is synced when the last worker ends (at the pipeline's tear-down), not per file. Each file's
+//   bytes are sent on their way to the disk as soon as they are written (sync_file_range, which does not
+//   wait), so that the disk works while the run goes on and that sync finds little left. While the run
+//   writes, a syncing thread of the stage syncs the same file system each time the workers have written
+//   another INS_WRITER_SYNC_STEP bytes of files (at most one sync at a time; steps reached meanwhile are
+//   taken by the next one), so that the file system's flushing goes on with the run instead of waiting
+//   for its end. The thread starts at the first step and ends before the last sync.
 //
 // Errors of an entry's result: its own error, unchanged, when it failed earlier (nothing is written);
 // otherwise the errno code of the failing step with the target path (installation folder + row path) as
@@ -68,6 +73,8 @@ constexpr size_t INS_FIND_PATH_MAX = 500;
 constexpr size_t INS_WRITER_BATCH = 32;
 // The most folder descriptors a worker keeps open.
 constexpr size_t INS_WRITER_OPEN_FOLDERS = 32;
+// The bytes of files written between two syncs of the syncing thread.
+constexpr uint64_t INS_WRITER_SYNC_STEP = 16ull * 1024 * 1024;
 
 // The queues between the decompressor and the disk writer: one lane for each writer worker. A decoded file
 // goes to the lane of the folder of its first row (every row of a request lies in one folder), the folder's
@@ -110,6 +117,9 @@ public:
     // the listings made before the results that the caller has taken.
     uint64_t folder_listings() const { return m_listings.load(); }
 
+    // How many syncs the syncing thread has made so far. Any thread.
+    uint64_t step_syncs() const { return m_step_syncs.load(); }
+
 protected:
     float process(ins_decoded_file* const& decoded, ins_file_result*& out) override;
     void cleanup() override;
@@ -118,12 +128,24 @@ private:
     ins_hd_writer(ins_run& run, const std::vector<UTL_atomic_fifo<ins_decoded_file*>*>& lanes,
                   UTL_atomic_fifo<ins_file_result*>* out_fifo);
     one_file_result write_entry(ins_writer_worker& worker, const one_decoded_file& entry);
+    // Counts a file's bytes and wakes the syncing thread (starting it the first time) at each step.
+    void note_written(uint64_t bytes);
+    static void* sync_loop_cb(void* stage);
+    void sync_loop();
+    // Ends the syncing thread and waits for it; nothing when it was never started or has ended.
+    void stop_syncing();
 
     ins_run& m_run;
     std::vector<std::unique_ptr<ins_writer_worker>> m_workers; // worker i uses only the i-th
     std::atomic<bool> m_wrote{false}; // something was written since the workers started
     std::atomic<int> m_workers_left;
     std::atomic<uint64_t> m_listings{0};
+    std::atomic<uint64_t> m_written_bytes{0};
+    std::atomic<bool> m_sync_started{false};
+    std::atomic<bool> m_sync_stop{false};
+    std::atomic<uint64_t> m_step_syncs{0};
+    UTL_semaphore* m_sync_wake = nullptr;
+    unsigned long m_sync_thread = 0; // set by the worker that starts it, read when the workers have ended
 };
 
 // True when a symbolic link at `link_path` (relative to the installation folder) with the target text
