@@ -37,25 +37,6 @@
 namespace
 {
 
-// The window's pixels as the last requested frame drew them, rows from the bottom.
-bool s_capture = false;
-std::vector<unsigned char> s_pixels;
-int s_width = 0;
-
-void form_frame()
-{
-    gui_widget_controller::do_widgets_per_frame();
-    if (!s_capture)
-        return;
-    using read_pixels_fn = void(GLAPIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
-    auto read_pixels = reinterpret_cast<read_pixels_fn>(WIN_gl_get_proc("glReadPixels"));
-    s_width = wins.scr_w;
-    s_pixels.assign(size_t(wins.scr_w) * size_t(wins.scr_h) * 4, 0);
-    if (read_pixels != nullptr)
-        read_pixels(0, 0, wins.scr_w, wins.scr_h, GL_RGBA, GL_UNSIGNED_BYTE, s_pixels.data());
-    s_capture = false;
-}
-
 const gallery_form_block& block_of(int id)
 {
     for (int i = 0; i < gallery_form_block_count; ++i)
@@ -67,7 +48,7 @@ const gallery_form_block& block_of(int id)
 // Whether the pixel shows the block's colour within rounding.
 bool shows(int x, int y, const gallery_form_block& block)
 {
-    const unsigned char* p = &s_pixels[(size_t(y) * size_t(s_width) + size_t(x)) * 4];
+    const unsigned char* p = gallery_captured_at(x, y);
     for (int c = 0; c < 3; ++c)
         if (std::abs(int(p[c]) - int(block.rgb[c] * 255.0f + 0.5f)) > 3)
             return false;
@@ -81,7 +62,7 @@ int middle(const int* box, int axis)
 
 bool is_black(int x, int y)
 {
-    const unsigned char* p = &s_pixels[(size_t(y) * size_t(s_width) + size_t(x)) * 4];
+    const unsigned char* p = gallery_captured_at(x, y);
     return p[0] + p[1] + p[2] == 0;
 }
 
@@ -92,7 +73,7 @@ int dark_pixels(const int* box, int inset)
     for (int y = box[1] + inset; y < box[3] - inset; ++y)
         for (int x = box[0] + inset; x < box[2] - inset; ++x)
         {
-            const unsigned char* p = &s_pixels[(size_t(y) * size_t(s_width) + size_t(x)) * 4];
+            const unsigned char* p = gallery_captured_at(x, y);
             count += p[0] + p[1] + p[2] < 3 * 128;
         }
     return count;
@@ -106,7 +87,7 @@ protected:
         gallery_window_options options;
         // The blocks draw with the white texture; the shell draws its pointer shapes from the legacy
         // interface sheet.
-        options.frame_proc = form_frame;
+        options.frame_proc = gallery_capturing_frame;
         s_made = gallery_window_open(options);
     }
     static void TearDownTestSuite() { gallery_window_close(); }
@@ -166,11 +147,7 @@ protected:
         EXPECT_NE(typed, nullptr) << id;
         return typed;
     }
-    void capture()
-    {
-        s_capture = true;
-        ASSERT_TRUE(gallery_frames_until([] { return !s_capture; }));
-    }
+    void capture() { ASSERT_TRUE(gallery_capture_frame()); }
     // Presses at (x, y), holds, moves along the row in steps of 10 pixels to `to_x`, and releases there.
     void drag(int x, int y, int to_x)
     {

@@ -31,31 +31,11 @@
 namespace
 {
 
-// The window's pixels as the last requested frame drew them, rows from the bottom.
-bool s_capture = false;
-std::vector<unsigned char> s_pixels;
-int s_width = 0;
-
-// Lays out and draws the screens, then reads the frame back before it is shown when asked to.
-void hierarchy_frame()
-{
-    gui_widget_controller::do_widgets_per_frame();
-    if (!s_capture)
-        return;
-    using read_pixels_fn = void(GLAPIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
-    auto read_pixels = reinterpret_cast<read_pixels_fn>(WIN_gl_get_proc("glReadPixels"));
-    s_width = wins.scr_w;
-    s_pixels.assign(size_t(wins.scr_w) * size_t(wins.scr_h) * 4, 0);
-    if (read_pixels != nullptr)
-        read_pixels(0, 0, wins.scr_w, wins.scr_h, GL_RGBA, GL_UNSIGNED_BYTE, s_pixels.data());
-    s_capture = false;
-}
-
 using rgb_t = std::array<int, 3>;
 
 rgb_t pixel(int x, int y)
 {
-    const unsigned char* p = &s_pixels[(size_t(y) * size_t(s_width) + size_t(x)) * 4];
+    const unsigned char* p = gallery_captured_at(x, y);
     return {p[0], p[1], p[2]};
 }
 
@@ -67,7 +47,7 @@ protected:
         gallery_window_options options;
         // The swatches draw with the white texture; the shell draws its pointer shapes from the legacy
         // interface sheet.
-        options.frame_proc = hierarchy_frame;
+        options.frame_proc = gallery_capturing_frame;
         s_made = gallery_window_open(options);
     }
     static void TearDownTestSuite() { gallery_window_close(); }
@@ -99,11 +79,7 @@ protected:
         gui_event_dispatcher::reset_state();
     }
 
-    void capture()
-    {
-        s_capture = true;
-        ASSERT_TRUE(gallery_frames_until([] { return !s_capture; }));
-    }
+    void capture() { ASSERT_TRUE(gallery_capture_frame()); }
     // Presses the button's middle for longer than 100 ms and releases, then waits for the tree to change.
     void press_button(int id, const std::function<bool()>& done)
     {

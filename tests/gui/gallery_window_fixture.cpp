@@ -11,8 +11,10 @@
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_window.h"
 #include "core/ui/legacy/butn_frame.h"
+#include "external/WIN/WIN_window.h"
 #include "tests/support/test_wait.h"
 
+#include <GL/gl.h>
 #include <png.h>
 
 #include <chrono>
@@ -111,6 +113,36 @@ bool gallery_frames_until(const std::function<bool()>& condition)
             gallery_one_frame();
             return condition();
         });
+}
+
+// The frame that `gallery_capturing_frame` read back last, rows from the bottom.
+static bool s_capture = false;
+static std::vector<unsigned char> s_captured;
+static int s_captured_width = 0;
+
+void gallery_capturing_frame()
+{
+    gui_widget_controller::do_widgets_per_frame();
+    if (!s_capture)
+        return;
+    using read_pixels_fn = void(GLAPIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+    auto read_pixels = reinterpret_cast<read_pixels_fn>(WIN_gl_get_proc("glReadPixels"));
+    s_captured_width = wins.scr_w;
+    s_captured.assign(size_t(wins.scr_w) * size_t(wins.scr_h) * 4, 0);
+    if (read_pixels != nullptr)
+        read_pixels(0, 0, wins.scr_w, wins.scr_h, GL_RGBA, GL_UNSIGNED_BYTE, s_captured.data());
+    s_capture = false;
+}
+
+bool gallery_capture_frame()
+{
+    s_capture = true;
+    return gallery_frames_until([] { return !s_capture; });
+}
+
+const unsigned char* gallery_captured_at(int x, int y)
+{
+    return &s_captured[(size_t(y) * size_t(s_captured_width) + size_t(x)) * 4];
 }
 
 bool gallery_read_png(const std::string& path, gallery_rgba_picture& out)

@@ -18,6 +18,10 @@
 //   procedure would.
 // - `gallery_frames_for` runs frames for at least `ms` milliseconds, resting 5 ms between them;
 //   `gallery_frames_until` runs frames until `condition` holds, within the test wait's time-out.
+// - `gallery_capturing_frame` is a frame procedure for `frame_proc`: it lays the pushed screens out and
+//   draws them, and when `gallery_capture_frame` has asked, reads the frame back before it is shown;
+//   `gallery_capture_frame` returns once a frame has (false when none did within the test wait's time-out),
+//   and `gallery_captured_at` gives that frame's RGBA pixel at (x, y), y up.
 // - `gallery_read_png` reads a PNG file as RGBA rows from the bottom, so that (x, y) count with y up;
 //   `gallery_sheet_path` names a committed interface sheet under the source tree (NIM_SOURCE_DIR);
 //   `gallery_shows_texel` tells whether a shown pixel is the texel blended over the window's black.
@@ -43,6 +47,10 @@ void gallery_window_close();
 void gallery_one_frame();
 void gallery_frames_for(int ms);
 bool gallery_frames_until(const std::function<bool()>& condition);
+
+void gallery_capturing_frame();
+bool gallery_capture_frame();
+const unsigned char* gallery_captured_at(int x, int y);
 
 // An RGBA picture with rows from the bottom, so that (x, y) are pixels with y up.
 struct gallery_rgba_picture
