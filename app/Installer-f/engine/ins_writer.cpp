@@ -471,6 +471,13 @@ void ins_hd_writer::note_written(uint64_t bytes)
     UTL_semaphore_inc(m_sync_wake);
 }
 
+// The installation folder, opened for syncing its file system.
+static FILE_fd open_install_folder(const std::string& dest)
+{
+    return FILE_fd(
+        open(path_to_full_beneath(dest, std::string()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
 void* ins_hd_writer::sync_loop_cb(void* stage)
 {
     static_cast<ins_hd_writer*>(stage)->sync_loop();
@@ -479,8 +486,7 @@ void* ins_hd_writer::sync_loop_cb(void* stage)
 
 void ins_hd_writer::sync_loop()
 {
-    const FILE_fd folder(open(path_to_full_beneath(m_run.settings.dest_dir, std::string()).c_str(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FILE_fd folder = open_install_folder(m_run.settings.dest_dir);
     for (;;)
     {
         UTL_semaphore_dec(m_sync_wake, -1);
@@ -517,8 +523,7 @@ void ins_hd_writer::cleanup()
     stop_syncing();
     if (!m_wrote.load() || dest.empty())
         return;
-    const FILE_fd folder(
-        open(path_to_full_beneath(dest, std::string()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FILE_fd folder = open_install_folder(dest);
     if (folder.get() < 0 || syncfs(folder.get()) != 0)
         nimbrel_log_write(3, "INS", "Could not sync the installation folder %s: %s\n", dest.c_str(),
                           error_str(FILE_errno_or_eio()).c_str());
