@@ -72,6 +72,11 @@ public:
     // taken, 0 when none arrived within the time-out or `max` is 0.
     size_t read_batch(T* items, size_t max, int timeout_ms, const T& stop);
 
+    // True when an item is queued that no reader has claimed yet: a hint, which may be stale as it returns.
+    bool has_waiting() const { return filled_slots->count.load() > 0; }
+    // True while a reader waits for an item: a hint as well.
+    bool has_waiting_reader() const { return filled_slots->count.load() < 0; }
+
 private:
     static std::vector<T> make_ring(int capacity);
     int32_t advance(int32_t& index) NIM_REQUIRES(lock);

@@ -90,8 +90,9 @@ public:
     UTL_fifo_processor(const UTL_fifo_processor&) = delete;
     UTL_fifo_processor& operator=(const UTL_fifo_processor&) = delete;
 
-    // Starts the workers one after the other. A worker that cannot be started raises a fatal alert
-    // (UTL_thread.h) and is left out. Starts nothing on a second call or after send_halt().
+    // Starts the workers one after the other (only the first for a stage that grows on demand). A worker
+    // that cannot be started raises a fatal alert (UTL_thread.h) and is left out. Starts nothing on a
+    // second call or after send_halt().
     void start();
 
     // Queues one halt item per started worker into the input queue, waiting for room as long as needed.
@@ -103,6 +104,12 @@ public:
     // (its statistics, say) until it is destroyed.
     void join_workers();
 
+    // How many workers have been started so far. Any thread.
+    size_t started_workers()
+    {
+        UTL_lock_guard hold(m_start_lock);
+        return threads.size();
+    }
     // True while a worker of the stage is parked in the penalty box.
     bool is_in_penalty_box_now() const { return in_penalty_box.load() == 1; }
 
@@ -134,6 +141,11 @@ protected:
 
     // Runs once on each worker thread after it has left its loop.
     virtual void cleanup() {}
+    // For a derived constructor of a stage whose workers all read one queue: start() starts one worker,
+    // and a worker that finds items waiting in the queue once it has handed on what it took starts one
+    // more, until the stage has its count of workers or is halted. A run of a few items then costs the
+    // starts of a few threads, not of all of them, and the first item does not wait for them.
+    void grow_on_demand() { m_on_demand = true; }
 
     // The worker loop; the same for every stage but one that keeps several items in progress at once (the
     // network reader), which runs a loop of its own (worker_entry()).
@@ -152,8 +164,10 @@ protected:
     UTL_atomic_fifo<In>* in_fifo; // the first lane of a stage with lanes
     UTL_fifo_sink<Out>* out_fifo;
     In halt_item;
-    std::vector<std::pair<unsigned long, unsigned long>> threads;
-    bool halted = false;
+    // The started workers and whether halt items have gone out: written under m_start_lock, which the
+    // workers of a stage that grows on demand take too; the owner reads them freely once it has halted.
+    std::vector<std::pair<unsigned long, unsigned long>> threads NIM_GUARDED_BY(m_start_lock);
+    bool halted NIM_GUARDED_BY(m_start_lock) = false;
     UTL_semaphore* penalty_sem = nullptr;
     std::atomic<int32_t> in_penalty_box{0};
     // Whole milliseconds, added by each worker once as it ends.
@@ -166,12 +180,17 @@ private:
     // One worker's loops: an item at a time from the shared queue, or batches from its lane.
     void work_items(UTL_atomic_fifo<In>& input, int64_t& wait_in, int64_t& work, int64_t& wait_out);
     void work_batches(UTL_atomic_fifo<In>& input, int64_t& wait_in, int64_t& work, int64_t& wait_out);
+    void start_worker(worker_entry_fn entry) NIM_REQUIRES(m_start_lock);
+    // Starts one more worker when the stage grows on demand and items wait in `input`.
+    void grow(UTL_atomic_fifo<In>& input);
 
     const std::vector<UTL_atomic_fifo<In>*> m_lanes; // one shared queue, or one per worker
     const size_t m_batch;                            // 0: items one at a time
     std::atomic<int> m_next_worker{0};
     const int m_worker_count;
     const int m_penalty_ms_per_second;
+    UTL_mutex m_start_lock;
+    bool m_on_demand = false;
     bool m_started = false;
     // Set when tear-down begins, so that a worker about to park does not start a pause nobody would end.
     std::atomic<int32_t> m_stopping{0};
@@ -201,18 +220,32 @@ UTL_fifo_processor<In, Out>::UTL_fifo_processor(const std::vector<UTL_atomic_fif
 
 template <typename In, typename Out> void UTL_fifo_processor<In, Out>::start()
 {
+    UTL_lock_guard hold(m_start_lock);
     if (m_started || halted)
         return;
     m_started = true;
     const worker_entry_fn entry = worker_entry();
-    for (int i = 0; i < m_worker_count; ++i)
-    {
-        unsigned long handle = 0;
-        unsigned long id = 0;
-        UTL_thread_create(entry, this, &handle, &id, &id);
-        if (handle != 0)
-            threads.emplace_back(handle, id);
-    }
+    for (int i = 0; i < (m_on_demand ? std::min(m_worker_count, 1) : m_worker_count); ++i)
+        start_worker(entry);
+}
+
+template <typename In, typename Out> void UTL_fifo_processor<In, Out>::start_worker(worker_entry_fn entry)
+{
+    unsigned long handle = 0;
+    unsigned long id = 0;
+    UTL_thread_create(entry, this, &handle, &id, &id);
+    if (handle != 0)
+        threads.emplace_back(handle, id);
+}
+
+template <typename In, typename Out> void UTL_fifo_processor<In, Out>::grow(UTL_atomic_fifo<In>& input)
+{
+    if (!m_on_demand || !input.has_waiting())
+        return;
+    UTL_lock_guard hold(m_start_lock);
+    // The stage's own loop is the entry: a stage that grows on demand runs no loop of its own.
+    if (!halted && static_cast<int>(threads.size()) < m_worker_count)
+        start_worker(&fifo_processor_worker_cb);
 }
 
 template <typename In, typename Out> UTL_fifo_processor<In, Out>::~UTL_fifo_processor()
@@ -226,11 +259,17 @@ template <typename In, typename Out> UTL_fifo_processor<In, Out>::~UTL_fifo_proc
 
 template <typename In, typename Out> void UTL_fifo_processor<In, Out>::send_halt()
 {
-    if (halted)
-        return;
-    for (size_t i = 0; i < threads.size(); ++i)
+    size_t started = 0;
+    {
+        // From here no worker starts another, so each started one gets its halt item.
+        UTL_lock_guard hold(m_start_lock);
+        if (halted)
+            return;
+        halted = true;
+        started = threads.size();
+    }
+    for (size_t i = 0; i < started; ++i)
         m_lanes[i % m_lanes.size()]->write(halt_item, -1);
-    halted = true;
 }
 
 template <typename In, typename Out> void UTL_fifo_processor<In, Out>::join_workers()
@@ -240,7 +279,12 @@ template <typename In, typename Out> void UTL_fifo_processor<In, Out>::join_work
     m_stopping.store(1);
     abort_penalty_box();
     send_halt();
-    for (auto& [handle, id] : threads)
+    std::vector<std::pair<unsigned long, unsigned long>> started;
+    {
+        UTL_lock_guard hold(m_start_lock);
+        started = threads;
+    }
+    for (auto& [handle, id] : started)
         UTL_thread_join(&handle, &id);
     m_joined = true;
 }
@@ -287,6 +331,7 @@ void UTL_fifo_processor<In, Out>::work_items(UTL_atomic_fifo<In>& input, int64_t
         const int64_t t_done = UTL_monotonic_us();
         // The result goes on before any pause, so a parked worker never holds one back.
         out_fifo->write(out, -1);
+        grow(input);
         t_prev = UTL_monotonic_us();
         if (delay > 0)
             UTL_fifo_penalty_park(penalty_sem, in_penalty_box, m_stopping, delay, m_penalty_ms_per_second);
@@ -332,6 +377,8 @@ void UTL_fifo_processor<In, Out>::work_batches(UTL_atomic_fifo<In>& input, int64
         const int64_t t_done = UTL_monotonic_us();
         out_fifo->write_batch(outs.data(), outs.size());
         after_batch = true;
+        if (!halt)
+            grow(input);
         t_prev = UTL_monotonic_us();
         if (delay > 0)
             UTL_fifo_penalty_park(penalty_sem, in_penalty_box, m_stopping, delay, m_penalty_ms_per_second);

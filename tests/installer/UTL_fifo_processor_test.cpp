@@ -53,7 +53,8 @@ public:
     int32_t total_work() const { return ms_work.load(); }
     int32_t penalty_units() const { return penalty_sem->count.load(); }
     void leave_stray_wakeup() { UTL_semaphore_inc(penalty_sem); }
-    size_t worker_count() const { return threads.size(); }
+    size_t worker_count() { return started_workers(); }
+    void start_one_and_grow() { grow_on_demand(); }
 
     std::atomic<int> cleanups{0};
     std::atomic<int> inside{0};
@@ -545,3 +546,79 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Decompress: 50.0% wait input, 50.0% work, 0.0% wait output.\n"}));
 
 } // namespace
+
+// A stage that grows on demand starts with one worker and adds one only while items wait behind the one
+// taken, never past its count. Fed one item at a time it stays at one; fed faster than one worker can
+// take, it grows to its count. Every item passes once either way, and each started worker takes exactly
+// one halt item.
+TEST_F(UTL_fifo_processor_test, AStageThatGrowsOnDemandStartsWorkersOnlyWhileItemsWait)
+{
+    std::vector<std::unique_ptr<job>> jobs = numbered_jobs(40);
+    job_fifo in(64);
+    job_fifo out(64);
+    test_stage stage(4, &in, &out);
+    stage.start_one_and_grow();
+    stage.start();
+    EXPECT_EQ(stage.worker_count(), 1u);
+    for (size_t i = 0; i < 5; ++i)
+    {
+        // Only once the worker waits again, past the point where it would grow the stage.
+        ASSERT_TRUE(test_eventually([&in] { return in.has_waiting_reader(); }));
+        ASSERT_TRUE(in.write(jobs[i].get(), 0));
+        job* result = nullptr;
+        ASSERT_TRUE(out.read(result, 5000));
+        EXPECT_EQ(result, jobs[i].get());
+    }
+    EXPECT_EQ(stage.worker_count(), 1u) << "nothing ever waited behind an item";
+
+    std::set<job*> results;
+    for (size_t i = 5; i < jobs.size(); ++i)
+    {
+        jobs[i]->work_ms = 5;
+        ASSERT_TRUE(in.write(jobs[i].get(), 0));
+    }
+    for (size_t i = 5; i < jobs.size(); ++i)
+    {
+        job* result = nullptr;
+        ASSERT_TRUE(out.read(result, 5000));
+        EXPECT_TRUE(results.insert(result).second) << "item " << result->value << " came twice";
+    }
+    EXPECT_EQ(results.size(), jobs.size() - 5);
+    EXPECT_EQ(stage.worker_count(), 4u) << "a backlog of 35 items grows the stage to its count, no further";
+    stage.finish();
+    EXPECT_EQ(stage.cleanups.load(), 4);
+    job* left = nullptr;
+    EXPECT_FALSE(in.read(left, 0)) << "each started worker took exactly one halt item";
+}
+
+// Halted while its workers are still adding others, a growing stage ends every worker it started: none
+// starts once the halt items are out, so none waits for a halt item that was never sent.
+TEST_F(UTL_fifo_processor_test, AGrowingStageHaltedMidGrowthEndsEveryWorker)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        std::vector<std::unique_ptr<job>> jobs = numbered_jobs(60);
+        job_fifo in(128);
+        job_fifo out(128);
+        size_t started = 0;
+        {
+            test_stage stage(8, &in, &out);
+            stage.start_one_and_grow();
+            for (auto& item : jobs)
+                ASSERT_TRUE(in.write(item.get(), 0));
+            stage.start();
+            if (round % 2 == 1)
+                std::this_thread::sleep_for(std::chrono::microseconds(200 * round));
+            stage.finish();
+            started = stage.worker_count();
+            EXPECT_EQ(stage.cleanups.load(), static_cast<int>(started));
+        }
+        EXPECT_GE(started, 1u);
+        EXPECT_LE(started, 8u);
+        size_t passed = 0;
+        job* result = nullptr;
+        while (out.read(result, 0))
+            ++passed;
+        EXPECT_EQ(passed, jobs.size()) << "every item queued before the halt items passed";
+    }
+}

@@ -460,6 +460,9 @@ ins_decompressor::ins_decompressor(ins_run& run, UTL_atomic_fifo<ins_encoded_fil
           1, out, nullptr, "Decompress", run.settings.penalty_box_ms_per_second),
       m_run(run)
 {
+    // A run's first payload is worked on while the others are still on their way: the rest of the
+    // workers start as payloads queue up behind it, and a run of a few files needs only a few.
+    grow_on_demand();
 }
 
 ins_decompressor::~ins_decompressor()

@@ -53,7 +53,8 @@
 class ins_decompressor final : public UTL_fifo_processor<ins_encoded_file*, ins_decoded_file*>
 {
 public:
-    // `run` outlives the stage. The workers start with start() (UTL_fifo_processor.h).
+    // `run` outlives the stage. The workers start with start() (UTL_fifo_processor.h): the first at once,
+    // the others as payloads wait behind those taken (one per processor, at most 8, in all).
     ins_decompressor(ins_run& run, UTL_atomic_fifo<ins_encoded_file*>* in_fifo,
                      UTL_fifo_sink<ins_decoded_file*>* out_fifo);
     // Halts and joins the workers (see UTL_fifo_processor).
