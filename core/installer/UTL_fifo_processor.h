@@ -110,6 +110,7 @@ public:
         UTL_lock_guard hold(m_start_lock);
         return threads.size();
     }
+
     // True while a worker of the stage is parked in the penalty box.
     bool is_in_penalty_box_now() const { return in_penalty_box.load() == 1; }
 

@@ -146,6 +146,12 @@ static uint64_t rows_fingerprint()
 static const size_t s_parallel_folders_min = 256;
 static const int s_folder_threads = 4;
 
+// The key that groups folders which could meet on disk: the first component, its letter case ignored.
+static std::string folded_top(const std::string& folder)
+{
+    return beneath_folded(folder.substr(0, folder.find('/')));
+}
+
 namespace
 {
 // One thread's share of the row folders: whole groups, taken one after the other, made by a maker of its
@@ -173,7 +179,7 @@ struct folder_makers
     // The maker that made the row folders of `folder`'s first component, or the caller's own.
     ins_folder_maker& for_folder(const std::string& folder)
     {
-        const auto found = by_top.find(beneath_folded(folder.substr(0, folder.find('/'))));
+        const auto found = by_top.find(folded_top(folder));
         return found != by_top.end() ? *found->second : own;
     }
 
@@ -238,7 +244,7 @@ static void share_folders(const std::set<std::string>& folders, folder_share& sh
     std::unordered_map<std::string, size_t> group_of;
     for (const std::string& folder : folders)
     {
-        const std::string top = beneath_folded(folder.substr(0, folder.find('/')));
+        const std::string top = folded_top(folder);
         const auto found = group_of.emplace(top, share.groups.size());
         if (found.second)
         {
