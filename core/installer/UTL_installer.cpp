@@ -10,11 +10,14 @@
 #include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"
 #include "core/files/xmap.h"
+#include "core/sockets/UTL_http.h"
 #include "core/thread/UTL_log.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mntent.h>
@@ -223,6 +226,26 @@ int UTL_read_server_list(const std::string& path, UTL_server_info_list& list)
     if (reader.start == nullptr)
         return INS_READ_CANT_OPEN;
     return UTL_read_server_list_from(reader, list);
+}
+
+int UTL_download_server_list(UTL_server_info_list& list)
+{
+    static UTL_http_get_file* s_request = nullptr;
+    if (s_request == nullptr)
+    {
+        const size_t body_limit = static_cast<size_t>(std::min<uint64_t>(UTL_list_size_limit(), SIZE_MAX));
+        s_request =
+            new UTL_http_get_file(UTL_lookup_url(LOOKUP_SERVER_LIST_PATH), UTL_server_list_file_path(), false,
+                                  std::string(), nullptr, body_limit);
+    }
+    if (!s_request->is_done())
+        return INS_DOWNLOAD_RUNNING;
+    const bool ok = s_request->is_ok();
+    delete s_request;
+    s_request = nullptr;
+    if (!ok)
+        return INS_DOWNLOAD_FAILED;
+    return UTL_read_server_list(UTL_server_list_file_path(), list);
 }
 
 // ---- Install manifest --------------------------------------------------------------------------------

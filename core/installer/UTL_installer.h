@@ -53,6 +53,28 @@ int UTL_read_server_list(const std::string& path, UTL_server_info_list& list);
 // The reader's cursor is moved; the reader stays open.
 int UTL_read_server_list_from(xmap_class& reader, UTL_server_info_list& list);
 
+// Results of UTL_download_server_list besides the reader's.
+enum
+{
+    INS_DOWNLOAD_RUNNING = 2, // the download has not ended yet
+    INS_DOWNLOAD_FAILED = 4   // the download ended without the list (no connection, an HTTP error, ...)
+};
+
+// Fetches the lookup endpoint's server list ("/_lookup_10_/server_list_10.txt" on the host of the setting
+// `_lookup_host`) into UTL_server_list_file_path() and reads it into `list`, one poll per call. The first
+// call starts the download; while it runs every call returns 2 (INS_DOWNLOAD_RUNNING) and leaves `list`
+// alone. Once it has ended, the call that sees it returns 4 (INS_DOWNLOAD_FAILED) when it failed, else the
+// result of UTL_read_server_list on the downloaded file (0, 3, 5 or 8, with `list` as that reader leaves it).
+// A body larger than the list size limit (UTL_list_size_limit) fails the download.
+//
+// Every result but 2 ends that download: the next call starts a new one, so a caller that polls once a
+// frame stops at the first other result, and calling again afterwards (a retry after a failure, say)
+// fetches the list afresh rather than repeating a stale answer.
+//
+// Main thread only (the download in progress is kept in one static of the function). Never blocks: the
+// transfer runs on a thread of its own.
+int UTL_download_server_list(UTL_server_info_list& list);
+
 // ---- Install manifest --------------------------------------------------------------------------------
 
 // Reads the manifest at `path` into the file table of `info` for payloads from `src`. First `version`
