@@ -5,7 +5,6 @@
 UTL_http_server_fifo::UTL_http_server_fifo(UTL_atomic_fifo<dl_ticket*>* in, UTL_atomic_fifo<dl_ticket*>* out)
     : m_in(in), m_out(out)
 {
-    m_stop.store(0);
     unsigned long unused = 0;
     UTL_thread_create(fifo_processor_worker, this, &m_thread, &m_thread_id, &unused);
 }
