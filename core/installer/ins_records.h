@@ -63,6 +63,10 @@ struct ins_req_file
     std::string url;           // a path below the server's base address, a whole "http..." address, or a
                                // full path on the disc
     ins_err err;               // made with code 0 by the driver
+    // The manifest's download size in kilobytes of the whole payload, when it holds more than the rows
+    // asked for: a folder archive holds every file of its folder, also those the run does not fetch
+    // (files for other systems, files already in place). 0: the rows' own sizes are the payload's.
+    double payload_kb = 0;
 };
 
 // One payload as read; made by a reader, consumed and freed by the decompressor.

@@ -38,11 +38,14 @@ class reader_probe : public ins_url_reader
 public:
     using ins_url_reader::ins_url_reader;
 
-    float fetch(const std::string& url, int32_t row, std::unique_ptr<ins_encoded_file>& out)
+    // `payload_kb` is what the request says of its whole payload (0: its row's size says it all).
+    float fetch(const std::string& url, int32_t row, std::unique_ptr<ins_encoded_file>& out,
+                double payload_kb = 0)
     {
         ins_req_file* request = new ins_req_file();
         request->url = url;
         request->rows = {row};
+        request->payload_kb = payload_kb;
         ins_encoded_file* encoded = nullptr;
         const float penalty = process(request, encoded);
         out.reset(encoded);
@@ -215,6 +218,39 @@ TEST_F(net_reader, BodyLargerThanExpectedIsRefused)
     std::unique_ptr<ins_encoded_file> encoded;
     reader.fetch("/bytes/520", row, encoded);
     EXPECT_EQ(encoded->err.code, 0);
+}
+
+// A request for some files of a folder archive says what the manifest gives the whole archive: the body may
+// be as large as that, not more, however small its own rows are.
+TEST_F(net_reader, TheWholePayloadsSizeBoundsTheBody)
+{
+    sim_info.files[row].row().download_size = 0.5f; // the row asked for: 500 bytes
+    struct body_case
+    {
+        const char* path;
+        double payload_kb;
+        size_t bytes; // of the body taken; 0: refused
+    };
+    const body_case cases[] = {
+        {"/bytes/300000", 300, 300000},          // the whole archive, as the manifest says
+        {"/nolength/bytes/300000", 300, 300000}, // the same without an announced length
+        {"/bytes/2000000", 300, 0},              // far beyond the whole archive
+        {"/nolength/bytes/2000000", 300, 0},
+        {"/bytes/300000", 0, 0}, // a request that says nothing: its row's size counts
+    };
+    for (const body_case& one : cases)
+    {
+        reader_probe reader(run_now(), &in, &out, s_faults->url(""));
+        reader.start();
+        std::unique_ptr<ins_encoded_file> encoded;
+        reader.fetch(one.path, row, encoded, one.payload_kb);
+        EXPECT_EQ(encoded->err.code, one.bytes != 0 ? 0 : k_corrupt) << one.path;
+        EXPECT_EQ(encoded->data.size(), one.bytes) << one.path;
+        if (one.bytes == 0)
+        {
+            EXPECT_EQ(encoded->data.capacity(), 0u) << "the memory is given back: " << one.path;
+        }
+    }
 }
 
 // A payload whose manifest size passes the stream threshold is received into an unnamed file in the

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 
 // Capacities of the queues of a run (the one between decompressor and writer for each writer lane), and of
 // the queue between the CDN's URL stage and its reader.
@@ -77,6 +78,9 @@ struct ins_install_run : ins_run
     // Results that install_files_wait and install_files_idle took from the output queue, oldest first; the
     // next drain takes them first. Owned.
     std::deque<ins_file_result*> waited_results;
+    // The manifest's download size in kilobytes of each folder archive (by its source name,
+    // suffix_for_file): the sum over every row that travels in it, whether this run fetches it or not.
+    std::unordered_map<std::string, double> folder_archive_kb;
     // Where the last call of install_files left its feed cursor and for which disc, so that
     // install_files_idle can go on feeding the readers; the next call takes the cursor on from there.
     // -1 until the first call has fed.
@@ -172,11 +176,30 @@ static std::string ticket_url(int row, int disc)
     return disc == -1 ? url : sim_info.disc_path + url;
 }
 
+// Every row of a folder archive counts towards the archive's size: its body is the whole folder, whichever
+// of its files a ticket asks for.
+static void size_folder_archives(ins_install_run& run)
+{
+    for (int row = 0; row < row_count(); ++row)
+    {
+        const file_version_struct& version = row_of(row);
+        if (version.payload_kind == INS_PAYLOAD_FOLDER_ZIP && version.download_size > 0)
+            run.folder_archive_kb[suffix_for_file(version.path, row)] += version.download_size;
+    }
+}
+
 static ins_req_file* make_ticket(const std::vector<int32_t>& rows, int disc)
 {
     ins_req_file* ticket = new ins_req_file;
     ticket->rows = rows;
-    ticket->url = ticket_url(*std::min_element(rows.begin(), rows.end()), disc);
+    const int first = *std::min_element(rows.begin(), rows.end());
+    ticket->url = ticket_url(first, disc);
+    if (row_of(first).payload_kind == INS_PAYLOAD_FOLDER_ZIP)
+    {
+        const auto found = s_run->folder_archive_kb.find(suffix_for_file(row_of(first).path, first));
+        if (found != s_run->folder_archive_kb.end())
+            ticket->payload_kb = found->second;
+    }
     return ticket;
 }
 
@@ -255,6 +278,7 @@ static void build_pipeline()
     printf("Start time: %f\n", static_cast<double>(xtim.elapsed.load()));
     s_run = new ins_install_run(ins_run_settings_from_globals(), sim_info.data_src);
     ins_install_run& run = *s_run;
+    size_folder_archives(run);
     make_readers(run);
     run.decompressor = std::make_unique<ins_decompressor>(run, &run.encode_fifo, &run.decode_lanes);
     run.hd_writer = std::make_unique<ins_hd_writer>(run, run.decode_lanes, &run.out_fifo);

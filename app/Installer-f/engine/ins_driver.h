@@ -12,7 +12,10 @@
 // builds the pipeline (one network reader per server of `server_list`, or the disc reader, then the
 // decompressor and the disk writer, joined by bounded queues), feeds it one ticket per file or per folder
 // archive, collects the results, retries bad downloads and network failures, stops on other failures,
-// and tears the pipeline down when every ticket is answered.
+// and tears the pipeline down when every ticket is answered. A folder archive's ticket asks for the rows of
+// the folder that the run fetches, but the archive holds them all: the ticket carries the manifest's size of
+// every row that travels in it (ins_req_file::payload_kb), which bounds the body the reader accepts, and
+// the members that the ticket does not ask for are read past, never written.
 //
 // A run is built from one record (ins_run.h) that the driver makes when the run starts and hands to every
 // stage: the installation folder and the timing are copied then from `dest_dir_path` and g_ins_timing,

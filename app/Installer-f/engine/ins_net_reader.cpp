@@ -148,7 +148,9 @@ std::string ins_url_reader::request_address(const std::string& url) const
     return address;
 }
 
-static uint64_t body_limit_of(const std::vector<int32_t>& rows)
+// The most bytes the payload of `rows` may bring: what the manifest says of the whole payload (a folder
+// archive brings the files the request does not ask for too), and never less than its rows' own sizes.
+static uint64_t body_limit_of(const std::vector<int32_t>& rows, double payload_kb)
 {
     double kilobytes = 0;
     for (int32_t row : rows)
@@ -157,7 +159,7 @@ static uint64_t body_limit_of(const std::vector<int32_t>& rows)
         if (version != nullptr && version->download_size > 0)
             kilobytes += version->download_size;
     }
-    return ins_size_limit(kilobytes);
+    return ins_size_limit(std::max(kilobytes, payload_kb));
 }
 
 // A payload's file that cannot be made or written fails as the disk writer fails: its subject is where the
@@ -188,7 +190,7 @@ ins_encoded_file* ins_url_reader::begin(ins_req_file* request)
             return encoded.release();
         }
         // A payload too large to hold in memory goes into a file.
-        const uint64_t limit = body_limit_of(encoded->rows);
+        const uint64_t limit = body_limit_of(encoded->rows, request->payload_kb);
         const err_code_t no_file =
             limit > m_run.settings.stream_threshold ? ins_open_payload_file(m_run, encoded->file) : 0;
         if (no_file != 0)
@@ -196,7 +198,7 @@ ins_encoded_file* ins_url_reader::begin(ins_req_file* request)
             INS_ERR_SET(encoded->err, no_file, payload_file_subject(encoded->rows), INS_ERR_WRITER);
             return encoded.release();
         }
-        if (!start_transfer(slot, *encoded))
+        if (!start_transfer(slot, *encoded, limit))
         {
             INS_ERR_SET(encoded->err, err_make(ERR_CAT_CURL, CURLE_FAILED_INIT), slot.address,
                         INS_ERR_NET_READER);
@@ -225,15 +227,15 @@ ins_url_reader::transfer* ins_url_reader::free_slot()
     return nullptr;
 }
 
-bool ins_url_reader::start_transfer(transfer& slot, ins_encoded_file& encoded)
+bool ins_url_reader::start_transfer(transfer& slot, ins_encoded_file& encoded, uint64_t limit)
 {
     if (m_multi == nullptr || !prepare_handle(slot))
         return false;
     const int64_t now = UTL_monotonic_us();
     if (encoded.file.get() >= 0)
-        slot.body.begin_file(encoded.file.get(), body_limit_of(encoded.rows));
+        slot.body.begin_file(encoded.file.get(), limit);
     else
-        slot.body.begin(encoded.data, body_limit_of(encoded.rows));
+        slot.body.begin(encoded.data, limit);
     slot.stall.start(now, static_cast<int64_t>(m_run.settings.stall_timeout_ms) * 1000);
     slot.started_us = now;
     slot.pauses_at_start = m_pauses;

@@ -44,15 +44,16 @@
 // nothing for more than its stall_timeout_ms (app/Installer-f/engine/ins_run.h); time in which the worker
 // waited to pass a result on does not count as silence. Redirects are followed, at most 10 and only to http
 // and https. A body is refused as soon as it grows past the length the server announced, or past the
-// manifest's download size of the request's rows with a margin (ins_size_limit); memory is reserved up front
-// only within those limits. A refused body of an answer with status 200 makes the request a bad download
-// (0x70004E30), which the driver repeats within its limits; a body that memory cannot hold fails with ENOMEM
-// (0x4000000C). The payload's bytes are then counted against the run's payload budget, so the payloads in
-// memory stay within the budget plus those of the transfers in flight. A payload whose limit is above the
-// run's stream threshold is received into an unnamed file in the installation folder instead
-// (ins_encoded_file::file, ins_streamed.h) and counts 0 there; a file that cannot be made or written fails as
-// the disk writer fails: its errno code (ENOSPC, 0x4000001C, for a full disk), kind 3, the target path of the
-// request's first row as subject.
+// manifest's download size of the whole payload with a margin (ins_size_limit): that of the request's rows,
+// or the request's payload_kb when it says more (a folder archive, which brings the files of its folder that
+// the request does not ask for too); memory is reserved up front only within those limits. A refused body of
+// an answer with status 200 makes the request a bad download (0x70004E30), which the driver repeats within
+// its limits; a body that memory cannot hold fails with ENOMEM (0x4000000C). The payload's bytes are then
+// counted against the run's payload budget, so the payloads in memory stay within the budget plus those of
+// the transfers in flight. A payload whose limit is above the run's stream threshold is received into an
+// unnamed file in the installation folder instead (ins_encoded_file::file, ins_streamed.h) and counts 0
+// there; a file that cannot be made or written fails as the disk writer fails: its errno code (ENOSPC,
+// 0x4000001C, for a full disk), kind 3, the target path of the request's first row as subject.
 //
 // Threads: the worker runs the transfers, libcurl's callbacks and cleanup(); process() runs one request on
 // the calling thread, and only while the worker waits on an empty queue. start(), cancel(),
@@ -120,7 +121,8 @@ private:
     static void* transfer_loop_cb(void* stage);
     void transfer_loop();
     ins_encoded_file* begin(ins_req_file* request);
-    bool start_transfer(transfer& slot, ins_encoded_file& encoded);
+    // Starts the transfer of `encoded`'s payload, whose body may bring at most `limit` bytes.
+    bool start_transfer(transfer& slot, ins_encoded_file& encoded, uint64_t limit);
     transfer* free_slot();
     std::string request_address(const std::string& url) const;
     bool prepare_handle(transfer& slot);
