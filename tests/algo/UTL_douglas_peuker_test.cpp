@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -186,6 +189,24 @@ TEST(DouglasPeuker, KeepsWhatTheRecursiveProcedureKeeps)
     }
 }
 
+// Runs `work` on a thread whose stack is `bytes` long, so that a procedure whose depth grows with its
+// input fails here at any build's frame size.
+static void run_on_small_stack(size_t bytes, const std::function<void()>& work)
+{
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
+    pthread_t thread;
+    auto call = [](void* arg) -> void*
+    {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, call, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
 // A zigzag whose swing grows along it: every split falls at the far end of its range, so the ranges
 // nest as deep as the line is long. A recursive procedure runs out of stack here.
 TEST(DouglasPeuker, AZigzagAsDeepAsItIsLongKeepsEveryCorner)
@@ -193,7 +214,8 @@ TEST(DouglasPeuker, AZigzagAsDeepAsItIsLongKeepsEveryCorner)
     std::vector<Point2> line;
     for (int i = 0; i < 80000; ++i)
         line.push_back({double(i), (i % 2 ? 1.0 : -1.0) * i});
-    const std::vector<Point2> kept = simplify(line, 0.5);
+    std::vector<Point2> kept;
+    run_on_small_stack(512 * 1024, [&] { kept = simplify(line, 0.5); });
     ASSERT_EQ(kept.size(), line.size() - 1);
     for (size_t i = 0; i < kept.size(); ++i)
         ASSERT_TRUE(same(kept[i], line[i])) << i;
