@@ -1,10 +1,10 @@
 // labels: unit
 #include "core/files/FILE_list.h"
 
+#include "core/files/UTL_commands.h"
 #include "core/thread/UTL_log.h"
 #include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"
-#include "core/files/UTL_commands.h"
 #include "tests/support/test_support.h"
 
 #include <sys/stat.h>
