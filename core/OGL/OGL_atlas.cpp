@@ -4,6 +4,7 @@
 #include "core/OGL/OGL_immediate.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <list>
 
 namespace
@@ -48,6 +49,8 @@ void quad(int x1, int y1, int x2, int y2)
 
 int OGL_atlas_pow2(int v)
 {
+    if (v > (1 << 30))
+        return 0;
     int p = 1;
     while (p < v)
         p *= 2;
@@ -65,6 +68,12 @@ bool OGL_texture_atlas::sort_by_height(const reservation_t& a, const reservation
 
 void OGL_texture_atlas::reserve_slot(int width, int height, int slot_id, int order_key)
 {
+    if (width < 0 || height < 0 || width > OGL_ATLAS_MAX_SIDE || height > OGL_ATLAS_MAX_SIDE)
+    {
+        printf("OGL_texture_atlas: refused slot %d of %d x %d pixels: sides run from 0 to %d\n", slot_id,
+               width, height, OGL_ATLAS_MAX_SIDE);
+        return;
+    }
     m_reservations.push_back({width, height, slot_id, order_key});
 }
 

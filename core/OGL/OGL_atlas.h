@@ -3,12 +3,19 @@
 #include <unordered_map>
 #include <vector>
 
+// The longest slot side an atlas plans: the texture side that every GL 4 implementation offers.
+constexpr int OGL_ATLAS_MAX_SIDE = 16384;
+
 // Plans how many small images ("slots") share a few atlas textures. The caller reserves each slot by an
 // integer id with its pixel size, may declare aliases (ids that stand for another slot, one level deep),
 // and then calculates the locations: slots are packed tallest first into shelves of textures 1024 pixels
 // wide and tall, each slot narrower than 1024 with a one-pixel gutter to its right and each shelf lower
 // than 1024 with one above it; every texture gets power-of-two sides. The atlas only plans: it makes no GL
 // texture and copies no pixels.
+//
+// A slot side may be 0 to OGL_ATLAS_MAX_SIDE; with that, no texture of a plan is larger either. A
+// reservation outside it is refused with a developer message on standard output and not planned (its
+// queries answer as for an unknown slot).
 //
 // A calculation replaces the plan of the one before it (textures and placements); aliases stay until
 // clear(). One thread at a time; debug_draw_tex draws through the GL layer on the GL thread.
@@ -31,6 +38,7 @@ public:
 
     OGL_texture_atlas() = default;
 
+    // Refused, as above, for a side below 0 or above OGL_ATLAS_MAX_SIDE.
     void reserve_slot(int width, int height, int slot_id, int order_key);
     // `alias_id` stands for `slot_id` from now on (replacing an earlier alias of that id).
     void make_alias(int alias_id, int slot_id);
@@ -84,5 +92,6 @@ private:
     float m_trivial_efficiency = 0.0f;
 };
 
-// The smallest power of two not below v (1 for v <= 1).
+// The smallest power of two not below v (1 for v <= 1); 0 for v above 2^30, which no int power of two
+// reaches.
 int OGL_atlas_pow2(int v);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 // A line in normal form: a x + b y + c is the signed distance of (x, y) from it.
 struct UTL_line2
@@ -45,42 +47,57 @@ template <class Point> UTL_line2 UTL_line_through(const Point& from, const Point
     return line;
 }
 
-// The simplification writing through one output iterator shared by every level of the recursion.
+// The simplification writing through one output iterator. The ranges still to be done wait on a stack of
+// their own (in the order they write: a split puts its second half aside and goes on with its first), so
+// the call stack stays flat whatever the input.
 template <class Iter, class Out, class measure>
 void UTL_douglas_peuker_into(Iter first, Iter last, Out& out, double tolerance, const measure& dist)
 {
-    while (first != last)
+    std::vector<std::pair<Iter, Iter>> pending;
+    for (;;)
     {
-        Iter split;
-        if (first->x == last->x && first->y == last->y)
+        bool done = first == last;
+        if (!done)
         {
-            const auto count = std::distance(first, last);
-            if (count == 1)
-                return;
-            split = first + count / 2;
-        }
-        else
-        {
-            const UTL_line2 line = UTL_line_through(*first, *last);
-            split = last;
-            double greatest = 0;
-            for (Iter p = std::next(first); p != last; ++p)
+            Iter split;
+            if (first->x == last->x && first->y == last->y)
             {
-                const double d = dist(line, *p);
-                if (d > greatest)
+                const auto count = std::distance(first, last);
+                done = count == 1;
+                split = first + count / 2;
+            }
+            else
+            {
+                const UTL_line2 line = UTL_line_through(*first, *last);
+                split = last;
+                double greatest = 0;
+                for (Iter p = std::next(first); p != last; ++p)
                 {
-                    greatest = d;
-                    split = p;
+                    const double d = dist(line, *p);
+                    if (d > greatest)
+                    {
+                        greatest = d;
+                        split = p;
+                    }
+                }
+                if (split == last || !(greatest >= tolerance))
+                {
+                    *out++ = *first;
+                    done = true;
                 }
             }
-            if (split == last || !(greatest >= tolerance))
+            if (!done)
             {
-                *out++ = *first;
-                return;
+                pending.emplace_back(split, last);
+                last = split;
+                continue;
             }
         }
-        UTL_douglas_peuker_into(first, split, out, tolerance, dist);
-        first = split;
+        if (pending.empty())
+            return;
+        first = pending.back().first;
+        last = pending.back().second;
+        pending.pop_back();
     }
 }
 
@@ -91,7 +108,7 @@ void UTL_douglas_peuker_into(Iter first, Iter last, Out& out, double tolerance, 
 // When the ends coincide the range is split at its middle; a one-step range with coincident ends writes
 // nothing. A stretch is split only at a point strictly inside it, so the procedure ends for any tolerance
 // (0 or less keeps every point off the chords). `locked` is not consulted: no point is forced to remain.
-// Recursion depth grows only with first halves; the second half of each split is a loop.
+// No recursion: the ranges waiting their turn are kept on the heap, one entry per open split.
 template <class Iter, class Out, class is_locked, class measure>
 void douglas_peuker(Iter first, Iter last, Out out, double tolerance, const is_locked& locked,
                     const measure& dist)

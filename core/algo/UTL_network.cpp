@@ -1,6 +1,7 @@
 #include "core/algo/UTL_network.h"
 
 #include "core/algo/UTL_douglas_peuker.h"
+#include "core/algo/UTL_raster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,6 +204,12 @@ void UTL_build_network(const std::vector<int>& cells, int width, int height, con
     {
         printf("UTL_build_network: refused bounds %f %f %f %f over %d x %d cells (tolerance %f)\n", bounds[0],
                bounds[1], bounds[2], bounds[3], width, height, f.tolerance);
+        return;
+    }
+    if (static_cast<long long>(width) * height > UTL_raster_max_cells)
+    {
+        printf("UTL_build_network: refused a raster of %d x %d cells: its cells outnumber an int\n", width,
+               height);
         return;
     }
     const network_raster r{width, height, raster};

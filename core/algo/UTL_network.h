@@ -27,8 +27,9 @@ struct Segment2
 // the local frame through `bounds` (x0, y0, x1, y1: the x of column 0, the y of row 0, the x at column
 // `width`, the y at row `height`; north is y, the frame's z is -north), are simplified with tolerance
 // one cell width plus one cell height, and are converted to longitude and latitude on `geoid` at
-// `elevation` above the sphere. A tolerance of 0 or less (bounds in decreasing order, no extent) or an
-// empty raster is refused: a developer message on standard output, nothing appended. `raster` is only
+// `elevation` above the sphere. A tolerance of 0 or less (bounds in decreasing order, no extent), an
+// empty raster or one of more than UTL_raster_max_cells cells (core/algo/UTL_raster.h) is refused: a
+// developer message on standard output, nothing appended. `raster` is only
 // read. Any thread; no shared state.
 void UTL_build_network(const std::vector<int>& cells, int width, int height, const unsigned char* raster,
                        float* bounds, UTL_geoid* geoid, float elevation,

@@ -1,6 +1,7 @@
 #include "core/algo/UTL_raster.h"
 
 #include <algorithm>
+#include <cstdio>
 
 void UTL_radix_sort(const unsigned int* src, unsigned int* dst, int count, int shift)
 {
@@ -23,6 +24,8 @@ void UTL_radix_sort(const unsigned int* src, unsigned int* dst, int count, int s
 
 void UTL_set_paint_to(int width, int height, unsigned char* raster, unsigned char value)
 {
+    if (width <= 0 || height <= 0)
+        return;
     const long long cells = static_cast<long long>(width) * height;
     for (long long i = 0; i < cells; ++i)
         if (raster[i] != 0)
@@ -87,6 +90,12 @@ void UTL_erode_buffer(int width, int height, unsigned char* raster, std::vector<
 {
     if (width <= 0 || height <= 0)
         return;
+    if (static_cast<long long>(width) * height > UTL_raster_max_cells)
+    {
+        printf("UTL_erode_buffer: refused a raster of %d x %d cells: its cells outnumber an int\n", width,
+               height);
+        return;
+    }
     eroding_raster r{width, height, raster};
     std::vector<int> queue;
     queue.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));

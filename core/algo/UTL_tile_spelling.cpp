@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace
@@ -65,21 +66,93 @@ template <typename Spelling> bool usable(const std::vector<Spelling>& choices, f
                        [](const Spelling& choice) { return length_of(choice) > 0; });
 }
 
+// What a pick may change in a spelling, to put back when the pick is refused.
+struct spelling_state
+{
+    size_t sizes[3];
+    float lengths[2];
+};
+
+spelling_state state_of(const UTL_spelling_t& spelling)
+{
+    return {{spelling.tiles.size(), spelling.widths.size(), 0}, {spelling.total, 0}};
+}
+
+spelling_state state_of(const UTL_spelling_slop_t& spelling)
+{
+    return {{spelling.tiles.size(), spelling.slop.size(), spelling.tile_values.size()},
+            {spelling.min_total, spelling.max_total}};
+}
+
+void put_back(UTL_spelling_t& spelling, const spelling_state& state)
+{
+    spelling.tiles.resize(state.sizes[0]);
+    spelling.widths.resize(state.sizes[1]);
+    spelling.total = state.lengths[0];
+}
+
+void put_back(UTL_spelling_slop_t& spelling, const spelling_state& state)
+{
+    spelling.tiles.resize(state.sizes[0]);
+    spelling.slop.resize(state.sizes[1]);
+    spelling.tile_values.resize(state.sizes[2]);
+    spelling.min_total = state.lengths[0];
+    spelling.max_total = state.lengths[1];
+}
+
+// Takes a choice's tiles from what one pick may add (a choice without tiles counts as one, so that the
+// number of appends is bounded too); false, taking nothing, when they exceed it.
+template <typename Spelling> bool take_room(const Spelling& choice, size_t& room)
+{
+    const size_t need = std::max<size_t>(choice.tiles.size(), 1);
+    if (need > room)
+        return false;
+    room -= need;
+    return true;
+}
+
+void report_refusal(float target)
+{
+    printf("UTL_pick_spelling: refused target %g: the spelling would grow by more than %zu tiles\n",
+           static_cast<double>(target), UTL_spelling_max_tiles);
+}
+
 // Appends random middle choices while even the longest choice would leave the spelling short of
 // `target`; returns the seed reached. Stops when an append no longer lengthens the spelling (the float
-// total has outgrown the choices).
+// total has outgrown the choices). False, with the appends made so far still in place, when the appends
+// would use more than `room`.
 template <typename Spelling>
-int fill_towards(const std::vector<Spelling>& choices, float target, Spelling& spelling, int seed)
+bool fill_towards(const std::vector<Spelling>& choices, float target, Spelling& spelling, int& seed,
+                  size_t& room)
 {
     while (target > length_of(choices.back()) + length_of(spelling))
     {
         const float before = length_of(spelling);
-        append(spelling, choices[middle_choice(choices.size(), seed)]);
+        const Spelling& choice = choices[middle_choice(choices.size(), seed)];
+        if (!take_room(choice, room))
+            return false;
+        append(spelling, choice);
         ++seed;
         if (!(length_of(spelling) > before))
             break;
     }
-    return seed;
+    return true;
+}
+
+// Appends `choice` when the room allows; otherwise puts the spelling back as it was before the pick,
+// reports the refusal and answers false.
+template <typename Spelling>
+bool append_within(Spelling& spelling, const Spelling& choice, size_t& room, const spelling_state& before,
+                   float target)
+{
+    if (take_room(choice, room))
+    {
+        append(spelling, choice);
+        return true;
+    }
+    put_back(spelling, before);
+    report_refusal(target);
+    return false;
 }
 
 // The choice that brings the total `c` closest to `target`, scanning from the longest; the first closer
@@ -218,10 +291,17 @@ void UTL_pick_spelling(const std::vector<UTL_spelling_t>& choices, float target,
 {
     if (!usable(choices, target))
         return;
-    fill_towards(choices, target, spelling, seed);
+    const spelling_state before = state_of(spelling);
+    size_t room = UTL_spelling_max_tiles;
+    if (!fill_towards(choices, target, spelling, seed, room))
+    {
+        put_back(spelling, before);
+        report_refusal(target);
+        return;
+    }
     const UTL_spelling_t* best = closest_choice(choices, target, spelling.total);
-    if (best)
-        append(spelling, *best);
+    if (best && !append_within(spelling, *best, room, before, target))
+        return;
     if (spelling.tiles.empty())
         spelling = choices.front();
 }
@@ -231,7 +311,14 @@ void UTL_pick_spelling(const std::vector<UTL_spelling_slop_t>& choices, float ta
 {
     if (!usable(choices, target))
         return;
-    seed = fill_towards(choices, target, spelling, seed);
+    const spelling_state before = state_of(spelling);
+    size_t room = UTL_spelling_max_tiles;
+    if (!fill_towards(choices, target, spelling, seed, room))
+    {
+        put_back(spelling, before);
+        report_refusal(target);
+        return;
+    }
     const float lo = spelling.min_total, hi = spelling.max_total;
     std::vector<const UTL_spelling_slop_t*> fitting;
     for (const UTL_spelling_slop_t& choice : choices)
@@ -249,8 +336,8 @@ void UTL_pick_spelling(const std::vector<UTL_spelling_slop_t>& choices, float ta
     }
     else
         chosen = longest_short_choice(choices, lo, target);
-    if (chosen)
-        append(spelling, *chosen);
+    if (chosen && !append_within(spelling, *chosen, room, before, target))
+        return;
     if (spelling.tiles.empty())
         spelling = choices.front();
 }

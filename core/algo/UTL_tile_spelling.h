@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 // Spelling a length (a strip to be covered with texture tiles, for example) as a sequence of tiles taken
@@ -54,12 +55,17 @@ void UTL_pick_to_runs(int mask, std::vector<int>& runs);
 void UTL_runs_for_spelling(const UTL_spelling_slop_t& spelling, std::vector<int>& runs,
                            const std::vector<float>& tile_starts, const std::vector<float>& tile_ends);
 
+// The most tiles one pick may append (a choice without tiles counts as one): a pick that would append
+// more is refused, leaving the spelling unchanged, with a developer message on standard output. It keeps
+// a pick's memory and time bounded whatever the target; no strip drawn needs a million tiles.
+constexpr size_t UTL_spelling_max_tiles = size_t(1) << 20;
+
 // Appends choices (ordered by ascending total, the last the longest) to `spelling` until its total comes
 // close to `target`: random choices from the middle of the list while even the longest would fall short,
 // then the choice that brings the total closest. A spelling left without tiles becomes a copy of the first
 // choice. Refused, leaving `spelling` unchanged, when `choices` is empty, when a choice's total is 0 or
-// less (or NaN), or when `target` is not finite; the random filling stops when the total no longer grows
-// in float.
+// less (or NaN), when `target` is not finite, or when it would append more than UTL_spelling_max_tiles
+// tiles; the random filling stops when the total no longer grows in float.
 void UTL_pick_spelling(const std::vector<UTL_spelling_t>& choices, float target, UTL_spelling_t& spelling,
                        int seed);
 
@@ -68,7 +74,8 @@ void UTL_pick_spelling(const std::vector<UTL_spelling_t>& choices, float target,
 // short, then one choice that fits, a random one among several (the first when the draw falls below
 // them), or else the one of greatest minimum that does not overshoot. A spelling left without tiles
 // becomes a copy of the first choice. Refused, leaving `spelling` unchanged, when `choices` is empty, when
-// a choice's max_total is 0 or less (or NaN), or when `target` is not finite; the random filling stops
-// when the maximum length no longer grows in float.
+// a choice's max_total is 0 or less (or NaN), when `target` is not finite, or when it would append more
+// than UTL_spelling_max_tiles tiles; the random filling stops when the maximum length no longer grows in
+// float.
 void UTL_pick_spelling(const std::vector<UTL_spelling_slop_t>& choices, float target,
                        UTL_spelling_slop_t& spelling, int seed);

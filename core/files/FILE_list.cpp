@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -234,20 +235,137 @@ static bool sorts_before(const std::string& a, const std::string& b)
     return a.size() < b.size();
 }
 
-// This exact exchange procedure (not a stable sort) decides the order of names that differ only in case.
+namespace
+{
+// Counts of marks over the positions 0 .. size - 1, with prefix sums and the search for the n-th marked
+// position, each in log(size) steps.
+class mark_counter
+{
+public:
+    explicit mark_counter(size_t size, bool all_marked) : m_tree(size + 1, 0)
+    {
+        if (all_marked)
+            for (size_t i = 1; i <= size; ++i)
+            {
+                m_tree[i] += 1;
+                const size_t up = i + (i & (~i + 1));
+                if (up <= size)
+                    m_tree[up] += m_tree[i];
+            }
+    }
+
+    void add(size_t position, long delta)
+    {
+        for (size_t i = position + 1; i < m_tree.size(); i += i & (~i + 1))
+            m_tree[i] += delta;
+    }
+
+    // Marks at positions below `end`.
+    size_t count_below(size_t end) const
+    {
+        long sum = 0;
+        for (size_t i = end; i > 0; i -= i & (~i + 1))
+            sum += m_tree[i];
+        return static_cast<size_t>(sum);
+    }
+
+    // The marked position with `rank` marks before it (rank below the number of marks).
+    size_t nth_marked(size_t rank) const
+    {
+        size_t at = 0;
+        size_t step = 1;
+        while (step * 2 < m_tree.size())
+            step *= 2;
+        long left = static_cast<long>(rank);
+        for (; step > 0; step /= 2)
+            if (at + step < m_tree.size() && m_tree[at + step] <= left)
+            {
+                at += step;
+                left -= m_tree[at];
+            }
+        return at;
+    }
+
+private:
+    std::vector<long> m_tree;
+};
+} // namespace
+
+// The exchange procedure inserts each entry i after every name of [0, i) that does not sort after it, and
+// each run of equal names after that place turns by one (its first name moves to its end). So a run of
+// equal names is built by appending its members in input order and turning it once for every name that
+// sorts before it and comes later in the input. Those counts come from one pass with a counter; each run
+// is then laid out backwards from its final state. The result equals the procedure's in n log n steps.
 void opensave_sort_items(std::vector<std::string>& names, std::vector<file_type_t>& kinds)
 {
-    for (size_t i = 1; i < names.size(); ++i)
+    const size_t n = names.size();
+    if (n < 2)
+        return;
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&names](size_t a, size_t b) { return sorts_before(names[a], names[b]); });
+
+    // Runs of equal names, numbered in sorted order; a run's members stay in input order.
+    std::vector<size_t> run_of(n);
+    std::vector<size_t> run_start;
+    for (size_t k = 0; k < n; ++k)
     {
-        for (size_t j = 0; j < i; ++j)
+        if (k == 0 || sorts_before(names[order[k - 1]], names[order[k]]))
+            run_start.push_back(k);
+        run_of[order[k]] = run_start.size() - 1;
+    }
+    run_start.push_back(n);
+
+    // For each entry, the entries before it in the input whose names sort before its own.
+    std::vector<size_t> smaller_before(n);
+    {
+        mark_counter seen(run_start.size() - 1, false);
+        for (size_t i = 0; i < n; ++i)
         {
-            if (sorts_before(names[i], names[j]))
-            {
-                std::swap(names[i], names[j]);
-                std::swap(kinds[i], kinds[j]);
-            }
+            smaller_before[i] = seen.count_below(run_of[i]);
+            seen.add(run_of[i], 1);
         }
     }
+
+    // Each run's final layout, taken back one member at a time from the last: undo the turns that came
+    // after the member, then the member is the run's last entry.
+    std::vector<size_t> source(n);
+    for (size_t run = 0; run + 1 < run_start.size(); ++run)
+    {
+        const size_t begin = run_start[run], size = run_start[run + 1] - begin;
+        if (size == 1)
+        {
+            source[begin] = order[begin];
+            continue;
+        }
+        mark_counter free_slots(size, true);
+        size_t start = 0; // rank among the free slots of the run's first entry
+        for (size_t member = size; member-- > 0;)
+        {
+            const size_t index = order[begin + member];
+            const size_t next_smaller = member + 1 < size ? smaller_before[order[begin + member + 1]] : begin;
+            const size_t live = member + 1;
+            const size_t turns = (next_smaller - smaller_before[index]) % live;
+            start = (start + live - turns) % live;
+            const size_t slot = free_slots.nth_marked((start + live - 1) % live);
+            source[begin + slot] = index;
+            free_slots.add(slot, -1);
+            if (start > 0)
+                --start;
+        }
+    }
+
+    std::vector<std::string> sorted_names(n);
+    std::vector<file_type_t> sorted_kinds(n);
+    for (size_t k = 0; k < n; ++k)
+    {
+        sorted_names[k] = std::move(names[source[k]]);
+        sorted_kinds[k] = kinds[source[k]];
+    }
+    names.swap(sorted_names);
+    kinds.swap(sorted_kinds);
 }
 
 static void raise_path_alert(const std::string& path)

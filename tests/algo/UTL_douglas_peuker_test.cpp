@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -126,4 +129,94 @@ TEST(DouglasPeuker, APlainPointerOutputCollectsEveryLevel)
     ASSERT_EQ(static_cast<size_t>(end - buffer.data()), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(same(buffer[i], expected[i])) << i;
+}
+
+// The procedure as its definition reads, recursing on both halves: the reference for the flat version.
+static void reference_simplify(const std::vector<Point2>& line, size_t first, size_t last, double tolerance,
+                               std::vector<Point2>& out)
+{
+    if (first == last)
+        return;
+    size_t split;
+    if (same(line[first], line[last]))
+    {
+        if (last == first + 1)
+            return;
+        split = first + (last - first) / 2;
+    }
+    else
+    {
+        const UTL_line2 chord = UTL_line_through(line[first], line[last]);
+        split = last;
+        double greatest = 0;
+        for (size_t p = first + 1; p < last; ++p)
+        {
+            const double d = UTL_line_distance()(chord, line[p]);
+            if (d > greatest)
+            {
+                greatest = d;
+                split = p;
+            }
+        }
+        if (split == last || !(greatest >= tolerance))
+        {
+            out.push_back(line[first]);
+            return;
+        }
+    }
+    reference_simplify(line, first, split, tolerance, out);
+    reference_simplify(line, split, last, tolerance, out);
+}
+
+// Small lines on a coarse grid, so that equal distances, repeated points and closed stretches are common.
+TEST(DouglasPeuker, KeepsWhatTheRecursiveProcedureKeeps)
+{
+    std::mt19937 gen(5);
+    for (int pass = 0; pass < 2000; ++pass)
+    {
+        std::vector<Point2> line(2 + gen() % 24);
+        for (Point2& p : line)
+            p = {double(gen() % 5), double(gen() % 5)};
+        if (pass % 3 == 0)
+            line.back() = line.front();
+        const double tolerance = (pass % 4) * 0.5;
+        std::vector<Point2> expected;
+        reference_simplify(line, 0, line.size() - 1, tolerance, expected);
+        const std::vector<Point2> kept = simplify(line, tolerance);
+        ASSERT_EQ(kept.size(), expected.size()) << "pass " << pass;
+        for (size_t i = 0; i < kept.size(); ++i)
+            ASSERT_TRUE(same(kept[i], expected[i])) << "pass " << pass << " point " << i;
+    }
+}
+
+// Runs `work` on a thread whose stack is `bytes` long, so that a procedure whose depth grows with its
+// input fails here at any build's frame size.
+static void run_on_small_stack(size_t bytes, const std::function<void()>& work)
+{
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
+    pthread_t thread;
+    auto call = [](void* arg) -> void*
+    {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, call, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+// A zigzag whose swing grows along it: every split falls at the far end of its range, so the ranges
+// nest as deep as the line is long. A recursive procedure runs out of stack here.
+TEST(DouglasPeuker, AZigzagAsDeepAsItIsLongKeepsEveryCorner)
+{
+    std::vector<Point2> line;
+    for (int i = 0; i < 80000; ++i)
+        line.push_back({double(i), (i % 2 ? 1.0 : -1.0) * i});
+    std::vector<Point2> kept;
+    run_on_small_stack(512 * 1024, [&] { kept = simplify(line, 0.5); });
+    ASSERT_EQ(kept.size(), line.size() - 1);
+    for (size_t i = 0; i < kept.size(); ++i)
+        ASSERT_TRUE(same(kept[i], line[i])) << i;
 }

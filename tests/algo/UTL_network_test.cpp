@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <set>
@@ -260,6 +261,26 @@ TEST(BuildNetwork, TracesTheLoopThatErosionLeavesOfARing)
     ASSERT_GE(segments.size(), 3u);
     for (const auto& s : segments)
         EXPECT_GE(s.second, 2) << "every surviving cell was raised by the erosion";
+}
+
+// Sizes whose cells outnumber an int, with bounds that give a positive tolerance: refused before a cell
+// is read, so the small raster stands in for them.
+TEST(BuildNetwork, ARasterWhoseCellsOutnumberAnIntIsRefused)
+{
+    const std::pair<int, int> sizes[] = {{65536, 32768}, {46341, 46341}, {INT_MAX, 3}};
+    for (const auto& size : sizes)
+    {
+        network_case c({".....", ".###.", "....."});
+        c.bounds[2] = 1e9f;
+        c.bounds[3] = 1e9f;
+        segment_list segments;
+        testing::internal::CaptureStdout();
+        UTL_build_network(c.all_cells(), size.first, size.second, c.raster.cells.data(), c.bounds, &c.geoid,
+                          c.elevation, segments);
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(segments.empty()) << size.first << " x " << size.second;
+        EXPECT_NE(said.find("refused"), std::string::npos) << said;
+    }
 }
 
 struct refused_case

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <queue>
 #include <random>
 #include <set>
@@ -91,10 +92,28 @@ TEST(SetPaintTo, OnlySetCellsTakeTheValue)
         EXPECT_EQ(r.cells[i], before.cells[i] == 0 ? 0 : 200) << "cell " << i;
     UTL_set_paint_to(0, r.height, r.cells.data(), 5);
     UTL_set_paint_to(r.width, 0, r.cells.data(), 5);
+    UTL_set_paint_to(-2, -2, r.cells.data(), 5); // sides whose product is positive
     EXPECT_EQ(std::count(r.cells.begin(), r.cells.end(), 200), 5);
 }
 
 // ---- erosion
+
+// Sizes whose cells outnumber an int: refused before a cell is read, so a tiny buffer stands in for them.
+TEST(ErodeBuffer, ARasterWhoseCellsOutnumberAnIntIsRefused)
+{
+    const std::pair<int, int> sizes[] = {{65536, 32768}, {46341, 46341}, {INT_MAX, 2}, {2, INT_MAX}};
+    for (const auto& size : sizes)
+    {
+        drawn r = draw({"##", "##"});
+        std::vector<int> kept = {-1};
+        testing::internal::CaptureStdout();
+        UTL_erode_buffer(size.first, size.second, r.cells.data(), kept);
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(kept, std::vector<int>{-1}) << size.first << " x " << size.second;
+        EXPECT_EQ(r.cells, draw({"##", "##"}).cells);
+        EXPECT_NE(said.find("UTL_erode_buffer: refused"), std::string::npos) << said;
+    }
+}
 
 TEST(ErodeBuffer, AClosedOutlineIsKeptWhole)
 {

@@ -459,3 +459,117 @@ TEST_F(TileSpelling, StretchingSpellingsWithoutAFitTakeTheLongestThatDoesNotOver
     UTL_pick_spelling(choices, 50, spelling, 0);
     EXPECT_EQ(spelling.tiles, std::vector<unsigned char>{90}) << "a choice of no length is refused";
 }
+
+// ---- Bounds ----
+
+namespace
+{
+
+// A choice of `count` tiles of `width` each, as either kind of spelling (the stretching one by as much
+// again).
+template <typename Spelling> Spelling uniform_choice(size_t count, float width);
+
+template <> UTL_spelling_t uniform_choice<UTL_spelling_t>(size_t count, float width)
+{
+    UTL_spelling_t choice;
+    choice.tiles.assign(count, 7);
+    choice.widths.assign(count, width);
+    choice.total = width * static_cast<float>(count);
+    if (count == 0)
+        choice.total = width;
+    return choice;
+}
+
+template <> UTL_spelling_slop_t uniform_choice<UTL_spelling_slop_t>(size_t count, float width)
+{
+    UTL_spelling_slop_t choice;
+    choice.tiles.assign(count, 7);
+    choice.slop.assign(count, width);
+    choice.tile_values.assign(count, 1);
+    choice.min_total = width * static_cast<float>(count);
+    choice.max_total = 2 * choice.min_total;
+    if (count == 0)
+        choice.min_total = choice.max_total = width;
+    return choice;
+}
+
+struct huge_case
+{
+    const char* label;
+    size_t tiles; // in the one choice
+    float width;  // of each tile
+    float target;
+};
+
+// The lengths and list sizes beside the tiles.
+std::vector<float> state_lengths(const UTL_spelling_t& s)
+{
+    return {s.total, static_cast<float>(s.widths.size())};
+}
+
+std::vector<float> state_lengths(const UTL_spelling_slop_t& s)
+{
+    return {s.min_total, s.max_total, static_cast<float>(s.slop.size()),
+            static_cast<float>(s.tile_values.size())};
+}
+
+// Spells `target` with the case's single choice after a spelling of one tile: the pick must be refused,
+// leaving that spelling as it was, and say so on standard output.
+template <typename Spelling> void expect_refused(const huge_case& c)
+{
+    Spelling spelling = uniform_choice<Spelling>(1, 2);
+    const Spelling before = spelling;
+    testing::internal::CaptureStdout();
+    UTL_pick_spelling(std::vector<Spelling>{uniform_choice<Spelling>(c.tiles, c.width)}, c.target, spelling,
+                      1);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(spelling.tiles, before.tiles) << c.label;
+    EXPECT_EQ(state_lengths(spelling), state_lengths(before)) << c.label;
+    EXPECT_NE(said.find("UTL_pick_spelling: refused"), std::string::npos) << c.label;
+}
+
+} // namespace
+
+// Targets that would take more than the bound's tiles (the stretching kind reaches twice as far with the
+// same tiles): tiny tiles against a huge target, plain tiles past the bound, and choices without tiles,
+// whose appends the bound counts as well. Each pick is refused at once instead of spelling hundreds of
+// millions of tiles.
+TEST_F(TileSpelling, PicksPastTheTileBoundAreRefused)
+{
+    const float bound = static_cast<float>(UTL_spelling_max_tiles);
+    const huge_case cases[] = {
+        {"sixteen tiny tiles, target 1e9", 16, 0.001f, 1e9f},
+        {"sixteen tiny tiles, largest float", 16, 0.001f, 3.4e38f},
+        {"one tile per choice, past the bound", 1, 1, bound * 3},
+        {"no tiles in the choice", 0, 1, bound * 3},
+    };
+    for (const huge_case& c : cases)
+    {
+        expect_refused<UTL_spelling_t>(c);
+        expect_refused<UTL_spelling_slop_t>(c);
+    }
+}
+
+// The bound holds exactly: sixteen-tile choices fill a spelling up to the bound and no further.
+TEST_F(TileSpelling, APickMayAppendUpToTheTileBound)
+{
+    const float bound = static_cast<float>(UTL_spelling_max_tiles);
+    const std::vector<UTL_spelling_t> choices{uniform_choice<UTL_spelling_t>(16, 1)};
+    UTL_spelling_t spelling;
+    UTL_pick_spelling(choices, bound + 8, spelling, 1);
+    EXPECT_EQ(spelling.tiles.size(), UTL_spelling_max_tiles);
+    EXPECT_EQ(spelling.total, bound);
+
+    spelling = UTL_spelling_t();
+    testing::internal::CaptureStdout();
+    UTL_pick_spelling(choices, bound + 24, spelling, 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(spelling.tiles.empty()) << "sixteen more would pass the bound";
+
+    const std::vector<UTL_spelling_slop_t> stretching{uniform_choice<UTL_spelling_slop_t>(16, 1)};
+    UTL_spelling_slop_t stretched;
+    UTL_pick_spelling(stretching, bound * 2, stretched, 1);
+    EXPECT_EQ(stretched.tiles.size(), UTL_spelling_max_tiles);
+    EXPECT_LE(stretched.min_total, bound * 2);
+    EXPECT_GE(stretched.max_total, bound * 2);
+}

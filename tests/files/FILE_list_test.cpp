@@ -1,10 +1,10 @@
 // labels: unit
 #include "core/files/FILE_list.h"
 
+#include "core/files/UTL_commands.h"
 #include "core/thread/UTL_log.h"
 #include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"
-#include "core/files/UTL_commands.h"
 #include "tests/support/test_support.h"
 
 #include <sys/stat.h>
@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -225,6 +227,130 @@ TEST(FILE_list, SortFollowsTheExchangeProcedure)
         for (size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(c.first[static_cast<size_t>(kinds[i])], names[i]) << "kinds travel with their names";
     }
+}
+
+static char tolower_ascii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The listing's order: lower-cased bytes compared as signed values, a prefix first.
+static bool name_before(const std::string& a, const std::string& b)
+{
+    const size_t length = std::min(a.size(), b.size());
+    for (size_t i = 0; i < length; ++i)
+    {
+        const signed char x = static_cast<signed char>(tolower_ascii(a[i]));
+        const signed char y = static_cast<signed char>(tolower_ascii(b[i]));
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+// The exchange procedure itself, the reference for the order of equal names.
+static void exchange_sort(std::vector<std::string>& names, std::vector<file_type_t>& kinds)
+{
+    for (size_t i = 1; i < names.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (name_before(names[i], names[j]))
+            {
+                std::swap(names[i], names[j]);
+                std::swap(kinds[i], kinds[j]);
+            }
+}
+
+static std::vector<file_type_t> input_positions(size_t count)
+{
+    std::vector<file_type_t> kinds(count);
+    for (size_t i = 0; i < count; ++i)
+        kinds[i] = static_cast<file_type_t>(i);
+    return kinds;
+}
+
+// Short names over a few letters (both cases and a byte above 0x7f), so that names equal but for case
+// come in long runs; the longer lists turn those runs many times over.
+TEST(FILE_list, SortOrdersEqualNamesAsTheExchangeProcedureDoes)
+{
+    const char letters[] = {'a', 'A', 'b', 'B', '\xE9', 'c'};
+    std::mt19937 gen(11);
+    for (int pass = 0; pass < 600; ++pass)
+    {
+        const size_t count = pass < 560 ? gen() % 40 : 1000 + gen() % 2000;
+        const size_t longest = pass % 2 ? 3 : 1;
+        std::vector<std::string> names(count);
+        for (std::string& name : names)
+            for (size_t length = gen() % (longest + 1); length > 0; --length)
+                name += letters[gen() % sizeof letters];
+        std::vector<std::string> expected = names;
+        std::vector<file_type_t> expected_kinds = input_positions(count);
+        exchange_sort(expected, expected_kinds);
+        std::vector<file_type_t> kinds = input_positions(count);
+        opensave_sort_items(names, kinds);
+        ASSERT_EQ(names, expected) << "pass " << pass;
+        ASSERT_EQ(kinds, expected_kinds) << "pass " << pass;
+    }
+}
+
+// Each entry reduced to the run of equal names it belongs to, numbered in order.
+static std::vector<int> run_numbers(const std::vector<std::string>& sorted)
+{
+    std::vector<int> runs;
+    for (size_t i = 0; i < sorted.size(); ++i)
+        runs.push_back(runs.empty() ? 0 : runs.back() + (name_before(sorted[i - 1], sorted[i]) ? 1 : 0));
+    return runs;
+}
+
+// A folder of 200,000 names, which the exchange procedure takes minutes to sort: distinct names, and
+// six spellings of three names whose runs are each turned tens of thousands of times. The first is
+// checked for order; the second against the runs built as the exchange procedure builds them (members
+// appended in input order, each run turned by one for every later name that sorts before it).
+TEST(FILE_list, SortOfAHugeFolderKeepsTheOrder)
+{
+    const size_t count = 200000;
+    std::mt19937 gen(3);
+    std::vector<std::string> names(count);
+    for (size_t i = 0; i < count; ++i)
+        names[i] = "tex_" + std::to_string(gen() % 1000000000) + (gen() % 2 ? ".png" : ".PNG");
+    std::vector<std::string> sorted = names;
+    std::vector<file_type_t> kinds = input_positions(count);
+    opensave_sort_items(sorted, kinds);
+    for (size_t i = 0; i < count; ++i)
+    {
+        ASSERT_EQ(sorted[i], names[static_cast<size_t>(kinds[i])]) << i;
+        if (i > 0)
+        {
+            ASSERT_FALSE(name_before(sorted[i], sorted[i - 1])) << i;
+        }
+    }
+    std::vector<file_type_t> seen = kinds;
+    std::sort(seen.begin(), seen.end());
+    ASSERT_EQ(seen, input_positions(count));
+
+    const char* spellings[] = {"a", "A", "b", "B", "c", "C"};
+    for (std::string& name : names)
+        name = spellings[gen() % 6];
+    std::vector<std::deque<size_t>> runs(3);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const size_t run = static_cast<size_t>(tolower_ascii(names[i][0]) - 'a');
+        for (size_t later = run + 1; later < runs.size(); ++later)
+            if (!runs[later].empty())
+            {
+                runs[later].push_back(runs[later].front());
+                runs[later].pop_front();
+            }
+        runs[run].push_back(i);
+    }
+    std::vector<file_type_t> expected;
+    for (const std::deque<size_t>& run : runs)
+        for (size_t i : run)
+            expected.push_back(static_cast<file_type_t>(i));
+    kinds = input_positions(count);
+    sorted = names;
+    opensave_sort_items(sorted, kinds);
+    ASSERT_EQ(kinds, expected);
+    EXPECT_EQ(run_numbers(sorted).back(), 2);
 }
 
 TEST_F(FILE_list_app, TreesListOwnEntriesBeforeSubfolders)

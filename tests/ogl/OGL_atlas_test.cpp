@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <random>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -232,5 +235,55 @@ TEST(TextureAtlas, ClearForgetsEverything)
     EXPECT_EQ(atlas.get_texture_count(), 0);
     EXPECT_EQ(atlas.real_ref(3), 3);
     EXPECT_FALSE(atlas.get_nth_slot_exists(2));
+}
+
+// Sides outside 0 .. OGL_ATLAS_MAX_SIDE, up to those whose power of two no int holds: each reservation is
+// refused at once with a message, and the slot beside it is planned as if it were alone.
+TEST(TextureAtlas, SlotsBeyondTheLargestTextureSideAreRefused)
+{
+    const std::pair<int, int> sides[] = {{OGL_ATLAS_MAX_SIDE + 1, 10},
+                                         {10, OGL_ATLAS_MAX_SIDE + 1},
+                                         {(1 << 30) + 1, 1},
+                                         {1, INT_MAX},
+                                         {INT_MAX, INT_MAX},
+                                         {-1, 10},
+                                         {10, INT_MIN}};
+    for (const auto& side : sides)
+    {
+        OGL_texture_atlas atlas;
+        testing::internal::CaptureStdout();
+        atlas.reserve_slot(side.first, side.second, 1, 0);
+        const std::string said = testing::internal::GetCapturedStdout();
+        atlas.reserve_slot(100, 50, 2, 0);
+        atlas.calculate_locations();
+        EXPECT_FALSE(atlas.get_nth_slot_exists(1)) << side.first << " x " << side.second;
+        EXPECT_NE(said.find("refused slot 1"), std::string::npos) << said;
+        ASSERT_EQ(atlas.get_texture_count(), 1);
+        EXPECT_EQ(atlas.get_nth_texture_width(0), 128);
+        EXPECT_EQ(atlas.get_nth_texture_height(0), 64);
+    }
+}
+
+// The largest side is planned, in a texture of its own size; slots of no size take a gutter only.
+TEST(TextureAtlas, TheLargestSideAndNoSideArePlanned)
+{
+    OGL_texture_atlas atlas;
+    atlas.reserve_slot(OGL_ATLAS_MAX_SIDE, OGL_ATLAS_MAX_SIDE, 1, 0);
+    atlas.reserve_slot(0, 0, 2, 0);
+    atlas.calculate_locations();
+    ASSERT_EQ(atlas.get_texture_count(), 2);
+    EXPECT_EQ(atlas.get_nth_texture_width(0), OGL_ATLAS_MAX_SIDE);
+    EXPECT_EQ(atlas.get_nth_texture_height(0), OGL_ATLAS_MAX_SIDE);
+    EXPECT_EQ(atlas.get_nth_slot_width(2), 0);
+    EXPECT_EQ(atlas.get_nth_slot_texture(2), 1);
+}
+
+TEST(TextureAtlas, PowersOfTwoStopWhereAnIntEnds)
+{
+    const std::pair<int, int> cases[] = {
+        {INT_MIN, 1},       {0, 1},      {1, 1}, {3, 4}, {1024, 1024}, {1025, 2048}, {1 << 30, 1 << 30},
+        {(1 << 30) + 1, 0}, {INT_MAX, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(OGL_atlas_pow2(c.first), c.second) << c.first;
 }
 } // namespace
