@@ -98,6 +98,11 @@ std::string demo_done::finish_title() const
     return tr("Finshed Web Demo Install");
 }
 
+std::string demo_done::failure_title() const
+{
+    return tr("Web Demo Install Did Not Finish");
+}
+
 std::string demo_done::failure_sentence(err_code_t code) const
 {
     const char* failure =

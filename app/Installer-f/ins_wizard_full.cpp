@@ -187,6 +187,11 @@ std::string dvd_done_install::finish_title() const
     return tr("Finished Installing Nimbrel");
 }
 
+std::string dvd_done_install::failure_title() const
+{
+    return tr("Installing Nimbrel Did Not Finish");
+}
+
 std::string dvd_done_install::failure_sentence(err_code_t code) const
 {
     const char* failure =

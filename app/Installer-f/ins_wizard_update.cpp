@@ -165,6 +165,11 @@ std::string net_done::finish_title() const
     return tr("Finshed Web Update");
 }
 
+std::string net_done::failure_title() const
+{
+    return tr("Web Update Did Not Finish");
+}
+
 std::string net_done::failure_sentence(err_code_t code) const
 {
     const char* failure =

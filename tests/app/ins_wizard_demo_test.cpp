@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -162,7 +163,7 @@ TEST_F(DemoWizard, FinishAfterSuccessOffersToFly)
     dest_dir_path = "/home/u/Nimbrel 10 Demo/";
     const wizard_screen screen = frame(wizard.steps[5]);
     EXPECT_EQ(returned, wizard.steps[5]);
-    EXPECT_EQ(screen.title, "Finshed Web Demo Install");
+    EXPECT_EQ(screen.title, "Finished Web Demo Install");
     EXPECT_EQ(screen.text,
               "I have finished installing the Nimbrel 10 web demo at: /home/u/Nimbrel 10 Demo/.");
     EXPECT_EQ(screen.next, WIZARD_QUIT);
@@ -177,6 +178,7 @@ struct failure_case
     const char* label;
     err_code_t code;
     bool network;
+    const char* kind; // how the screen names the problem
 };
 
 class DemoFailure : public wizard_screens, public testing::WithParamInterface<failure_case>
@@ -196,7 +198,8 @@ TEST_P(DemoFailure, FinishShowsTheProblemAndSupportAndLeavingClearsIt)
                              "support for help."
                            : "There was a problem installing the Nimbrel 10 Demo.  Please try the demo "
                              "installer again later or contact Corvane Research tech support for help.";
-    EXPECT_EQ(screen.text, opening + "\n\n(The technical problem was: the server went away.)");
+    EXPECT_EQ(screen.title, "Web Demo Install Did Not Finish");
+    EXPECT_EQ(screen.text, opening + "\n\n(The technical problem was: " + GetParam().kind + ".)");
     EXPECT_TRUE(screen.choice_labels.empty());
     EXPECT_EQ(screen.next, WIZARD_QUIT);
     EXPECT_TRUE(drew_button("Contact Support"));
@@ -206,10 +209,45 @@ TEST_P(DemoFailure, FinishShowsTheProblemAndSupportAndLeavingClearsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoFailure,
-                         testing::Values(failure_case{"network", err_make(ERR_CAT_CURL, 7), true},
-                                         failure_case{"unreadable file", err_make(ERR_CAT_READER, 8), false}),
+                         testing::Values(failure_case{"network", err_make(ERR_CAT_CURL, 7), true,
+                                                      "no connection to the download server"},
+                                         failure_case{"unreadable file", err_make(ERR_CAT_READER, 8), false,
+                                                      "the server sent a file that is not valid"}),
                          [](const testing::TestParamInfo<failure_case>& param_info)
                          { return test_param_name(param_info.param.label); });
+
+// Every failure is named by its kind; a library's own English never reaches the screen.
+TEST(FailureKind, NamesEachKindOfFailure)
+{
+    const struct
+    {
+        err_code_t code;
+        const char* kind;
+    } cases[] = {
+        {err_make(ERR_CAT_CURL, CURLE_COULDNT_CONNECT), "no connection to the download server"},
+        {err_make(ERR_CAT_CURL, CURLE_SSL_CONNECT_ERROR), "no connection to the download server"},
+        {err_make(ERR_CAT_HTTP, 0), "no connection to the download server"},
+        {err_make(ERR_CAT_OWN, ERR_OWN_NET_NO_SERVER), "no connection to the download server"},
+        {err_make(ERR_CAT_HTTP, 503), "the download server answered with an error"},
+        {err_make(ERR_CAT_CURL, CURLE_HTTP_RETURNED_ERROR), "the download server answered with an error"},
+        {err_make(ERR_CAT_ERRNO, ENOSPC), "the disk is full"},
+        {err_make(ERR_CAT_ERRNO, EDQUOT), "the disk is full"},
+        {err_make(ERR_CAT_ERRNO, EACCES), "the installation folder cannot be written to"},
+        {err_make(ERR_CAT_ERRNO, EROFS), "the installation folder cannot be written to"},
+        {err_make(ERR_CAT_ERRNO, EIO), "a file on this computer could not be read or written"},
+        {err_make(ERR_CAT_CURL, CURLE_WRITE_ERROR), "a file on this computer could not be read or written"},
+        {err_make(ERR_CAT_OWN, ERR_OWN_CORRUPT_DOWNLOAD), "a downloaded file was damaged"},
+        {err_make(ERR_CAT_ZIP, -103), "a downloaded file was damaged"},
+        {err_make(ERR_CAT_7ZIP, 1), "a downloaded file was damaged"},
+        {err_make(ERR_CAT_READER, ERR_READER_NOT_VALID_FILE), "the server sent a file that is not valid"},
+        {err_make(ERR_CAT_READER, 5), "the server sent a file that is not valid"},
+        {err_make(ERR_CAT_READER, ERR_READER_NO_DISC), "no install disc was found"},
+        {err_make(ERR_CAT_OWN, ERR_OWN_EXE_NOT_PE), "an unexpected error (code 7:20014)"},
+        {err_make(12, 4), "an unexpected error (code 12:4)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(failure_kind_text(c.code), c.kind) << std::hex << c.code;
+}
 
 // ---- the update wizard ----
 
@@ -396,7 +434,9 @@ TEST_F(UpdateWizard, FinishAfterAFailureShowsItOnceAndLeavingClearsIt)
     wizard_screen screen = frame(done);
     EXPECT_EQ(screen.text,
               "There was a problem updating Nimbrel.  Please try the updater again later or contact "
-              "Corvane Research tech support for help.\n\n(The technical problem was: bad manifest.)");
+              "Corvane Research tech support for help.\n\n(The technical problem was: the server sent a file "
+              "that is not valid.)");
+    EXPECT_EQ(screen.title, "Web Update Did Not Finish");
     EXPECT_TRUE(screen.choice_labels.empty());
     EXPECT_TRUE(drew_button("Contact Support"));
     done->close();
