@@ -67,7 +67,7 @@ static void offer_installed_copies(const full_install_links& links, wizard_colle
     if (sim_info.product != INS_PRODUCT_GLOBAL_UPGRADED)
     {
         offer("Update Nimbrel", first_step_of(links.update_wizard));
-        offer("Install A Second Copy of Nimbrel", owner->next_for_step(self));
+        offer("Install a Second Copy of Nimbrel", owner->next_for_step(self));
     }
 }
 

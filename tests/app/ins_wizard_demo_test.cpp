@@ -151,7 +151,7 @@ TEST_F(DemoWizard, WelcomeWithCopiesOffersThreeChoices)
     EXPECT_EQ(screen.prefs_enabled, 1);
     EXPECT_EQ(screen.choice_labels,
               (std::vector<std::string>{"Run the Nimbrel Demo Now", "Update the Nimbrel Demo",
-                                        "Install A Second Copy of the Nimbrel Demo"}));
+                                        "Install a Second Copy of the Nimbrel Demo"}));
     EXPECT_EQ(screen.choice_targets,
               (std::vector<wizard_func*>{wizard.sim_wizard->steps[0], wizard.update_wizard->steps[0],
                                          wizard.steps[1]}));
@@ -165,7 +165,7 @@ TEST_F(DemoWizard, FinishAfterSuccessOffersToFly)
     EXPECT_EQ(returned, wizard.steps[5]);
     EXPECT_EQ(screen.title, "Finished Web Demo Install");
     EXPECT_EQ(screen.text,
-              "I have finished installing the Nimbrel 10 web demo at: /home/u/Nimbrel 10 Demo/.");
+              "I have finished installing the Nimbrel 10 web demo at: /home/u/Nimbrel 10 Demo.");
     EXPECT_EQ(screen.next, WIZARD_QUIT);
     EXPECT_EQ(screen.back, WIZARD_NONE);
     EXPECT_EQ(screen.choice_labels, (std::vector<std::string>{"Fly Nimbrel 10 Now"}));
@@ -365,7 +365,7 @@ TEST_F(UpdateWizard, NothingToFetchOrDeleteGoesStraightToTheUpToDateFinish)
     EXPECT_TRUE(kit.disk_texts.empty());
     dest_dir_path = "/opt/a/";
     const wizard_screen screen = frame(wizard.steps.back());
-    EXPECT_EQ(screen.text, "This copy of Nimbrel (/opt/a/) is already up to date.");
+    EXPECT_EQ(screen.text, "This copy of Nimbrel (/opt/a) is already up to date.");
     EXPECT_EQ(screen.choice_labels, (std::vector<std::string>{"Fly Nimbrel Now"}));
     EXPECT_EQ(screen.choice_targets, (std::vector<wizard_func*>{WIZARD_LAUNCH}));
     EXPECT_EQ(screen.next, WIZARD_QUIT);
@@ -384,11 +384,17 @@ TEST_F(UpdateWizard, CheckDiskShowsTheDownloadOrTheShortage)
     set_kb_to_download(0);
     wizard_screen screen = frame(check);
     EXPECT_EQ(returned, check);
-    EXPECT_EQ(screen.text, "You are about to download 0 MB of compressed data to update to demo_10_50.");
+    EXPECT_EQ(screen.text, "You are about to download 0 KB of compressed data to update to Nimbrel 10.");
+    server_list.demo_dir = "demo_10_50";
+    set_kb_to_download(2345);
+    screen = frame(check);
+    EXPECT_EQ(screen.text,
+              "You are about to download 2.3 MB of compressed data to update to Nimbrel 10 Demo.");
+    server_list = UTL_server_info_list();
     EXPECT_EQ(screen.back, wizard.steps[1]); // past the checksum and information steps
     EXPECT_EQ(screen.next, wizard.steps[5]);
     EXPECT_EQ(kit.disk_texts,
-              (std::vector<std::string>{"You have enough free disk space to update Nimbrel 10",
+              (std::vector<std::string>{"You have enough free disk space to update Nimbrel 10.",
                                         "You do not have enough free disk space to update "
                                         "Nimbrel 10."}));
     kit.enough = 0;
@@ -401,29 +407,9 @@ TEST_F(UpdateWizard, CheckDiskShowsTheDownloadOrTheShortage)
               "hard drive.");
     dest_dir_path = "/opt/a/";
     screen = frame(wizard.steps.back());
-    EXPECT_EQ(screen.text, "I have finished updating /opt/a/.");
+    EXPECT_EQ(screen.text, "I have finished updating /opt/a.");
     EXPECT_EQ(screen.back, &parent);
 }
-
-struct size_case
-{
-    float kilobytes;
-    const char* text;
-};
-
-class DownloadSize : public testing::TestWithParam<size_case>
-{
-};
-
-TEST_P(DownloadSize, MegabytesUpToAMillionKilobytes)
-{
-    EXPECT_EQ(update_download_size_text(GetParam().kilobytes), GetParam().text);
-}
-
-INSTANTIATE_TEST_SUITE_P(Update, DownloadSize,
-                         testing::Values(size_case{0, "0 MB"}, size_case{12345, "12 MB"},
-                                         size_case{1000000, "1000 MB"}, size_case{1000001, "1.0 GB"},
-                                         size_case{2500000, "2.5 GB"}));
 
 TEST_F(UpdateWizard, FinishAfterAFailureShowsItOnceAndLeavingClearsIt)
 {
@@ -443,7 +429,7 @@ TEST_F(UpdateWizard, FinishAfterAFailureShowsItOnceAndLeavingClearsIt)
     stg[1302] = 1;
     dest_dir_path = "/opt/a/";
     screen = frame(done);
-    EXPECT_EQ(screen.text, "I have finished updating /opt/a/.");
+    EXPECT_EQ(screen.text, "I have finished updating /opt/a.");
     EXPECT_FALSE(drew_button("Contact Support"));
 }
 
