@@ -57,7 +57,7 @@ static void proxy_field()
 {
     std::string host;
     UTL_get_proxy_host(host);
-    if (BTN_enterstring(85, 40, &host, 255, UTL_translate_string("-proxy host"), 455, 1) &&
+    if (BTN_enterstring(85, 40, &host, 255, UTL_translate_string("-Proxy host"), 455, 1) &&
         prefs_proxy_host_ok(host))
         UTL_set_proxy_host(host);
 }

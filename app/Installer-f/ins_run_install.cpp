@@ -269,10 +269,20 @@ static std::string rates_text(const std::vector<std::pair<std::string, float>>& 
             UTL_translate_string("Unable to download. Please check your internet connection.\nThe installer "
                                  "will try to download again shortly.\nPress the Back button to cancel "
                                  "installation.\n");
+    else if (!(total_rate > 0) && kb_done < kb_total)
+    {
+        // No rate yet: a time left would read "0 seconds" at the start of the run.
+        const int count = static_cast<int>(servers.size());
+        text = UTL_string_sub(UTL_translate_plural(count,
+                                                   "Downloading from %1:number% download server. The time left "
+                                                   "shows once the download rate is known.",
+                                                   "Downloading from %1:number% download servers. The time "
+                                                   "left shows once the download rate is known."),
+                              std::to_string(count));
+    }
     else
     {
-        const float seconds_left =
-            kb_done >= kb_total || total_rate == 0 ? 0 : (kb_total - kb_done) / total_rate;
+        const float seconds_left = kb_done >= kb_total ? 0 : (kb_total - kb_done) / total_rate;
         const int count = static_cast<int>(servers.size());
         char number[16];
         snprintf(number, sizeof(number), "%d", count);

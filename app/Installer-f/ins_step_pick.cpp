@@ -166,8 +166,8 @@ std::string any_pick_install::status_text() const
 
 wizard_func* any_pick_install::go(wizard_screen& screen)
 {
-    screen.title = UTL_string_sub(UTL_translate_string("Pick Install Destination for %1:install%."),
-                                  sim_info.release_dir);
+    screen.title =
+        UTL_string_sub(UTL_translate_string("Pick Install Destination for %1:install%."), msgs.default_name);
     screen.back = owner->prev_for_step(this);
     screen.next = owner->next_for_step(this);
 
@@ -240,16 +240,6 @@ int any_pick_install::analyze_install_location(const std::string& name, const st
     return LOCATION_OK;
 }
 
-static std::string size_text(double kb)
-{
-    char text[64];
-    if (kb > 1000000.0)
-        snprintf(text, sizeof(text), "%.1f GB", kb / 1000000.0);
-    else
-        snprintf(text, sizeof(text), "%.0f MB", kb / 1000.0);
-    return text;
-}
-
 std::string disk_space_report(double total_kb, double free_kb, float need_kb, float download_kb,
                               float rate_bytes_sec, const std::string& enough_text,
                               const std::string& not_enough_text, int* enough)
@@ -264,13 +254,13 @@ std::string disk_space_report(double total_kb, double free_kb, float need_kb, fl
                 "Disk size: %1:total disk space%\nFree disk space: %2:free disk space%\nDisk "
                 "space needed to install: %3:required disk space%\nDownload size: %4:download "
                 "size% (%5:download time%)\n\n%6:status message%"),
-            size_text(total_kb), size_text(free_kb), size_text(need_kb), size_text(download_kb),
+            size_str(total_kb), size_str(free_kb), size_str(need_kb), size_str(download_kb),
             get_time_str_one_unit(1000.0f * download_kb / rate_bytes_sec), status);
     return UTL_string_sub(
         UTL_translate_string("Disk size: %1:total disk space%\nFree disk space: %2:free disk "
                              "space%\nDisk space needed to install: %3:required disk "
                              "space%\n\n%4:status message%"),
-        size_text(total_kb), size_text(free_kb), size_text(need_kb), status);
+        size_str(total_kb), size_str(free_kb), size_str(need_kb), status);
 }
 
 static float stg_float(int slot)

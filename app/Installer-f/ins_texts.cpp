@@ -3,6 +3,7 @@
 #include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -62,6 +63,36 @@ static std::string counted(int n, const char* singular, const char* plural)
 std::string rate_str(float kb_per_second)
 {
     return counted(whole_part(kb_per_second), "%1:rate% kilobyte/second", "%1:rate% kilobytes/second");
+}
+
+// `value` with one decimal, the decimal mark as the current language writes it.
+static std::string one_decimal(double value)
+{
+    const long long tenths = std::llround(value * 10.0);
+    return UTL_string_sub(UTL_translate_string("%1:whole%.%2:tenths%"), std::to_string(tenths / 10),
+                          std::to_string(tenths % 10));
+}
+
+std::string size_str(double kilobytes)
+{
+    if (!(kilobytes > 0))
+        kilobytes = 0;
+    kilobytes = std::min(kilobytes, 1e15); // far beyond any disk, and within what llround holds
+    if (kilobytes > 1000000.0)
+        return UTL_string_sub(UTL_translate_string("%1:size% GB"), one_decimal(kilobytes / 1000000.0));
+    if (kilobytes >= 9999.5)
+        return UTL_string_sub(UTL_translate_string("%1:size% MB"), std::to_string(std::llround(kilobytes / 1000.0)));
+    if (kilobytes >= 999.5)
+        return UTL_string_sub(UTL_translate_string("%1:size% MB"), one_decimal(kilobytes / 1000.0));
+    return UTL_string_sub(UTL_translate_string("%1:size% KB"), std::to_string(std::llround(kilobytes)));
+}
+
+std::string folder_str(const std::string& folder)
+{
+    std::string shown = folder;
+    while (shown.size() > 1 && shown.back() == '/')
+        shown.pop_back();
+    return shown;
 }
 
 std::string get_time_str_one_unit(float seconds)

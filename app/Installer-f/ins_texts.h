@@ -23,6 +23,14 @@ void int_to_str(int value, std::string* out, int min_digits, str_format_type lay
 // "<n> kilobyte/second" or "<n> kilobytes/second" (translated) for the whole part n of the rate.
 std::string rate_str(float kb_per_second);
 
+// A download or disk size given in kilobytes (1000 bytes), in the current language's units and decimal
+// mark: "1.2 GB" above 1,000,000 KB, whole megabytes from 10,000 KB ("175 MB"), megabytes with one decimal
+// from 1,000 KB ("2.5 MB"), whole kilobytes below ("340 KB"). Negative sizes and NaN count as 0.
+std::string size_str(double kilobytes);
+
+// A folder path as a sentence shows it: without its trailing "/" (the root stays "/").
+std::string folder_str(const std::string& folder);
+
 // A duration in one unit, translated: whole seconds below 120 s (and for NaN), whole hours from 7200 s,
 // whole minutes in between; "1 second", "2 minutes", ...
 std::string get_time_str_one_unit(float seconds);

@@ -1,5 +1,6 @@
 #include "app/Installer-f/ins_wizard_demo.h"
 
+#include "app/Installer-f/ins_texts.h"
 #include "app/Installer-f/ins_wizard_scenery.h"
 #include "app/Installer-f/ins_wizard_update.h"
 #include "core/files/UTL_string_sub.h"
@@ -80,7 +81,7 @@ wizard_func* demo_start::go(wizard_screen& screen)
     screen.text =
         tr("You already have the Nimbrel 10 demo installed on this computer.  What would you like to do?");
     screen.choice_labels = {tr("Run the Nimbrel Demo Now"), tr("Update the Nimbrel Demo"),
-                            tr("Install A Second Copy of the Nimbrel Demo")};
+                            tr("Install a Second Copy of the Nimbrel Demo")};
     screen.choice_targets = {first_step_of(wizard->sim_wizard), first_step_of(wizard->update_wizard),
                              owner->next_for_step(this)};
     return this;
@@ -98,6 +99,11 @@ std::string demo_done::finish_title() const
     return tr("Finshed Web Demo Install");
 }
 
+std::string demo_done::failure_title() const
+{
+    return tr("Web Demo Install Did Not Finish");
+}
+
 std::string demo_done::failure_sentence(err_code_t code) const
 {
     const char* failure =
@@ -113,7 +119,7 @@ std::string demo_done::failure_sentence(err_code_t code) const
 void demo_done::show_success(wizard_screen& screen)
 {
     screen.text = UTL_string_sub(tr("I have finished installing the Nimbrel 10 web demo at: %1:file path%."),
-                                 dest_dir_path);
+                                 folder_str(dest_dir_path));
     screen.choice_labels = {tr("Fly Nimbrel 10 Now")};
     screen.choice_targets = {WIZARD_LAUNCH};
 }

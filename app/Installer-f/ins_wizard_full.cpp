@@ -67,7 +67,7 @@ static void offer_installed_copies(const full_install_links& links, wizard_colle
     if (sim_info.product != INS_PRODUCT_GLOBAL_UPGRADED)
     {
         offer("Update Nimbrel", first_step_of(links.update_wizard));
-        offer("Install A Second Copy of Nimbrel", owner->next_for_step(self));
+        offer("Install a Second Copy of Nimbrel", owner->next_for_step(self));
     }
 }
 
@@ -185,6 +185,11 @@ wizard_func* dvd_done_install::back_target() const
 std::string dvd_done_install::finish_title() const
 {
     return tr("Finished Installing Nimbrel");
+}
+
+std::string dvd_done_install::failure_title() const
+{
+    return tr("Installing Nimbrel Did Not Finish");
 }
 
 std::string dvd_done_install::failure_sentence(err_code_t code) const

@@ -66,6 +66,7 @@ protected:
     // The wizard's first step.
     wizard_func* back_target() const override;
     std::string finish_title() const override;
+    std::string failure_title() const override;
     std::string failure_sentence(err_code_t code) const override;
     void show_success(wizard_screen& screen) override;
 };

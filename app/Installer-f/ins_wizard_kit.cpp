@@ -7,6 +7,7 @@
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_step_pick.h"
 #include "app/Installer-f/ins_wizard_scenery.h"
+#include "core/thread/UTL_log.h"
 
 wizard_finish_step::wizard_finish_step(wizard_collection* owner_wizard) : wizard_func(owner_wizard, "Finish")
 {
@@ -16,11 +17,17 @@ wizard_func* wizard_finish_step::go(wizard_screen& screen)
 {
     screen.back = back_target();
     screen.next = WIZARD_QUIT;
-    screen.title = finish_title();
     if (owner->error_code != 0)
+    {
+        log_failure_once();
+        screen.title = failure_title();
         screen.text = dvd_failure_text(*owner, failure_sentence(owner->error_code));
+    }
     else
+    {
+        screen.title = finish_title();
         show_success(screen);
+    }
     return this;
 }
 
@@ -28,6 +35,16 @@ void wizard_finish_step::close()
 {
     owner->error_code = 0;
     owner->error_text.clear();
+    m_logged_code = 0;
+}
+
+void wizard_finish_step::log_failure_once()
+{
+    if (m_logged_code == owner->error_code)
+        return;
+    m_logged_code = owner->error_code;
+    nimbrel_log_write(3, "INS", "The run did not finish: %s (error %u:%d)", owner->error_text.c_str(),
+                      err_category(owner->error_code), static_cast<int>(err_value(owner->error_code)));
 }
 
 // The texts arrive in record order; a shorter list leaves the remaining fields empty.

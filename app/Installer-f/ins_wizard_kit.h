@@ -51,9 +51,11 @@ public:
 };
 
 // A wizard's finish step: the outcome of its run. Back leads to back_target() and Next out of the wizard
-// (WIZARD_QUIT), under finish_title(). After a failure (the wizard's recorded error) the text is
-// failure_sentence() of the error with the support button and the technical problem (dvd_failure_text,
-// app/Installer-f/ins_wizard_scenery.h); otherwise show_success() fills in the text and the choices.
+// (WIZARD_QUIT). After a failure (the wizard's recorded error) the title is failure_title(), which says
+// that the run did not finish, and the text is failure_sentence() of the error with the support button
+// and the technical problem (dvd_failure_text, app/Installer-f/ins_wizard_scenery.h); the error's own
+// text is logged once. Otherwise the title is finish_title() and show_success() fills in the text and the
+// choices.
 class wizard_finish_step : public wizard_func
 {
 public:
@@ -66,8 +68,14 @@ public:
 protected:
     virtual wizard_func* back_target() const = 0;
     virtual std::string finish_title() const = 0;
+    virtual std::string failure_title() const = 0;
     virtual std::string failure_sentence(err_code_t code) const = 0;
     virtual void show_success(wizard_screen& screen) = 0;
+
+private:
+    void log_failure_once();
+
+    err_code_t m_logged_code = 0;
 };
 
 class wizard_step_kit

@@ -28,8 +28,14 @@ wizard_func* first_step_of(const wizard_collection* wizard);
 
 // The failure report of a finish step for the current frame: draws the "Contact Support" button centred
 // at (500, 300), which opens the support page, and returns `failure_text`, a blank line and the
-// technical problem (`wizard`'s error text).
+// technical problem named by its kind (failure_kind_text of `wizard`'s error code; the wizard's own error
+// text, often a library's English, goes to the log instead).
 std::string dvd_failure_text(const wizard_collection& wizard, const std::string& failure_text);
+
+// What went wrong, named by its kind in the current language, as it fits the sentence "The technical
+// problem was: ..." (no connection, a server error, a full disk, a damaged download ...). A code of no
+// known kind gives "an unexpected error" with its category and value. Any thread.
+std::string failure_kind_text(err_code_t code);
 
 // The finish step of the full install and add/remove-scenery wizards (wizard_finish_step,
 // app/Installer-f/ins_wizard_kit.h), which after a success also offers the network update wizard.
@@ -90,6 +96,7 @@ protected:
     // This wizard's parent step.
     wizard_func* back_target() const override;
     std::string finish_title() const override;
+    std::string failure_title() const override;
     std::string failure_sentence(err_code_t code) const override;
     void show_success(wizard_screen& screen) override;
 };

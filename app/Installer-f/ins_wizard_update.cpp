@@ -2,6 +2,7 @@
 
 #include "app/Installer-f/engine/ins_choose.h"
 #include "app/Installer-f/engine/ins_filter.h"
+#include "app/Installer-f/ins_texts.h"
 #include "app/Installer-f/ins_wizard_demo.h"
 #include "app/Installer-f/ins_wizard_scenery.h"
 #include "core/files/UTL_string_sub.h"
@@ -53,14 +54,11 @@ static std::string tr(const char* english)
     return UTL_translate_string(english);
 }
 
-std::string update_download_size_text(float kilobytes)
+// The product that the release being fetched holds, as the user knows it.
+static std::string release_product_name()
 {
-    char text[64];
-    if (kilobytes > 1000000.0f)
-        snprintf(text, sizeof text, "%.1f GB", kilobytes / 1000000.0);
-    else
-        snprintf(text, sizeof text, "%.0f MB", kilobytes / 1000.0);
-    return text;
+    const bool demo = !server_list.demo_dir.empty() && sim_info.release_dir == server_list.demo_dir;
+    return demo ? "Nimbrel 10 Demo" : "Nimbrel 10";
 }
 
 static float stg_float(int slot)
@@ -136,14 +134,14 @@ wizard_func* net_check_disk::go(wizard_screen& screen)
     if (stg[STG_FILES_TO_FETCH] == 0 && stg[STG_FILES_TO_REMOVE] == 0)
         return owner->steps.back();
     const int enough = static_cast<net_update_wizard*>(owner)->kit.disk_space(
-        tr("You have enough free disk space to update Nimbrel 10"),
+        tr("You have enough free disk space to update Nimbrel 10."),
         tr("You do not have enough free disk space to update Nimbrel 10."));
     if (enough != 0)
     {
         screen.text =
             UTL_string_sub(tr("You are about to download %1:download size% of compressed data to update to "
                               "%2:install name%."),
-                           update_download_size_text(stg_float(STG_KB_TO_DOWNLOAD)), sim_info.release_dir);
+                           size_str(stg_float(STG_KB_TO_DOWNLOAD)), release_product_name());
         return this;
     }
     screen.next = WIZARD_NONE;
@@ -165,6 +163,11 @@ std::string net_done::finish_title() const
     return tr("Finshed Web Update");
 }
 
+std::string net_done::failure_title() const
+{
+    return tr("Web Update Did Not Finish");
+}
+
 std::string net_done::failure_sentence(err_code_t code) const
 {
     const char* failure =
@@ -179,10 +182,10 @@ std::string net_done::failure_sentence(err_code_t code) const
 void net_done::show_success(wizard_screen& screen)
 {
     if (stg[STG_FILES_TO_FETCH] != 0 || stg[STG_FILES_TO_REMOVE] != 0)
-        screen.text = UTL_string_sub(tr("I have finished updating %1:install path%."), dest_dir_path);
+        screen.text = UTL_string_sub(tr("I have finished updating %1:install path%."), folder_str(dest_dir_path));
     else
         screen.text = UTL_string_sub(tr("This copy of Nimbrel (%1:install path%) is already up to date."),
-                                     dest_dir_path);
+                                     folder_str(dest_dir_path));
     screen.choice_labels = {tr("Fly Nimbrel Now")};
     screen.choice_targets = {WIZARD_LAUNCH};
 }

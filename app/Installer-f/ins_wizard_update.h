@@ -18,8 +18,6 @@ extern const std::vector<std::string> update_info_texts;
 extern const std::vector<std::string> update_checksum_texts;
 extern const std::vector<std::string> update_run_install_texts;
 
-// "%.1f GB" of kilobytes / 1,000,000 above 1,000,000 kilobytes, else "%.0f MB" of kilobytes / 1,000.
-std::string update_download_size_text(float kilobytes);
 
 // The welcome step: sets `dest_dir_path` (the preset folder, else the only installed copy, else empty)
 // and carries the beta check box (stg slot 1298).
@@ -62,6 +60,7 @@ protected:
     // The wizard's parent.
     wizard_func* back_target() const override;
     std::string finish_title() const override;
+    std::string failure_title() const override;
     std::string failure_sentence(err_code_t code) const override;
     void show_success(wizard_screen& screen) override;
 };

@@ -129,6 +129,21 @@ void record_untranslated(const std::string& english)
     rec.of_missing.flush();
 }
 
+// Keys whose English wording is a slip but which the tables are keyed on: the key stays, English shows
+// the corrected wording.
+const std::pair<const char*, const char*> k_english_wording[] = {
+    {"Finshed Web Demo Install", "Finished Web Demo Install"},
+    {"Finshed Web Update", "Finished Web Update"},
+};
+
+std::string english_shown(const std::string& english)
+{
+    for (const auto& row : k_english_wording)
+        if (english == row.first)
+            return row.second;
+    return english;
+}
+
 void check_row(int row)
 {
     assert(row == TRANSLATE_ROW_NOMINATIVE || row == TRANSLATE_ROW_GENITIVE);
@@ -173,7 +188,7 @@ std::string UTL_translate_string(const std::string& english, int row)
         translation_tables& t = tables();
         UTL_read_lock_guard guard(t.lock);
         if (!t.has_translation)
-            return english;
+            return english_shown(english);
         const translation_map& map = t.dictionary[row];
         const auto found = map.find(english);
         if (found != map.end())
@@ -181,7 +196,7 @@ std::string UTL_translate_string(const std::string& english, int row)
     }
     if (mnw.dump_untran_strings)
         record_untranslated(english);
-    return english;
+    return english_shown(english);
 }
 
 std::string UTL_translate_plural(int count, const std::string& singular, const std::string& plural)

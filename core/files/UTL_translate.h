@@ -21,9 +21,10 @@ enum
 };
 
 // The translation of `english` in the given row (0 or 1), or `english` itself when there is none or
-// nothing is loaded. In test mode every byte becomes "X" except "%", "-", ":", "|", "{", "}", space and
-// the byte after a "%". While the dump flag `mnw.dump_untran_strings` is set and a table is loaded, a
-// text without a translation is recorded once in "Untranslated Strings.txt" in `app_path`.
+// nothing is loaded (a few keys with a slip in their English wording show the corrected wording). In test
+// mode every byte becomes "X" except "%", "-", ":", "|", "{", "}", space and the byte after a "%". While
+// the dump flag `mnw.dump_untran_strings` is set and a table is loaded, a text without a translation is
+// recorded once in "Untranslated Strings.txt" in `app_path`.
 std::string UTL_translate_string(const std::string& english, int row = TRANSLATE_ROW_NOMINATIVE);
 
 // The translated form of a counted noun, picked by the current language's plural rule (0: French,

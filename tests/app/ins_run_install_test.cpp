@@ -312,8 +312,8 @@ TEST_F(RunInstall, AServerStillBeingContactedHasNoRateYet)
     screen = wizard_screen();
     EXPECT_EQ(step->go(screen), step);
     EXPECT_EQ(screen.text,
-              "About 0 seconds left in the install, downloading at 0 kilobytes/second from 1 download "
-              "server.\n\nContacting slow.");
+              "Downloading from 1 download server. The time left shows once the download rate is "
+              "known.\n\nContacting slow.");
     EXPECT_EQ(screen.progress, 0);
     EXPECT_EQ(screen.progress_caption, "Installing: Resources/a.txt");
     testing::internal::CaptureStdout();

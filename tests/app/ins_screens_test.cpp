@@ -75,12 +75,12 @@ protected:
     int m_wizard_frames = 0;
 };
 
-static void expect_frame_start(const std::vector<draw_record>& frame)
+static void expect_frame_start(const std::vector<draw_record>& frame, const char* title)
 {
     ASSERT_GE(frame.size(), 2u);
     EXPECT_EQ(frame[0].kind, DRAW_BACK_FILL);
     EXPECT_EQ(frame[1].kind, DRAW_WINDOW_FILL);
-    EXPECT_EQ(frame[1].text, "SAY INTENTIONS");
+    EXPECT_EQ(frame[1].text, title);
     EXPECT_EQ(frame[1].flag, 1);
     EXPECT_EQ(frame[1].mode, 24);
 }
@@ -137,7 +137,7 @@ TEST_P(SelectAlertDraws, HeadingPathQuestionAndFiveButtons)
 
     ASSERT_EQ(m_frames.size(), 2u);
     const std::vector<draw_record>& frame = m_frames[0];
-    expect_frame_start(frame);
+    expect_frame_start(frame, "Keep Your Changed File?");
     ASSERT_EQ(frame.size(), 10u);
     const float wrap = 750 - 40;
     // Each wrapped text returns the baseline below its last line, in the standard font's line height; the
@@ -255,7 +255,7 @@ TEST_F(LegacyScreens, AbortAlertDrawsMessageNotesAndTwoButtonsUntranslated)
 
     ASSERT_EQ(m_frames.size(), 2u);
     const std::vector<draw_record>& frame = m_frames[0];
-    expect_frame_start(frame);
+    expect_frame_start(frame, "Stop the Installation?");
     ASSERT_EQ(frame.size(), 7u);
     expect_text(frame[2], 20, 160, "The install failed.", 700 - 40);
     expect_text(frame[3], 150, 53, "ends the install.", 700 - 210);

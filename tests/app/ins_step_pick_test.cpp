@@ -82,9 +82,9 @@ TEST(PickDiskReport, SizesStatusAndTheLongFormWithARate)
         {500000000, 2000000, 2000000, 0, 0, 1,
          "Disk size: 500.0 GB\nFree disk space: 2.0 GB\nDisk space needed to install: 2.0 GB\n\nok"},
         {800000, 1000, 1001, 0, 0, 0,
-         "Disk size: 800 MB\nFree disk space: 1 MB\nDisk space needed to install: 1 MB\n\nshort"},
+         "Disk size: 800 MB\nFree disk space: 1.0 MB\nDisk space needed to install: 1.0 MB\n\nshort"},
         {1000000, 1000000, 5000, 120000, 1000000, 1,
-         "Disk size: 1000 MB\nFree disk space: 1000 MB\nDisk space needed to install: 5 MB\nDownload size: "
+         "Disk size: 1000 MB\nFree disk space: 1000 MB\nDisk space needed to install: 5.0 MB\nDownload size: "
          "120 MB "
          "(2 minutes)\n\nok"},
     };
@@ -276,6 +276,15 @@ TEST_F(PickStep, AUsableLocationOnTheDesktopResetsTheSelectionAndEnablesNext)
     EXPECT_FLOAT_EQ(stg_float(STG_KB_TO_DOWNLOAD), 75);
     EXPECT_FALSE(std::filesystem::exists(m_home + "Nimbrel 10 Demo")) << "the probe leaves nothing behind";
     EXPECT_TRUE(next_works());
+}
+
+// The title names the product, never the release folder's id.
+TEST_F(PickStep, TitleNamesTheProduct)
+{
+    sim_info.release_dir = "demo_10_local";
+    wizard_screen screen;
+    m_step->go(screen);
+    EXPECT_EQ(screen.title, "Pick Install Destination for Nimbrel 10 Demo.");
 }
 
 TEST_F(PickStep, NamesAndPlacesThatDisableNext)

@@ -47,7 +47,7 @@ const fixed_box k_boxes[] = {
     {"choice button",
      250 - BUTTON_ROOM,
      0,
-     {"Run the Nimbrel Demo Now", "Update the Nimbrel Demo", "Install A Second Copy of the Nimbrel Demo",
+     {"Run the Nimbrel Demo Now", "Update the Nimbrel Demo", "Install a Second Copy of the Nimbrel Demo",
       "Fly Nimbrel 10 Now", "Check For Updates", "Run Nimbrel Now", "Fly Nimbrel Now"}},
     // The modified-file question's buttons (ins_legacy_screens.cpp): 160, 280 and 220 wide.
     {"file question, narrow buttons",
@@ -65,7 +65,7 @@ const fixed_box k_boxes[] = {
     // The preferences' proxy field label, right-aligned 12 units left of the field at x 85
     // (ins_prefs_window.cpp) and kept inside the window's panel, which begins at x 10; its leading "-"
     // keeps it on one line and is not drawn.
-    {"preferences label", 85 - 12 - 10, 0, {"-proxy host"}},
+    {"preferences label", 85 - 12 - 10, 0, {"-Proxy host"}},
     // The modified-file question (ins_legacy_screens.cpp, window 996, 750 wide): its heading and question
     // wrap 40 short of the window's width, but the buttons below leave room for one line of each.
     {"file question, lines",

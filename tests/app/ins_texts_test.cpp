@@ -77,6 +77,40 @@ TEST_F(counted_texts, TimeInOneUnit)
         EXPECT_EQ(get_time_str_one_unit(c.first), c.second) << c.first;
 }
 
+TEST_F(counted_texts, SizesInTheirUnitWithADecimalBelowTen)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0, "0 KB"},           {-5, "0 KB"},           {std::nan(""), "0 KB"},  {340.4, "340 KB"},
+        {999.4, "999 KB"},     {999.6, "1.0 MB"},      {2500, "2.5 MB"},        {9949, "9.9 MB"},
+        {9999.6, "10 MB"},     {12345, "12 MB"},       {1000000, "1000 MB"},    {1000001, "1.0 GB"},
+        {2500000, "2.5 GB"},   {175049999, "175.0 GB"}, {1e300, "1000000000.0 GB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(size_str(c.first), c.second) << c.first;
+}
+
+TEST_F(counted_texts, SizesTakeTheLanguagesUnitsAndDecimalMark)
+{
+    UTL_translate_begin_load(0);
+    UTL_translate_add_entry(0, "%1:size% GB", "%1:size% Go", nullptr);
+    UTL_translate_add_entry(0, "%1:size% MB", "%1:size% Mo", nullptr);
+    UTL_translate_add_entry(0, "%1:size% KB", "%1:size% Ko", nullptr);
+    UTL_translate_add_entry(0, "%1:whole%.%2:tenths%", "%1:whole%,%2:tenths%", nullptr);
+    UTL_translate_finish_load();
+    EXPECT_EQ(size_str(2500), "2,5 Mo");
+    EXPECT_EQ(size_str(175000000), "175,0 Go");
+    EXPECT_EQ(size_str(20), "20 Ko");
+}
+
+TEST(folder_str, DropsTheTrailingSlashesButKeepsTheRoot)
+{
+    EXPECT_EQ(folder_str("/home/u/Nimbrel 10 Demo/"), "/home/u/Nimbrel 10 Demo");
+    EXPECT_EQ(folder_str("/opt/a//"), "/opt/a");
+    EXPECT_EQ(folder_str("/opt/a"), "/opt/a");
+    EXPECT_EQ(folder_str("/"), "/");
+    EXPECT_EQ(folder_str(""), "");
+}
+
 // The texts go through the translation tables, with the language's plural rule, before the count is put in.
 TEST_F(counted_texts, TranslatedWithThePluralRule)
 {

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -150,7 +151,7 @@ TEST_F(DemoWizard, WelcomeWithCopiesOffersThreeChoices)
     EXPECT_EQ(screen.prefs_enabled, 1);
     EXPECT_EQ(screen.choice_labels,
               (std::vector<std::string>{"Run the Nimbrel Demo Now", "Update the Nimbrel Demo",
-                                        "Install A Second Copy of the Nimbrel Demo"}));
+                                        "Install a Second Copy of the Nimbrel Demo"}));
     EXPECT_EQ(screen.choice_targets,
               (std::vector<wizard_func*>{wizard.sim_wizard->steps[0], wizard.update_wizard->steps[0],
                                          wizard.steps[1]}));
@@ -162,9 +163,9 @@ TEST_F(DemoWizard, FinishAfterSuccessOffersToFly)
     dest_dir_path = "/home/u/Nimbrel 10 Demo/";
     const wizard_screen screen = frame(wizard.steps[5]);
     EXPECT_EQ(returned, wizard.steps[5]);
-    EXPECT_EQ(screen.title, "Finshed Web Demo Install");
+    EXPECT_EQ(screen.title, "Finished Web Demo Install");
     EXPECT_EQ(screen.text,
-              "I have finished installing the Nimbrel 10 web demo at: /home/u/Nimbrel 10 Demo/.");
+              "I have finished installing the Nimbrel 10 web demo at: /home/u/Nimbrel 10 Demo.");
     EXPECT_EQ(screen.next, WIZARD_QUIT);
     EXPECT_EQ(screen.back, WIZARD_NONE);
     EXPECT_EQ(screen.choice_labels, (std::vector<std::string>{"Fly Nimbrel 10 Now"}));
@@ -177,6 +178,7 @@ struct failure_case
     const char* label;
     err_code_t code;
     bool network;
+    const char* kind; // how the screen names the problem
 };
 
 class DemoFailure : public wizard_screens, public testing::WithParamInterface<failure_case>
@@ -196,7 +198,8 @@ TEST_P(DemoFailure, FinishShowsTheProblemAndSupportAndLeavingClearsIt)
                              "support for help."
                            : "There was a problem installing the Nimbrel 10 Demo.  Please try the demo "
                              "installer again later or contact Corvane Research tech support for help.";
-    EXPECT_EQ(screen.text, opening + "\n\n(The technical problem was: the server went away.)");
+    EXPECT_EQ(screen.title, "Web Demo Install Did Not Finish");
+    EXPECT_EQ(screen.text, opening + "\n\n(The technical problem was: " + GetParam().kind + ".)");
     EXPECT_TRUE(screen.choice_labels.empty());
     EXPECT_EQ(screen.next, WIZARD_QUIT);
     EXPECT_TRUE(drew_button("Contact Support"));
@@ -206,10 +209,45 @@ TEST_P(DemoFailure, FinishShowsTheProblemAndSupportAndLeavingClearsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoFailure,
-                         testing::Values(failure_case{"network", err_make(ERR_CAT_CURL, 7), true},
-                                         failure_case{"unreadable file", err_make(ERR_CAT_READER, 8), false}),
+                         testing::Values(failure_case{"network", err_make(ERR_CAT_CURL, 7), true,
+                                                      "no connection to the download server"},
+                                         failure_case{"unreadable file", err_make(ERR_CAT_READER, 8), false,
+                                                      "the server sent a file that is not valid"}),
                          [](const testing::TestParamInfo<failure_case>& param_info)
                          { return test_param_name(param_info.param.label); });
+
+// Every failure is named by its kind; a library's own English never reaches the screen.
+TEST(FailureKind, NamesEachKindOfFailure)
+{
+    const struct
+    {
+        err_code_t code;
+        const char* kind;
+    } cases[] = {
+        {err_make(ERR_CAT_CURL, CURLE_COULDNT_CONNECT), "no connection to the download server"},
+        {err_make(ERR_CAT_CURL, CURLE_SSL_CONNECT_ERROR), "no connection to the download server"},
+        {err_make(ERR_CAT_HTTP, 0), "no connection to the download server"},
+        {err_make(ERR_CAT_OWN, ERR_OWN_NET_NO_SERVER), "no connection to the download server"},
+        {err_make(ERR_CAT_HTTP, 503), "the download server answered with an error"},
+        {err_make(ERR_CAT_CURL, CURLE_HTTP_RETURNED_ERROR), "the download server answered with an error"},
+        {err_make(ERR_CAT_ERRNO, ENOSPC), "the disk is full"},
+        {err_make(ERR_CAT_ERRNO, EDQUOT), "the disk is full"},
+        {err_make(ERR_CAT_ERRNO, EACCES), "the installation folder cannot be written to"},
+        {err_make(ERR_CAT_ERRNO, EROFS), "the installation folder cannot be written to"},
+        {err_make(ERR_CAT_ERRNO, EIO), "a file on this computer could not be read or written"},
+        {err_make(ERR_CAT_CURL, CURLE_WRITE_ERROR), "a file on this computer could not be read or written"},
+        {err_make(ERR_CAT_OWN, ERR_OWN_CORRUPT_DOWNLOAD), "a downloaded file was damaged"},
+        {err_make(ERR_CAT_ZIP, -103), "a downloaded file was damaged"},
+        {err_make(ERR_CAT_7ZIP, 1), "a downloaded file was damaged"},
+        {err_make(ERR_CAT_READER, ERR_READER_NOT_VALID_FILE), "the server sent a file that is not valid"},
+        {err_make(ERR_CAT_READER, 5), "the server sent a file that is not valid"},
+        {err_make(ERR_CAT_READER, ERR_READER_NO_DISC), "no install disc was found"},
+        {err_make(ERR_CAT_OWN, ERR_OWN_EXE_NOT_PE), "an unexpected error (code 7:20014)"},
+        {err_make(12, 4), "an unexpected error (code 12:4)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(failure_kind_text(c.code), c.kind) << std::hex << c.code;
+}
 
 // ---- the update wizard ----
 
@@ -327,7 +365,7 @@ TEST_F(UpdateWizard, NothingToFetchOrDeleteGoesStraightToTheUpToDateFinish)
     EXPECT_TRUE(kit.disk_texts.empty());
     dest_dir_path = "/opt/a/";
     const wizard_screen screen = frame(wizard.steps.back());
-    EXPECT_EQ(screen.text, "This copy of Nimbrel (/opt/a/) is already up to date.");
+    EXPECT_EQ(screen.text, "This copy of Nimbrel (/opt/a) is already up to date.");
     EXPECT_EQ(screen.choice_labels, (std::vector<std::string>{"Fly Nimbrel Now"}));
     EXPECT_EQ(screen.choice_targets, (std::vector<wizard_func*>{WIZARD_LAUNCH}));
     EXPECT_EQ(screen.next, WIZARD_QUIT);
@@ -346,11 +384,17 @@ TEST_F(UpdateWizard, CheckDiskShowsTheDownloadOrTheShortage)
     set_kb_to_download(0);
     wizard_screen screen = frame(check);
     EXPECT_EQ(returned, check);
-    EXPECT_EQ(screen.text, "You are about to download 0 MB of compressed data to update to demo_10_50.");
+    EXPECT_EQ(screen.text, "You are about to download 0 KB of compressed data to update to Nimbrel 10.");
+    server_list.demo_dir = "demo_10_50";
+    set_kb_to_download(2345);
+    screen = frame(check);
+    EXPECT_EQ(screen.text,
+              "You are about to download 2.3 MB of compressed data to update to Nimbrel 10 Demo.");
+    server_list = UTL_server_info_list();
     EXPECT_EQ(screen.back, wizard.steps[1]); // past the checksum and information steps
     EXPECT_EQ(screen.next, wizard.steps[5]);
     EXPECT_EQ(kit.disk_texts,
-              (std::vector<std::string>{"You have enough free disk space to update Nimbrel 10",
+              (std::vector<std::string>{"You have enough free disk space to update Nimbrel 10.",
                                         "You do not have enough free disk space to update "
                                         "Nimbrel 10."}));
     kit.enough = 0;
@@ -363,29 +407,9 @@ TEST_F(UpdateWizard, CheckDiskShowsTheDownloadOrTheShortage)
               "hard drive.");
     dest_dir_path = "/opt/a/";
     screen = frame(wizard.steps.back());
-    EXPECT_EQ(screen.text, "I have finished updating /opt/a/.");
+    EXPECT_EQ(screen.text, "I have finished updating /opt/a.");
     EXPECT_EQ(screen.back, &parent);
 }
-
-struct size_case
-{
-    float kilobytes;
-    const char* text;
-};
-
-class DownloadSize : public testing::TestWithParam<size_case>
-{
-};
-
-TEST_P(DownloadSize, MegabytesUpToAMillionKilobytes)
-{
-    EXPECT_EQ(update_download_size_text(GetParam().kilobytes), GetParam().text);
-}
-
-INSTANTIATE_TEST_SUITE_P(Update, DownloadSize,
-                         testing::Values(size_case{0, "0 MB"}, size_case{12345, "12 MB"},
-                                         size_case{1000000, "1000 MB"}, size_case{1000001, "1.0 GB"},
-                                         size_case{2500000, "2.5 GB"}));
 
 TEST_F(UpdateWizard, FinishAfterAFailureShowsItOnceAndLeavingClearsIt)
 {
@@ -396,14 +420,16 @@ TEST_F(UpdateWizard, FinishAfterAFailureShowsItOnceAndLeavingClearsIt)
     wizard_screen screen = frame(done);
     EXPECT_EQ(screen.text,
               "There was a problem updating Nimbrel.  Please try the updater again later or contact "
-              "Corvane Research tech support for help.\n\n(The technical problem was: bad manifest.)");
+              "Corvane Research tech support for help.\n\n(The technical problem was: the server sent a file "
+              "that is not valid.)");
+    EXPECT_EQ(screen.title, "Web Update Did Not Finish");
     EXPECT_TRUE(screen.choice_labels.empty());
     EXPECT_TRUE(drew_button("Contact Support"));
     done->close();
     stg[1302] = 1;
     dest_dir_path = "/opt/a/";
     screen = frame(done);
-    EXPECT_EQ(screen.text, "I have finished updating /opt/a/.");
+    EXPECT_EQ(screen.text, "I have finished updating /opt/a.");
     EXPECT_FALSE(drew_button("Contact Support"));
 }
 

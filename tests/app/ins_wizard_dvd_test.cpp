@@ -408,6 +408,13 @@ TEST_F(scenery_edit, NotEnoughSpaceDisablesNext)
 const err_code_t BAD_NET = err_make(ERR_CAT_CURL, 7);
 const err_code_t NOT_NET = err_make(ERR_CAT_ERRNO, 28);
 
+// The technical problem as the finish steps name it: by its kind, not by the error's own text.
+std::string problem_line(err_code_t error)
+{
+    return error == BAD_NET ? "\n\n(The technical problem was: no connection to the download server.)"
+                            : "\n\n(The technical problem was: the disk is full.)";
+}
+
 TEST_F(dvd_wizards, SceneryFinishTextsByWhatWasFetchedAndDeleted)
 {
     test_step parent(nullptr, "parent", &log);
@@ -445,7 +452,9 @@ TEST_F(dvd_wizards, SceneryFinishTextsByWhatWasFetchedAndDeleted)
         EXPECT_EQ(done->open(), done);
         const wizard_screen screen = frame(done);
         const std::string what = std::to_string(c.fetch) + "/" + std::to_string(c.remove);
-        EXPECT_EQ(screen.title, "Finished With Add/Remove Scenery");
+        EXPECT_EQ(screen.title,
+                  c.error == 0 ? "Finished With Add/Remove Scenery" : "Add/Remove Scenery Did Not Finish")
+            << what;
         EXPECT_EQ(screen.back, &parent) << what;
         EXPECT_EQ(screen.next, WIZARD_QUIT) << what;
         if (c.error == 0)
@@ -462,7 +471,7 @@ TEST_F(dvd_wizards, SceneryFinishTextsByWhatWasFetchedAndDeleted)
         }
         else
         {
-            EXPECT_EQ(screen.text, c.text + "\n\n(The technical problem was: broken pipe.)") << what;
+            EXPECT_EQ(screen.text, c.text + problem_line(c.error)) << what;
             EXPECT_TRUE(s_made.empty()) << what;
             EXPECT_TRUE(screen.choice_labels.empty()) << what;
         }
@@ -490,13 +499,15 @@ TEST_F(dvd_wizards, FullFinishTextsAndChoicesBySourceAndError)
          BAD_NET,
          "There was a problem installing Nimbrel 10.  Please check your internet connection and try again, "
          "or "
-         "contact Corvane Research tech support for help.\n\n(The technical problem was: refused.)",
+         "contact Corvane Research tech support for help." +
+             problem_line(BAD_NET),
          {}},
         {INS_SRC_DVD,
          NOT_NET,
          "There was a problem installing Nimbrel 10.  Please try the installer again later or contact "
          "Corvane "
-         "Research tech support for help.\n\n(The technical problem was: refused.)",
+         "Research tech support for help." +
+             problem_line(NOT_NET),
          {}},
     };
     dest_dir_path = "/home/u/New Copy/";
@@ -509,7 +520,7 @@ TEST_F(dvd_wizards, FullFinishTextsAndChoicesBySourceAndError)
         wizard_collection* before = done->update_wizard;
         done->open();
         const wizard_screen screen = frame(done);
-        EXPECT_EQ(screen.title, "Finished Installing Nimbrel");
+        EXPECT_EQ(screen.title, c.error == 0 ? "Finished Installing Nimbrel" : "Installing Nimbrel Did Not Finish");
         EXPECT_EQ(screen.back, wizard.steps[0]);
         EXPECT_EQ(screen.next, WIZARD_QUIT);
         EXPECT_EQ(screen.text, c.text);

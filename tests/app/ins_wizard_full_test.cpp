@@ -115,7 +115,7 @@ TEST_F(full_install_steps, WelcomeByDiscAndInstalledCopies)
          true,
          "You already have Nimbrel 10 installed on this computer.  What would you like to do?",
          false,
-         {"Run Nimbrel Now", "Add Or Remove Scenery", "Update Nimbrel", "Install A Second Copy of Nimbrel"}},
+         {"Run Nimbrel Now", "Add Or Remove Scenery", "Update Nimbrel", "Install a Second Copy of Nimbrel"}},
         {"copies installed, a scenery disc",
          "/media/dvd/",
          INS_PRODUCT_GLOBAL_UPGRADED,

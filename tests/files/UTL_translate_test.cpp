@@ -75,6 +75,17 @@ TEST_F(Translate, ClearGoesBackToEnglish)
     EXPECT_EQ(UTL_translate_string("Quit"), "Quit");
 }
 
+// The finish titles keep their keys (the tables are keyed on them); English shows them spelt right.
+TEST_F(Translate, SlippedEnglishKeysShowTheirCorrectedWording)
+{
+    EXPECT_EQ(UTL_translate_string("Finshed Web Demo Install"), "Finished Web Demo Install");
+    EXPECT_EQ(UTL_translate_string("Finshed Web Update"), "Finished Web Update");
+
+    load_table(0, {{0, "Finshed Web Demo Install", "Installation de la démo web terminée"}});
+    EXPECT_EQ(UTL_translate_string("Finshed Web Demo Install"), "Installation de la démo web terminée");
+    EXPECT_EQ(UTL_translate_string("Finshed Web Update"), "Finished Web Update");
+}
+
 TEST_F(Translate, FirstTranslationOfATextStaysAndRowsAreSeparate)
 {
     UTL_translate_begin_load(2);
