@@ -138,6 +138,7 @@ Chull3D_face::Chull3D_face(Chull3D* hull, Chull3D_edge* e, Chull3D_vertex* p)
         edge->faces[edge->faces[0] == nullptr ? 0 : 1] = this;
     hull->keep_plane(this);
     hull->add_face(this);
+    hull->m_cone_faces.push_back(this);
 }
 
 void Chull3D_face::make_ccw(Chull3D_edge* e, Chull3D_vertex* p)
@@ -164,8 +165,19 @@ void Chull3D_face::make_ccw(Chull3D_edge* e, Chull3D_vertex* p)
 
 Chull3D::Chull3D(const float* points, int count)
 {
+    // A point at infinity (or NaN) has no place on a hull of finite points, and every orientation test
+    // involving it would be meaningless.
+    int left_out = 0;
     for (int i = 0; i < count; ++i)
-        add_vertex(new Chull3D_vertex(points[3 * i], points[3 * i + 1], points[3 * i + 2]));
+    {
+        const float* p = points + 3 * static_cast<size_t>(i);
+        if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))
+            add_vertex(new Chull3D_vertex(p[0], p[1], p[2]));
+        else
+            ++left_out;
+    }
+    if (left_out > 0)
+        printf("Chull3D: left out %d points with an infinite or NaN coordinate\n", left_out);
 }
 
 Chull3D::~Chull3D()
@@ -313,6 +325,63 @@ Chull3D_face* Chull3D::first_visible_face(const Chull3D_vertex* p) const
     return nullptr;
 }
 
+Chull3D_face* Chull3D::first_seeing(Chull3D_face* const* from, size_t count, const Chull3D_vertex* p) const
+{
+    for (size_t i = 0; i < count; ++i)
+        if (plane_sign(m_planes[from[i]->plane_slot], p) < 0)
+            return from[i];
+    return nullptr;
+}
+
+// ---- Hull: the points waiting on faces ----
+
+void Chull3D::wait_on(Chull3D_vertex* p, Chull3D_face* f)
+{
+    p->conflict = f;
+    p->next_conflict = f ? f->conflicts : nullptr;
+    if (f)
+        f->conflicts = p;
+}
+
+// Called once the hull encloses a volume: from then on a point lies outside the hull exactly when it sees
+// one of its faces, and it stays outside until it is added or a face it sees is deleted.
+void Chull3D::start_conflicts()
+{
+    Chull3D_vertex* v = vertices;
+    do
+    {
+        if (!v->processed)
+            wait_on(v, first_visible_face(v));
+        v = v->next;
+    } while (v != vertices);
+    m_conflicts_ready = true;
+}
+
+// A point that saw a deleted face and lies outside the new hull sees one of the cone faces: the faces it
+// sees form one patch, which reaches from the deleted face across the horizon; at a horizon edge both
+// faces beside it are seen, and so is the cone face between them, whose outward normal lies between
+// theirs. A point that sees no cone face lies inside for good, since the hull only grows.
+void Chull3D::move_conflicts(const Chull3D_vertex* added)
+{
+    for (Chull3D_face* f : m_visible_faces)
+    {
+        Chull3D_vertex* q = f->conflicts;
+        f->conflicts = nullptr;
+        while (q != nullptr)
+        {
+            Chull3D_vertex* const following = q->next_conflict;
+            if (q == added)
+            {
+                q->conflict = nullptr;
+                q->next_conflict = nullptr;
+            }
+            else
+                wait_on(q, first_seeing(m_cone_faces.data(), m_cone_faces.size(), q));
+            q = following;
+        }
+    }
+}
+
 // ---- Hull: construction ----
 
 int Chull3D::double_triangle()
@@ -360,7 +429,7 @@ int Chull3D::double_triangle()
 int Chull3D::add_one(Chull3D_vertex* p)
 {
     m_adding = p;
-    Chull3D_face* first = first_visible_face(p);
+    Chull3D_face* first = m_conflicts_ready ? p->conflict : first_visible_face(p);
     m_adding_inside = first == nullptr;
     if (first == nullptr)
     {
@@ -380,7 +449,8 @@ int Chull3D::add_one(Chull3D_vertex* p)
     // Only edges of visible faces can be removed or on the horizon. Taken in list order (ascending
     // serial), they are handled as a walk over the whole edge list would handle them; the cone edges
     // made meanwhile border no visible face.
-    std::vector<Chull3D_edge*> candidates;
+    std::vector<Chull3D_edge*>& candidates = m_candidates;
+    candidates.clear();
     for (const Chull3D_face* f : m_visible_faces)
         candidates.insert(candidates.end(), f->edges, f->edges + 3);
     std::sort(candidates.begin(), candidates.end(),
@@ -399,6 +469,9 @@ int Chull3D::add_one(Chull3D_vertex* p)
             m_horizon_edges.push_back(e);
         }
     }
+    if (m_conflicts_ready)
+        move_conflicts(p);
+    m_cone_faces.clear();
     return 1;
 }
 
@@ -472,8 +545,10 @@ void Chull3D::construct_hull()
         if (!v->processed)
         {
             v->processed = 1;
-            add_one(v);
+            const bool outside = add_one(v) == 1;
             s = clean_up(s);
+            if (outside && !m_conflicts_ready && s != nullptr)
+                start_conflicts();
         }
         if (s == nullptr || s == vertices)
             return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,7 +12,13 @@
 //
 // Every orientation test is exact (see UTL_exact_sign.h), so nearly coplanar inputs (points on a grid,
 // several points on one face) still give a valid, closed hull: a point lying on the plane of a face is
-// never taken for one outside it.
+// never taken for one outside it. Points with an infinite or NaN coordinate are left out.
+//
+// Each point not yet added waits on one face that it sees (none once it lies inside the hull), so an
+// addition starts from that face and finds the rest of the faces it sees across edges, and the points
+// waiting on the faces it deletes move to the new faces they see. The lists come out as the plain
+// procedure makes them: the same points are added in the same order, each removing the same faces and
+// appending the same new ones.
 //
 // Not thread-safe: one thread owns a hull. All elements live in circular doubly-linked lists owned by the
 // Chull3D; new elements go to the tail (just before the head).
@@ -34,6 +41,11 @@ struct Chull3D_vertex
     int16_t processed = 0;
     Chull3D_vertex* prev = nullptr;
     Chull3D_vertex* next = nullptr;
+
+    // Before it is added: a face this point sees (null when it lies inside the hull), and the next point
+    // waiting on that face.
+    Chull3D_face* conflict = nullptr;
+    Chull3D_vertex* next_conflict = nullptr;
 };
 
 struct Chull3D_edge
@@ -79,13 +91,16 @@ struct Chull3D_face
 
     // The face's entry in its hull's table of planes (-1 before it has one).
     int32_t plane_slot = -1;
+    // The first of the points not yet added that wait on this face (see Chull3D_vertex::conflict).
+    Chull3D_vertex* conflicts = nullptr;
 };
 
 class Chull3D
 {
 public:
     // One vertex per x, y, z triple of `points`, in order; `count` points (none when 0 or less). The
-    // floats are copied.
+    // floats are copied. A point with a coordinate that is infinite or NaN gets no vertex; when there are
+    // any, a developer message on standard output says how many were left out.
     Chull3D(const float* points, int count);
     // Frees every vertex, then every edge, then every face.
     ~Chull3D();
@@ -168,6 +183,13 @@ private:
     // volume_sign through the table: the double evaluation where its error bound decides, else exact.
     int plane_sign(const plane_entry& entry, const Chull3D_vertex* p) const;
     Chull3D_face* first_visible_face(const Chull3D_vertex* p) const;
+    // The first of `count` faces from `from` that `p` sees, or null.
+    Chull3D_face* first_seeing(Chull3D_face* const* from, size_t count, const Chull3D_vertex* p) const;
+    void wait_on(Chull3D_vertex* p, Chull3D_face* f);
+    // Hands every point not yet added to a face it sees; from then on an addition starts from that face.
+    void start_conflicts();
+    // Moves the points waiting on the visible faces to the cone faces they see.
+    void move_conflicts(const Chull3D_vertex* added);
 
     std::vector<plane_entry> m_planes;
     std::vector<int32_t> m_free_planes;
@@ -183,4 +205,8 @@ private:
     std::vector<Chull3D_edge*> m_removed_edges;
     std::vector<Chull3D_vertex*> m_removed_ends;
     std::vector<Chull3D_vertex*> m_cone_ends;
+    std::vector<Chull3D_face*> m_cone_faces;
+    std::vector<Chull3D_edge*> m_candidates;
+    // Every point not yet added waits on a face it sees (the hull has volume from the first addition on).
+    bool m_conflicts_ready = false;
 };
