@@ -273,6 +273,7 @@ void Chull3D::keep_plane(Chull3D_face* f)
         {
             f->plane_slot = static_cast<int32_t>(m_planes.size());
             m_planes.emplace_back();
+            m_waiting.emplace_back();
         }
         else
         {
@@ -301,11 +302,11 @@ void Chull3D::keep_plane(Chull3D_face* f)
 // The volume is (corner 0 - p) . normal: in double precision this has the shape of the classic orientation
 // determinant, whose rounding error stays below (7 + 56 e) e times its permanent (e = 2^-53). Within that
 // bound the exact test decides.
-int Chull3D::plane_sign(const plane_entry& entry, const Chull3D_vertex* p) const
+int Chull3D::plane_sign(const plane_entry& entry, const float p[3])
 {
-    const double wx = static_cast<double>(entry.origin[0]) - p->pos[0];
-    const double wy = static_cast<double>(entry.origin[1]) - p->pos[1];
-    const double wz = static_cast<double>(entry.origin[2]) - p->pos[2];
+    const double wx = static_cast<double>(entry.origin[0]) - p[0];
+    const double wy = static_cast<double>(entry.origin[1]) - p[1];
+    const double wz = static_cast<double>(entry.origin[2]) - p[2];
     const double volume = wx * entry.normal[0] + wy * entry.normal[1] + wz * entry.normal[2];
     const double permanent =
         std::fabs(wx) * entry.weight[0] + std::fabs(wy) * entry.weight[1] + std::fabs(wz) * entry.weight[2];
@@ -314,44 +315,36 @@ int Chull3D::plane_sign(const plane_entry& entry, const Chull3D_vertex* p) const
         return 1;
     if (volume < -bound * permanent)
         return -1;
-    return volume_sign(entry.face, p);
+    const Chull3D_face* f = entry.face;
+    return UTL_orient3d_sign(f->vertices[0]->pos, f->vertices[1]->pos, f->vertices[2]->pos, p);
 }
 
 Chull3D_face* Chull3D::first_visible_face(const Chull3D_vertex* p) const
 {
     for (const plane_entry& entry : m_planes)
-        if (entry.face && plane_sign(entry, p) < 0)
+        if (entry.face && plane_sign(entry, p->pos) < 0)
             return entry.face;
-    return nullptr;
-}
-
-Chull3D_face* Chull3D::first_seeing(Chull3D_face* const* from, size_t count, const Chull3D_vertex* p) const
-{
-    for (size_t i = 0; i < count; ++i)
-        if (plane_sign(m_planes[from[i]->plane_slot], p) < 0)
-            return from[i];
     return nullptr;
 }
 
 // ---- Hull: the points waiting on faces ----
 
-void Chull3D::wait_on(Chull3D_vertex* p, Chull3D_face* f)
-{
-    p->conflict = f;
-    p->next_conflict = f ? f->conflicts : nullptr;
-    if (f)
-        f->conflicts = p;
-}
-
 // Called once the hull encloses a volume: from then on a point lies outside the hull exactly when it sees
 // one of its faces, and it stays outside until it is added or a face it sees is deleted.
 void Chull3D::start_conflicts()
 {
+    int32_t index = 0;
     Chull3D_vertex* v = vertices;
     do
     {
         if (!v->processed)
-            wait_on(v, first_visible_face(v));
+        {
+            v->wait_index = index++;
+            Chull3D_face* seen = first_visible_face(v);
+            m_seen_by.push_back(seen);
+            if (seen)
+                m_waiting[seen->plane_slot].push_back({{v->pos[0], v->pos[1], v->pos[2]}, v->wait_index});
+        }
         v = v->next;
     } while (v != vertices);
     m_conflicts_ready = true;
@@ -363,22 +356,32 @@ void Chull3D::start_conflicts()
 // theirs. A point that sees no cone face lies inside for good, since the hull only grows.
 void Chull3D::move_conflicts(const Chull3D_vertex* added)
 {
-    for (Chull3D_face* f : m_visible_faces)
+    m_cone_planes.clear();
+    for (const Chull3D_face* f : m_cone_faces)
+        m_cone_planes.push_back(m_planes[f->plane_slot]);
+    const size_t cones = m_cone_planes.size();
+    for (const Chull3D_face* f : m_visible_faces)
     {
-        Chull3D_vertex* q = f->conflicts;
-        f->conflicts = nullptr;
-        while (q != nullptr)
+        std::vector<waiting_point>& list = m_waiting[f->plane_slot];
+        for (const waiting_point& w : list)
         {
-            Chull3D_vertex* const following = q->next_conflict;
-            if (q == added)
-            {
-                q->conflict = nullptr;
-                q->next_conflict = nullptr;
-            }
-            else
-                wait_on(q, first_seeing(m_cone_faces.data(), m_cone_faces.size(), q));
-            q = following;
+            if (w.index == added->wait_index)
+                continue;
+            Chull3D_face* seen = nullptr;
+            for (size_t i = 0; i < cones; ++i)
+                if (plane_sign(m_cone_planes[i], w.pos) < 0)
+                {
+                    seen = m_cone_planes[i].face;
+                    m_waiting[seen->plane_slot].push_back(w);
+                    break;
+                }
+            m_seen_by[w.index] = seen;
         }
+        // The first faces hold most points; their slots need not keep that room.
+        if (list.capacity() > 4096)
+            std::vector<waiting_point>().swap(list);
+        else
+            list.clear();
     }
 }
 
@@ -429,7 +432,8 @@ int Chull3D::double_triangle()
 int Chull3D::add_one(Chull3D_vertex* p)
 {
     m_adding = p;
-    Chull3D_face* first = m_conflicts_ready ? p->conflict : first_visible_face(p);
+    Chull3D_face* first =
+        m_conflicts_ready && p->wait_index >= 0 ? m_seen_by[p->wait_index] : first_visible_face(p);
     m_adding_inside = first == nullptr;
     if (first == nullptr)
     {
@@ -441,7 +445,7 @@ int Chull3D::add_one(Chull3D_vertex* p)
     for (size_t i = 0; i < m_visible_faces.size(); ++i)
         for (const Chull3D_edge* e : m_visible_faces[i]->edges)
             for (Chull3D_face* neighbour : e->faces)
-                if (neighbour && !neighbour->visible && plane_sign(m_planes[neighbour->plane_slot], p) < 0)
+                if (neighbour && !neighbour->visible && plane_sign(m_planes[neighbour->plane_slot], p->pos) < 0)
                 {
                     neighbour->visible = 1;
                     m_visible_faces.push_back(neighbour);

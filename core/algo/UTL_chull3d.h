@@ -42,10 +42,9 @@ struct Chull3D_vertex
     Chull3D_vertex* prev = nullptr;
     Chull3D_vertex* next = nullptr;
 
-    // Before it is added: a face this point sees (null when it lies inside the hull), and the next point
-    // waiting on that face.
-    Chull3D_face* conflict = nullptr;
-    Chull3D_vertex* next_conflict = nullptr;
+    // Once the hull encloses a volume, the point's place among those still to be added then (-1 for the
+    // points added before).
+    int32_t wait_index = -1;
 };
 
 struct Chull3D_edge
@@ -91,8 +90,6 @@ struct Chull3D_face
 
     // The face's entry in its hull's table of planes (-1 before it has one).
     int32_t plane_slot = -1;
-    // The first of the points not yet added that wait on this face (see Chull3D_vertex::conflict).
-    Chull3D_vertex* conflicts = nullptr;
 };
 
 class Chull3D
@@ -181,11 +178,8 @@ private:
     };
     void keep_plane(Chull3D_face* f);
     // volume_sign through the table: the double evaluation where its error bound decides, else exact.
-    int plane_sign(const plane_entry& entry, const Chull3D_vertex* p) const;
+    static int plane_sign(const plane_entry& entry, const float p[3]);
     Chull3D_face* first_visible_face(const Chull3D_vertex* p) const;
-    // The first of `count` faces from `from` that `p` sees, or null.
-    Chull3D_face* first_seeing(Chull3D_face* const* from, size_t count, const Chull3D_vertex* p) const;
-    void wait_on(Chull3D_vertex* p, Chull3D_face* f);
     // Hands every point not yet added to a face it sees; from then on an addition starts from that face.
     void start_conflicts();
     // Moves the points waiting on the visible faces to the cone faces they see.
@@ -207,6 +201,18 @@ private:
     std::vector<Chull3D_vertex*> m_cone_ends;
     std::vector<Chull3D_face*> m_cone_faces;
     std::vector<Chull3D_edge*> m_candidates;
-    // Every point not yet added waits on a face it sees (the hull has volume from the first addition on).
+
+    // Every point not yet added waits on a face it sees (the hull has volume from the first addition
+    // on): its copy sits in the list of that face's table slot, so that moving the points of deleted
+    // faces reads contiguous memory, and m_seen_by names the face by the point's wait_index (null once
+    // the point lies inside).
+    struct waiting_point
+    {
+        float pos[3];
+        int32_t index;
+    };
     bool m_conflicts_ready = false;
+    std::vector<std::vector<waiting_point>> m_waiting;
+    std::vector<Chull3D_face*> m_seen_by;
+    std::vector<plane_entry> m_cone_planes;
 };
