@@ -445,7 +445,8 @@ int Chull3D::add_one(Chull3D_vertex* p)
     for (size_t i = 0; i < m_visible_faces.size(); ++i)
         for (const Chull3D_edge* e : m_visible_faces[i]->edges)
             for (Chull3D_face* neighbour : e->faces)
-                if (neighbour && !neighbour->visible && plane_sign(m_planes[neighbour->plane_slot], p->pos) < 0)
+                if (neighbour && !neighbour->visible &&
+                    plane_sign(m_planes[neighbour->plane_slot], p->pos) < 0)
                 {
                     neighbour->visible = 1;
                     m_visible_faces.push_back(neighbour);

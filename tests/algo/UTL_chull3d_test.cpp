@@ -9,9 +9,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
-#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -319,7 +319,7 @@ TEST(Chull3DExact, SmallRandomSetsAreTheirHulls)
 struct non_finite_case
 {
     const char* label;
-    std::vector<float> points; // finite ones
+    std::vector<float> points;                           // finite ones
     std::vector<std::pair<size_t, test_point>> inserted; // (place among the points, point)
 };
 
@@ -382,11 +382,13 @@ INSTANTIATE_TEST_SUITE_P(
         non_finite_case{"one infinite coordinate among 20", grid_cloud(19, 1), {{7, {0.25f, k_inf, 0}}}},
         non_finite_case{"minus infinity first", grid_cloud(19, 2), {{0, {-k_inf, 0, 0}}}},
         non_finite_case{"NaN point", grid_cloud(19, 3), {{5, {k_nan, k_nan, k_nan}}}},
-        non_finite_case{"NaN in one coordinate among the first three", grid_cloud(30, 4), {{1, {0, 0, k_nan}}}},
+        non_finite_case{
+            "NaN in one coordinate among the first three", grid_cloud(30, 4), {{1, {0, 0, k_nan}}}},
         non_finite_case{"infinite among 2000", grid_cloud(1999, 5), {{1000, {k_inf, k_inf, -k_inf}}}},
-        non_finite_case{"several kinds among 2000",
-                        grid_cloud(1996, 6),
-                        {{0, {k_nan, 0, 0}}, {3, {0, -k_inf, 0}}, {500, {k_inf, k_inf, k_inf}}, {1999, {0, 0, k_nan}}}},
+        non_finite_case{
+            "several kinds among 2000",
+            grid_cloud(1996, 6),
+            {{0, {k_nan, 0, 0}}, {3, {0, -k_inf, 0}}, {500, {k_inf, k_inf, k_inf}}, {1999, {0, 0, k_nan}}}},
         non_finite_case{"a tetrahedron and infinities",
                         {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1},
                         {{2, {k_inf, 0, 0}}, {4, {0, k_inf, 0}}}},
@@ -530,7 +532,8 @@ INSTANTIATE_TEST_SUITE_P(
                        for (float& value : points)
                            value = coordinate(random);
                        return points;
-                   }, false},
+                   },
+                   false},
         plain_case{"float sphere", [] { return float_sphere(1500, 22); }, false},
         plain_case{"lattice in order", [] { return flatten(lattice(7)); }},
         plain_case{"lattice shuffled", [] { return shuffled(lattice(7), 23); }},
@@ -553,7 +556,8 @@ INSTANTIATE_TEST_SUITE_P(
                                points.push_back({float(x), float(y), float(x + 2 * y)});
                        return shuffled(points, 27);
                    }},
-        plain_case{"points on a line", [] { return std::vector<float>{0, 0, 0, 1, 2, 3, 3, 6, 9, -2, -4, -6, 5, 10, 15}; }},
+        plain_case{"points on a line",
+                   [] { return std::vector<float>{0, 0, 0, 1, 2, 3, 3, 6, 9, -2, -4, -6, 5, 10, 15}; }},
         plain_case{"no points", [] { return std::vector<float>{}; }},
         plain_case{"collinear start",
                    []

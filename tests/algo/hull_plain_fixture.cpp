@@ -335,7 +335,8 @@ template <typename T> int position(const std::map<const T*, int>& positions, con
 }
 
 // The lists of either kind of hull: both name their heads and fields alike.
-template <typename V, typename E, typename F> hull_lists lists_of(const V* vertices, const E* edges, const F* faces)
+template <typename V, typename E, typename F>
+hull_lists lists_of(const V* vertices, const E* edges, const F* faces)
 {
     hull_lists lists;
     const auto vertex_at = positions_of(vertices);
