@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <type_traits>
 #include <unordered_map>
 
 namespace
@@ -28,7 +30,7 @@ template <typename T> void list_append(T*& head, T* element)
     head->prev = element;
 }
 
-template <typename T> void list_delete(T*& head, T* element)
+template <typename T> void list_unlink(T*& head, T* element)
 {
     if (element->next == element)
         head = nullptr;
@@ -39,6 +41,11 @@ template <typename T> void list_delete(T*& head, T* element)
         element->prev->next = element->next;
         element->next->prev = element->prev;
     }
+}
+
+template <typename T> void list_delete(T*& head, T* element)
+{
+    list_unlink(head, element);
     delete element;
 }
 
@@ -167,14 +174,25 @@ Chull3D::Chull3D(const float* points, int count)
 {
     // A point at infinity (or NaN) has no place on a hull of finite points, and every orientation test
     // involving it would be meaningless.
-    int left_out = 0;
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const float* p = points + 3 * static_cast<size_t>(i);
+        kept += std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+    }
+    const int left_out = std::max(count, 0) - kept;
+    // The input's vertices share one block, which goes when the hull does.
+    static_assert(std::is_trivially_destructible<Chull3D_vertex>::value,
+                  "the block is freed without destructors");
+    m_vertex_block.reset(
+        static_cast<Chull3D_vertex*>(::operator new(sizeof(Chull3D_vertex) * static_cast<size_t>(kept))));
+    m_vertex_block_size = kept;
+    Chull3D_vertex* at = m_vertex_block.get();
     for (int i = 0; i < count; ++i)
     {
         const float* p = points + 3 * static_cast<size_t>(i);
         if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))
-            add_vertex(new Chull3D_vertex(p[0], p[1], p[2]));
-        else
-            ++left_out;
+            add_vertex(new (at++) Chull3D_vertex(p[0], p[1], p[2]));
     }
     if (left_out > 0)
         printf("Chull3D: left out %d points with an infinite or NaN coordinate\n", left_out);
@@ -182,7 +200,7 @@ Chull3D::Chull3D(const float* points, int count)
 
 Chull3D::~Chull3D()
 {
-    list_free(vertices);
+    delete_all_vertices();
     list_free(edges);
     list_free(faces);
 }
@@ -204,7 +222,10 @@ void Chull3D::add_face(Chull3D_face* f)
 
 void Chull3D::delete_vertex(Chull3D_vertex* v)
 {
-    list_delete(vertices, v);
+    list_unlink(vertices, v);
+    const Chull3D_vertex* block = m_vertex_block.get();
+    if (!(v >= block && v < block + m_vertex_block_size))
+        delete v;
 }
 
 void Chull3D::delete_edge(Chull3D_edge* e)
@@ -248,7 +269,8 @@ int Chull3D::get_vertex_index(const Chull3D_vertex* v) const
 
 void Chull3D::delete_all_vertices()
 {
-    list_free(vertices);
+    while (vertices != nullptr)
+        delete_vertex(vertices->prev);
 }
 
 // ---- Hull: predicates ----
@@ -302,7 +324,7 @@ void Chull3D::keep_plane(Chull3D_face* f)
 // The volume is (corner 0 - p) . normal: in double precision this has the shape of the classic orientation
 // determinant, whose rounding error stays below (7 + 56 e) e times its permanent (e = 2^-53). Within that
 // bound the exact test decides.
-int Chull3D::plane_sign(const plane_entry& entry, const float p[3])
+inline int Chull3D::plane_sign(const plane_entry& entry, const float p[3])
 {
     const double wx = static_cast<double>(entry.origin[0]) - p[0];
     const double wy = static_cast<double>(entry.origin[1]) - p[1];
@@ -315,6 +337,11 @@ int Chull3D::plane_sign(const plane_entry& entry, const float p[3])
         return 1;
     if (volume < -bound * permanent)
         return -1;
+    return exact_sign(entry, p);
+}
+
+int Chull3D::exact_sign(const plane_entry& entry, const float p[3])
+{
     const Chull3D_face* f = entry.face;
     return UTL_orient3d_sign(f->vertices[0]->pos, f->vertices[1]->pos, f->vertices[2]->pos, p);
 }

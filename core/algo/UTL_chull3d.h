@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The convex hull of a set of 3-D points, built incrementally: a double-sided starting triangle and a
@@ -165,6 +166,15 @@ private:
 
     void delete_all_vertices();
 
+    // The storage of the vertices made from the input points (they need no destructor); other vertices
+    // (add_vertex) are freed one by one.
+    struct block_release
+    {
+        void operator()(Chull3D_vertex* block) const { ::operator delete(block); }
+    };
+    std::unique_ptr<Chull3D_vertex, block_release> m_vertex_block;
+    int m_vertex_block_size = 0;
+
     // Every face's plane in one array, so that looking for a face that a point sees sweeps contiguous
     // memory rather than following the face list: corner 0, and per component the unnormalised normal
     // (corner 1 - corner 0) x (corner 2 - corner 0) in double with the sum of the magnitudes of its two
@@ -178,7 +188,9 @@ private:
     };
     void keep_plane(Chull3D_face* f);
     // volume_sign through the table: the double evaluation where its error bound decides, else exact.
-    static int plane_sign(const plane_entry& entry, const float p[3]);
+    static inline int plane_sign(const plane_entry& entry, const float p[3]);
+    // The exact test, kept out of line so that the double evaluation inlines where it is called.
+    static int exact_sign(const plane_entry& entry, const float p[3]);
     Chull3D_face* first_visible_face(const Chull3D_vertex* p) const;
     // Hands every point not yet added to a face it sees; from then on an addition starts from that face.
     void start_conflicts();
