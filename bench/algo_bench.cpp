@@ -4,8 +4,8 @@
 // an exponent near 1 is n log n), and the tile subset picker over 10 to 20 sizes (every subset visited:
 // time doubles with each size). Each figure is the median of `runs` runs (--runs, or the first argument
 // alone as before; default 3). Where qconvex (package qhull-bin) is on the PATH, each hull is also
-// timed with it on the same points, and the ratio of our time to its own "CPU seconds to compute hull
-// (after input)" is printed (the time qconvex takes to read its text input left out).
+// timed with it on the same points, and the ratio of our processor time to its own "CPU seconds to compute
+// hull (after input)" is printed (the time qconvex takes to read its text input left out).
 //
 //   build/bin/algo_bench [--runs N] [--largest N]
 #include "core/algo/UTL_chull3d.h"
@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <string>
@@ -86,6 +87,13 @@ std::vector<float> sphere_points(int count, std::mt19937& random)
     return points;
 }
 
+double cpu_seconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 bool have_qconvex()
 {
     return std::system("command -v qconvex >/dev/null 2>&1") == 0;
@@ -143,30 +151,39 @@ void bench_hulls(const char* title, const std::vector<int>& counts,
         std::mt19937 random(static_cast<unsigned>(count));
         const std::vector<float> points = make(count, random);
         int vertices = 0, faces = 0;
+        std::vector<double> cpu_times;
         const double time = median_seconds(runs,
                                            [&]
                                            {
+                                               const double cpu_start = cpu_seconds();
                                                Chull3D hull(points.data(), count);
                                                hull.compute();
                                                vertices = hull.get_n_vertices();
                                                faces = hull.get_n_faces();
+                                               cpu_times.push_back(cpu_seconds() - cpu_start);
                                            });
-        std::printf("  %8d points: %9.4f s  (hull: %d vertices, %d faces)", count, time, vertices, faces);
+        std::sort(cpu_times.begin(), cpu_times.end());
+        const double cpu = cpu_times[cpu_times.size() / 2];
+        std::printf("  %8d points: %9.4f s, CPU %9.4f s  (hull: %d vertices, %d faces)", count, time, cpu,
+                    vertices, faces);
         if (compare)
         {
+            // qconvex reports processor time, so ours is set against it: on a busy machine the wall
+            // clock would count the time spent waiting for a processor.
             const double reference = qconvex_seconds(points, runs);
             if (reference > 0)
-                std::printf("  qconvex %.4f s, ratio %.2f", reference, time / reference);
+                std::printf("  qconvex CPU %.4f s, ratio %.2f", reference, cpu / reference);
             else
                 std::printf("  qconvex did not answer");
         }
         std::printf("\n");
         std::fflush(stdout);
         sizes.push_back(count);
-        seconds.push_back(time);
+        seconds.push_back(cpu);
     }
     if (sizes.size() > 1)
-        std::printf("  fitted growth exponent: %.2f\n", fitted_exponent(sizes, seconds));
+        std::printf("  fitted growth exponent of the processor time: %.2f\n",
+                    fitted_exponent(sizes, seconds));
 }
 
 void bench_pick_tiles(int runs)

@@ -17,9 +17,9 @@
 //
 // Each point not yet added waits on one face that it sees (none once it lies inside the hull), so an
 // addition starts from that face and finds the rest of the faces it sees across edges, and the points
-// waiting on the faces it deletes move to the new faces they see. The lists come out as the plain
-// procedure makes them: the same points are added in the same order, each removing the same faces and
-// appending the same new ones.
+// waiting on the faces it deletes move to the new faces they see. The lists come out exactly as when
+// every face is tested for every point and each cleanup walks every list: the same points are added in
+// the same order, each removing the same faces and appending the same new ones.
 //
 // Not thread-safe: one thread owns a hull. All elements live in circular doubly-linked lists owned by the
 // Chull3D; new elements go to the tail (just before the head).
