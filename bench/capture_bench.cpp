@@ -1,10 +1,12 @@
-// Records 10 s of the draw benchmark's frame shape (the background, two panels, 40 text-sized quads and
-// 200 rectangles, as bench/draw_bench.cpp draws them) in a 1024 x 768 window with the movie capture's
-// default settings (320 pixels wide, 20 frames a second, low quality, four compression tasks) and prints
-// the main thread's added time per captured frame (the end of a capturing frame against the end of a plain
-// one, which only swaps), the frames dropped because no task was idle, and the time one frame's colour
-// conversion and JPEG compression take. Needs an X server (DISPLAY), as the window tests do. The movie
-// goes into a temporary folder, removed at the end.
+// Records 10 s (--small: 1 s) of the draw benchmark's frame shape (the background, two panels, 40 text-sized
+// quads and 200 rectangles, as bench/draw_bench.cpp draws them) in a 1024 x 768 window with the movie
+// capture's default settings (320 pixels wide, 20 frames a second, low quality, four compression tasks) and
+// prints the main thread's added time per captured frame (the end of a capturing frame against the end of a
+// plain one, which only swaps), the frames dropped because no task was idle, and the time one frame's colour
+// conversion and JPEG compression take. Needs an X server (DISPLAY), as the window tests do. The movie goes
+// into a temporary folder, removed at the end.
+//
+//   build/bin/capture_bench [--small]
 #include "bench/bench_window.h"
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_draw_context.h"
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -32,7 +35,8 @@
 
 namespace
 {
-constexpr double k_seconds = 10.0;
+// 10 s, or 1 s with --small (a quick check that it runs).
+double g_seconds = 10.0;
 
 double mean(const std::vector<double>& values)
 {
@@ -48,13 +52,13 @@ struct recording_figures
     int frames = 0, offered = 0, dropped = 0;
 };
 
-// Frames for k_seconds with the real frame clock; the end of each frame is timed apart.
+// Frames for g_seconds with the real frame clock; the end of each frame is timed apart.
 recording_figures record()
 {
     recording_figures figures;
     qtim.try_start_record_movie();
     const double start = bench_wall_ms();
-    while (bench_wall_ms() - start < k_seconds * 1000.0)
+    while (bench_wall_ms() - start < g_seconds * 1000.0)
     {
         bench_draw_legacy_frame();
         xtim.xtim_update();
@@ -92,8 +96,10 @@ double compression_ms()
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--small") == 0)
+        g_seconds = 1.0;
     if (!bench_open_first_window("capture_bench", 1024, 768))
         return 1;
     char folder_template[] = "/tmp/capture_bench.XXXXXX";
@@ -121,10 +127,10 @@ int main()
     const double added_mean = mean(figures.capturing_ms) - mean(figures.plain_ms);
     std::printf("capture_bench: %.0f s of the draw benchmark's frame in a %d x %d window, movie %d x %d at "
                 "%.0f frames a second, JPEG quality %d, %d compression tasks on %d pool workers\n",
-                k_seconds, wins.scr_w, wins.scr_h, qtim.movie_width, qtim.movie_height, double(qtim.fps),
+                g_seconds, wins.scr_w, wins.scr_h, qtim.movie_width, qtim.movie_height, double(qtim.fps),
                 qtim.jpeg_quality(), async_avi_writer::TASK_COUNT, g_threadpool->get_num_threads());
     std::printf("frames drawn:                          %d (%.1f a second)\n", figures.frames,
-                figures.frames / k_seconds);
+                figures.frames / g_seconds);
     std::printf("frames due for capture:                %d\n", figures.offered);
     std::printf("frames dropped (no idle task):         %d\n", figures.dropped);
     std::printf("end of a plain frame (swap):           %.3f ms median\n", bench_median(figures.plain_ms));

@@ -1,9 +1,11 @@
 // Draws the installer's heaviest frame shape (the background, two panels, 40 text-sized quads and 200
-// rectangles) for 1,000 frames on the first window and prints the GL calls a frame, the state calls that
-// repeat a value already set, and the CPU time a frame of our recording and submission. Every GL entry
-// point is wrapped with a counter; the same frames are drawn once with the calls reaching the driver and
-// once with them stopping at the counter (a null GL), so the driver's and the software rasterizer's own
+// rectangles) for 1,000 frames (--small: 20) on the first window and prints the GL calls a frame, the state
+// calls that repeat a value already set, and the CPU time a frame of our recording and submission. Every GL
+// entry point is wrapped with a counter; the same frames are drawn once with the calls reaching the driver
+// and once with them stopping at the counter (a null GL), so the driver's and the software rasterizer's own
 // time is the difference. Needs an X server (DISPLAY), as the window tests do.
+//
+//   build/bin/draw_bench [--small]
 #include "bench/bench_window.h"
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw.h"
@@ -27,7 +29,8 @@
 
 namespace
 {
-constexpr int k_frames = 1000;
+// The frames of each run: 1,000, or 20 with --small (a quick check that it runs).
+int g_frames = 1000;
 
 bool g_forward = true;
 bool g_count = true;
@@ -188,7 +191,7 @@ run_figures run(bool forward, bool count)
     g_count = count;
     run_figures figures;
     const long calls_before = g_calls, redundant_before = g_redundant;
-    for (int frame = 0; frame < k_frames; ++frame)
+    for (int frame = 0; frame < g_frames; ++frame)
     {
         const double cpu = bench_thread_cpu_ms(), wall = bench_wall_ms();
         bench_draw_legacy_frame();
@@ -205,8 +208,10 @@ run_figures run(bool forward, bool count)
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--small") == 0)
+        g_frames = 20;
     if (!bench_open_first_window("draw_bench"))
         return 1;
     for (int i = 44; i < 50; ++i)
@@ -223,18 +228,18 @@ int main()
     const run_figures null_gl = run(false, false);
     g_forward = true;
 
-    std::printf("draw_bench: %d frames of 1 background, 2 panels, 40 text quads, 200 rectangles\n", k_frames);
-    std::printf("GL calls per frame:                    %.1f\n", double(counted.calls) / k_frames);
-    std::printf("state calls repeating their value:     %ld in %d frames\n", counted.redundant, k_frames);
+    std::printf("draw_bench: %d frames of 1 background, 2 panels, 40 text quads, 200 rectangles\n", g_frames);
+    std::printf("GL calls per frame:                    %.1f\n", double(counted.calls) / g_frames);
+    std::printf("state calls repeating their value:     %ld in %d frames\n", counted.redundant, g_frames);
     for (const auto& [name, count] : g_redundant_by_name)
         std::printf("    %-34s %ld\n", name.c_str(), count);
     std::printf("recording + submission, null GL:       %.3f ms CPU a frame (%.3f ms wall)\n",
-                null_gl.cpu_ms / k_frames, null_gl.wall_ms / k_frames);
+                null_gl.cpu_ms / g_frames, null_gl.wall_ms / g_frames);
     std::printf("the same frames into Mesa:             %.3f ms CPU a frame on this thread (%.3f ms wall)\n",
-                real.cpu_ms / k_frames, real.wall_ms / k_frames);
+                real.cpu_ms / g_frames, real.wall_ms / g_frames);
     std::printf("driver's share on this thread:         %.3f ms CPU a frame\n",
-                (real.cpu_ms - null_gl.cpu_ms) / k_frames);
-    std::printf("swap (software rasterizer finishing):  %.3f ms wall a frame\n", real.swap_ms / k_frames);
+                (real.cpu_ms - null_gl.cpu_ms) / g_frames);
+    std::printf("swap (software rasterizer finishing):  %.3f ms wall a frame\n", real.swap_ms / g_frames);
 
     g_draw_context.kill();
     g_vbo.kill();

@@ -1,10 +1,12 @@
 // Records a 1,000,000-vertex draw list and finalises it into a GL buffer, printing the peak heap above the
-// recorded data during finalisation (the buffer's own storage is one copy; the chunks are freed as they
-// are uploaded), then the state calls that a draw and a redraw of it make. Then streams 100,000 instance
-// records a frame for 300 frames through a vertex stream drawn as instances of a small indexed mesh, and
-// prints the time a frame (filling, drawing and recycling) and the stream's allocations after the first
-// frame; once with plain mapping and once with glMapBufferRange ("vbo_stream/use_mbr" 1). Needs an X
-// server (DISPLAY), as the window tests do.
+// recorded data during finalisation (the buffer's own storage is one copy; the chunks are freed as they are
+// uploaded), then the state calls that a draw and a redraw of it make. Then streams 100,000 instance records
+// a frame for 300 frames through a vertex stream drawn as instances of a small indexed mesh, and prints the
+// time a frame (filling, drawing and recycling) and the stream's allocations after the first frame; once with
+// plain mapping and once with glMapBufferRange ("vbo_stream/use_mbr" 1). Needs an X server (DISPLAY), as the
+// window tests do. --small: 30,000 vertices, 1,000 instances, 10 frames.
+//
+//   build/bin/geom_gl_bench [--small]
 #include "core/OGL/OGL_buffer_range.h"
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_extensions.h"
@@ -21,13 +23,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace
 {
-constexpr int k_list_vertices = 1000000;
-constexpr int k_instances = 100000;
-constexpr int k_frames = 300;
+// 1,000,000 vertices, 100,000 instances and 300 frames; with --small 30,000, 1,000 and 10 (a quick check
+// that it runs).
+int g_list_vertices = 1000000;
+int g_instances = 100000;
+int g_frames = 300;
 
 size_t heap_in_use()
 {
@@ -126,12 +131,12 @@ void bench_draw_list()
         positions[size_t(3 * i + 1)] = float(i / 60) * 10 + float(i % 3 == 2) * 5;
         std::fill(colours.begin() + 4 * i, colours.begin() + 4 * i + 4, 0.5f);
     }
-    for (int done = 0; done < k_list_vertices; done += 3000)
-        xdl_add_command(list, GL_TRIANGLES, std::min(3000, k_list_vertices - done), positions.data(), nullptr,
+    for (int done = 0; done < g_list_vertices; done += 3000)
+        xdl_add_command(list, GL_TRIANGLES, std::min(3000, g_list_vertices - done), positions.data(), nullptr,
                         colours.data(), nullptr, nullptr);
     xdl_finish(list, nullptr);
     const size_t recorded = heap_in_use() - before;
-    const double data_bytes = double(k_list_vertices) * (28 + 4);
+    const double data_bytes = double(g_list_vertices) * (28 + 4);
 
     g_real_sub_data = glExt.glBufferSubData;
     glExt.glBufferSubData = sampling_sub_data;
@@ -143,7 +148,7 @@ void bench_draw_list()
     const size_t after = heap_in_use();
 
     std::printf("draw list: %d vertices, %.1f MB of vertices and indices (%.1f MB recorded in chunks)\n",
-                k_list_vertices, data_bytes / 1e6, double(recorded) / 1e6);
+                g_list_vertices, data_bytes / 1e6, double(recorded) / 1e6);
     std::printf("  finalisation into GL buffers:       %.3f s\n", finalise_s);
     std::printf("  peak heap above the recorded data:   %.1f MB (%.2f copies of the data)\n",
                 double(g_peak - before - recorded) / 1e6, double(g_peak - before - recorded) / data_bytes);
@@ -180,10 +185,10 @@ void bench_stream(bool map_range)
     OGL_vertex_stream stream(12, 8192, stream_storage_agp);
     int after_first = 0;
     double total = 0, fill_total = 0;
-    for (int frame = 0; frame < k_frames; ++frame)
+    for (int frame = 0; frame < g_frames; ++frame)
     {
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < k_instances; ++i)
+        for (int i = 0; i < g_instances; ++i)
         {
             float* rows = stream.fill();
             const float x = float(i % 400) * 2, y = float(i / 400 % 300) * 2;
@@ -203,17 +208,23 @@ void bench_stream(bool map_range)
             after_first = stream.allocations();
     }
     std::printf("vertex stream, %s: %d instance records a frame, %d frames\n",
-                map_range ? "glMapBufferRange" : "glBufferData + glMapBuffer", k_instances, k_frames);
+                map_range ? "glMapBufferRange" : "glBufferData + glMapBuffer", g_instances, g_frames);
     std::printf("  time a frame (fill, draw, recycle):  %.2f ms (filling alone %.2f ms)\n",
-                total * 1000 / k_frames, fill_total * 1000 / k_frames);
+                total * 1000 / g_frames, fill_total * 1000 / g_frames);
     std::printf("  allocations after the first frame:   %d\n", stream.allocations() - after_first);
     glExt.glMapBufferRange = nullptr;
     g_use_mbr.value = 0;
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--small") == 0)
+    {
+        g_list_vertices = 30000;
+        g_instances = 1000;
+        g_frames = 10;
+    }
     if (std::getenv("DISPLAY") == nullptr)
     {
         std::fprintf(stderr, "geom_gl_bench: no DISPLAY\n");

@@ -1,6 +1,6 @@
 // Measures how fast deflated zip members held in memory are read whole, on one core: minizip's own
 // streaming inflate (zlib) against zip_read_current_member. Prints MB/s of unpacked bytes (10^6 bytes per
-// second) per kind of content and member size. Usage: zip_bench [seconds per case]
+// second) per kind of content and member size. Usage: zip_bench [seconds per case] [--small]
 #include "core/files/FILE_compress.h"
 #include "core/types/UTL_clock.h"
 
@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -122,23 +123,36 @@ static double measure(const std::vector<char>& bytes, bool fast, double min_seco
 
 int main(int argc, char** argv)
 {
-    const double min_seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
+    double min_seconds = 1.0;
+    // --small: a 32nd of each case (1 MiB members, a 32nd of the small ones), a quick check that it runs.
+    int shrink = 1;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--small") == 0)
+            shrink = 32;
+        else
+            min_seconds = std::atof(argv[i]);
+    }
     struct bench_case
     {
-        const char* label;
+        const char* kind;
         bool text;
         size_t member_size;
         int count;
     };
-    const bench_case cases[] = {{"text, 1 x 32 MiB", true, 32u << 20, 1},
-                                {"text, 512 x 64 KiB", true, 64u << 10, 512},
-                                {"text, 4096 x 4 KiB", true, 4u << 10, 4096},
-                                {"binary, 1 x 32 MiB", false, 32u << 20, 1},
-                                {"binary, 512 x 64 KiB", false, 64u << 10, 512}};
+    const bench_case cases[] = {{"text", true, (32u << 20) / shrink, 1},
+                                {"text", true, 64u << 10, 512 / shrink},
+                                {"text", true, 4u << 10, 4096 / shrink},
+                                {"binary", false, (32u << 20) / shrink, 1},
+                                {"binary", false, 64u << 10, 512 / shrink}};
     std::printf("Reading deflated members from memory, one thread, at least %.1f s per case\n", min_seconds);
     std::printf("%-24s %14s %14s %8s\n", "content", "minizip MB/s", "ours MB/s", "ratio");
     for (const bench_case& one : cases)
     {
+        char label[64];
+        const bool mebibytes = one.member_size >= (1u << 20);
+        snprintf(label, sizeof label, "%s, %d x %zu %s", one.kind, one.count,
+                 one.member_size >> (mebibytes ? 20 : 10), mebibytes ? "MiB" : "KiB");
         std::vector<std::string> members;
         for (int i = 0; i < one.count; ++i)
             members.push_back(one.text ? text_like(one.member_size, i + 1)
@@ -146,7 +160,7 @@ int main(int argc, char** argv)
         const std::vector<char> archive = make_archive(members);
         const double slow = measure(archive, false, min_seconds);
         const double fast = measure(archive, true, min_seconds);
-        std::printf("%-24s %14.1f %14.1f %8.2f\n", one.label, slow, fast, slow > 0 ? fast / slow : 0.0);
+        std::printf("%-24s %14.1f %14.1f %8.2f\n", label, slow, fast, slow > 0 ? fast / slow : 0.0);
     }
     return 0;
 }

@@ -13,6 +13,7 @@ packages=(
     fonts-dejavu-core fonts-droid-fallback
     locales
     qhull-bin
+    time unzip curl
     libgtk2.0-0 dbus python3-dbus python3-gi
 )
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <type_traits>
 #include <unordered_map>
 
 namespace
@@ -28,7 +30,7 @@ template <typename T> void list_append(T*& head, T* element)
     head->prev = element;
 }
 
-template <typename T> void list_delete(T*& head, T* element)
+template <typename T> void list_unlink(T*& head, T* element)
 {
     if (element->next == element)
         head = nullptr;
@@ -39,6 +41,11 @@ template <typename T> void list_delete(T*& head, T* element)
         element->prev->next = element->next;
         element->next->prev = element->prev;
     }
+}
+
+template <typename T> void list_delete(T*& head, T* element)
+{
+    list_unlink(head, element);
     delete element;
 }
 
@@ -138,6 +145,7 @@ Chull3D_face::Chull3D_face(Chull3D* hull, Chull3D_edge* e, Chull3D_vertex* p)
         edge->faces[edge->faces[0] == nullptr ? 0 : 1] = this;
     hull->keep_plane(this);
     hull->add_face(this);
+    hull->m_cone_faces.push_back(this);
 }
 
 void Chull3D_face::make_ccw(Chull3D_edge* e, Chull3D_vertex* p)
@@ -164,13 +172,35 @@ void Chull3D_face::make_ccw(Chull3D_edge* e, Chull3D_vertex* p)
 
 Chull3D::Chull3D(const float* points, int count)
 {
+    // A point at infinity (or NaN) has no place on a hull of finite points, and every orientation test
+    // involving it would be meaningless.
+    int kept = 0;
     for (int i = 0; i < count; ++i)
-        add_vertex(new Chull3D_vertex(points[3 * i], points[3 * i + 1], points[3 * i + 2]));
+    {
+        const float* p = points + 3 * static_cast<size_t>(i);
+        kept += std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+    }
+    const int left_out = std::max(count, 0) - kept;
+    // The input's vertices share one block, which goes when the hull does.
+    static_assert(std::is_trivially_destructible<Chull3D_vertex>::value,
+                  "the block is freed without destructors");
+    m_vertex_block.reset(
+        static_cast<Chull3D_vertex*>(::operator new(sizeof(Chull3D_vertex) * static_cast<size_t>(kept))));
+    m_vertex_block_size = kept;
+    Chull3D_vertex* at = m_vertex_block.get();
+    for (int i = 0; i < count; ++i)
+    {
+        const float* p = points + 3 * static_cast<size_t>(i);
+        if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))
+            add_vertex(new (at++) Chull3D_vertex(p[0], p[1], p[2]));
+    }
+    if (left_out > 0)
+        printf("Chull3D: left out %d points with an infinite or NaN coordinate\n", left_out);
 }
 
 Chull3D::~Chull3D()
 {
-    list_free(vertices);
+    delete_all_vertices();
     list_free(edges);
     list_free(faces);
 }
@@ -192,7 +222,10 @@ void Chull3D::add_face(Chull3D_face* f)
 
 void Chull3D::delete_vertex(Chull3D_vertex* v)
 {
-    list_delete(vertices, v);
+    list_unlink(vertices, v);
+    const Chull3D_vertex* block = m_vertex_block.get();
+    if (!(v >= block && v < block + m_vertex_block_size))
+        delete v;
 }
 
 void Chull3D::delete_edge(Chull3D_edge* e)
@@ -236,7 +269,8 @@ int Chull3D::get_vertex_index(const Chull3D_vertex* v) const
 
 void Chull3D::delete_all_vertices()
 {
-    list_free(vertices);
+    while (vertices != nullptr)
+        delete_vertex(vertices->prev);
 }
 
 // ---- Hull: predicates ----
@@ -261,6 +295,7 @@ void Chull3D::keep_plane(Chull3D_face* f)
         {
             f->plane_slot = static_cast<int32_t>(m_planes.size());
             m_planes.emplace_back();
+            m_waiting.emplace_back();
         }
         else
         {
@@ -289,11 +324,11 @@ void Chull3D::keep_plane(Chull3D_face* f)
 // The volume is (corner 0 - p) . normal: in double precision this has the shape of the classic orientation
 // determinant, whose rounding error stays below (7 + 56 e) e times its permanent (e = 2^-53). Within that
 // bound the exact test decides.
-int Chull3D::plane_sign(const plane_entry& entry, const Chull3D_vertex* p) const
+inline int Chull3D::plane_sign(const plane_entry& entry, const float p[3])
 {
-    const double wx = static_cast<double>(entry.origin[0]) - p->pos[0];
-    const double wy = static_cast<double>(entry.origin[1]) - p->pos[1];
-    const double wz = static_cast<double>(entry.origin[2]) - p->pos[2];
+    const double wx = static_cast<double>(entry.origin[0]) - p[0];
+    const double wy = static_cast<double>(entry.origin[1]) - p[1];
+    const double wz = static_cast<double>(entry.origin[2]) - p[2];
     const double volume = wx * entry.normal[0] + wy * entry.normal[1] + wz * entry.normal[2];
     const double permanent =
         std::fabs(wx) * entry.weight[0] + std::fabs(wy) * entry.weight[1] + std::fabs(wz) * entry.weight[2];
@@ -302,15 +337,79 @@ int Chull3D::plane_sign(const plane_entry& entry, const Chull3D_vertex* p) const
         return 1;
     if (volume < -bound * permanent)
         return -1;
-    return volume_sign(entry.face, p);
+    return exact_sign(entry, p);
+}
+
+int Chull3D::exact_sign(const plane_entry& entry, const float p[3])
+{
+    const Chull3D_face* f = entry.face;
+    return UTL_orient3d_sign(f->vertices[0]->pos, f->vertices[1]->pos, f->vertices[2]->pos, p);
 }
 
 Chull3D_face* Chull3D::first_visible_face(const Chull3D_vertex* p) const
 {
     for (const plane_entry& entry : m_planes)
-        if (entry.face && plane_sign(entry, p) < 0)
+        if (entry.face && plane_sign(entry, p->pos) < 0)
             return entry.face;
     return nullptr;
+}
+
+// ---- Hull: the points waiting on faces ----
+
+// Called once the hull encloses a volume: from then on a point lies outside the hull exactly when it sees
+// one of its faces, and it stays outside until it is added or a face it sees is deleted.
+void Chull3D::start_conflicts()
+{
+    int32_t index = 0;
+    Chull3D_vertex* v = vertices;
+    do
+    {
+        if (!v->processed)
+        {
+            v->wait_index = index++;
+            Chull3D_face* seen = first_visible_face(v);
+            m_seen_by.push_back(seen);
+            if (seen)
+                m_waiting[seen->plane_slot].push_back({{v->pos[0], v->pos[1], v->pos[2]}, v->wait_index});
+        }
+        v = v->next;
+    } while (v != vertices);
+    m_conflicts_ready = true;
+}
+
+// A point that saw a deleted face and lies outside the new hull sees one of the cone faces: the faces it
+// sees form one patch, which reaches from the deleted face across the horizon; at a horizon edge both
+// faces beside it are seen, and so is the cone face between them, whose outward normal lies between
+// theirs. A point that sees no cone face lies inside for good, since the hull only grows.
+void Chull3D::move_conflicts(const Chull3D_vertex* added)
+{
+    m_cone_planes.clear();
+    for (const Chull3D_face* f : m_cone_faces)
+        m_cone_planes.push_back(m_planes[f->plane_slot]);
+    const size_t cones = m_cone_planes.size();
+    for (const Chull3D_face* f : m_visible_faces)
+    {
+        std::vector<waiting_point>& list = m_waiting[f->plane_slot];
+        for (const waiting_point& w : list)
+        {
+            if (w.index == added->wait_index)
+                continue;
+            Chull3D_face* seen = nullptr;
+            for (size_t i = 0; i < cones; ++i)
+                if (plane_sign(m_cone_planes[i], w.pos) < 0)
+                {
+                    seen = m_cone_planes[i].face;
+                    m_waiting[seen->plane_slot].push_back(w);
+                    break;
+                }
+            m_seen_by[w.index] = seen;
+        }
+        // The first faces hold most points; their slots need not keep that room.
+        if (list.capacity() > 4096)
+            std::vector<waiting_point>().swap(list);
+        else
+            list.clear();
+    }
 }
 
 // ---- Hull: construction ----
@@ -360,7 +459,8 @@ int Chull3D::double_triangle()
 int Chull3D::add_one(Chull3D_vertex* p)
 {
     m_adding = p;
-    Chull3D_face* first = first_visible_face(p);
+    Chull3D_face* first =
+        m_conflicts_ready && p->wait_index >= 0 ? m_seen_by[p->wait_index] : first_visible_face(p);
     m_adding_inside = first == nullptr;
     if (first == nullptr)
     {
@@ -372,7 +472,8 @@ int Chull3D::add_one(Chull3D_vertex* p)
     for (size_t i = 0; i < m_visible_faces.size(); ++i)
         for (const Chull3D_edge* e : m_visible_faces[i]->edges)
             for (Chull3D_face* neighbour : e->faces)
-                if (neighbour && !neighbour->visible && plane_sign(m_planes[neighbour->plane_slot], p) < 0)
+                if (neighbour && !neighbour->visible &&
+                    plane_sign(m_planes[neighbour->plane_slot], p->pos) < 0)
                 {
                     neighbour->visible = 1;
                     m_visible_faces.push_back(neighbour);
@@ -380,7 +481,8 @@ int Chull3D::add_one(Chull3D_vertex* p)
     // Only edges of visible faces can be removed or on the horizon. Taken in list order (ascending
     // serial), they are handled as a walk over the whole edge list would handle them; the cone edges
     // made meanwhile border no visible face.
-    std::vector<Chull3D_edge*> candidates;
+    std::vector<Chull3D_edge*>& candidates = m_candidates;
+    candidates.clear();
     for (const Chull3D_face* f : m_visible_faces)
         candidates.insert(candidates.end(), f->edges, f->edges + 3);
     std::sort(candidates.begin(), candidates.end(),
@@ -399,6 +501,9 @@ int Chull3D::add_one(Chull3D_vertex* p)
             m_horizon_edges.push_back(e);
         }
     }
+    if (m_conflicts_ready)
+        move_conflicts(p);
+    m_cone_faces.clear();
     return 1;
 }
 
@@ -472,8 +577,10 @@ void Chull3D::construct_hull()
         if (!v->processed)
         {
             v->processed = 1;
-            add_one(v);
+            const bool outside = add_one(v) == 1;
             s = clean_up(s);
+            if (outside && !m_conflicts_ready && s != nullptr)
+                start_conflicts();
         }
         if (s == nullptr || s == vertices)
             return;

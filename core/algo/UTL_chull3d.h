@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The convex hull of a set of 3-D points, built incrementally: a double-sided starting triangle and a
@@ -11,7 +13,13 @@
 //
 // Every orientation test is exact (see UTL_exact_sign.h), so nearly coplanar inputs (points on a grid,
 // several points on one face) still give a valid, closed hull: a point lying on the plane of a face is
-// never taken for one outside it.
+// never taken for one outside it. Points with an infinite or NaN coordinate are left out.
+//
+// Each point not yet added waits on one face that it sees (none once it lies inside the hull), so an
+// addition starts from that face and finds the rest of the faces it sees across edges, and the points
+// waiting on the faces it deletes move to the new faces they see. The lists come out exactly as when
+// every face is tested for every point and each cleanup walks every list: the same points are added in
+// the same order, each removing the same faces and appending the same new ones.
 //
 // Not thread-safe: one thread owns a hull. All elements live in circular doubly-linked lists owned by the
 // Chull3D; new elements go to the tail (just before the head).
@@ -34,6 +42,10 @@ struct Chull3D_vertex
     int16_t processed = 0;
     Chull3D_vertex* prev = nullptr;
     Chull3D_vertex* next = nullptr;
+
+    // Once the hull encloses a volume, the point's place among those still to be added then (-1 for the
+    // points added before).
+    int32_t wait_index = -1;
 };
 
 struct Chull3D_edge
@@ -85,7 +97,8 @@ class Chull3D
 {
 public:
     // One vertex per x, y, z triple of `points`, in order; `count` points (none when 0 or less). The
-    // floats are copied.
+    // floats are copied. A point with a coordinate that is infinite or NaN gets no vertex; when there are
+    // any, a developer message on standard output says how many were left out.
     Chull3D(const float* points, int count);
     // Frees every vertex, then every edge, then every face.
     ~Chull3D();
@@ -153,6 +166,15 @@ private:
 
     void delete_all_vertices();
 
+    // The storage of the vertices made from the input points (they need no destructor); other vertices
+    // (add_vertex) are freed one by one.
+    struct block_release
+    {
+        void operator()(Chull3D_vertex* block) const { ::operator delete(block); }
+    };
+    std::unique_ptr<Chull3D_vertex, block_release> m_vertex_block;
+    int m_vertex_block_size = 0;
+
     // Every face's plane in one array, so that looking for a face that a point sees sweeps contiguous
     // memory rather than following the face list: corner 0, and per component the unnormalised normal
     // (corner 1 - corner 0) x (corner 2 - corner 0) in double with the sum of the magnitudes of its two
@@ -166,8 +188,14 @@ private:
     };
     void keep_plane(Chull3D_face* f);
     // volume_sign through the table: the double evaluation where its error bound decides, else exact.
-    int plane_sign(const plane_entry& entry, const Chull3D_vertex* p) const;
+    static inline int plane_sign(const plane_entry& entry, const float p[3]);
+    // The exact test, kept out of line so that the double evaluation inlines where it is called.
+    static int exact_sign(const plane_entry& entry, const float p[3]);
     Chull3D_face* first_visible_face(const Chull3D_vertex* p) const;
+    // Hands every point not yet added to a face it sees; from then on an addition starts from that face.
+    void start_conflicts();
+    // Moves the points waiting on the visible faces to the cone faces they see.
+    void move_conflicts(const Chull3D_vertex* added);
 
     std::vector<plane_entry> m_planes;
     std::vector<int32_t> m_free_planes;
@@ -183,4 +211,20 @@ private:
     std::vector<Chull3D_edge*> m_removed_edges;
     std::vector<Chull3D_vertex*> m_removed_ends;
     std::vector<Chull3D_vertex*> m_cone_ends;
+    std::vector<Chull3D_face*> m_cone_faces;
+    std::vector<Chull3D_edge*> m_candidates;
+
+    // Every point not yet added waits on a face it sees (the hull has volume from the first addition
+    // on): its copy sits in the list of that face's table slot, so that moving the points of deleted
+    // faces reads contiguous memory, and m_seen_by names the face by the point's wait_index (null once
+    // the point lies inside).
+    struct waiting_point
+    {
+        float pos[3];
+        int32_t index;
+    };
+    bool m_conflicts_ready = false;
+    std::vector<std::vector<waiting_point>> m_waiting;
+    std::vector<Chull3D_face*> m_seen_by;
+    std::vector<plane_entry> m_cone_planes;
 };

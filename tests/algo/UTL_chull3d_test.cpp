@@ -2,6 +2,7 @@
 #include "core/algo/UTL_chull3d.h"
 
 #include "tests/algo/hull_oracle_fixture.h"
+#include "tests/algo/hull_plain_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -310,6 +313,281 @@ TEST(Chull3DExact, SmallRandomSetsAreTheirHulls)
         }
     }
 }
+
+// ---- Points that are not finite ----
+
+struct non_finite_case
+{
+    const char* label;
+    std::vector<float> points;                           // finite ones
+    std::vector<std::pair<size_t, test_point>> inserted; // (place among the points, point)
+};
+
+void PrintTo(const non_finite_case& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class NonFiniteHull : public testing::TestWithParam<non_finite_case>
+{
+};
+
+// A point at infinity once freed faces still in use, and a NaN one made a flat two-faced hull; they are
+// left out, so the hull is exactly the one of the finite points.
+TEST_P(NonFiniteHull, IsTheHullOfTheFinitePoints)
+{
+    const non_finite_case& c = GetParam();
+    std::vector<test_point> all = test_points_of(c.points);
+    for (const auto& [place, point] : c.inserted)
+        all.insert(all.begin() + static_cast<std::ptrdiff_t>(place), point);
+    std::vector<float> buffer;
+    for (const test_point& p : all)
+        buffer.insert(buffer.end(), p.begin(), p.end());
+
+    testing::internal::CaptureStdout();
+    Chull3D finite(c.points.data(), static_cast<int>(c.points.size() / 3));
+    finite.compute();
+    const std::string finite_said = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    Chull3D mixed(buffer.data(), static_cast<int>(all.size()));
+    mixed.compute();
+    const std::string said = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(said, "Chull3D: left out " + std::to_string(c.inserted.size()) +
+                        " points with an infinite or NaN coordinate\n" + finite_said);
+    EXPECT_TRUE(chull3d_lists(mixed) == chull3d_lists(finite));
+    const test_hull hull = computed_hull(buffer);
+    if (!c.points.empty())
+    {
+        test_expect_hull_of(test_points_of(c.points), hull);
+    }
+    EXPECT_EQ(hull.vertices.size(), static_cast<size_t>(finite.get_n_vertices()));
+}
+
+static std::vector<float> grid_cloud(int count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<float> points;
+    for (int i = 0; i < 3 * count; ++i)
+        points.push_back(grid_coordinate(random));
+    return points;
+}
+
+static const float k_inf = std::numeric_limits<float>::infinity();
+static const float k_nan = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, NonFiniteHull,
+    testing::Values(
+        non_finite_case{"one infinite coordinate among 20", grid_cloud(19, 1), {{7, {0.25f, k_inf, 0}}}},
+        non_finite_case{"minus infinity first", grid_cloud(19, 2), {{0, {-k_inf, 0, 0}}}},
+        non_finite_case{"NaN point", grid_cloud(19, 3), {{5, {k_nan, k_nan, k_nan}}}},
+        non_finite_case{
+            "NaN in one coordinate among the first three", grid_cloud(30, 4), {{1, {0, 0, k_nan}}}},
+        non_finite_case{"infinite among 2000", grid_cloud(1999, 5), {{1000, {k_inf, k_inf, -k_inf}}}},
+        non_finite_case{
+            "several kinds among 2000",
+            grid_cloud(1996, 6),
+            {{0, {k_nan, 0, 0}}, {3, {0, -k_inf, 0}}, {500, {k_inf, k_inf, k_inf}}, {1999, {0, 0, k_nan}}}},
+        non_finite_case{"a tetrahedron and infinities",
+                        {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1},
+                        {{2, {k_inf, 0, 0}}, {4, {0, k_inf, 0}}}},
+        non_finite_case{"nothing finite", {}, {{0, {k_inf, 1, 1}}, {1, {k_nan, 1, 1}}, {2, {1, 1, -k_inf}}}}),
+    [](const testing::TestParamInfo<non_finite_case>& param_info)
+    { return test_param_name(param_info.param.label); });
+
+// ---- The same lists as the plain procedure ----
+
+// Additions start from a face the point was found to see and cleanups visit only what changed; the
+// plain procedure tests every face for every point and walks every list. Both must leave the same
+// vertices, edges and faces in the same order, with the same links between them.
+struct plain_case
+{
+    const char* label;
+    std::function<std::vector<float>()> points;
+    // The points lie on the grid that the oracle checks exactly (else only the lists are compared).
+    bool on_grid = true;
+};
+
+void PrintTo(const plain_case& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class SameAsPlain : public testing::TestWithParam<plain_case>
+{
+};
+
+TEST_P(SameAsPlain, LeavesTheSameListsInTheSameOrder)
+{
+    const std::vector<float> points = GetParam().points();
+    testing::internal::CaptureStdout();
+    const hull_lists expected = plain_hull_lists(points);
+    const std::string expected_said = testing::internal::GetCapturedStdout();
+
+    testing::internal::CaptureStdout();
+    Chull3D hull(points.data(), static_cast<int>(points.size() / 3));
+    hull.compute();
+    const std::string said = testing::internal::GetCapturedStdout();
+    const hull_lists lists = chull3d_lists(hull);
+
+    EXPECT_EQ(said, expected_said);
+    ASSERT_EQ(lists.vertices.size(), expected.vertices.size());
+    ASSERT_EQ(lists.edges.size(), expected.edges.size());
+    ASSERT_EQ(lists.faces.size(), expected.faces.size());
+    EXPECT_EQ(lists.vertices, expected.vertices);
+    for (size_t i = 0; i < lists.edges.size(); ++i)
+        ASSERT_EQ(lists.edges[i], expected.edges[i]) << "edge " << i;
+    for (size_t i = 0; i < lists.faces.size(); ++i)
+        ASSERT_EQ(lists.faces[i], expected.faces[i]) << "face " << i;
+    if (!lists.faces.empty())
+    {
+        test_hull arrays;
+        arrays.vertices = lists.vertices;
+        for (const auto& f : lists.faces)
+            arrays.faces.push_back({f[0], f[1], f[2]});
+        if (GetParam().on_grid)
+        {
+            test_expect_hull_of(test_points_of(points), arrays);
+        }
+    }
+}
+
+static std::vector<float> flatten(const std::vector<test_point>& points)
+{
+    std::vector<float> buffer;
+    for (const test_point& p : points)
+        buffer.insert(buffer.end(), p.begin(), p.end());
+    return buffer;
+}
+
+static std::vector<float> shuffled(std::vector<test_point> points, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::shuffle(points.begin(), points.end(), random);
+    return flatten(points);
+}
+
+static std::vector<test_point> lattice(int side)
+{
+    std::vector<test_point> points;
+    for (int x = 0; x < side; ++x)
+        for (int y = 0; y < side; ++y)
+            for (int z = 0; z < side; ++z)
+                points.push_back({float(x), float(y), float(z)});
+    return points;
+}
+
+// Every whole-numbered point at distance 25 from the origin: all on one sphere, many on one plane.
+static std::vector<test_point> whole_points_on_a_sphere()
+{
+    std::vector<test_point> points;
+    for (int x = -25; x <= 25; ++x)
+        for (int y = -25; y <= 25; ++y)
+            for (int z = -25; z <= 25; ++z)
+                if (x * x + y * y + z * z == 625)
+                    points.push_back({float(x), float(y), float(z)});
+    return points;
+}
+
+static std::vector<float> float_sphere(int count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> normal;
+    std::vector<float> points;
+    for (int i = 0; i < count; ++i)
+    {
+        const double x = normal(random), y = normal(random), z = normal(random);
+        const double length = std::sqrt(x * x + y * y + z * z);
+        points.insert(points.end(), {float(x / length), float(y / length), float(z / length)});
+    }
+    return points;
+}
+
+// Shells of growing (or shrinking) radius, a shell at a time: with growing shells each point sees much
+// of the hull, which is rebuilt again and again; with shrinking ones most points wait and drop out.
+static std::vector<float> shells(bool growing)
+{
+    std::vector<float> points;
+    for (int shell = 1; shell <= 12; ++shell)
+    {
+        const float radius = float(growing ? shell : 13 - shell);
+        const std::vector<float> unit = float_sphere(60, static_cast<unsigned>(shell));
+        for (float value : unit)
+            points.push_back(value * radius);
+    }
+    return points;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, SameAsPlain,
+    testing::Values(
+        plain_case{"cloud", [] { return grid_cloud(1500, 21); }},
+        plain_case{"float cube",
+                   []
+                   {
+                       std::mt19937 random(20);
+                       std::uniform_real_distribution<float> coordinate(-1, 1);
+                       std::vector<float> points(3 * 1500);
+                       for (float& value : points)
+                           value = coordinate(random);
+                       return points;
+                   },
+                   false},
+        plain_case{"float sphere", [] { return float_sphere(1500, 22); }, false},
+        plain_case{"lattice in order", [] { return flatten(lattice(7)); }},
+        plain_case{"lattice shuffled", [] { return shuffled(lattice(7), 23); }},
+        plain_case{"whole points on a sphere", [] { return shuffled(whole_points_on_a_sphere(), 24); }},
+        plain_case{"whole points on a sphere in order", [] { return flatten(whole_points_on_a_sphere()); }},
+        plain_case{"repeated points",
+                   []
+                   {
+                       std::vector<test_point> once = test_points_of(grid_cloud(60, 25)), all;
+                       for (int copy = 0; copy < 4; ++copy)
+                           all.insert(all.end(), once.begin(), once.end());
+                       return shuffled(all, 26);
+                   }},
+        plain_case{"points in a plane",
+                   []
+                   {
+                       std::vector<test_point> points;
+                       for (int x = 0; x < 15; ++x)
+                           for (int y = 0; y < 15; ++y)
+                               points.push_back({float(x), float(y), float(x + 2 * y)});
+                       return shuffled(points, 27);
+                   }},
+        plain_case{"points on a line",
+                   [] { return std::vector<float>{0, 0, 0, 1, 2, 3, 3, 6, 9, -2, -4, -6, 5, 10, 15}; }},
+        plain_case{"no points", [] { return std::vector<float>{}; }},
+        plain_case{"collinear start",
+                   []
+                   {
+                       std::vector<float> points = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0};
+                       const std::vector<float> rest = flatten(lattice(4));
+                       points.insert(points.end(), rest.begin(), rest.end());
+                       return points;
+                   }},
+        plain_case{"paraboloid sorted along x",
+                   []
+                   {
+                       std::vector<test_point> points;
+                       for (int x = -12; x <= 12; ++x)
+                           for (int y = -12; y <= 12; ++y)
+                               points.push_back({float(x), float(y), float(x * x + y * y)});
+                       return flatten(points);
+                   }},
+        plain_case{"moment curve",
+                   []
+                   {
+                       std::vector<test_point> points;
+                       for (int step = 1; step <= 100; ++step)
+                           points.push_back({float(step), float(step * step), float(step * step * step)});
+                       return flatten(points);
+                   }},
+        plain_case{"growing shells", [] { return shells(true); }, false},
+        plain_case{"shrinking shells", [] { return shells(false); }, false}),
+    [](const testing::TestParamInfo<plain_case>& param_info)
+    { return test_param_name(param_info.param.label); });
 
 // ---- Export ----
 
