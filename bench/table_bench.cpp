@@ -29,6 +29,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -107,6 +108,9 @@ void completion_keystroke_figure()
         std::fprintf(stderr, "table_bench: no folder for the texture tree\n");
         return;
     }
+    // A tree changed within the settling time is scanned again at every keystroke; the figure is for a
+    // tree at rest, as a user's texture folder is.
+    std::this_thread::sleep_for(std::chrono::nanoseconds(gui_texture_settle_ns + 100000000));
     gui_property_table_content content;
     std::vector<double> scans;
     for (int round = 0; round < 3; ++round)
@@ -133,7 +137,7 @@ void completion_keystroke_figure()
                 "(%zu names left by the last)\n",
                 content.texture_names.size(), percentile(times, 0.5), percentile(times, 1.0), times.size(),
                 items.size());
-    std::printf("completion session's folder scan: %.2f ms median of 3\n", percentile(scans, 0.5));
+    std::printf("texture folder scan: %.2f ms median of 3\n", percentile(scans, 0.5));
     nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 

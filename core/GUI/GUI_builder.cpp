@@ -631,9 +631,12 @@ void gui_builder::ADD_dropdown(int id, bool owns)
 
 void gui_builder::ADD_dropdown_v11(int id)
 {
+    // The empty style has no font, and a dropdown without one draws no text: the label and the list's items
+    // take the standard font in the colour of the other dropdown's.
+    const gui_font_style_info style(0, 86);
     if (gui_widget* parent = parent_with_controller("ADD_dropdown_v11"))
-        control_add_helper(new gui_dropdown(id, "dropdown.png", m_controller, parent, gui_font_style_info(),
-                                            false, "button_rad_v11_dropdown.png", gui_font_style_info()));
+        control_add_helper(new gui_dropdown(id, "dropdown.png", m_controller, parent, style, false,
+                                            "button_rad_v11_dropdown.png", style));
 }
 
 void gui_builder::add_toggle(const std::string& image, int id, const std::string& label,

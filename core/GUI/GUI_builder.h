@@ -200,6 +200,8 @@ public:
     // A dropdown over the controller's dropdown side. The controller owns the tree the dropdown hangs in,
     // so the dropdown never owns it: `owns` set is logged and ignored.
     void ADD_dropdown(int id, bool owns);
+    // The same over the item sheet "button_rad_v11_dropdown.png"; label and items in the standard font,
+    // colour 86.
     void ADD_dropdown_v11(int id);
 
     // Buttons whose picture goes through `res`; the label is set on every phase.

@@ -521,7 +521,6 @@ void gui_property_table_content::get_nth_cell(int column, int row, pnl_cell_cont
 
 void gui_property_table_content::set_nth_cell(int column, int row, pnl_cell_content const& cell)
 {
-    texture_scan_due = true;
     gui_prop_helper* line = row_at(row);
     if (line == nullptr || column <= 0 || line->offset == -1)
         return;
@@ -556,7 +555,6 @@ void gui_property_table_content::set_sel(gui_prop_helper* row, int column)
 
 void gui_property_table_content::select_cell(int column, int row)
 {
-    texture_scan_due = true;
     gui_prop_helper* line = row_at(row);
     if (line == nullptr || line->offset == -1)
         return;
@@ -657,8 +655,7 @@ void gui_property_table_content::load_texture_names_from_dir(std::string const& 
 {
     texture_root = folder;
     texture_names.clear();
-    rebuild_textures_recursive(folder, std::string(), texture_names);
-    texture_scan_due = false;
+    rebuild_textures_recursive(folder, std::string(), texture_names, &texture_stamps);
 }
 
 void gui_property_table_content::tex_filter_cb(std::string const& text, std::vector<std::string>& items,
@@ -670,8 +667,8 @@ void gui_property_table_content::tex_filter_cb(std::string const& text, std::vec
         items.clear();
         return;
     }
-    // A scan of a large tree takes several frames, so a completion session scans once, not per keystroke.
-    if (self->texture_scan_due)
+    // A scan of a large tree takes several frames: a keystroke scans again only when a folder changed.
+    if (gui_texture_folders_changed(self->texture_stamps))
         self->load_texture_names_from_dir(self->texture_root);
     gui_texture_filter(self->texture_names, text, items);
 }

@@ -2,6 +2,7 @@
 
 #include "core/GUI/UTL_broadcaster.h"
 #include "core/GUI/UTL_typeinfo.h"
+#include "core/GUI/gui_texture_names.h"
 #include "core/GUI/pnl_table_content.h"
 
 #include <map>
@@ -285,8 +286,8 @@ public:
     // (`rebuild_textures_recursive`).
     void load_texture_names_from_dir(std::string const& folder);
     // The completion list of texture cells: the names holding every typed word (`gui_texture_filter`).
-    // `content` is the content. The first call of a completion session scans `texture_root` again, so that
-    // files added since show; a session ends with a selection (a click on a cell) or a stored value.
+    // `content` is the content. A call scans `texture_root` again when a folder of the last scan changed
+    // (`gui_texture_folders_changed`), so that files added while the user types show at once.
     static void tex_filter_cb(std::string const& text, std::vector<std::string>& items, void* content);
     // Tab in a texture cell: completes over the names of the last filter call, without a scan
     // (`gui_texture_complete`). Without a content (a texture row made outside `add_texture_prop`) both
@@ -295,8 +296,8 @@ public:
 
     std::set<std::string> texture_names;
     std::string texture_root;
-    // Whether the next filter call scans the folder (a new completion session).
-    bool texture_scan_due = true;
+    // The folders of the last scan of `texture_root`.
+    gui_texture_scan_stamps texture_stamps;
     std::vector<gui_prop_helper*> visible_rows;
     std::vector<gui_prop_helper*> rows;
     typeinfo_t const* spec_type = nullptr;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <ctime>
 #include <utility>
 
 namespace
@@ -21,7 +22,41 @@ struct texture_scan
     std::string root;
     std::set<std::string>* names;
     std::set<folder_key> seen;
+    gui_texture_scan_stamps* stamps;
 };
+
+int64_t nanoseconds(timespec const& time)
+{
+    return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+gui_texture_folder_stamp stamp_folder(std::string const& full)
+{
+    gui_texture_folder_stamp stamp;
+    stamp.path = full;
+    struct stat info;
+    if (stat(full.c_str(), &info) != 0)
+        return stamp;
+    stamp.found = true;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.modified_ns = nanoseconds(info.st_mtim);
+    stamp.changed_ns = nanoseconds(info.st_ctim);
+    return stamp;
+}
+
+bool same_stamp(gui_texture_folder_stamp const& a, gui_texture_folder_stamp const& b)
+{
+    return a.found == b.found && a.device == b.device && a.inode == b.inode &&
+           a.modified_ns == b.modified_ns && a.changed_ns == b.changed_ns;
+}
+
+// A folder changed so shortly before the scan that a later change may carry the same times.
+bool unsettled(gui_texture_folder_stamp const& stamp, int64_t scanned_ns)
+{
+    const int64_t settled_before = scanned_ns - gui_texture_settle_ns;
+    return stamp.found && (stamp.modified_ns >= settled_before || stamp.changed_ns >= settled_before);
+}
 
 // The listing cannot tell an empty folder from one it could not open, so the folder is opened here first.
 bool folder_readable(std::string const& full)
@@ -45,6 +80,9 @@ bool enter_folder(texture_scan& scan, std::string const& full)
 void scan_folder(texture_scan& scan, std::string const& relative, int depth)
 {
     const std::string full = path_to_full_helper(scan.root + relative);
+    // Stamped before the listing: a change while it runs leaves a stamp that differs at the next check.
+    if (scan.stamps != nullptr)
+        scan.stamps->folders.push_back(stamp_folder(full));
     if (!folder_readable(full))
     {
         nimbrel_log_write(2, "GUI", "Texture folder %s cannot be read; its textures are not listed.",
@@ -114,15 +152,34 @@ bool gui_texture_name_is_image(std::string const& name)
 }
 
 void rebuild_textures_recursive(std::string const& root, std::string const& relative,
-                                std::set<std::string>& names)
+                                std::set<std::string>& names, gui_texture_scan_stamps* stamps)
 {
+    if (stamps != nullptr)
+    {
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        stamps->folders.clear();
+        stamps->scanned_ns = nanoseconds(now);
+        stamps->taken = true;
+    }
     if (root.empty() && relative.empty())
         return;
     texture_scan scan;
     scan.root = root;
     scan.names = &names;
+    scan.stamps = stamps;
     enter_folder(scan, path_to_full_helper(root + relative));
     scan_folder(scan, relative, 0);
+}
+
+bool gui_texture_folders_changed(gui_texture_scan_stamps const& stamps)
+{
+    if (!stamps.taken)
+        return true;
+    for (gui_texture_folder_stamp const& seen : stamps.folders)
+        if (unsettled(seen, stamps.scanned_ns) || !same_stamp(seen, stamp_folder(seen.path)))
+            return true;
+    return false;
 }
 
 void gui_texture_filter(std::set<std::string> const& names, std::string const& text,

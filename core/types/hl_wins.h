@@ -42,6 +42,7 @@ public:
     int win_id = WIN_MAIN;      // the window on show
     int open_win = WIN_MAIN;    // the open window: what widgets, key routing, menus and the shell test
     int mouse_win = WIN_MAIN;   // the window the last pointer position refers to
+    int mouse_gl_window = 0;    // 1 when that position came from the second GL window of a set of two
     float win_x = 0, win_y = 0; // left and bottom edge of the current window in the screen, UI units
     float win_w = 0, win_h = 0; // size of the current window, UI units
     int is_full = 0;            // full-screen mode chosen

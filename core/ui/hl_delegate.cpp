@@ -117,7 +117,8 @@ void nimbrel_window_delegate::load_mxy(int x, int y)
     const float scale = ui_scale();
     mnw.mouse_x = static_cast<float>(x) / scale;
     mnw.mouse_y = static_cast<float>(wins.scr_h - y) / scale;
-    if (gl_window_count() == 2 && window_index == 1)
+    wins.mouse_gl_window = gl_window_count() == 2 && window_index == 1 ? 1 : 0;
+    if (wins.mouse_gl_window == 1)
     {
         wins.mouse_win = 0;
         mnw.mouse_x += static_cast<float>(wins.scr_w) / scale;

@@ -281,7 +281,7 @@ TEST_F(BuilderLeaves, EachAddMakesItsWidgetInTheCurrentContainer)
              ASSERT_NE(d, nullptr);
              EXPECT_EQ(d->image, "dropdown.png");
              EXPECT_FALSE(d->owns_provider);
-             expect_same_style(d->style, gui_font_style_info());
+             expect_same_style(d->style, gui_font_style_info(0, 86));
          }},
         {"ADD_image_radio_button outside a group",
          [](gui_builder& b) { b.ADD_image_radio_button("tiles.png", 1, 2, 30, 40, 19); },

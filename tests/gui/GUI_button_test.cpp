@@ -281,6 +281,72 @@ TEST_F(button_sheets, LabelsMeasureWithTheirFont)
     EXPECT_EQ(h, int(std::lround(2 * line_h)));
 }
 
+// The label's lines are stacked one line height apart and centred as a block on the widget's middle: line i
+// of n is centred (n - 1 - 2i) h / 2 above it, each queued in the phase's style at the anchor that the
+// alignment or the check box's gap gives, unwrapped and without a fixed advance.
+TEST_F(button_sheets, LabelLinesAreStackedAboutTheMiddleAtTheAlignedAnchor)
+{
+    sheet("check.png", 20, 120);
+    const gui_font_style_info style(0, 70);
+    OGL_font* font = style.get_main_font();
+    ASSERT_NE(font, nullptr);
+    const float h = font->get_minimum_height_for_aligned_text();
+    const struct
+    {
+        const char* name;
+        const char* label;
+        const char* sheet;
+        int align;
+        float x;
+        just_t just;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"one line, centred", "Solo", "", 1, 110, 1, {"Solo"}},
+        {"two lines, left", "Top\nBottom", "", 0, 17, 0, {"Top", "Bottom"}},
+        {"empty lines dropped, right", "\nOne\n\nTwo\nThree\n", "", 2, 203, 2, {"One", "Two", "Three"}},
+        {"beside a check box", "Tick\nme", "check.png", 1, 10 + 4 + 20, 0, {"Tick", "me"}},
+    };
+    const float middle = (20 + 120) / 2.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        probe_button b(c.sheet, 6);
+        for (auto& phase_style : b.phase_style)
+            phase_style = style;
+        if (c.sheet[0] != '\0')
+            b.reset_image_stack(6, dg_button_value_stack, 4);
+        b.set_all_label(c.label);
+        b.set_label_align(c.align);
+        b.set_width_minima(0, 7);
+        b.set_opacity(0.5f);
+        place(b, 10, 20, 210, 120);
+        int box[4];
+        b.get_bounds(box);
+        OGL_draw_context dc; // never given streams: strings are only queued
+        b.draw(&dc, box, box);
+        ASSERT_EQ(dc.layers().size(), 2u);
+        ASSERT_EQ(dc.layers()[1].size(), 1u);
+        const auto& choice = *dc.layers()[1].begin();
+        EXPECT_EQ(choice.first.font, font);
+        EXPECT_EQ(choice.first.colour, 70);
+        EXPECT_FLOAT_EQ(choice.first.alpha, 0.5f);
+        const auto& calls = choice.second;
+        ASSERT_EQ(calls.size(), c.lines.size());
+        const float n = float(c.lines.size());
+        for (size_t i = 0; i < calls.size(); ++i)
+        {
+            SCOPED_TRACE(c.lines[i]);
+            const float centre = middle + (n - 1 - 2 * float(i)) * h / 2;
+            EXPECT_EQ(calls[i].text, c.lines[i]);
+            EXPECT_FLOAT_EQ(calls[i].x, c.x);
+            EXPECT_FLOAT_EQ(calls[i].y, font->aligned_y_for_box(centre, centre));
+            EXPECT_EQ(calls[i].just, c.just);
+            EXPECT_FLOAT_EQ(calls[i].wrap_width, 9999);
+            EXPECT_FLOAT_EQ(calls[i].advance, 0);
+        }
+    }
+}
+
 TEST_F(button_sheets, IconAndBackgroundUniteIntoTheTexturedBox)
 {
     sheet("wide.png", 40, 10);

@@ -8,6 +8,7 @@
 #include "core/GUI/GUI_slider.h"
 #include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget_controller.h"
+#include "core/OGL/OGL_font.h"
 #include "core/OGL/OGL_window_set.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
@@ -22,6 +23,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -165,6 +167,47 @@ TEST_F(choices_window, TheListOpensBelowTheDropdownAnItemIsChosenAndTheListClose
     gallery_frames_for(30);
     EXPECT_EQ(shown_at(last[0] + 4, (last[1] + last[3]) / 2), (rgb{0, 0, 0})) << "the list is gone";
     EXPECT_EQ(m_screen->selected, 2);
+}
+
+// The dropdown writes its selected item's label in the standard font, dark on the picture's light face:
+// the dark pixels of the picture's band start at the label's inset and end where the label's width ends.
+TEST_F(choices_window, TheDropdownShowsTheSelectedItemsLabel)
+{
+    auto* dropdown = widget<gui_dropdown>(gallery_dropdown_id);
+    ASSERT_NE(dropdown, nullptr);
+    OGL_font* font = dropdown->style.get_main_font();
+    ASSERT_NE(font, nullptr) << "a dropdown without a font draws no label";
+    int box[4];
+    dropdown->get_bounds(box);
+    const int picture_height = gui_resource_y("dropdown.png");
+    const int band_bottom = box[1] + (box[3] - box[1] - picture_height) / 2;
+    const int left = box[0] + 8, width = 100, bottom = band_bottom + 3, height = picture_height - 6;
+    for (const int item : {0, 2})
+    {
+        SCOPED_TRACE(gallery_choice_labels[item]);
+        m_screen->selected = item;
+        gallery_frames_for(30);
+        gallery_one_frame();
+        glFinish();
+        std::vector<unsigned char> band(size_t(width * height * 4));
+        glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
+        int dark = 0, first = -1, last = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const unsigned char* p = &band[size_t((y * width + x) * 4)];
+                if (p[0] + p[1] + p[2] >= 3 * 128)
+                    continue;
+                ++dark;
+                first = first < 0 ? x : std::min(first, x);
+                last = std::max(last, x);
+            }
+        const float label_width = font->measure_string(gallery_choice_labels[item]);
+        EXPECT_GT(dark, 20) << "the label's strokes";
+        EXPECT_NEAR(float(left + first), float(box[0] + 15), 3.0f) << "the label starts at its inset";
+        EXPECT_NEAR(float(left + last), float(box[0] + 15) + label_width, 3.0f)
+            << "and is as wide as the text";
+    }
 }
 
 TEST_F(choices_window, ASliderDragLandsOnADetent)

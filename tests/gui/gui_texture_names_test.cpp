@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -138,35 +139,121 @@ TEST_F(texture_tree, FilterKeepsNamesHoldingEveryWordInAnyOrderAndCase)
     EXPECT_EQ(items[0], "terrain/grass/dry_grass.png");
 }
 
-TEST_F(texture_tree, EachCompletionSessionScansOnceSoNewFilesShowInTheNext)
+// Makes the last scan look as if it ran long after the folders' last change, so that only a change of a
+// folder's times or identity since then can call for a new scan.
+void settle(gui_property_table_content& content)
+{
+    content.texture_stamps.scanned_ns += 10 * gui_texture_settle_ns;
+}
+
+std::vector<std::string> filtered(gui_property_table_content& content, const std::string& text)
 {
     std::vector<std::string> items;
-    gui_property_table_content::tex_filter_cb("fresh", items, &content);
-    EXPECT_TRUE(items.empty());
-    ASSERT_TRUE(test_write_file(root + "terrain/Fresh.png", "x"));
-    gui_property_table_content::tex_filter_cb("fresh", items, &content);
-    EXPECT_TRUE(items.empty()) << "a keystroke of the same session does not scan";
+    gui_property_table_content::tex_filter_cb(text, items, &content);
+    return items;
+}
 
-    struct session_end
+TEST_F(texture_tree, FolderChangesWhileTypingShowAtTheNextCall)
+{
+    struct change_case
     {
         const char* what;
-        std::function<void()> end;
+        std::function<bool()> change;
+        std::vector<std::string> added, removed;
     };
-    const session_end ends[] = {
-        {"select", [&] { content.select_cell(1, 0); }},
-        {"store", [&] { content.set_nth_cell(1, 0, pnl_cell_content()); }},
+    const change_case cases[] = {
+        {"a file added at the top",
+         [&] { return test_write_file(root + "added.png", "x"); },
+         {"added.png"},
+         {}},
+        {"a file added two folders down",
+         [&] { return test_write_file(root + "terrain/grass/Fresh.png", "x"); },
+         {"terrain/grass/Fresh.png"},
+         {}},
+        {"a file removed",
+         [&] { return unlink((root + "terrain/rock.Dds").c_str()) == 0; },
+         {},
+         {"terrain/rock.Dds"}},
+        {"a file renamed",
+         [&] { return rename((root + "Sky.BMP").c_str(), (root + "Sky2.BMP").c_str()) == 0; },
+         {"Sky2.BMP"},
+         {"Sky.BMP"}},
+        {"a folder added with an image",
+         [&]
+         { return mkdir((root + "new").c_str(), 0755) == 0 && test_write_file(root + "new/one.dds", "x"); },
+         {"new/one.dds"},
+         {}},
+        // An archive extractor puts a folder's old modification time back after writing into it.
+        {"a file added and the folder's time put back",
+         [&]
+         {
+             struct stat before;
+             if (stat((root + "objects").c_str(), &before) != 0 ||
+                 !test_write_file(root + "objects/unpacked.png", "x"))
+                 return false;
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             return utimensat(AT_FDCWD, (root + "objects").c_str(), times, 0) == 0;
+         },
+         {"objects/unpacked.png"},
+         {}},
     };
-    for (const session_end& entry : ends)
+    for (const change_case& entry : cases)
     {
-        const std::string added = std::string("terrain/") + entry.what + "_new.dds";
-        ASSERT_TRUE(test_write_file(root + added, "x"));
-        entry.end();
-        gui_property_table_content::tex_filter_cb(std::string(entry.what) + " NEW", items, &content);
-        EXPECT_EQ(items, std::vector<std::string>{added}) << entry.what;
-        std::string text = std::string("terrain/") + entry.what;
-        EXPECT_EQ(gui_property_table_content::tex_complete_cb(text, &content), 1);
-        EXPECT_EQ(text, added);
+        SCOPED_TRACE(entry.what);
+        EXPECT_EQ(filtered(content, ""), std::vector<std::string>(expected.begin(), expected.end()));
+        settle(content);
+        ASSERT_TRUE(entry.change());
+        for (const std::string& name : entry.added)
+            expected.insert(name);
+        for (const std::string& name : entry.removed)
+            expected.erase(name);
+        EXPECT_EQ(filtered(content, ""), std::vector<std::string>(expected.begin(), expected.end()));
+        for (const std::string& name : entry.added)
+        {
+            std::string text = name.substr(0, name.size() - 2);
+            EXPECT_EQ(gui_property_table_content::tex_complete_cb(text, &content), 1);
+            EXPECT_EQ(text, name) << "the completion sees the new name";
+        }
     }
+}
+
+// A name planted in the list stays until the folder is scanned again, which shows whether a call scanned.
+TEST_F(texture_tree, NoScanWhileNoFolderChanged)
+{
+    settle(content);
+    content.texture_names.insert("planted.png");
+    EXPECT_EQ(filtered(content, "planted"), std::vector<std::string>{"planted.png"});
+    EXPECT_EQ(filtered(content, "planted"), std::vector<std::string>{"planted.png"})
+        << "nor at the next call";
+    std::string text = "plan";
+    EXPECT_EQ(gui_property_table_content::tex_complete_cb(text, &content), 1);
+    EXPECT_EQ(text, "planted.png");
+
+    ASSERT_TRUE(test_write_file(root + "terrain/grass/late.png", "x"));
+    EXPECT_TRUE(filtered(content, "planted").empty()) << "a change deep down scans again";
+    EXPECT_EQ(filtered(content, "late"), std::vector<std::string>{"terrain/grass/late.png"});
+}
+
+// File systems stamp changes with a coarse clock: a change within the same tick as the scan may leave a
+// folder's times as the scan saw them, so a folder changed just before the scan is scanned again.
+TEST_F(texture_tree, AFolderChangedJustBeforeTheScanIsScannedAgain)
+{
+    content.texture_names.insert("planted.png");
+    EXPECT_TRUE(filtered(content, "planted").empty());
+    EXPECT_EQ(filtered(content, "Sky"), std::vector<std::string>{"Sky.BMP"});
+}
+
+TEST(texture_scan, StampsOfAMissingFolderShowWhenItAppears)
+{
+    test_temp_dir root("appearing");
+    gui_texture_scan_stamps stamps;
+    EXPECT_TRUE(gui_texture_folders_changed(stamps)) << "no scan yet";
+    std::set<std::string> names;
+    rebuild_textures_recursive(root + "later/", "", names, &stamps);
+    EXPECT_TRUE(names.empty());
+    EXPECT_FALSE(gui_texture_folders_changed(stamps)) << "still missing";
+    ASSERT_EQ(mkdir((root + "later").c_str(), 0755), 0);
+    EXPECT_TRUE(gui_texture_folders_changed(stamps));
 }
 
 TEST_F(texture_tree, TabCompletesToTheLongestSharedPrefix)

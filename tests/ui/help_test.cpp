@@ -1,8 +1,10 @@
 // labels: unit
 #include "core/ui/legacy/help.h"
 
+#include "core/OGL/OGL_window_set.h"
 #include "core/thread/qtim.h"
 #include "core/types/hl_shell.h"
+#include "core/ui/hl_delegate.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
 #include "external/WIN/WIN_window.h"
@@ -303,6 +305,48 @@ TEST_F(ToolkitHelp, TheToolkitIsAskedAtThePointerInWindowPixels)
         EXPECT_EQ(toolkit_answers::now().asked[0], expected);
         EXPECT_EQ(toolkit_answers::now().asked[1], expected);
     }
+}
+
+// The window delegate hands the toolkit each window's own pixels, y from the bottom; over the second window
+// of a set of two the shell's pointer continues to the right of the first window and is not relative to the
+// current legacy window, so the help must undo that, not the current window's offsets.
+TEST_F(ToolkitHelp, OverEitherWindowOfASetTheToolkitIsAskedInThatWindowsPixels)
+{
+    const struct
+    {
+        const char* name;
+        int gl_windows, window_index;
+        float scale, win_x, win_y;
+    } cases[] = {
+        {"one window", 1, 0, 1.5f, 112, 84},
+        {"first window of a set", 2, 0, 1.5f, 112, 84},
+        {"second window of a set", 2, 1, 1.5f, 112, 84},
+        {"second window of a set, unscaled", 2, 1, 1, 0, 0},
+    };
+    WIN_ogl_window first_window, second_window;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cons.windows[0] = &first_window;
+        cons.windows[1] = c.gl_windows == 2 ? &second_window : nullptr;
+        wins.scr_w = 1024;
+        wins.scr_h = 768;
+        wins.ui_scale = c.scale;
+        wins.win_x = c.win_x;
+        wins.win_y = c.win_y;
+        nimbrel_window_delegate delegate(c.window_index == 0 ? &first_window : &second_window,
+                                         c.window_index);
+        delegate.load_mxy(300, 200);
+        rest(2);
+        help.shown_text = k_undef_msg;
+        toolkit_answers::now().asked.clear();
+        help_frame("");
+        const std::pair<float, float> expected{300, 768 - 200};
+        ASSERT_EQ(toolkit_answers::now().asked.size(), 2u) << "the tip, then the cursor";
+        EXPECT_EQ(toolkit_answers::now().asked[0], expected);
+        EXPECT_EQ(toolkit_answers::now().asked[1], expected);
+    }
+    cons.windows[0] = cons.windows[1] = nullptr;
 }
 
 TEST_F(ToolkitHelp, TheToolkitChoosesThePointerUnlessAMenuIsOpen)

@@ -1,7 +1,6 @@
 #include "tools/gallery/gallery_xe_screens.h"
 
 #include "core/GUI/GUI_builder.h"
-#include "core/GUI/GUI_dropdown.h"
 #include "core/GUI/GUI_utils.h"
 #include "tools/gallery/gallery_boxes.h"
 
@@ -14,15 +13,6 @@ namespace
 constexpr int k_dropdown_area[4] = {0, 450, 800, 600};
 constexpr int k_slider_area[4] = {0, 0, 800, 450};
 
-// No builder leaf draws the v11 item sheet in the standard font, so the dropdown is made here. The screen
-// owns the tree, so the dropdown must not own the screen.
-gui_widget* make_dropdown(gallery_choices_screen* screen)
-{
-    const gui_font_style_info style(0, 86);
-    return new gui_dropdown(gallery_dropdown_id, "dropdown.png", screen, nullptr, style, false,
-                            "button_rad_v11_dropdown.png", style);
-}
-
 void declare_choices_screen(gallery_choices_screen* screen)
 {
     gui_builder b(screen, &g_pln_theme, 1.0f);
@@ -30,7 +20,7 @@ void declare_choices_screen(gallery_choices_screen* screen)
     b.PROP_set_id(800);
     b.PROP_row_col_set_fill_ratio(1.0f);
     gallery_open_box(b, k_dropdown_area, gallery_dropdown_box, "dropdown area");
-    b.ADD_custom_widget(make_dropdown(screen));
+    b.ADD_dropdown_v11(gallery_dropdown_id);
     b.END_v_div();
     b.PROP_row_col_set_fill_ratio(3.0f);
     gallery_open_box(b, k_slider_area, gallery_slider_box, "slider area");

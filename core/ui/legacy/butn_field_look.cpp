@@ -8,6 +8,8 @@
 #include "core/OGL/OGL_text.h"
 #include "core/types/hl_globals.h"
 #include "core/ui/legacy/butn.h"
+#include "core/ui/legacy/help.h"
+#include "core/ui/legacy/mbar.h"
 
 static const int FIELD_FRAME_KIND = 9;
 static const int FIELD_FRAME_COLOUR = 62;
@@ -36,13 +38,14 @@ void BTN_field_number(float x, float y, float value, int digits, int decimals, i
     OGL_number(54, x, y, value, digits, decimals, charset, 0, just);
 }
 
-// The mouse-over help and the menu table are not part of this program yet: no help is shown and no menu
-// is ever open.
-void BTN_field_help(const std::string&) {}
+void BTN_field_help(const std::string& text)
+{
+    help.frame_text = text;
+}
 
 bool BTN_field_menu_open()
 {
-    return false;
+    return mbar.open_menu != -1;
 }
 
 void BTN_field_pointer(int kind)

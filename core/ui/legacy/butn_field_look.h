@@ -20,13 +20,13 @@ void BTN_field_piece(float x1, float y1, float x2, float y2, float s1, float t1,
 // A number (OGL_number, format 0) in colour 54 at (x, y) with `digits` digits and `decimals` decimals in
 // `charset`, justified by `just`.
 void BTN_field_number(float x, float y, float value, int digits, int decimals, int charset, int just);
-// The help text of the widget under the pointer this frame.
+// Offers `text` as this frame's mouse-over help (`help.frame_text`; the last offer in a frame wins).
 void BTN_field_help(const std::string& text);
 // The pointer shape asked for this frame.
 void BTN_field_pointer(int kind);
 // A mouse button went down this frame.
 bool BTN_field_pressed();
-// A menu or the pop-up list is open, so widgets ignore the pointer.
+// A menu or the pop-up list is open (`mbar.open_menu` not -1), so the fields take no press.
 bool BTN_field_menu_open();
 // The standard font's measuring and fitting calls.
 const OGLE_font_calls& BTN_field_font();

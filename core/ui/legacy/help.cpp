@@ -83,6 +83,14 @@ static void show_system_pointer(bool show)
 void help_pointer_in_window_pixels(float* x, float* y)
 {
     const float scale = wins.ui_scale > 0 ? wins.ui_scale : 1.0f;
+    // Over the second window of a set the position continues to the right of the first window and is not
+    // relative to the current legacy window.
+    if (wins.mouse_gl_window == 1)
+    {
+        *x = mnw.mouse_x * scale - static_cast<float>(wins.scr_w);
+        *y = mnw.mouse_y * scale;
+        return;
+    }
     *x = (mnw.mouse_x + wins.win_x) * scale;
     *y = (mnw.mouse_y + wins.win_y) * scale;
 }

@@ -32,6 +32,7 @@ public:
 
 extern help_class help;
 
-// The shell's pointer (`mnw`, UI units relative to the current legacy window) in window pixels with y from
-// the bottom edge: the space of the GUI toolkit's events.
+// The shell's pointer (`mnw`, UI units relative to the current legacy window, or, over the second window of
+// a set of two (`wins.mouse_gl_window`), continuing to the right of the first window) in pixels of the
+// window it is over, y from the bottom edge: the space of the GUI toolkit's events.
 void help_pointer_in_window_pixels(float* x, float* y);
