@@ -101,9 +101,11 @@ function(nim_test name)
     endif()
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}"
         ENVIRONMENT "NIM_SOURCE_DIR=${PROJECT_SOURCE_DIR};NIM_BINARY_DIR=${CMAKE_BINARY_DIR}")
-    # Window tests share the one X server: its pointer, keyboard focus and top-level windows.
+    # Window tests share the one X server: its pointer, keyboard focus and top-level windows. Without one
+    # they fail at once, saying what they need (tests/support/test_display.h).
     if("xvfb" IN_LIST ARG_LABELS)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x_display)
+        target_link_libraries(${name} PRIVATE nim_test_display)
     endif()
 endfunction()
 

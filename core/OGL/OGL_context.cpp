@@ -1,6 +1,8 @@
 #include "core/OGL/OGL_context.h"
 
+#include "core/OGL/OGL_gl_calls.h"
 #include "core/OGL/OGL_transform.h"
+#include "core/OGL/OGL_window_set.h"
 #include "core/files/UTL_translate.h"
 #include "core/thread/THREAD_layer.h"
 #include "core/thread/UTL_thread.h"
@@ -213,13 +215,14 @@ void OGL_extensions::threaded_ogl_failed()
 {
     if (threaded_avail.exchange(0) == 0)
         return;
-    MACIBM_alert(UTL_translate_string("There was a problem setting up OpenGL."),
-                 UTL_translate_string("You can still fly, but you may experience pauses during flight while scenery "
-                                      "loads."),
-                 "",
-                 UTL_translate_string("(Please send your Nimbrel Installer Log.txt file to Corvane Research for "
-                                      "debugging purposes.)"),
-                 alert_mode_warning);
+    MACIBM_alert(
+        UTL_translate_string("There was a problem setting up OpenGL."),
+        UTL_translate_string("You can still fly, but you may experience pauses during flight while scenery "
+                             "loads."),
+        "",
+        UTL_translate_string("(Please send your Nimbrel Installer Log.txt file to Corvane Research for "
+                             "debugging purposes.)"),
+        alert_mode_warning);
 }
 
 void OGL_extensions::kill_threaded_avail_for_quorv()
@@ -227,7 +230,18 @@ void OGL_extensions::kill_threaded_avail_for_quorv()
     threaded_avail.store(0);
 }
 
-int MACIBM_set_context_loader(WIN_ogl_context* /*ctx*/)
+// The slots of g_gl11 were filled by the first window's set-up before any loader context exists, so the
+// worker only reads them.
+int MACIBM_set_context_loader(WIN_ogl_context* ctx)
 {
-    return 0;
+    const OGL_window_hooks* hooks = OGL_get_window_hooks();
+    if (ctx == nullptr || hooks == nullptr || !hooks->context_attach_to_thread(ctx))
+        return 0;
+    g_gl11.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    g_gl11.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    g_gl11.glDepthMask(GL_FALSE);
+    g_gl11.glFrontFace(GL_CW);
+    g_gl11.glEnable(GL_CULL_FACE);
+    g_gl11.glCullFace(GL_BACK);
+    return 1;
 }

@@ -121,10 +121,11 @@ void __OGL_set_pointers_uncached(unsigned vbo, unsigned ibo, const void* base, i
                                  int tex0, int tex1, int unit0, int unit1);
 
 // The same over a layout of 16-bit values: `pos` signed shorts (attribute 0), then, when `nrm` is not 0, a
-// normal of 3 normalised shorts (attribute 1; the colour array is switched off), then `tex` unsigned shorts on
-// attribute 8. Position and normal are each spaced by their count rounded up to even, so every record keeps
-// 4-byte alignment. Attributes 9 to 11 are switched off.
-void __OGL_set_pointers_short_uncached(unsigned vbo, unsigned ibo, const void* base, int pos, int nrm, int tex);
+// normal of 3 normalised shorts (attribute 1; the colour array is switched off), then `tex` unsigned shorts
+// on attribute 8. Position and normal are each spaced by their count rounded up to even, so every record
+// keeps 4-byte alignment. Attributes 9 to 11 are switched off.
+void __OGL_set_pointers_short_uncached(unsigned vbo, unsigned ibo, const void* base, int pos, int nrm,
+                                       int tex);
 
 enum ogl_nrm_mode
 {
@@ -237,8 +238,11 @@ public:
 
 extern OGL_extensions glExt;
 
-// Attaches a worker-thread GL context to the calling thread; 1 on success, 0 (doing nothing) when it
-// cannot be attached.
+// Makes a loader context (cons_class::cons_make_loader) current on the calling worker thread through the
+// window hooks, then gives it the state texture loading expects: pack and unpack alignment 1, no depth
+// writes, clockwise front faces and back faces culled. 1 on success; 0, with no GL call, for a null
+// context, without window hooks or when the window layer cannot attach it. The worker makes its own GL
+// state record afterwards (OGL_setup_ctx_for_thread), whose caches match this state.
 int MACIBM_set_context_loader(WIN_ogl_context* ctx);
 
 // The current colour, texture coordinate and normal: stored in the record and set as the constant value of

@@ -43,6 +43,7 @@
     X(glDepthFunc, (GLenum func), (func))                                                                    \
     X(glFrontFace, (GLenum mode), (mode))                                                                    \
     X(glCullFace, (GLenum mode), (mode))                                                                     \
+    X(glPolygonMode, (GLenum face, GLenum mode), (face, mode))                                               \
     X(glClearColor, (GLclampf r, GLclampf g, GLclampf b, GLclampf a), (r, g, b, a))                          \
     X(glClear, (GLbitfield mask), (mask))                                                                    \
     X(glColorMask, (GLboolean r, GLboolean g, GLboolean b, GLboolean a), (r, g, b, a))                       \

@@ -31,6 +31,9 @@ struct OGL_window_hooks
     // The FSAA level the last creation obtained (0 none).
     int (*get_actual_fsaa)();
     WIN_ogl_context* (*context_create_with_window)(WIN_ogl_window* window);
+    // Makes a context from context_create_with_window current on the calling thread (on a small off-screen
+    // surface); false when it cannot (WIN_ogl_context_attach_to_thread).
+    bool (*context_attach_to_thread)(WIN_ogl_context* context);
     // The shell's delegate for window `index`, built and given to the window; and its removal.
     nimbrel_window_delegate* (*make_delegate)(WIN_ogl_window* window, int index);
     void (*delete_delegate)(nimbrel_window_delegate* delegate);

@@ -86,13 +86,15 @@ static void scripted_alert(const alert_record& record)
 }
 
 // An alert raised while one is being handled must not wait for an answer: it is printed, logged and
-// ends the program. A further alert from that shutdown ends the process without another attempt.
+// ends the program. A further alert from that shutdown ends the process without another attempt. The
+// text is framed as the window layer's last-resort alert frames it (WIN_standard_alert), which this layer
+// cannot call, on standard output and, for a user who started the program from a terminal, standard error.
 [[noreturn]] static void nested_alert(const alert_record& record)
 {
     for (FILE* stream : {stdout, stderr})
     {
-        fprintf(stream, "%s\n%s\n%s\n%s\n", record.line1.c_str(), record.line2.c_str(), record.line3.c_str(),
-                record.line4.c_str());
+        fprintf(stream, "Nimbrel-System Error:\n%s\n%s\n%s\n%s\nSorry.\n", record.line1.c_str(),
+                record.line2.c_str(), record.line3.c_str(), record.line4.c_str());
         fflush(stream);
     }
     if (s_alert_depth > 2)

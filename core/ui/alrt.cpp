@@ -1,6 +1,9 @@
 #include "core/ui/alrt.h"
 
+#include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw.h"
+#include "core/OGL/OGL_gl_calls.h"
+#include "core/OGL/OGL_scissors.h"
 #include "core/OGL/OGL_text.h"
 #include "core/TEX/tman.h"
 #include "core/files/FILE_page_host.h"
@@ -149,6 +152,29 @@ static bool has_text(const alert_record& record)
     return !record.line1.empty() || !record.line2.empty() || !record.line3.empty() || !record.line4.empty();
 }
 
+// An alert can come from the middle of any drawing: what that drawing left bound, pending or switched on
+// (its framebuffer, its scissor, outline polygons, an error) must not keep the box from the screen.
+static void reset_gl_for_the_box()
+{
+    OGL_context* gl = OGL_current_ctx_for_thread();
+    if (gl == nullptr)
+        return;
+    for (int i = 0; i < 30; ++i)
+        g_gl11.glGetError();
+    OGL_nrml_colors();
+    if (gl->cur_fbo != 0 && glExt.glBindFramebufferEXT != nullptr)
+    {
+        glExt.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        gl->cur_fbo = 0;
+    }
+    g_gl11.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // A mask drawn into the depth buffer alone turns colour writes off, and the state cache keeps no colour
+    // mask that a later draw would restore.
+    g_gl11.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    OGL_scissors_end();
+    g_gl11.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
 void MACIBM_alert_show_box(const alert_record& record)
 {
     if (!ogl_inited)
@@ -158,6 +184,7 @@ void MACIBM_alert_show_box(const alert_record& record)
     }
     if (!has_text(record))
         return;
+    reset_gl_for_the_box();
     const float mouse_x = mnw.mouse_x, mouse_y = mnw.mouse_y;
     const int previous_window = wins.current_id();
     wins.start_win(WIN_ALERT);

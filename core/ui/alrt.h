@@ -13,7 +13,11 @@
 //   joined by line ends, go to the window layer's last-resort alert on standard output
 //   (WIN_standard_alert) and to standard error.
 // - Four empty lines show nothing.
-// - Otherwise it opens legacy window 994 (WIN_ALERT) and runs whole frames (MACIBM_event_proc_once) until
+// - Otherwise it first undoes what the drawing that raised it may have left: discards 30 pending GL
+//   errors, resets the blend set-up (OGL_nrml_colors), binds the window's framebuffer when the calling
+//   thread's GL state record has another bound (and records that), blends with source alpha and one minus
+//   source alpha, turns colour writes on and scissoring off and fills polygons on both faces.
+//   Then it opens legacy window 994 (WIN_ALERT) and runs whole frames (MACIBM_event_proc_once) until
 //   the box is acknowledged: its button is pressed, Return is pressed (`return_hit`) or, except for the
 //   language choice (mode 0), Escape (`escape_hit`), or the quit flag is set (the window was closed); both
 //   flags are cleared then. Modes 0 and 1 then start

@@ -8,6 +8,7 @@
 #include "core/sockets/UTL_http.h"
 #include "core/thread/THREAD_layer.h"
 
+#include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/OGL/OGL_sub_vbo.h"
@@ -134,6 +135,22 @@ void set_mnw_cpu(std::string model, int mhz)
     snprintf(speed, sizeof(speed), "%0.1f-%0.1f", band * 400 / 1000.0, (band * 400 + 400) / 1000.0);
     snprintf(mnw.cpu_text, sizeof(mnw.cpu_text), "%s - Speed: %s GHz - Cores: %d", model.c_str(), speed,
              UTL_count_processors());
+}
+
+void set_mnw_ram(int megabytes)
+{
+    static const struct
+    {
+        int up_to_megabytes;
+        int ram_class;
+    } s_classes[] = {{1024, 1}, {2048, 2},   {3072, 3},   {4096, 4},   {6144, 6},
+                     {8192, 8}, {16384, 16}, {32768, 32}, {65536, 64}, {131072, 128}};
+    for (const auto& c : s_classes)
+        if (megabytes <= c.up_to_megabytes)
+        {
+            mnw.ram_class = c.ram_class;
+            return;
+        }
 }
 
 static bool begins_with(const std::string& line, const char* start)
@@ -431,6 +448,8 @@ static void start_platform(int argc, const char* const* argv, bool window)
         tman.TEX_init();
         MACIBM_install_texture_hooks();
     }
+    if (crash_reporter)
+        glExt.kill_threaded_avail_for_quorv();
     THREAD_make_workers();
     MACIBM_fill_lookup_tables();
     if (window)
@@ -444,6 +463,9 @@ static void start_platform(int argc, const char* const* argv, bool window)
         OGL_pix_specs(0);
         ogl_inited = 1;
     }
+    if (crash_reporter)
+        UTL_crash_report_show_modal_crash_win(cmdline.get_option("--report_crash"),
+                                              cmdline.get_option("--dump_file"));
     settle_language(window);
     // The first frame already draws the window buttons of the language's sheet.
     if (window)

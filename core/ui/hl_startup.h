@@ -15,11 +15,13 @@
 // its GL capability detection (none: the fatal graphics alert, printed on standard output and standard
 // error), the streaming buffer and the draw context; starts the render settings, the texture manager
 // (tman_class::TEX_init) and the texture code's frame hooks (MACIBM_install_texture_hooks); makes the
-// thread pool's workers; fills the random and trigonometric tables; loads the world map (texture 470) and
-// the background (471), then decodes the interface sheet into the image buffer, takes its colours and makes
-// it texture 451 (a missing built-in picture is a fatal alert, printed on standard output and standard
-// error, status 2); starts legacy window -1, sets up the viewport again and sets `ogl_inited`, from which
-// on alerts show in their box; settles the language (asking
+// thread pool's workers (a crash reporter first switches threaded GL loading off); fills the random and
+// trigonometric tables; loads the world map (texture 470) and the background (471), then decodes the
+// interface sheet into the image buffer, takes its colours and makes it texture 451 (a missing built-in
+// picture is a fatal alert, printed on standard output and standard error, status 2); starts legacy window
+// -1, sets up the viewport again and sets `ogl_inited`, from which on alerts show in their box; a crash
+// reporter shows the crash-report window with the values of
+// "--report_crash" and "--dump_file" (nothing on this platform); settles the language (asking
 // with the language-choice box when none is known); starts networking (a warning alert when it cannot),
 // libcurl and the HTTP layer, the statistics, remote commands and profiler; and activates the language
 // (MACIBM_setupforlang). Main thread, once, before any other thread exists.
@@ -38,6 +40,11 @@ std::string get_value_from_linux_cpuinfo(std::string line);
 // its first "@" and without "(R)" and "(TM)", the 400 MHz band that `mhz` falls in ("3.2-3.6") and the
 // processor count (UTL_count_processors). Main thread, at start-up.
 void set_mnw_cpu(std::string model, int mhz);
+
+// Sets `mnw.ram_class` from the installed memory: the first class whose bound `megabytes` does not exceed
+// (1024 MB: 1, 2048: 2, 3072: 3, 4096: 4, 6144: 6, 8192: 8, 16384: 16, 32768: 32, 65536: 64, 131072: 128);
+// above 131072 MB the class stays as it was. Main thread.
+void set_mnw_ram(int megabytes);
 
 // Copies the lines of the processor description `cpuinfo_path` that begin with "processor", "model name"
 // or "cpu MHz" to the log file and describes the processor in `mnw` (set_mnw_cpu), then copies the

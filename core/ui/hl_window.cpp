@@ -63,6 +63,7 @@ static void install_window_hooks()
                                           WIN_ogl_window_set_vsync,
                                           WIN_ogl_window_get_actual_fsaa,
                                           WIN_ogl_context_create_with_window,
+                                          WIN_ogl_context_attach_to_thread,
                                           make_delegate,
                                           delete_delegate,
                                           get_res_now};

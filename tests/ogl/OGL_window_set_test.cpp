@@ -3,6 +3,7 @@
 // is, the standard GL state of a new window, the bookkeeping of the set, the pixel layout, the viewport's
 // projections and the end-of-frame swap.
 #include "core/OGL/OGL_camera.h"
+#include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_legacy_shader.h"
 #include "core/OGL/OGL_matrix_stack.h"
 #include "core/OGL/OGL_transform.h"
@@ -74,6 +75,11 @@ WIN_ogl_context* fake_loader(WIN_ogl_window*)
 {
     return reinterpret_cast<WIN_ogl_context*>(&g_fake);
 }
+bool fake_attach(WIN_ogl_context* context)
+{
+    g_fake.events.push_back("attach");
+    return !g_fake.refuse && context == reinterpret_cast<WIN_ogl_context*>(&g_fake);
+}
 nimbrel_window_delegate* fake_make_delegate(WIN_ogl_window* window, int index)
 {
     g_fake.stored_when_delegate_made = cons.windows[index] == window;
@@ -90,9 +96,9 @@ void fake_res(int& width, int& height)
     height = g_fake.monitor_height;
 }
 
-const OGL_window_hooks k_fake_hooks{fake_create,          fake_destroy, fake_set_current, fake_swap,
-                                    fake_vsync,           fake_fsaa,    fake_loader,      fake_make_delegate,
-                                    fake_delete_delegate, fake_res};
+const OGL_window_hooks k_fake_hooks{
+    fake_create, fake_destroy,       fake_set_current,     fake_swap, fake_vsync, fake_fsaa, fake_loader,
+    fake_attach, fake_make_delegate, fake_delete_delegate, fake_res};
 
 class WindowSet : public testing::Test
 {
@@ -255,6 +261,33 @@ TEST_F(WindowSet, RefusedWindowLeavesTheSetEmptyAndLoaderNeedsWindowZero)
     g_fake.refuse = false;
     ASSERT_EQ(cons.cons_make(0), 1);
     EXPECT_NE(cons.cons_make_loader(), nullptr);
+}
+
+TEST_F(WindowSet, LoaderContextIsAttachedAndGetsTheLoadingStateOrNothingHappens)
+{
+    ASSERT_EQ(cons.cons_make(0), 1);
+    WIN_ogl_context* loader = cons.cons_make_loader();
+    ASSERT_NE(loader, nullptr);
+    m_gl.take();
+    g_fake.events.clear();
+
+    g_fake.refuse = true;
+    EXPECT_EQ(MACIBM_set_context_loader(loader), 0);
+    EXPECT_EQ(MACIBM_set_context_loader(nullptr), 0);
+    EXPECT_EQ(g_fake.events, std::vector<std::string>{"attach"}) << "a null context is never handed on";
+    EXPECT_TRUE(m_gl.take().empty()) << "no GL work without an attached context";
+
+    g_fake.refuse = false;
+    EXPECT_EQ(MACIBM_set_context_loader(loader), 1);
+    const std::vector<gl_call> expected{
+        {"glPixelStorei", {GL_PACK_ALIGNMENT, 1}},
+        {"glPixelStorei", {GL_UNPACK_ALIGNMENT, 1}},
+        {"glDepthMask", {GL_FALSE}},
+        {"glFrontFace", {GL_CW}},
+        {"glEnable", {GL_CULL_FACE}},
+        {"glCullFace", {GL_BACK}},
+    };
+    EXPECT_EQ(m_gl.take(), expected);
 }
 
 TEST_F(WindowSet, SecondWindowOpensClosesAndLeavesWindowZeroCurrent)

@@ -503,7 +503,7 @@ TEST_F(AlertBoxDeathTest, AlertRaisedWhileTheBoxIsUpEndsWithStatusOne)
             MACIBM_alert("Broken", "", "", "", alert_mode_fatal);
             exit(7);
         },
-        testing::ExitedWithCode(1), "Inner");
+        testing::ExitedWithCode(1), "(^|\n)Nimbrel-System Error:\nInner\n\n\n\nSorry.\n");
     const std::string log = test_read_file(m_path);
     EXPECT_NE(log.find("| Broken"), std::string::npos);
     EXPECT_NE(log.find("| Inner"), std::string::npos);

@@ -62,6 +62,33 @@ TEST(MachineInfo, ProcessorDescriptionNamesModelSpeedBandAndCores)
     }
 }
 
+TEST(MachineInfo, MemorySizeGivesTheFirstClassWhoseBoundItDoesNotExceed)
+{
+    const struct
+    {
+        int megabytes;
+        int ram_class;
+    } cases[] = {
+        {0, 1},      {512, 1},    {1024, 1},   {1025, 2},   {2048, 2},   {2049, 3},    {3072, 3},
+        {3073, 4},   {4096, 4},   {4097, 6},   {6144, 6},   {6145, 8},   {8192, 8},    {8193, 16},
+        {16384, 16}, {16385, 32}, {32768, 32}, {32769, 64}, {65536, 64}, {65537, 128}, {131072, 128},
+    };
+    for (const auto& c : cases)
+    {
+        mnw.ram_class = -7;
+        set_mnw_ram(c.megabytes);
+        EXPECT_EQ(mnw.ram_class, c.ram_class) << c.megabytes << " MB";
+    }
+    // Beyond the largest bound the class is left as it was.
+    for (const int previous : {0, 16})
+        for (const int megabytes : {131073, 1 << 30})
+        {
+            mnw.ram_class = previous;
+            set_mnw_ram(megabytes);
+            EXPECT_EQ(mnw.ram_class, previous) << megabytes << " MB";
+        }
+}
+
 TEST(MachineInfo, StartUpLogsTheProcessorAndMemoryLines)
 {
     const test_temp_dir dir("machine");
