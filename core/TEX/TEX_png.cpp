@@ -1,6 +1,7 @@
 #include "core/TEX/TEX_png.h"
 
 #include "core/TEX/colr.h"
+#include "core/files/FILE_fd.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/xmap.h"
 #include "core/memory/UTL_memory.h"
@@ -9,11 +10,12 @@
 
 #include <png.h>
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 // libpng reports errors by a longjmp to the recovery point. Between the recovery point and the end of
@@ -395,11 +397,22 @@ bool TEX_save_png(const std::string& path, const TEX_image_desc& desc, const uns
         MACIBM_alert("Illegal pixel format for png-write.", path, "", "", alert_mode_assert);
     std::string full = path;
     set_path_to_full(full);
+    // Written under a temporary name beside the path, made exclusively and never through a link, and
+    // renamed over the path once whole: a link planted at the path is replaced, never written through, and
+    // a failure leaves whatever was there.
+    FILE_replacement out(AT_FDCWD, full);
+    if (out.create_file(0666) != 0)
+        return false;
+    const int fd = fcntl(out.fd(), F_DUPFD_CLOEXEC, 0);
     png_write_job job;
     job.base.path = &full;
-    job.file = fopen(full.c_str(), "wbe");
+    job.file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (job.file == nullptr)
+    {
+        if (fd >= 0)
+            close(fd);
         return false;
+    }
     bool ok = false;
     job.base.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &job.base, my_error, my_warning);
     if (job.base.png != nullptr)
@@ -410,10 +423,7 @@ bool TEX_save_png(const std::string& path, const TEX_image_desc& desc, const uns
     // A full disk may only show when the last buffered bytes go out.
     if (fclose(job.file) != 0)
         ok = false;
-    struct stat st;
-    if (!ok && stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        unlink(full.c_str());
-    return ok;
+    return out.commit(ok ? 0 : err_make(ERR_CAT_ERRNO, EIO)) == 0;
 }
 
 bool write_png_to_disk(std::string path, int width, int height, int channels, const unsigned char* pixels)

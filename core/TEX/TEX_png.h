@@ -48,8 +48,10 @@ int TEX_load_png(const std::string& path, xmap_class* map, unsigned char*& pixel
 
 // Writes the bottom-up buffer described by `desc` (GL_RGB, GL_RGBA or GL_ALPHA written as grey; rows of
 // `width` x channels + `pad` bytes) as a PNG file with a gAMA chunk of 1 / the display gamma. Another
-// format is the fatal assertion alert "Illegal pixel format for png-write.". Returns false when the file
-// cannot be created or written completely (a partly written file is removed) or libpng fails.
+// format is the fatal assertion alert "Illegal pixel format for png-write.". The file is written under a
+// temporary name beside `path` (made exclusively, never through a link) and renamed over `path` once
+// complete. Returns false when it cannot be created or written completely or libpng fails; then the
+// temporary is removed and whatever was at `path` stays as it was.
 bool TEX_save_png(const std::string& path, const TEX_image_desc& desc, const unsigned char* pixels);
 
 // TEX_save_png of a `width` x `height` buffer without padding: RGBA for 4 channels, RGB for any other

@@ -208,6 +208,14 @@ void ouf_save_failed_alert(const std::string& full)
         alert_mode_warning, s_src_ops, 1274);
 }
 
+std::string ouf_full_path(const std::string& path)
+{
+    std::string full = path;
+    set_path_to_full(full);
+    lower_extension(full);
+    return full;
+}
+
 bool ouf_open(std::ofstream* out, const std::string& path, int type, int version,
               const std::string& copyright)
 {
@@ -216,9 +224,7 @@ bool ouf_open(std::ofstream* out, const std::string& path, int type, int version
         __MACIBM_alert(0, "Bad ouf_open type!", path, "", "", alert_mode_assert, s_src_ops, 1223);
         return false;
     }
-    std::string full = path;
-    set_path_to_full(full);
-    lower_extension(full);
+    const std::string full = ouf_full_path(path);
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         out->clear();

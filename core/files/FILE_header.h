@@ -62,6 +62,9 @@ header_check_t FILE_check_header(xmap_class& reader, int type, const int* versio
 bool ouf_open(std::ofstream* out, const std::string& path, int type, int version,
               const std::string& copyright);
 
+// The file that ouf_open writes for `path`: made full, its last three characters lower-cased.
+std::string ouf_full_path(const std::string& path);
+
 // The translated warning alert of a file that could not be saved, naming the full path `full`; the
 // one report of ouf_open and of every other writer of the program's own files. Main thread.
 void ouf_save_failed_alert(const std::string& full);

@@ -9,6 +9,7 @@
 #include "core/TEX/TEX_obj.h"
 #include "core/TEX/TEX_png.h"
 #include "core/TEX/tman.h"
+#include "core/files/FILE_fd.h"
 #include "core/files/FILE_ops.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/UTL_error.h"
@@ -29,10 +30,14 @@
 
 #include <GL/glext.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
 
 qtim_class qtim;
@@ -74,7 +79,10 @@ std::string gimme_png_mov_paths(const std::string& extension)
         const std::string path = OUTPUT_FOLDER + std::string("_") + std::to_string(n) + extension;
         std::string full = path;
         set_path_to_full(full);
-        if (!file_exists(full))
+        // Anything there, a link that leads nowhere included, keeps its number. A name that cannot be
+        // looked up is taken: making the file there then fails with the reason.
+        struct stat info;
+        if (lstat(full.c_str(), &info) != 0)
             return path;
     }
 }
@@ -210,34 +218,50 @@ void* async_avi_writer::writer_thread(void* self)
 
 namespace
 {
-// The writer thread's open file and what it does with one frame.
+// The writer thread's open file and what it does with one frame. A file is written under a temporary name
+// beside its output path, made exclusively and never through a link, and renamed to the path once
+// finished, so nothing is ever written through a link planted in the output folder.
 struct writer_file
 {
     async_avi_writer& owner;
     WIN_avi_writer* file = nullptr;
+    std::unique_ptr<FILE_replacement> replacement;
 
     void open()
     {
         std::string path = gimme_png_mov_paths(".avi");
         set_path_to_full(path);
         path = std::filesystem::absolute(path).string();
+        replacement = std::make_unique<FILE_replacement>(AT_FDCWD, path);
+        err_code_t code = replacement->create_file(0666);
+        const int fd = code == 0 ? fcntl(replacement->fd(), F_DUPFD_CLOEXEC, 0) : -1;
+        if (code == 0 && fd < 0)
+            code = FILE_errno_or_eio();
+        if (code != 0)
+        {
+            fail(code);
+            replacement.reset();
+            return;
+        }
         int error = 0;
-        file = WIN_avi_writer_create(path.c_str(), owner.width, owner.height, 1, &error,
-                                     static_cast<float>(owner.frame_rate));
-        if (!file && error != 0)
-            fail(error);
+        file = WIN_avi_writer_create_fd(fd, owner.width, owner.height, 1, &error,
+                                        static_cast<float>(owner.frame_rate));
+        if (!file)
+            fail(replacement->commit(err_make(ERR_CAT_ERRNO, error != 0 ? error : EIO)));
     }
-    void fail(int errno_value)
+    void fail(err_code_t code)
     {
-        int none = 0;
-        owner.error.compare_exchange_strong(none, err_make(ERR_CAT_ERRNO, errno_value));
+        err_code_t none = 0;
+        owner.error.compare_exchange_strong(none, code);
     }
     void finish()
     {
         const int error = WIN_avi_writer_finish_and_destroy(file);
         file = nullptr;
-        if (error != 0)
-            fail(error);
+        const err_code_t code = replacement->commit(error != 0 ? err_make(ERR_CAT_ERRNO, error) : 0);
+        replacement.reset();
+        if (code != 0)
+            fail(code);
     }
     void write(video_compress_task* task)
     {
@@ -256,7 +280,7 @@ struct writer_file
         }
         if (result > 0)
         {
-            fail(result);
+            fail(err_make(ERR_CAT_ERRNO, result));
             finish();
             return;
         }
@@ -270,7 +294,7 @@ struct writer_file
 
 void async_avi_writer::write_frames()
 {
-    writer_file out{*this};
+    writer_file out{*this, nullptr, nullptr};
     out.open();
     std::vector<video_compress_task*> pending(TASK_COUNT, nullptr);
     int next_to_write = 0;
@@ -453,13 +477,19 @@ void qtim_class::mov_compress_screen()
     s_pbo_has_data = 1;
 }
 
+// An even side within 2..QTIM_MOVIE_SIDE_MAX.
+static int even_side(int64_t side)
+{
+    side = std::clamp<int64_t>(side, 2, QTIM_MOVIE_SIDE_MAX);
+    return static_cast<int>(side % 2 != 0 ? side + 1 : side);
+}
+
 void qtim_class::size_movie(int window_width, int window_height)
 {
-    if (movie_width % 2 != 0)
-        ++movie_width;
-    movie_height = window_width > 0 ? window_height * movie_width / window_width : 0;
-    if (movie_height % 2 != 0)
-        ++movie_height;
+    movie_width = even_side(movie_width);
+    const int64_t height =
+        window_width > 0 ? static_cast<int64_t>(window_height) * movie_width / window_width : 0;
+    movie_height = even_side(height);
 }
 
 int qtim_class::jpeg_quality() const

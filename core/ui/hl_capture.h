@@ -20,8 +20,10 @@ struct WIN_avi_compressor;
 // (its buffers) belongs to whoever holds it, in the order main thread -> pool -> writer thread -> free
 // queue -> main thread, so no lock guards the buffers. Only the writer thread touches the AVI file.
 
-// The first free output path with `extension` (".png", ".avi"), relative to the application folder; the
-// output folder is made when it is missing. Any thread.
+// The first free output path with `extension` (".png", ".avi"), relative to the application folder: a
+// number whose name holds anything, a link that leads nowhere included, is taken. The output folder is
+// made when it is missing. Any thread. Screenshots and movies are written under a temporary name and
+// renamed to the path, never through a link.
 std::string gimme_png_mov_paths(const std::string& extension);
 
 // The capture's colour conversion of `pixels` BGRA words (blue in bits 24-31, green 16-23, red 8-15) into
@@ -118,6 +120,9 @@ private:
     bool take_returned(int timeout_ms);
 };
 
+// The largest side of a movie in pixels (and the smallest is 2).
+constexpr int QTIM_MOVIE_SIDE_MAX = 4096;
+
 class qtim_class
 {
 public:
@@ -158,7 +163,8 @@ public:
     void qtim_wind();
 
     // The movie size for a window of the given pixel size: the width made even, the height from the
-    // window's aspect, made even.
+    // window's aspect, made even; each side kept within 2..QTIM_MOVIE_SIDE_MAX, so that a window of any
+    // shape gives a movie that can be encoded and whose buffers are bounded.
     void size_movie(int window_width, int window_height);
     // The JPEG quality of `quality`: 10, 55 or 100.
     int jpeg_quality() const;

@@ -62,9 +62,15 @@ static bool press_seen(int button)
     return mnw.held[button] || mnw.clicked[button];
 }
 
+// The pointer record has two buttons; any other number (from a damaged recording) names no slot of it.
+static bool is_pointer_button(int button)
+{
+    return button == 0 || button == 1;
+}
+
 void MACIBM_pointer_press(int button, const click_event_info_t& info)
 {
-    if (!gui_event_dispatcher::event_mouse_down(info, 1))
+    if (!is_pointer_button(button) || !gui_event_dispatcher::event_mouse_down(info, 1))
         return;
     mnw.clicked[button] = 1;
     mnw.press_x[button] = mnw.mouse_x;
@@ -74,7 +80,7 @@ void MACIBM_pointer_press(int button, const click_event_info_t& info)
 
 void MACIBM_pointer_release(int button, const click_event_info_t& info)
 {
-    if (!gui_event_dispatcher::event_mouse_up(info) || !press_seen(button))
+    if (!is_pointer_button(button) || !gui_event_dispatcher::event_mouse_up(info) || !press_seen(button))
         return;
     mnw.released[button] = 1;
     MACIBM_handle_release(button);

@@ -94,6 +94,7 @@ void FetchAdvertMessages();
 // What a press or release does once the position is updated: offered to the dispatcher; when it is not
 // consumed, a press sets `mnw.clicked` and the press position and runs MACIBM_handle_click, and a release
 // of a button that is held or was pressed in this frame sets `mnw.released` and runs MACIBM_handle_release
-// (a release without its press is no release). Shared by the delegates and the queued input.
+// (a release without its press is no release). A button other than 0 or 1 does nothing. Shared by the
+// delegates and the queued input.
 void MACIBM_pointer_press(int button, const click_event_info_t& info);
 void MACIBM_pointer_release(int button, const click_event_info_t& info);

@@ -1,19 +1,25 @@
 #include "core/ui/hl_recorder.h"
 
+#include "core/files/FILE_fd.h"
 #include "core/files/FILE_header.h"
+#include "core/thread/UTL_log.h"
 #include "core/thread/qtim.h"
 #include "core/types/UTL_string.h"
+
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cstdio>
+#include <sstream>
 
 interaction_recorder* interaction_recorder::s_instance = nullptr;
 
 // The most parameters one line may give: the window's events have at most four, and a count from a
-// damaged file must not decide how much memory a playback takes.
-static const int MAX_PARAMS = 1024;
+// damaged file must not decide how much memory a playback takes (missing numbers are zeros that cost
+// memory but no bytes of the file).
+static const int MAX_PARAMS = 16;
 
 static float running_time()
 {
@@ -107,13 +113,12 @@ void interaction_recorder::record_interaction(const interaction_recording_source
     interactions.push_back(item);
 }
 
-static void write_line(std::ofstream& out, const std::string& line)
+static void write_line(std::ostream& out, const std::string& line)
 {
     out << line << '\n';
-    out.flush();
 }
 
-void interaction_recorder::write_recording(std::ofstream& out)
+void interaction_recorder::write_recording(std::ostream& out)
 {
     write_line(out, "########### SET START STATE ###########");
     write_start_state(out);
@@ -132,16 +137,32 @@ void interaction_recorder::write_recording(std::ofstream& out)
     }
 }
 
+// The whole file is made in memory first, so that a failure at any point leaves the interactions and
+// any earlier file at the path as they were.
+bool interaction_recorder::save_recording(const std::string& path)
+{
+    std::ostringstream text;
+    text.setf(std::ios::fixed, std::ios::floatfield);
+    text << ouf_text_header(1, OUF_NO_COPYRIGHT);
+    write_recording(text);
+    const std::string full = ouf_full_path(path), bytes = text.str();
+    FILE_replacement file(AT_FDCWD, full);
+    if (!ouf_create_replacement(file, full, 0666))
+        return false;
+    const err_code_t code = file.commit(FILE_write_all(file.fd(), bytes.data(), bytes.size()));
+    if (code == 0)
+        return true;
+    nimbrel_log_write(2, "SYS", "The recording %s could not be written (%s); its %zu interactions are kept.",
+                      full.c_str(), error_str(code).c_str(), interactions.size());
+    ouf_save_failed_alert(full);
+    return false;
+}
+
 void interaction_recorder::finish_recording()
 {
     std::printf("Writing recording to %s\n", recording_path.c_str());
-    std::ofstream out;
-    if (ouf_open(&out, recording_path, HEADER_TYPE_TEXT, 1, OUF_NO_COPYRIGHT))
-    {
-        write_recording(out);
-        out.close();
+    if (save_recording(recording_path))
         interactions.clear();
-    }
     recording_start_time = -1.0f;
     recording_path.clear();
 }
@@ -160,6 +181,16 @@ void interaction_recorder::start_playback(std::string path)
     if (!opened)
     {
         std::printf("\n\nERROR: Failed to open file %s\n", path.c_str());
+        return;
+    }
+    const size_t size = static_cast<size_t>(file.reader.end - file.reader.start);
+    if (size > RECORDING_FILE_MAX_BYTES)
+    {
+        std::printf("\n\nERROR: File %s is too large to play back (%zu bytes; at most %zu)\n", path.c_str(),
+                    size, RECORDING_FILE_MAX_BYTES);
+        nimbrel_log_write(2, "SYS", "Recording %s not played back: %zu bytes, at most %zu.", path.c_str(),
+                          size, RECORDING_FILE_MAX_BYTES);
+        file.xmap_io_close();
         return;
     }
     load_start_state_from_file(file);
@@ -343,6 +374,7 @@ static void read_params(line_reader& in, interaction& item, int count)
         ++in.at;
     if (in.peek() == '(')
         ++in.at;
+    item.params.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         item.params.push_back(in.at_line_end() ? 0.0f : to_float(in.number(true)));
 }
@@ -361,9 +393,39 @@ static interaction read_interaction_line(line_reader& in)
     return item;
 }
 
+// Lines that may hold an interaction (neither blank nor a comment) from `at` on: room for them is made
+// once, so that the array holds no more than the file gives.
+static size_t count_candidate_lines(const char* at, const char* end)
+{
+    size_t count = 0;
+    const char* cursor = at;
+    line_reader in{cursor, end};
+    while (!in.done())
+    {
+        in.skip_blanks();
+        if (in.peek() != '#' && !in.at_line_end())
+            ++count;
+        in.skip_rest_of_line();
+        in.skip_space_and_line_ends();
+    }
+    return count;
+}
+
+// The window's press and release name a slot of the pointer record, which has buttons 0 and 1 only (a
+// button left out is read as 0).
+static bool names_a_missing_button(const interaction& item)
+{
+    if (item.source != RECORDING_SOURCE_WINDOW || (item.type != 0 && item.type != 1) ||
+        item.params.size() < 3)
+        return false;
+    return item.params[2] != 0.0f && item.params[2] != 1.0f;
+}
+
 void interaction_recorder::read_interactions_from_file(io_file& file, std::vector<interaction>& out)
 {
     line_reader in{file.reader.cursor, file.reader.end};
+    out.reserve(out.size() + count_candidate_lines(in.at, in.end));
+    size_t refused = 0;
     in.skip_space_and_line_ends();
     while (!in.done())
     {
@@ -378,13 +440,21 @@ void interaction_recorder::read_interactions_from_file(io_file& file, std::vecto
         in.at = line_start;
         if (consume_start_state_line_in_playback_file(file))
             continue;
-        out.push_back(read_interaction_line(in));
+        interaction item = read_interaction_line(in);
+        if (names_a_missing_button(item))
+            ++refused;
+        else
+            out.push_back(std::move(item));
     }
+    if (refused)
+        nimbrel_log_write(2, "SYS",
+                          "%s: %zu lines refused: a press or release of a button other than 0 or 1.",
+                          file.reader.path.c_str(), refused);
 }
 
 // ---- The recorder of this program ----
 
-void interaction_recorder_nonsim::write_start_state(std::ofstream&) {}
+void interaction_recorder_nonsim::write_start_state(std::ostream&) {}
 
 bool interaction_recorder_nonsim::consume_start_state_line_in_playback_file(io_file&)
 {

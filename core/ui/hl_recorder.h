@@ -1,8 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ struct io_file;
 typedef int32_t recording_source_t;
 
 constexpr recording_source_t RECORDING_SOURCE_WINDOW = 3;
+
+// The largest playback file read, in bytes; a larger one is refused. A loaded recording takes memory in
+// proportion to its file: at most RECORDING_BYTES_PER_FILE_BYTE bytes of interactions and parameters for
+// each byte of the file (a line of two bytes is a whole interaction), and far less for the lines the
+// recorder writes.
+constexpr size_t RECORDING_FILE_MAX_BYTES = 16u << 20;
+constexpr size_t RECORDING_BYTES_PER_FILE_BYTE = 24;
 
 struct interaction
 {
@@ -79,13 +87,17 @@ public:
     void start_recording_internal(const std::string& path);
     void record_interaction(const interaction_recording_source* source, int type,
                             const std::vector<float>& params);
-    // Writes the recording's file and ends the recording. When the file cannot be made (the file layer's
-    // warning alert), the interactions stay and go out with the next recording that finishes.
+    // Writes the recording's file and ends the recording. The file is written whole under a temporary name
+    // in its folder and renamed over the path, never through a link found there. When it cannot be made or
+    // written (a full disk), the file layer's warning alert is shown (and a write failure logged), nothing
+    // is left at the path (an earlier file there stays as it was), and the interactions stay in memory to
+    // go out with the next recording that finishes.
     void finish_recording();
 
     // Loads the file at `path` (else "Output/interactions/" + `path` when `path` holds no "Output") and
-    // schedules its playback; a file that cannot be opened or has another header is reported on standard
-    // output and changes nothing.
+    // schedules its playback; a file that cannot be opened, has another header or is larger than
+    // RECORDING_FILE_MAX_BYTES is reported on standard output (the size also in the log) and changes
+    // nothing.
     void start_playback(std::string path);
     // The playback of the loaded interactions begins in the fifth frame step from now.
     void schedule_playback();
@@ -97,10 +109,12 @@ public:
     void stop_playback();
     // Replaces `out` by the loaded interactions of `kind`, sorted by time (equal times keep file order).
     void get_interactions_for_subsystem(recording_source_t kind, std::list<interaction>& out);
-    // Appends the interactions of `file`, read from its cursor to its end.
+    // Appends the interactions of `file`, read from its cursor to its end. A press or release of the
+    // window's source (types 0 and 1) whose button is not 0 or 1 is refused, and one log line counts the
+    // lines refused: the pointer record has those two buttons only. A line gives at most 16 parameters.
     void read_interactions_from_file(io_file& file, std::vector<interaction>& out);
 
-    virtual void write_start_state(std::ofstream& out) = 0;
+    virtual void write_start_state(std::ostream& out) = 0;
     // True when the line at the cursor was start state (the cursor then stands past it).
     virtual bool consume_start_state_line_in_playback_file(io_file& file) = 0;
     virtual void set_start_state() const = 0;
@@ -123,14 +137,15 @@ protected:
 
 private:
     bool is_registered(const interaction_recording_source* source) const;
-    void write_recording(std::ofstream& out);
+    void write_recording(std::ostream& out);
+    bool save_recording(const std::string& path);
 };
 
 // The recorder of this program: its start state is empty.
 class interaction_recorder_nonsim final : public interaction_recorder
 {
 public:
-    void write_start_state(std::ofstream& out) override;
+    void write_start_state(std::ostream& out) override;
     bool consume_start_state_line_in_playback_file(io_file& file) override;
     void set_start_state() const override;
 };

@@ -1,7 +1,9 @@
 #include "external/WIN/WIN_avi_compressor.h"
 
+#include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include <jpeglib.h>
 
@@ -17,7 +19,22 @@ struct memory_destination
     bool overflowed;
     JOCTET discard[4096];
 };
+
+// The error manager whose fatal errors come back to the compression instead of ending the process.
+struct error_trap
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
 } // namespace
+
+static void error_return(j_common_ptr info)
+{
+    char message[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, message);
+    std::fprintf(stderr, "Error: JPEG compressor failed: %s\n", message);
+    std::longjmp(reinterpret_cast<error_trap*>(info->err)->back, 1);
+}
 
 static void destination_nothing(j_compress_ptr) {}
 
@@ -62,26 +79,40 @@ static void set_parameters(jpeg_compress_struct* info, const WIN_avi_compressor*
     info->dct_method = JDCT_FLOAT;
 }
 
+// Everything that may raise a libjpeg error; such an error leaves through error_return's jump.
+static void compress_rows(jpeg_compress_struct* info, const WIN_avi_compressor* compressor,
+                          const unsigned char* input, size_t row_bytes)
+{
+    set_parameters(info, compressor);
+    jpeg_start_compress(info, TRUE);
+    while (info->next_scanline < info->image_height)
+    {
+        JSAMPROW row = const_cast<JSAMPROW>(input + info->next_scanline * row_bytes);
+        jpeg_write_scanlines(info, &row, 1);
+    }
+    jpeg_finish_compress(info);
+}
+
 int WIN_avi_compressor_compress(WIN_avi_compressor* compressor, const unsigned char* input,
                                 unsigned char* output)
 {
     jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
+    std::memset(&info, 0, sizeof info);
+    error_trap errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = error_return;
+    if (setjmp(errors.back))
+    {
+        jpeg_destroy_compress(&info);
+        return -1;
+    }
     // The header's own macro passes the interface version of the library it was built against.
     jpeg_create_compress(&info);
     const size_t row_bytes = static_cast<size_t>(compressor->width) * 3;
     const size_t capacity = row_bytes * static_cast<size_t>(compressor->height);
     memory_destination destination;
     install_destination(&info, &destination, output, capacity);
-    set_parameters(&info, compressor);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height)
-    {
-        JSAMPROW row = const_cast<JSAMPROW>(input + info.next_scanline * row_bytes);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
+    compress_rows(&info, compressor, input, row_bytes);
     const bool overflowed = destination.overflowed;
     const size_t length = capacity - destination.manager.free_in_buffer;
     jpeg_destroy_compress(&info);

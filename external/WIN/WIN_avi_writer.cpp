@@ -1,5 +1,7 @@
 #include "external/WIN/WIN_avi_writer.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -11,6 +13,15 @@ file_writer::file_writer(const char* path)
     file = std::fopen(path, "wb");
     if (!file)
         fail();
+}
+
+file_writer::file_writer(int fd)
+{
+    file = fdopen(fd, "wb");
+    if (file)
+        return;
+    fail();
+    ::close(fd);
 }
 
 file_writer::~file_writer()
@@ -141,6 +152,17 @@ uint32_t WIN_avi_us_per_frame(float frame_rate)
 WIN_avi_writer::WIN_avi_writer(const char* path, int w, int h, int is_compressed, float frame_rate)
     : file(path), riff(&file, "RIFF", "AVI "), width(w), height(h), compressed(is_compressed)
 {
+    write_headers(frame_rate);
+}
+
+WIN_avi_writer::WIN_avi_writer(int fd, int w, int h, int is_compressed, float frame_rate)
+    : file(fd), riff(&file, "RIFF", "AVI "), width(w), height(h), compressed(is_compressed)
+{
+    write_headers(frame_rate);
+}
+
+void WIN_avi_writer::write_headers(float frame_rate)
+{
     {
         riff_atom_writer header_list(&file, "LIST", "hdrl");
         write_main_header(frame_rate);
@@ -267,16 +289,28 @@ int WIN_avi_writer::close_out()
 
 // ---- The C-style entry points ----
 
-WIN_avi_writer* WIN_avi_writer_create(const char* path, int width, int height, int compressed, int* error,
-                                      float frame_rate)
+// The writer when its headers were written, else null with the error in `*error`.
+static WIN_avi_writer* created_or_null(WIN_avi_writer* writer, int* error)
 {
-    errno = 0;
-    auto* writer = new WIN_avi_writer(path, width, height, compressed, frame_rate);
     *error = writer->file.error;
     if (*error == 0)
         return writer;
     delete writer;
     return nullptr;
+}
+
+WIN_avi_writer* WIN_avi_writer_create(const char* path, int width, int height, int compressed, int* error,
+                                      float frame_rate)
+{
+    errno = 0;
+    return created_or_null(new WIN_avi_writer(path, width, height, compressed, frame_rate), error);
+}
+
+WIN_avi_writer* WIN_avi_writer_create_fd(int fd, int width, int height, int compressed, int* error,
+                                         float frame_rate)
+{
+    errno = 0;
+    return created_or_null(new WIN_avi_writer(fd, width, height, compressed, frame_rate), error);
 }
 
 int WIN_avi_writer_add_frame(WIN_avi_writer* writer, const void* bytes, int size)

@@ -20,6 +20,9 @@ class file_writer
 public:
     // Opens `path` with mode "wb"; a failure sets `error`.
     explicit file_writer(const char* path);
+    // Writes through the open descriptor `fd`, which it owns from now on (closed on failure too); a
+    // failure sets `error`.
+    explicit file_writer(int fd);
     // Closes the file when still open; the error of that close is lost (call close() to see it).
     ~file_writer();
     file_writer(const file_writer&) = delete;
@@ -80,6 +83,7 @@ class WIN_avi_writer
 {
 public:
     WIN_avi_writer(const char* path, int width, int height, int compressed, float frame_rate);
+    WIN_avi_writer(int fd, int width, int height, int compressed, float frame_rate);
     // Frees the "movi" list's writer when close_out did not run; the file is closed unfinished.
     ~WIN_avi_writer();
     WIN_avi_writer(const WIN_avi_writer&) = delete;
@@ -100,6 +104,7 @@ public:
     int64_t movi_position = 0;                  // file position of the "movi" list's "LIST"
 
 private:
+    void write_headers(float frame_rate);
     void write_main_header(float frame_rate);
     void write_stream_list(float frame_rate);
     void write_index();
@@ -114,6 +119,12 @@ uint32_t WIN_avi_us_per_frame(float frame_rate);
 // `*error` (0 on success). The caller owns the writer until WIN_avi_writer_finish_and_destroy.
 WIN_avi_writer* WIN_avi_writer_create(const char* path, int width, int height, int compressed, int* error,
                                       float frame_rate);
+
+// The same on the open descriptor `fd` of an empty file made by the caller (say under a temporary name,
+// never through a link), which the writer owns from now on: closed with the writer, or at once when the
+// result is null. Writing starts at the descriptor's position.
+WIN_avi_writer* WIN_avi_writer_create_fd(int fd, int width, int height, int compressed, int* error,
+                                         float frame_rate);
 
 // Appends one frame of `size` bytes: -1 when the file is nearly full (the frame is written; the next one
 // belongs in a new file), otherwise the writer's error (0 success).

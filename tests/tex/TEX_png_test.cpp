@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -364,8 +366,8 @@ void* measuring_malloc(size_t size)
 
 std::string big_endian(uint32_t v)
 {
-    return bytes({static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255),
-                  static_cast<int>(v & 255)});
+    return bytes({static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 255),
+                  static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)});
 }
 
 // A chunk whose length field claims far more than the file holds; only `data` follows, without a CRC.
@@ -408,7 +410,8 @@ TEST(png, a_chunk_claiming_gigabytes_fails_without_a_large_allocation)
             TEX_image_desc desc;
             s_largest_request = 0;
             UTL_memory_set_malloc_for_test(measuring_malloc);
-            const int ok = TEX_load_png("lying.png", &map, pixels, RGBA, 0, 0, png_alpha_exact, 0, desc, nullptr);
+            const int ok =
+                TEX_load_png("lying.png", &map, pixels, RGBA, 0, 0, png_alpha_exact, 0, desc, nullptr);
             UTL_memory_set_malloc_for_test(nullptr);
             EXPECT_EQ(ok, 0);
             EXPECT_EQ(pixels, nullptr);
@@ -491,6 +494,34 @@ TEST(png, write_png_to_disk_writes_rgb_for_other_channel_counts)
     ASSERT_EQ(TEX_load_png("one.png", &map, out, RGB, 0, 0, png_alpha_exact, 0, desc, nullptr), 1);
     EXPECT_EQ(std::vector<unsigned char>(out, out + 6), rgb_bytes);
     free(out);
+}
+
+TEST(png, a_link_at_the_path_is_replaced_never_written_through)
+{
+    const test_temp_dir dir("png"), elsewhere("elsewhere");
+    TEX_image_desc desc;
+    desc.format = RGB;
+    desc.width = 2;
+    desc.height = 1;
+    const std::vector<unsigned char> rgb_bytes{1, 2, 3, 4, 5, 6};
+    ASSERT_TRUE(test_write_file(elsewhere + "kept.png", "kept"));
+    struct
+    {
+        const char* name;
+        std::string target;
+    } cases[] = {{"dangling.png", elsewhere + "made.png"}, {"to_a_file.png", elsewhere + "kept.png"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(symlink(c.target.c_str(), (dir + c.name).c_str()), 0);
+        ASSERT_TRUE(TEX_save_png(dir + c.name, desc, rgb_bytes.data()));
+        struct stat info;
+        ASSERT_EQ(lstat((dir + c.name).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << "the link itself is replaced by the picture";
+        EXPECT_EQ(test_read_file(dir + c.name).compare(0, 4, "\x89PNG"), 0);
+    }
+    EXPECT_NE(access((elsewhere + "made.png").c_str(), F_OK), 0);
+    EXPECT_EQ(test_read_file(elsewhere + "kept.png"), "kept");
 }
 
 TEST(png, write_failures_are_reported)

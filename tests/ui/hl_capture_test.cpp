@@ -3,7 +3,8 @@
 // picture has its pixels the right way up, and screenshots take the first free numbers; a recording of
 // moving colour bands at the default settings is a 320 x 240, 20 frames-a-second AVI whose frame count is
 // the frames due minus the dropped ones and whose decoded frames show the bands in order; every frame ends
-// with exactly one buffer swap; a file that cannot be made halts the recording with the warning alert.
+// with exactly one buffer swap; a file that cannot be made halts the recording with the warning alert; a
+// link planted in the output folder is never written through.
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_immediate.h"
 #include "core/OGL/OGL_legacy_shader.h"
@@ -205,6 +206,24 @@ TEST_F(Capture, AScreenshotHasThePictureTheRightWayUpAndTakesTheFirstFreeNumbers
             expect_pixel(rgb, width, band * i + band / 2, MESA_H / 2, kBands[i], 2, name);
         expect_pixel(rgb, width, MESA_W / 2, kTopStrip / 2, kBlack, 2, std::string(name) + " top strip");
     }
+}
+
+TEST_F(Capture, AScreenshotIsNeverWrittenThroughALinkPlantedInTheOutputFolder)
+{
+    test_temp_dir elsewhere("elsewhere");
+    ASSERT_EQ(gimme_png_mov_paths(".png"), "Nimbrel-System/Output/_1.png");
+    const std::string outside = elsewhere + "planted.png";
+    ASSERT_EQ(symlink(outside.c_str(), output("_1.png").c_str()), 0);
+    draw_bands(0);
+    qtim.screenshot_requested = 1;
+    qtim.mov_per_frame();
+    EXPECT_NE(access(outside.c_str(), F_OK), 0) << "a file was made through the link";
+    struct stat info;
+    ASSERT_EQ(lstat(output("_1.png").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link keeps its number";
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    EXPECT_TRUE(read_png(output("_2.png"), width, height, rgb));
 }
 
 // Read straight back, and read back through the pixel-pack buffer one frame late (background capture,

@@ -2,7 +2,8 @@
 // The movie capture's recording without a window: four tasks handed between the main thread, the thread
 // pool and the writer thread; frames written in frame order whatever order they finish in; a stop that
 // completes only once every task is back and the file is finished; frames whose JPEG does not fit dropped
-// and counted; a file that cannot be made recorded as the writer's error while the frames still drain.
+// and counted; a file that cannot be made recorded as the writer's error while the frames still drain; a
+// link planted in the output folder never written through; and movie sizes from windows of any shape.
 #include "core/files/FILE_ops.h"
 #include "core/files/UTL_error.h"
 #include "core/thread/THREAD_layer.h"
@@ -256,6 +257,61 @@ TEST_F(CaptureWriter, AFileThatCannotBeMadeIsTheWritersErrorAndFramesStillDrain)
     EXPECT_EQ(writer.frames_written.load(), 0);
 }
 
+TEST_F(CaptureWriter, ALinkPlantedInTheOutputFolderIsNeverWrittenThrough)
+{
+    test_temp_dir elsewhere("elsewhere");
+    ASSERT_EQ(mkdir("Nimbrel-System", 0755), 0);
+    ASSERT_EQ(mkdir("Nimbrel-System/Output", 0755), 0);
+    const std::string outside = elsewhere + "planted.avi";
+    ASSERT_EQ(symlink(outside.c_str(), movie(1).c_str()), 0);
+    {
+        async_avi_writer writer("movie", 32, 32, 20.0, 50);
+        video_compress_task* task = writer.get_next_empty_buffer(TEST_WAIT_MS);
+        ASSERT_NE(task, nullptr);
+        fill(task, kColours[0]);
+        writer.send_frame(task);
+        writer.async_start_shutdown();
+        writer.block_for_shutdown();
+        EXPECT_EQ(writer.error.load(), 0);
+        EXPECT_EQ(writer.frames_written.load(), 1);
+    }
+    EXPECT_NE(access(outside.c_str(), F_OK), 0) << "a file was made through the link";
+    struct stat info;
+    ASSERT_EQ(lstat(movie(1).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link keeps its number";
+    test_avi avi;
+    std::string problem;
+    ASSERT_TRUE(test_avi_read(movie(2), avi, problem)) << problem;
+    EXPECT_EQ(avi.total_frames, 1u);
+}
+
+TEST_F(CaptureWriter, AMovieSizedForAWindowOfAnyShapeIsRecorded)
+{
+    struct
+    {
+        const char* label;
+        int width_setting, window_w, window_h;
+    } cases[] = {{"very_wide", 320, 16384, 10}, {"one_pixel_wide", 320, 1, 32767}, {"no_window", 320, 0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        qtim_class settings;
+        settings.movie_width = c.width_setting;
+        settings.size_movie(c.window_w, c.window_h);
+        async_avi_writer writer("movie", settings.movie_width, settings.movie_height, 20.0, 10);
+        video_compress_task* task = writer.get_next_empty_buffer(TEST_WAIT_MS);
+        ASSERT_NE(task, nullptr);
+        fill(task, kColours[1]);
+        testing::internal::CaptureStderr();
+        writer.send_frame(task);
+        writer.async_start_shutdown();
+        writer.block_for_shutdown();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(writer.error.load(), 0);
+        EXPECT_EQ(writer.frames_written.load() + writer.frames_not_written.load(), 1);
+    }
+}
+
 TEST(CaptureColours, TheIntegerConversionFollowsTheJfifOne)
 {
     const colour colours[] = {{0, 0, 0},   {255, 255, 255}, {255, 0, 0},
@@ -284,7 +340,14 @@ TEST(CaptureSettings, TheMovieSizeFollowsTheWindowAndTheQualityItsSetting)
     } cases[] = {{320, 1024, 768, 320, 240},
                  {321, 1024, 768, 322, 242},
                  {320, 800, 500, 320, 200},
-                 {101, 640, 480, 102, 76}};
+                 {101, 640, 480, 102, 76},
+                 // Windows of odd shapes and settings out of range: each side even, within 2..4096.
+                 {320, 16384, 10, 320, 2},
+                 {320, 1, 32767, 320, 4096},
+                 {320, 0, 768, 320, 2},
+                 {0, 1024, 768, 2, 2},
+                 {100000, 1024, 768, 4096, 3072},
+                 {-7, 1024, 768, 2, 2}};
     for (const auto& c : cases)
     {
         qtim_class settings;

@@ -2,9 +2,12 @@
 // The interaction recorder: a recording written in its file format and read back, the playback's timing
 // (the fifth frame step, times moved to one second from now), how interactions reach their sources (sorted
 // stably by time, kinds without a source dropped), the retry under "Output/interactions/", lenient
-// reading, and sources that go away. And the window delegate as a source: its events recorded with the
-// raw pixels and replayed frame by frame.
+// reading, and sources that go away. Hostile files and disks: presses of buttons the pointer record does
+// not have are refused, a loaded file's memory stays in proportion to its size and an oversized file is
+// refused, and a recording that cannot be written whole (a full disk) keeps its interactions. And the
+// window delegate as a source: its events recorded with the raw pixels and replayed frame by frame.
 #include "core/files/FILE_header.h"
+#include "core/thread/UTL_log.h"
 #include "core/thread/qtim.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
@@ -18,11 +21,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cfloat>
 #include <climits>
+#include <filesystem>
 #include <list>
 #include <memory>
 #include <string>
@@ -242,6 +249,18 @@ const reading_case kReading[] = {
      {make(3, 0.5f, 2, {-1.5f, 2}), make(3, 0.25f, 5, {8})}},
     {"a_count_beyond_the_numbers_given_fills_zeros", "3 1 0 4 (1 2 )\n", {make(3, 1, 0, {1, 2, 0, 0})}},
     {"a_negative_count_gives_no_parameters", "3 1 0 -2 (1 2 )\n", {make(3, 1, 0, {})}},
+    {"presses_and_releases_of_buttons_other_than_0_or_1_are_refused",
+     "3 1 0 3 (10 20 21 )\n"
+     "3 1 1 3 (10 20 400 )\n"
+     "3 1 0 3 (10 20 -1 )\n"
+     "3 1 1 3 (10 20 0.5 )\n"
+     "3 2 0 3 (10 20 1 )\n"
+     "3 3 1 3 (10 20 0 )\n"
+     "3 4 0 2 (10 20 )\n"
+     "3 5 2 3 (10 20 21 )\n"
+     "7 6 0 3 (10 20 21 )\n",
+     {make(3, 2, 0, {10, 20, 1}), make(3, 3, 1, {10, 20, 0}), make(3, 4, 0, {10, 20}),
+      make(3, 5, 2, {10, 20, 21}), make(7, 6, 0, {10, 20, 21})}},
     {"numbers_beyond_their_fields_take_the_nearest_value",
      "99999999999 1e5 -99999999999 1 (-" + std::string(60, '9') + ")\n",
      {make(INT_MAX, 1, INT_MIN, {-FLT_MAX})}},
@@ -261,6 +280,156 @@ TEST_P(RecorderReading, ReadsEveryLineAsFarAsItGoes)
 
 INSTANTIATE_TEST_SUITE_P(Recorder, RecorderReading, testing::ValuesIn(kReading),
                          [](const testing::TestParamInfo<reading_case>& param) { return param.param.label; });
+
+// The log's lines that hold `text`.
+int log_lines_with(const std::string& text)
+{
+    std::vector<std::string> lines;
+    nimbrel_log_get_line_range(0, nimbrel_log_get_line_count(4000), 4000, lines);
+    int found = 0;
+    for (const std::string& line : lines)
+        found += line.find(text) != std::string::npos;
+    return found;
+}
+
+TEST_F(Recorder, RefusedButtonLinesAreCountedInOneLogLine)
+{
+    nimbrel_log_start();
+    testing::internal::CaptureStdout();
+    recorder->start_playback(playback_file("buttons.txt", "3 1 0 3 (10 20 21 )\n"
+                                                          "3 1 1 3 (10 20 400 )\n"
+                                                          "3 1 0 3 (10 20 1 )\n"));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Read in 1 interactions\n"), std::string::npos) << printed;
+    EXPECT_EQ(log_lines_with("buttons.txt: 2 lines refused"), 1);
+    nimbrel_log_stop();
+}
+
+// The bytes a loaded recording holds: the array's room and every interaction's parameters.
+size_t loaded_bytes(const std::vector<interaction>& items)
+{
+    size_t bytes = items.capacity() * sizeof(interaction);
+    for (const interaction& item : items)
+        bytes += item.params.capacity() * sizeof(float);
+    return bytes;
+}
+
+TEST_F(Recorder, ALoadedRecordingTakesMemoryInProportionToItsFile)
+{
+    struct
+    {
+        const char* label;
+        std::string line;
+    } cases[] = {
+        {"a_huge_parameter_count_without_numbers", "3 0 0 2000000000\n"},
+        {"the_shortest_line", "3\n"},
+        {"lines_as_the_recorder_writes_them", "3 1.500000 2 2 (100.000000 200.000000 )\n"},
+        {"many_numbers_given", "3 0 0 100 (1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 )\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        idle();
+        std::string body;
+        while (body.size() < 200000)
+            body += c.line;
+        const std::string path = playback_file("memory.txt", body);
+        const size_t file_bytes = test_read_file(path).size();
+        testing::internal::CaptureStdout();
+        recorder->start_playback(path);
+        testing::internal::GetCapturedStdout();
+        ASSERT_FALSE(recorder->interactions.empty());
+        EXPECT_LE(loaded_bytes(recorder->interactions), RECORDING_BYTES_PER_FILE_BYTE * file_bytes);
+    }
+}
+
+TEST_F(Recorder, AFileLargerThanTheLimitIsRefusedAndChangesNothing)
+{
+    struct
+    {
+        off_t size;
+        bool loads;
+    } cases[] = {{static_cast<off_t>(RECORDING_FILE_MAX_BYTES), true},
+                 {static_cast<off_t>(RECORDING_FILE_MAX_BYTES) + 1, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        idle();
+        recorder->interactions.push_back(make(3, 1, 2, {7, 8}));
+        // The header, one interaction and then zero bytes, which read as line ends.
+        const std::string path = playback_file("large.txt", "3 1 2 2 (5 6 )\n");
+        ASSERT_EQ(truncate(path.c_str(), c.size), 0);
+        testing::internal::CaptureStdout();
+        recorder->start_playback(path);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(recorder->playback_scheduled, c.loads);
+        ASSERT_EQ(recorder->interactions.size(), 1u);
+        EXPECT_FLOAT_EQ(recorder->interactions[0].params[0], c.loads ? 5.0f : 7.0f);
+        EXPECT_EQ(printed.find("too large") != std::string::npos, !c.loads) << printed;
+    }
+}
+
+// Writes beyond `bytes` in any file fail (EFBIG), as they would on a full disk, for the object's life.
+class file_size_limit
+{
+public:
+    explicit file_size_limit(rlim_t bytes)
+    {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &m_old_action);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit small = m_saved;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~file_size_limit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        sigaction(SIGXFSZ, &m_old_action, nullptr);
+    }
+    file_size_limit(const file_size_limit&) = delete;
+    file_size_limit& operator=(const file_size_limit&) = delete;
+
+private:
+    struct sigaction m_old_action = {};
+    rlimit m_saved = {};
+};
+
+TEST_F(Recorder, ARecordingThatDoesNotFitOnTheDiskKeepsItsInteractionsAndTheOldFile)
+{
+    test_source window(3);
+    const std::string path = m_app + "take.txt";
+    ASSERT_TRUE(test_write_file(path, "an earlier recording"));
+    recorder->start_recording_internal(path);
+    for (int i = 0; i < 2000; ++i)
+        window.record_interaction(2, {static_cast<float>(i), 1.0f});
+    nimbrel_log_start();
+    testing::internal::CaptureStdout();
+    {
+        file_size_limit full(4096);
+        recorder->finish_recording();
+    }
+    EXPECT_FALSE(recorder->recording_in_progress());
+    EXPECT_EQ(recorder->interactions.size(), 2000u) << "the copy in memory is kept";
+    EXPECT_EQ(alerts.size(), 1u) << "the file layer's warning";
+    EXPECT_EQ(log_lines_with("its 2000 interactions are kept"), 1);
+    nimbrel_log_stop();
+    EXPECT_EQ(test_read_file(path), "an earlier recording") << "nothing cut short at the path";
+    for (const auto& entry : std::filesystem::directory_iterator(m_app.path()))
+        EXPECT_EQ(entry.path().filename().string(), "take.txt") << "a temporary left behind";
+
+    recorder->start_recording_internal(path);
+    window.record_interaction(5, {1, 2, 3});
+    recorder->finish_recording();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(recorder->interactions.empty());
+    const std::string written = test_read_file(path);
+    EXPECT_NE(written.find("(0.000000 1.000000 )\n"), std::string::npos);
+    EXPECT_NE(written.find("(1999.000000 1.000000 )\n3 0.000000 5 3 (1.000000 2.000000 3.000000 )\n"),
+              std::string::npos)
+        << "every interaction kept, then the new one";
+}
 
 TEST_F(Recorder, PlaybackBeginsAtTheFifthFrameStepOneSecondFromNow)
 {
@@ -497,6 +666,25 @@ TEST_F(DelegateSource, PlaybackReplaysWhatIsDueAndAPressEndsTheFrame)
     char expected[64];
     std::snprintf(expected, sizeof expected, "\nAvg. delta t: %f\n", static_cast<double>(average));
     EXPECT_EQ(printed, expected);
+}
+
+TEST_F(DelegateSource, APressOrReleaseOfAnotherButtonTouchesNoPointerSlot)
+{
+    // A list handed to the delegate by other means than a file: the button 21 slot past the pointer
+    // arrays is the language, 400 lies past the record.
+    mnw.lang = 3;
+    xtim.elapsed = 5.0f;
+    delegate.start_playback({make(3, 5.0f, 0, {100, 668, 21}), make(3, 5.0f, 1, {100, 668, 21}),
+                             make(3, 5.0f, 0, {100, 668, 400}), make(3, 5.0f, 1, {100, 668, -1})});
+    for (int frame = 0; frame < 4; ++frame)
+        delegate.playback_per_frame();
+    EXPECT_TRUE(delegate.playback.empty());
+    EXPECT_EQ(mnw.lang, 3);
+    for (int button = 0; button < 2; ++button)
+    {
+        EXPECT_EQ(mnw.clicked[button], 0);
+        EXPECT_EQ(mnw.released[button], 0);
+    }
 }
 
 TEST_F(DelegateSource, StoppingBeforeAnythingWasReplayedReportsNoLateness)

@@ -212,6 +212,31 @@ TEST(avi_jpeg, a_frame_too_large_for_its_buffer_is_reported_and_nothing_written_
     WIN_avi_compressor_destroy(compressor);
 }
 
+TEST(avi_jpeg, a_size_the_library_refuses_fails_the_frame_not_the_process)
+{
+    struct
+    {
+        int width, height;
+    } cases[] = {{16, 0}, {0, 16}, {70000, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        WIN_avi_compressor* compressor = WIN_avi_compressor_create(c.width, c.height, 50, 1);
+        const size_t bytes = static_cast<size_t>(c.width) * static_cast<size_t>(c.height) * 3;
+        std::vector<unsigned char> input(bytes + 1, 128), output(bytes + 1, 0xA5);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WIN_avi_compressor_compress(compressor, input.data(), output.data()), -1);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: JPEG compressor failed: "),
+                  std::string::npos);
+        WIN_avi_compressor_destroy(compressor);
+    }
+    // Compression goes on working afterwards.
+    WIN_avi_compressor* compressor = WIN_avi_compressor_create(64, 64, 50, 0);
+    std::vector<unsigned char> flat = flat_frame(64, 64, {10, 20, 30}, 0), out(64 * 64 * 3);
+    EXPECT_GT(WIN_avi_compressor_compress(compressor, flat.data(), out.data()), 0);
+    WIN_avi_compressor_destroy(compressor);
+}
+
 // The nearly-full rule: the projected size is the frame's end, 8 bytes of "idx1" header and 16 per entry.
 struct nearly_full_case
 {
