@@ -107,6 +107,12 @@ function(nim_test name)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x_display)
         target_link_libraries(${name} PRIVATE nim_test_display)
     endif()
+    # Reports about other libraries' own locking that cannot be mended here are passed over, each with its
+    # reason in the file; the options the run gives (test.sh's halt_on_error) are kept.
+    if(NIM_SANITIZE STREQUAL "thread")
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+            "TSAN_OPTIONS=string_append: suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
+    endif()
 endfunction()
 
 # Every library of the project, for test programs: static linking takes only what a test uses.

@@ -7,17 +7,21 @@
 #include "core/OGL/OGL_legacy_shader.h"
 #include "core/OGL/OGL_sub_vbo.h"
 #include "core/TEX/TEX_load_any.h"
+#include "core/TEX/TEX_png.h"
 #include "core/TEX/colr.h"
 #include "core/TEX/tman.h"
 #include "core/files/FILE_ops.h"
 #include "core/files/FILE_resource.h"
+#include "core/files/xmap.h"
 #include "core/thread/UTL_log.h"
 #include "core/types/UTL_alert.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <vector>
 
 const unsigned s_indices[54] = {1, 0, 4,  1, 4,  5,  2,  1, 5,  2,  5,  6,  3,  2,  6,  3,  6,  7,
                                 5, 4, 8,  5, 8,  9,  6,  5, 9,  6,  9,  10, 7,  6,  10, 7,  10, 11,
@@ -112,39 +116,43 @@ static void split_name(const std::string& name, std::string& base, std::string& 
     extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-// The image's file in the interface folder or the program's own copy of that folder; empty when in neither.
-static std::string locate_interface_file(const std::string& file)
+// One place an image's file may lie, with the scale it is drawn at from there.
+struct image_file
+{
+    std::string path;
+    float scale;
+};
+
+// The image's file in the interface folder beside the program, then the program's own copy of that folder;
+// each that exists is added.
+static void add_interface_files(const std::string& file, float scale, std::vector<image_file>& out)
 {
     if (file_exists(k_interface_folder + file))
-        return k_interface_folder + file;
+        out.push_back({k_interface_folder + file, scale});
     int size = 0;
     if (UTL_resource_get_memory(file, size) != nullptr)
-        return "RESOURCE:" + file;
-    return std::string();
+        out.push_back({"RESOURCE:" + file, scale});
 }
 
-// Where the image's file lies: the interface folder, the program's own copy of it, or the name as a path.
-// A "2x" name is its own drawing at twice the size when one exists, else the plain file doubled. Empty
-// when nowhere.
-static std::string locate_image(const std::string& name, float& scale)
+// Every file the image may be loaded from, best first: a "2x" name's own drawing at twice the size when one
+// exists, then the plain file doubled, each beside the program before the built-in copy, then the name as a
+// path. Empty when the image is nowhere.
+static std::vector<image_file> locate_image(const std::string& name)
 {
+    std::vector<image_file> files;
     std::string base, extension;
     split_name(name, base, extension);
-    scale = 1.0f;
+    float scale = 1.0f;
     if (base.size() > 2 && base.compare(base.size() - 2, 2, "2x") == 0)
     {
-        const std::string own = locate_interface_file(name);
-        if (!own.empty())
-            return own;
+        add_interface_files(name, 1.0f, files);
         base.erase(base.size() - 2);
         scale = 0.5f;
     }
-    const std::string found = locate_interface_file(base + "." + extension);
-    if (!found.empty())
-        return found;
+    add_interface_files(base + "." + extension, scale, files);
     if (file_exists(name))
-        return name;
-    return std::string();
+        files.push_back({name, scale});
+    return files;
 }
 
 static void report_missing_resource(const std::string& name)
@@ -156,6 +164,53 @@ static void report_missing_resource(const std::string& name)
         alert_mode_assert, "source_code/core/GUI/GUI_utils", 201);
 }
 
+static const int k_image_flags = 0x220802;
+
+// Whether the file can be decoded without an alert: a PNG picture must decode whole, and bytes of no kind
+// the loader knows are not a picture. DDS and BMP files are left to the loader. The built-in copies are
+// the program's own and always read.
+static bool file_reads(const std::string& path)
+{
+    if (path.compare(0, 9, "RESOURCE:") == 0)
+        return true;
+    xmap_class map(path);
+    if (map.start == nullptr)
+        return false;
+    const size_t size = static_cast<size_t>(map.end - map.start);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(map.start);
+    if ((size >= 4 && std::memcmp(bytes, "DDS ", 4) == 0) || (size >= 2 && std::memcmp(bytes, "BM", 2) == 0))
+        return true;
+    return TEX_png_decodes(bytes, size);
+}
+
+// The first of the files that loads, quietly: a picture beside the program that cannot be read (damaged,
+// truncated, not a picture) gives way to the next place, the built-in copy. When none loads, the best is
+// loaded once more under the loader's alert. The reference returned belongs to the caller.
+static TEX_obj* load_image(const std::vector<image_file>& files, float& scale)
+{
+    for (const image_file& file : files)
+    {
+        TEX_obj* tex = nullptr;
+        if (file_reads(file.path))
+            tex = tman.load_texture_obj(tex_fail_silent, k_image_flags, 2, file.path, 1);
+        if (tex == nullptr)
+        {
+            nimbrel_log_write(2, "GUI", "Unreadable interface picture: %s", file.path.c_str());
+            continue;
+        }
+        // A failed load leaves the texture loaded without storage (TEX_obj::load).
+        if (tex->loaded.load() != 1 || tex->vram > 0)
+        {
+            scale = file.scale;
+            return tex;
+        }
+        nimbrel_log_write(2, "GUI", "Unreadable interface picture: %s", file.path.c_str());
+        tex->release_kill();
+    }
+    scale = files.front().scale;
+    return tman.load_texture_obj(tex_fail_alert, k_image_flags, 2, files.front().path, 1);
+}
+
 res_info_t* fetch_resource(const std::string& requested, bool report_missing)
 {
     const std::string name = rewrite_pvr(requested);
@@ -165,24 +220,35 @@ res_info_t* fetch_resource(const std::string& requested, bool report_missing)
         found->second.last_frame = s_frame;
         return &found->second;
     }
-    float scale = 1.0f;
-    const std::string path = locate_image(name, scale);
-    if (path.empty())
+    const std::vector<image_file> files = locate_image(name);
+    if (files.empty())
     {
         if (report_missing)
             report_missing_resource(name);
         return nullptr;
     }
-    res_info_t& entry = s_tex_map[name];
-    entry.last_frame = s_frame;
-    entry.res_scale = scale;
     // A load leaves its new texture bound, while draws already recorded into the toolkit's draw context may
     // rely on the texture its last flush left bound: they are issued first, and the context forgets the
     // texture it believes bound.
     g_draw_context.flush_internal(false, false);
-    entry.res_tex = tman.load_texture_obj(tex_fail_alert, 0x220802, 2, path, 1);
+    float scale = 1.0f;
+    TEX_obj* tex = load_image(files, scale);
     g_draw_context.set_invalid_state_cache();
-    return &entry;
+    if (tex == nullptr)
+        return nullptr;
+    // The entry is made only once its texture exists: the loader's alert may run frames that draw, and they
+    // must find no entry without a texture. A load that came back while one of those frames cached the name
+    // gives its reference back.
+    auto [entry, made] = s_tex_map.try_emplace(name);
+    if (!made)
+        tex->release_kill();
+    else
+    {
+        entry->second.res_tex = tex;
+        entry->second.res_scale = scale;
+    }
+    entry->second.last_frame = s_frame;
+    return &entry->second;
 }
 
 TEX_obj* gui_get_resource_tex_obj(const std::string& name)
@@ -208,8 +274,7 @@ bool gui_resource_exists(const std::string& name)
     const std::string rewritten = rewrite_pvr(name);
     if (s_tex_map.count(rewritten) != 0)
         return true;
-    float scale = 1.0f;
-    return !locate_image(rewritten, scale).empty();
+    return !locate_image(rewritten).empty();
 }
 
 std::string gui_scale_res_path(const std::string& name, float scale)
@@ -334,7 +399,10 @@ void gui_plot_resource(OGL_draw_context* ctx, const std::string& name, int left,
     gui_image_layout layout;
     if (gui_layout_resource(name, left, bottom, right, top, col, row, cols, rows, h_pos, v_pos, keep_aspect,
                             layout))
-        plot_layout(ctx, fetch_resource(name, true)->res_tex, layout, colour, alpha);
+    {
+        if (res_info_t* info = fetch_resource(name, true))
+            plot_layout(ctx, info->res_tex, layout, colour, alpha);
+    }
 }
 
 void gui_plot_resource(OGL_draw_context* ctx, const std::string& name, int left, int bottom, int right,
@@ -386,8 +454,11 @@ void gui_plot_resource_with_depth(const std::string& name, int left, int bottom,
     if (!gui_layout_resource(name, left, bottom, right, top, col, row, cols, rows, h_pos, v_pos, keep_aspect,
                              layout))
         return;
+    res_info_t* info = fetch_resource(name, true);
+    if (info == nullptr)
+        return;
     OGL_set_legacy_shader(ogl_fog_off, 1, ogl_lit_off, ogl_al_blend_test, ogl_deR_on, ogl_deW_on);
-    fetch_resource(name, true)->res_tex->bind(0, 0);
+    info->res_tex->bind(0, 0);
     float colour_rgb[3];
     OGL_index_rgb(colour, colour_rgb);
     OGL_Color4f(colour_rgb[0], colour_rgb[1], colour_rgb[2], alpha > 0.99f ? 1.0f : alpha);
@@ -524,20 +595,31 @@ void gui_vertical_tile(OGL_draw_context* ctx, const std::string& name, int left,
     plot_one_quad(ctx, left, y, w, p.c2, s, t + p.c1 + p.t, tw, th);
 }
 
+// The palette picture of the first file that decodes as one (eight bands, at least 2 x 8), rows from the
+// bottom: a damaged picture beside the program gives way to the built-in copy. Null when none does.
+static unsigned char* decode_palette(TEX_image_desc& desc)
+{
+    for (const image_file& file : locate_image("palette.png"))
+    {
+        unsigned char* pixels = nullptr;
+        if (file_reads(file.path) &&
+            TEX_load_any(file.path, pixels, TEX_GL_RGB, 0, png_alpha_exact, 1, desc) && pixels != nullptr &&
+            desc.width >= 2 && desc.height >= 8)
+            return pixels;
+        std::free(pixels);
+        nimbrel_log_write(2, "GUI", "Unreadable interface picture: %s", file.path.c_str());
+    }
+    return nullptr;
+}
+
 // Decodes the palette picture into the 24 floats: colour c is the pixel in column width - 2 and row
 // c x band + band / 2 (from the bottom) of eight bands.
 static bool load_palette()
 {
-    float scale = 1.0f;
-    const std::string path = locate_image("palette.png", scale);
-    unsigned char* pixels = nullptr;
     TEX_image_desc desc;
-    if (path.empty() || !TEX_load_any(path, pixels, TEX_GL_RGB, 0, png_alpha_exact, 1, desc) ||
-        pixels == nullptr || desc.width < 2 || desc.height < 8)
-    {
-        std::free(pixels);
+    unsigned char* pixels = decode_palette(desc);
+    if (pixels == nullptr)
         return false;
-    }
     const int band = desc.height / 8;
     const size_t stride = static_cast<size_t>(desc.width) * 3 + static_cast<size_t>(desc.pad);
     for (int c = 0; c < 8; ++c)

@@ -99,7 +99,9 @@ unsigned char gui_current_frame();
 int gui_cached_resource_count();
 
 // The cache entry of the image, loaded on first use and stamped with the current frame; null when the image
-// exists nowhere (reported when `report_missing` is set).
+// exists nowhere (reported when `report_missing` is set). A picture beside the program that cannot be read
+// gives way to the built-in copy; only when no file of the image loads does the loader's alert come. An
+// entry always holds its texture.
 res_info_t* fetch_resource(const std::string& name, bool report_missing);
 
 // The image's texture; the caller gets no reference of its own.

@@ -340,6 +340,34 @@ int TEX_load_png(const std::string& path, xmap_class* map, unsigned char*& pixel
     return ok;
 }
 
+bool TEX_png_decodes(const unsigned char* data, size_t size)
+{
+    if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0)
+        return false;
+    // The simplified reader keeps its errors in the record instead of calling back.
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size))
+        return false;
+    if (image.width < 1 || image.height < 1 || image.width > png_uint_32(TEX_MAX_SIDE) ||
+        image.height > png_uint_32(TEX_MAX_SIDE))
+    {
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    unsigned char* pixels = static_cast<unsigned char*>(malloc_can_fail(PNG_IMAGE_SIZE(image)));
+    if (pixels == nullptr)
+    {
+        png_image_free(&image);
+        return false;
+    }
+    const bool whole = png_image_finish_read(&image, nullptr, pixels, 0, nullptr) != 0;
+    png_image_free(&image);
+    free(pixels);
+    return whole;
+}
+
 namespace
 {
 

@@ -2,6 +2,7 @@
 
 #include "core/TEX/TEX_image_desc.h"
 
+#include <cstddef>
 #include <string>
 
 class xmap_class;
@@ -45,6 +46,10 @@ enum OGL_normal_mode : int
 int TEX_load_png(const std::string& path, xmap_class* map, unsigned char*& pixels, unsigned format,
                  int row_length, int pow2, png_alpha_mode alpha_mode, int gamma, TEX_image_desc& desc,
                  OGL_normal_mode* normal_mode);
+
+// Whether the bytes [data, data + size) are a PNG picture that decodes whole, with sides within
+// 1..TEX_MAX_SIDE. Quiet: no alert, no log line, whatever the bytes are; the pixels are not kept.
+bool TEX_png_decodes(const unsigned char* data, size_t size);
 
 // Writes the bottom-up buffer described by `desc` (GL_RGB, GL_RGBA or GL_ALPHA written as grey; rows of
 // `width` x channels + `pad` bytes) as a PNG file with a gAMA chunk of 1 / the display gamma. Another

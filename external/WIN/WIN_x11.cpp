@@ -1,3 +1,5 @@
+#include "core/types/UTL_mutex.h"
+#include "external/WIN/WIN_app.h"
 #include "external/WIN/WIN_events.h"
 #include "external/WIN/WIN_platform.h"
 
@@ -69,9 +71,40 @@ static bool listed(const std::vector<Window>& windows, XID id)
     return std::find(windows.begin(), windows.end(), id) != windows.end();
 }
 
+// Our windows from their creation to our own destroy, and those of them found gone from outside: by their
+// DestroyNotify, or by an X error naming them, which can come first and on whichever thread met it.
+static UTL_mutex s_window_lists_lock;
+static std::vector<Window> s_live_windows NIM_GUARDED_BY(s_window_lists_lock);
+static std::vector<Window> s_lost_windows NIM_GUARDED_BY(s_window_lists_lock);
+
+// Records a live window of ours as gone from outside; true the first time. Any thread.
+static bool mark_lost(XID window)
+{
+    UTL_lock_guard held(s_window_lists_lock);
+    if (!listed(s_live_windows, window) || listed(s_lost_windows, window))
+        return false;
+    s_lost_windows.push_back(window);
+    return true;
+}
+
+static bool is_lost(Window window)
+{
+    UTL_lock_guard held(s_window_lists_lock);
+    return listed(s_lost_windows, window);
+}
+
+// Nothing is drawn onto a window that is gone: the main thread's context lets go of it, so that the driver
+// renders into no surface that no longer exists. Main thread.
+static void let_go_of(Window window)
+{
+    if (glXGetCurrentContext() != nullptr && glXGetCurrentDrawable() == window)
+        glXMakeCurrent(dpy, None, nullptr);
+}
+
 // Once a window is gone, requests still in flight that name it or what the driver made for it (the
-// frame's swap, the shutdown's own destroy) fail; those errors are reported and passed over, and the
-// window's DestroyNotify closes it. Every other X error ends the program as Xlib's own handler does.
+// frame's swap, the shutdown's own destroy) fail; those errors are reported and passed over. An error that
+// names a live window of ours is how its loss may show first: the program then ends as by its close box,
+// and the window is drawn on no more. Every other X error ends the program as Xlib's own handler does.
 static int x11_error_handler(Display* display, XErrorEvent* error)
 {
     const int code = error->error_code;
@@ -82,6 +115,9 @@ static int x11_error_handler(Display* display, XErrorEvent* error)
     {
         std::printf("X error %d of request %d.%d on 0x%lx passed over: the window is gone.\n", code,
                     error->request_code, error->minor_code, static_cast<unsigned long>(error->resourceid));
+        // Xlib may not be called from here: the context lets go of the window at its next use.
+        if (mark_lost(error->resourceid))
+            WIN_quit_app();
         return 0;
     }
     return s_default_error_handler != nullptr ? s_default_error_handler(display, error) : 0;
@@ -312,6 +348,10 @@ static bool x11_create_window(WIN_ogl_window& w, int x, int y, int width, int he
     w.window = XCreateWindow(dpy, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
                              visual->depth, InputOutput, visual->visual,
                              CWBorderPixel | CWEventMask | CWColormap, &attributes);
+    {
+        UTL_lock_guard held(s_window_lists_lock);
+        s_live_windows.push_back(w.window);
+    }
     describe_window(w);
     XMapWindow(dpy, w.window);
     WIN_ogl_window_set_style(&w, w.style);
@@ -329,6 +369,13 @@ static void x11_destroy_window(WIN_ogl_window& w)
     if (glXGetCurrentContext() == w.context)
         glXMakeCurrent(dpy, None, nullptr);
     glXDestroyContext(dpy, static_cast<GLXContext>(w.context));
+    {
+        UTL_lock_guard held(s_window_lists_lock);
+        s_live_windows.erase(std::remove(s_live_windows.begin(), s_live_windows.end(), w.window),
+                             s_live_windows.end());
+        s_lost_windows.erase(std::remove(s_lost_windows.begin(), s_lost_windows.end(), w.window),
+                             s_lost_windows.end());
+    }
     // Our own destroy is no close request when its DestroyNotify comes back.
     if (!listed(s_destroyed_windows, w.window))
         s_destroyed_windows.push_back(w.window);
@@ -341,12 +388,18 @@ static void x11_destroy_window(WIN_ogl_window& w)
 
 static void x11_make_current(WIN_ogl_window& w)
 {
-    glXMakeCurrent(dpy, w.window, static_cast<GLXContext>(w.context));
+    if (is_lost(w.window))
+        let_go_of(w.window);
+    else
+        glXMakeCurrent(dpy, w.window, static_cast<GLXContext>(w.context));
 }
 
 static void x11_swap(WIN_ogl_window& w)
 {
-    glXSwapBuffers(dpy, w.window);
+    if (is_lost(w.window))
+        let_go_of(w.window);
+    else
+        glXSwapBuffers(dpy, w.window);
 }
 
 static void x11_set_size(WIN_ogl_window& w, int width, int height)
@@ -556,6 +609,8 @@ void LIN_handleevt(XEvent* x)
         if (x->xdestroywindow.window == x->xany.window && !listed(s_destroyed_windows, x->xany.window))
         {
             s_destroyed_windows.push_back(x->xany.window);
+            mark_lost(x->xany.window);
+            let_go_of(x->xany.window);
             event.type = WIN_event_type::close_request;
         }
         break;

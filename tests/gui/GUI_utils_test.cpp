@@ -1,8 +1,9 @@
 // labels: unit
 // Interface images without a window: the nine-slice index table, names for a scale, where an image is found
-// ("pvr" asked as "dds", a "2x" base at scale 0.5, the program's built-in copy), the release rule, layouts
-// along both axes, strips, palette colours and rectangles, the decorators' recordings, and a
-// missing picture logging "Missing resource: %s" before the assertion alert (in a child process).
+// ("pvr" asked as "dds", a "2x" base at scale 0.5, the program's built-in copy, also in place of a picture
+// beside the program that cannot be read), the release rule, layouts along both axes, strips, palette
+// colours and rectangles, the decorators' recordings, and a missing picture logging "Missing resource: %s"
+// before the assertion alert (in a child process).
 #include "core/GUI/GUI_decorators.h"
 #include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget_controller.h"
@@ -284,6 +285,75 @@ TEST_F(interface_images, ATwiceSizedNameIsItsOwnDrawingWhenOneExists)
     EXPECT_EQ(tex_path("splitter_v2x.png"), "RESOURCE:splitter_v2x.png");
     EXPECT_EQ(gui_resource_x("splitter_v2x.png"), 2 * gui_resource_x("splitter_v.png"));
     EXPECT_EQ(gui_resource_y("section_disclosure2x.png"), 2 * gui_resource_y("section_disclosure.png"));
+}
+
+// A picture beside the program that cannot be read gives way to the program's built-in copy, at the built-in
+// size and without an alert; a "2x" name whose own drawing and plain file both lie unreadable beside the
+// program takes its built-in own drawing.
+TEST_F(interface_images, AnUnreadablePictureBesideTheProgramGivesWayToTheBuiltInCopy)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> planted; // the files written beside the program
+    } images[] = {{"scrollbar_v.png", {"scrollbar_v.png"}},
+                  {"dropdown2x.png", {"dropdown2x.png", "dropdown.png"}}};
+    const struct
+    {
+        const char* kind;
+        std::function<std::string(const std::string&)> bytes; // of the built-in copy
+    } kinds[] = {{"no picture", [](const std::string&) { return std::string("not a picture at all"); }},
+                 {"cut short", [](const std::string& whole) { return whole.substr(0, whole.size() / 2); }},
+                 {"empty", [](const std::string&) { return std::string(); }}};
+    std::vector<std::pair<int, int>> sizes;
+    for (const auto& image : images)
+        sizes.push_back({gui_resource_x(image.name), gui_resource_y(image.name)});
+    std::vector<std::string> alerts;
+    MACIBM_alert_set_recorder([&alerts](const alert_record& record) { alerts.push_back(record.line1); });
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE(kind.kind);
+        gui_mark_frame();
+        gui_purge_unused();
+        for (size_t i = 0; i < std::size(images); ++i)
+        {
+            for (const std::string& file : images[i].planted)
+            {
+                int size = 0;
+                const char* builtin = UTL_resource_get_memory(file, size);
+                ASSERT_NE(builtin, nullptr) << file;
+                ASSERT_TRUE(test_write_file(m_app + k_folder + file, kind.bytes(std::string(builtin, size))));
+            }
+            EXPECT_TRUE(gui_resource_exists(images[i].name));
+            EXPECT_EQ(tex_path(images[i].name), std::string("RESOURCE:") + images[i].name);
+            EXPECT_EQ(gui_resource_x(images[i].name), sizes[i].first) << images[i].name;
+            EXPECT_EQ(gui_resource_y(images[i].name), sizes[i].second) << images[i].name;
+        }
+    }
+    MACIBM_alert_set_recorder({});
+    EXPECT_TRUE(alerts.empty()) << alerts.front();
+}
+
+// With no built-in copy to fall back on, an unreadable picture ends at the loader's alert naming the file,
+// and the frames that alert's box may draw find no cache entry without a texture.
+void check_loader_alert(const alert_record& record)
+{
+    if (record.mode != alert_mode_fatal)
+        return; // the reader's own warning comes first
+    std::fprintf(stderr, "loader-alert %s cached=%d\n", record.line4.c_str(), gui_cached_resource_count());
+    std::fflush(stderr);
+    _exit(7);
+}
+
+TEST_F(interface_images, AnUnreadablePictureWithoutABuiltInCopyEndsAtTheLoadersAlert)
+{
+    ASSERT_TRUE(test_write_file(m_app + k_folder + "knob.png", "not a picture at all"));
+    EXPECT_EXIT(
+        {
+            MACIBM_alert_set_recorder(check_loader_alert);
+            gui_resource_x("knob.png");
+        },
+        testing::ExitedWithCode(7), "loader-alert .*Resources/bitmaps/interface/knob.png cached=0");
 }
 
 TEST_F(interface_images, AnImageLivesExactlyAsLongAsEveryFrameFetchesIt)
@@ -648,30 +718,35 @@ TEST_F(interface_images, StripsRepeatTheMiddleThirdBetweenTheCaps)
     EXPECT_EQ(draw_vertices(2)[2][0], 11.0f) << "as wide as the box";
 }
 
-// A palette that cannot be decoded is reported like a missing picture. It runs before the palette is first
-// decoded in this program, so that the child decodes it again.
-void check_palette_report(const alert_record& record)
+// A palette beside the program that cannot be decoded gives way to the built-in copy, without an alert. It
+// runs before the palette is first decoded in this program, so that the child decodes it again.
+void report_palette_alert(const alert_record& record)
 {
-    std::vector<std::string> lines;
-    nimbrel_log_get_line_range(0, nimbrel_log_get_line_count(4000), 4000, lines);
-    bool logged = false;
-    for (const std::string& line : lines)
-        logged = logged || line.find("E/GUI: Missing resource: palette.png") != std::string::npos;
-    std::fprintf(stderr, "%s %s\n", logged ? "palette-logged" : "palette-not-logged",
-                 record.mode == alert_mode_assert ? "assert" : "other");
+    std::fprintf(stderr, "alert: %s\n", record.line1.c_str());
     std::fflush(stderr);
-    _exit(7);
+    _exit(8);
 }
 
-TEST_F(interface_images, UndecodablePaletteIsReportedLikeAMissingPicture)
+TEST_F(interface_images, UndecodablePaletteBesideTheProgramGivesWayToTheBuiltInCopy)
 {
     ASSERT_TRUE(test_write_file(m_app + k_folder + "palette.png", "not a picture at all"));
     EXPECT_EXIT(
         {
-            MACIBM_alert_set_recorder(check_palette_report);
-            gui_set_color(2);
+            MACIBM_alert_set_recorder(report_palette_alert);
+            bool built_in = true;
+            for (int index = 0; index < 8; ++index)
+            {
+                gui_set_color(index);
+                const unsigned want = nim_art::k_palette_colours[index];
+                for (int c = 0; c < 3; ++c)
+                    built_in = built_in && std::fabs(colr.rgb[113][c] - float(want >> (16 - 8 * c) & 0xFF) /
+                                                                            255.0f) < 1.5f / 255;
+            }
+            std::fprintf(stderr, "%s\n", built_in ? "built-in-colours" : "other-colours");
+            std::fflush(stderr);
+            _exit(7);
         },
-        testing::ExitedWithCode(7), "palette-logged assert");
+        testing::ExitedWithCode(7), "built-in-colours");
 }
 
 TEST_F(interface_images, PaletteColoursClampTheirIndexAndRectanglesSampleTheBandMiddles)

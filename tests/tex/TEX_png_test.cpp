@@ -354,6 +354,30 @@ TEST(png, reports_of_a_cut_file_and_an_oversized_one)
     }
 }
 
+// The quiet check says whether the reader would take the bytes, and never raises an alert: a whole picture
+// decodes; the committed malformed files, a cut one, one too wide and bytes that are no PNG do not.
+TEST(png, the_quiet_check_takes_whole_pictures_only)
+{
+    const std::string whole =
+        png_file(16, 16, 8, 2, std::vector<std::string>(16, repeat(bytes({1, 2, 3}), 16)));
+    std::vector<std::pair<std::string, std::string>> bad = tex_fixture_files("png");
+    ASSERT_FALSE(bad.empty());
+    bad.push_back({"cut", whole.substr(0, whole.size() - 20)});
+    bad.push_back({"header only", whole.substr(0, 8 + 25)});
+    bad.push_back({"too wide", png_file(4097, 1, 8, 0, {std::string(4097, '\0')})});
+    bad.push_back({"no signature", "NOTAPNG!" + whole.substr(8)});
+    bad.push_back({"empty", ""});
+    alert_log alerts;
+    const auto decodes = [](const std::string& data)
+    { return TEX_png_decodes(reinterpret_cast<const unsigned char*>(data.data()), data.size()); };
+    EXPECT_TRUE(decodes(whole));
+    EXPECT_TRUE(decodes(picture(palette_trns)));
+    for (const auto& [name, data] : bad)
+        EXPECT_FALSE(decodes(data)) << name;
+    EXPECT_FALSE(TEX_png_decodes(nullptr, 0));
+    EXPECT_TRUE(alerts.records.empty()) << alerts.records[0].line1;
+}
+
 // The largest single request made through the reader's allocator while it is installed.
 size_t s_largest_request = 0;
 

@@ -1,4 +1,4 @@
-// labels: unit
+// labels: unit tsan
 // The screen-saver inhibition's requests on the session bus, against stand-in services of ours
 // (fake_session_services.py, Debian's python3-dbus) on a private bus of dbus-run-session: the GNOME
 // session manager first with its check, the freedesktop screen saver when GNOME is absent or does not
