@@ -213,7 +213,7 @@ static void draw_step_list(const wizard_func* current)
             continue;
         const bool is_current = step == current;
         OGL_string(is_current ? COL_STEP_CURRENT : COL_STEP, 30, 480 - 20.0f * static_cast<float>(i),
-                   step->title, 170, is_current ? 1 : 0, JUST_LEFT, 1);
+                   UTL_translate_string(step->title), 170, is_current ? 1 : 0, JUST_LEFT, 1);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/Installer-f/ins_wizard_driver.h"
 
 #include "core/OGL/OGL_record.h"
+#include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/types/UTL_settings.h"
 #include "core/types/hl_globals.h"
@@ -339,6 +340,32 @@ TEST_F(driver_steps, DrawsTheFixedPartsTheStepListAndTheScreen)
         EXPECT_EQ(texts[i].charset, expected[i].charset) << i;
         EXPECT_EQ(texts[i].just, expected[i].just) << i;
     }
+}
+
+// The step list keeps each step's English title and translates it as it draws, so a language changed
+// between two frames (Preferences opened from a step) shows in the next frame's list.
+TEST_F(driver_steps, TheStepListFollowsALanguageChangeAtTheNextFrame)
+{
+    const auto list_texts = [&]
+    {
+        std::vector<std::string> out;
+        for (const draw_record& r : of_kind(DRAW_STRING))
+            if (r.x == 30)
+                out.push_back(r.text);
+        return out;
+    };
+    frame();
+    EXPECT_EQ(list_texts(), (std::vector<std::string>{"A", "B", "C"}));
+    UTL_translate_begin_load(0);
+    UTL_translate_add_entry(0, "A", "Alpha", nullptr);
+    UTL_translate_add_entry(0, "C", "Charlie", nullptr);
+    UTL_translate_finish_load();
+    frame();
+    EXPECT_EQ(list_texts(), (std::vector<std::string>{"Alpha", "B", "Charlie"}));
+    UTL_translate_clear();
+    frame();
+    EXPECT_EQ(list_texts(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(steps[0]->title, "A") << "the step keeps its English title";
 }
 
 TEST_F(driver_steps, ProgressBarFillsFromFourPercent)
