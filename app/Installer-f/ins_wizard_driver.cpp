@@ -197,8 +197,11 @@ static void draw_fixed_parts()
     colr.col_assign(COL_SCRATCH, 1, 1, 1);
     OGL_2dquad(TEX_BACKGROUND, COL_SCRATCH, 1, 0, 0, 0, 0, 0, h, 0, h / SHEET_SIZE, w, h, w / SHEET_SIZE,
                h / SHEET_SIZE, w, 0, w / SHEET_SIZE, 0, 1, ogl_al_opaque);
-    BTN_frame2(PANEL_SCREEN, 10, 50, 190, 453, std::string(), 1);
-    BTN_frame2(PANEL_SCREEN, 210, 50, 580, 453, std::string(), 1);
+    const float panel_h = WIZARD_PANEL_TOP - WIZARD_PANEL_BOTTOM;
+    BTN_frame2(PANEL_SCREEN, WIZARD_LIST_PANEL_LEFT, WIZARD_PANEL_BOTTOM, WIZARD_LIST_PANEL_WIDTH, panel_h,
+               std::string(), 1);
+    BTN_frame2(PANEL_SCREEN, WIZARD_SCREEN_PANEL_LEFT, WIZARD_PANEL_BOTTOM, WIZARD_SCREEN_PANEL_WIDTH, panel_h,
+               std::string(), 1);
 }
 
 static void draw_step_list(const wizard_func* current)
