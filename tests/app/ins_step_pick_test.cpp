@@ -382,12 +382,12 @@ TEST_F(PickStep, TheFolderIsSetOnlyWhenTheUserActs)
          [this, &other]
          {
              frame();
-    const draw_record* button = nullptr;
-    for (const draw_record& r : m_drawn)
-        if (r.kind == DRAW_BUTTON && r.text == "Change Destination")
-            button = &r;
-    ASSERT_NE(button, nullptr);
-    const float change[2] = {button->x, button->y};
+             const draw_record* button = nullptr;
+             for (const draw_record& r : m_drawn)
+                 if (r.kind == DRAW_BUTTON && r.text == "Change Destination")
+                     button = &r;
+             ASSERT_NE(button, nullptr);
+             const float change[2] = {button->x, button->y};
              m_answer = other.path().substr(0, other.path().size() - 1);
              frame(change);
              EXPECT_EQ(m_step->parent_folder, other.path());
