@@ -15,8 +15,8 @@
 // its GL capability detection (none: the fatal graphics alert, printed on standard output and standard
 // error), the streaming buffer and the draw context; starts the render settings, the texture manager
 // (tman_class::TEX_init) and the texture code's frame hooks (MACIBM_install_texture_hooks); makes the
-// thread pool's workers; fills the random and trigonometric tables; loads the world map (texture 470) and
-// the background (471), then decodes the interface sheet into the image buffer, takes its colours and makes
+// thread pool's workers; fills the random and trigonometric tables; loads the world map (texture 470), the
+// background (471) and the product's banner (472), then decodes the interface sheet into the image buffer, takes its colours and makes
 // it texture 451 (a missing built-in picture is a fatal alert, printed on standard output and standard
 // error, status 2); starts legacy window -1, sets up the viewport again and sets `ogl_inited`, from which
 // on alerts show in their box; settles the language (asking
