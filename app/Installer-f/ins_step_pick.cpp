@@ -99,7 +99,7 @@ wizard_func* any_pick_install::open()
 void any_pick_install::pick_parent()
 {
     std::string chosen;
-    if (!pick_folder("Select Destination", msgs.picker_prompt, parent_folder, &chosen))
+    if (!pick_folder("Select Destination", wizard_translated(msgs.picker_prompt), parent_folder, &chosen))
         return;
     parent_folder = with_slash(chosen);
     revalidate = 1;
@@ -196,7 +196,7 @@ wizard_func* any_pick_install::go(wizard_screen& screen)
     if (install_name.empty())
     {
         screen.next = WIZARD_NONE;
-        screen.text = msgs.name_prompt;
+        screen.text = wizard_translated(msgs.name_prompt);
         return this;
     }
     if (revalidate != 0)
@@ -216,7 +216,9 @@ wizard_func* any_pick_install::go(wizard_screen& screen)
         screen.text += UTL_string_sub(
             UTL_translate_string("\n\n(The folder %1:install name% will appear on your desktop.)"),
             install_name);
-    if (UTIL_disk_space(msgs.enough_space, msgs.not_enough_space) == 0 && space_required != 0)
+    if (UTIL_disk_space(wizard_translated(msgs.enough_space), wizard_translated(msgs.not_enough_space)) ==
+            0 &&
+        space_required != 0)
         screen.next = WIZARD_NONE;
     return this;
 }
