@@ -104,4 +104,3 @@ public:
 
 // The installer's kit, of the real steps. Lives as long as the program.
 wizard_step_kit& wizard_installer_kit();
-
