@@ -2,6 +2,7 @@
 
 #include "app/Installer-f/engine/ins_checksum_driver.h"
 #include "app/Installer-f/engine/ins_filter.h"
+#include "app/Installer-f/ins_texts.h"
 #include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"
@@ -31,8 +32,8 @@ static std::string decimal(int value)
 
 wizard_func* any_checksum::go(wizard_screen& screen)
 {
-    screen.title = msgs.title;
-    screen.text = UTL_string_sub(msgs.text, dest_dir_path);
+    screen.title = wizard_translated(msgs.title);
+    screen.text = UTL_string_sub(wizard_translated(msgs.text), dest_dir_path);
     screen.back = owner->prev_for_step(this);
     screen.next = WIZARD_NONE;
 

@@ -19,7 +19,7 @@ struct any_checksum_config
     int exists_only = 0;     // non-zero only tests whether each file exists instead of reading it
 };
 
-// The translated texts a wizard gives its checksum step.
+// The English texts a wizard gives its checksum step; the step translates them as it draws.
 struct any_checksum_msgs
 {
     std::string title;

@@ -86,7 +86,7 @@ static int disc_of_row(int row)
 
 wizard_func* any_run_install::go_disc_wait(wizard_screen& screen)
 {
-    screen.title = msgs.disc_title;
+    screen.title = wizard_translated(msgs.disc_title);
     char number[16];
     snprintf(number, sizeof(number), "%d", disc_of_row(want_file_disk) + 1);
     screen.text =
@@ -104,7 +104,7 @@ wizard_func* any_run_install::go_disc_wait(wizard_screen& screen)
 
 wizard_func* any_run_install::go(wizard_screen& screen)
 {
-    screen.title = msgs.title;
+    screen.title = wizard_translated(msgs.title);
     screen.back = owner->prev_for_step(this);
     screen.next = WIZARD_NONE;
     if (started != 0 && waiting_for_disc != 0)
@@ -171,9 +171,10 @@ void any_run_install::take_error()
 wizard_func* any_run_install::run_failed()
 {
     ++fatal_errors;
-    const int stop =
-        UTIL_cancel_install(msgs.error_intro, msgs.error_options, msgs.error_cancel_label,
-                            msgs.error_cancel_note, msgs.error_continue_label, msgs.error_continue_note);
+    const int stop = UTIL_cancel_install(
+        wizard_translated(msgs.error_intro), wizard_translated(msgs.error_options),
+        wizard_translated(msgs.error_cancel_label), wizard_translated(msgs.error_cancel_note),
+        wizard_translated(msgs.error_continue_label), wizard_translated(msgs.error_continue_note));
     if (stop == 0)
     {
         take_error();
@@ -211,8 +212,10 @@ void any_run_install::close()
 
 int any_run_install::check_can_close()
 {
-    const int answer = abort_alert(msgs.cancel_question, msgs.cancel_label, msgs.cancel_note,
-                                   msgs.continue_label, msgs.continue_note);
+    const int answer =
+        abort_alert(wizard_translated(msgs.cancel_question), wizard_translated(msgs.cancel_label),
+                    wizard_translated(msgs.cancel_note), wizard_translated(msgs.continue_label),
+                    wizard_translated(msgs.continue_note));
     return answer == ABORT_FIRST ? 1 : 0;
 }
 
@@ -273,12 +276,13 @@ static std::string rates_text(const std::vector<std::pair<std::string, float>>& 
     {
         // No rate yet: a time left would read "0 seconds" at the start of the run.
         const int count = static_cast<int>(servers.size());
-        text = UTL_string_sub(UTL_translate_plural(count,
-                                                   "Downloading from %1:number% download server. The time left "
-                                                   "shows once the download rate is known.",
-                                                   "Downloading from %1:number% download servers. The time "
-                                                   "left shows once the download rate is known."),
-                              std::to_string(count));
+        text =
+            UTL_string_sub(UTL_translate_plural(count,
+                                                "Downloading from %1:number% download server. The time left "
+                                                "shows once the download rate is known.",
+                                                "Downloading from %1:number% download servers. The time "
+                                                "left shows once the download rate is known."),
+                           std::to_string(count));
     }
     else
     {

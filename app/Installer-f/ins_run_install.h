@@ -11,7 +11,8 @@
 // reports the run to analytics when it ends. Main thread only; `go` never waits: the engine's threads do
 // the work. The engine's questions go through app/Installer-f/engine/ins_screens.h.
 
-// The translated texts a wizard gives its run-install step, in this order.
+// The English texts a wizard gives its run-install step, in this order; the step translates them as it
+// uses them, so they follow a change of language.
 struct any_run_install_msgs
 {
     std::string cancel_question;      // the question asked before the user leaves a running install

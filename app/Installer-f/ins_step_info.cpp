@@ -228,7 +228,7 @@ void any_get_install_info_net::close()
 
 wizard_func* any_get_install_info_net::go(wizard_screen& screen)
 {
-    screen.title = msgs.title;
+    screen.title = wizard_translated(msgs.title);
     screen.back = owner->prev_for_step(this);
     screen.next = WIZARD_NONE;
     if (downloader == nullptr)
@@ -239,7 +239,7 @@ wizard_func* any_get_install_info_net::go(wizard_screen& screen)
     case DD_START:
     case DD_SERVER_LIST:
     case DD_CDN_ADDRESS:
-        screen.text = msgs.contact_text;
+        screen.text = msgs.contact_text.empty() ? std::string() : info_contact_text(msgs.contact_text);
         screen.progress = downloader->get_progress() * 0.01f;
         downloader->do_work();
         return this;
@@ -248,10 +248,11 @@ wizard_func* any_get_install_info_net::go(wizard_screen& screen)
         const float percent = downloader->get_progress();
         std::string digits;
         int_to_str(static_cast<int>(percent), &digits, 1, STR_FORMAT_PLAIN, 0);
-        screen.progress_caption = UTL_string_sub(msgs.progress_text, digits);
+        screen.progress_caption = UTL_string_sub(wizard_translated(msgs.progress_text), digits);
         screen.progress = percent * 0.01f;
         const UTL_server_info* server = chosen_server();
-        screen.text = UTL_string_sub(msgs.download_text, server != nullptr ? server->name : std::string());
+        screen.text = UTL_string_sub(wizard_translated(msgs.download_text),
+                                     server != nullptr ? server->name : std::string());
         downloader->do_work();
         return this;
     }

@@ -13,11 +13,11 @@ class UTL_http_get_file;
 // the release folder and fetches that release's manifest into `sim_info`, polling the transfers once a
 // frame without blocking the window. Main thread only; the transfers run on the HTTP client's threads.
 
-// The step's texts, already translated by the wizard that builds it.
+// The step's texts in English; the step translates them in every frame, so they follow a change of language.
 struct any_get_install_info_net_msgs
 {
     std::string title;         // the screen title
-    std::string contact_text;  // while the server list is fetched
+    std::string contact_text;  // while the server list is fetched; "%1:web site%" takes the lookup host
     std::string download_text; // while the manifest downloads; "%1:server name%" takes the server's name
     std::string progress_text; // the bar's caption then; "%1:progress%" takes the whole percentage
 };

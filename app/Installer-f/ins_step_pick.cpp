@@ -6,6 +6,7 @@
 #include "app/Installer-f/engine/ins_filter.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_texts.h"
+#include "app/Installer-f/ins_wizard_driver.h"
 #include "core/OGL/OGL_text.h"
 #include "core/files/FILE_ops.h"
 #include "core/files/FILE_paths.h"
@@ -29,6 +30,10 @@
 
 static const int COL_REPORT = 54;
 static const int LOOK_RADIO = 1;
+// The Change Destination button's margin from the screen panel's left edge, and the room between it and the
+// name field's label.
+static const float PICK_BUTTON_MARGIN = 20;
+static const float PICK_FIELD_GAP = 20;
 
 // The desktop's folder dialog, or the legacy UI's folder browser where the desktop has none; the browser
 // shows neither title nor prompt and ends a chosen folder with "/".
@@ -94,7 +99,7 @@ wizard_func* any_pick_install::open()
 void any_pick_install::pick_parent()
 {
     std::string chosen;
-    if (!pick_folder("Select Destination", msgs.picker_prompt, parent_folder, &chosen))
+    if (!pick_folder("Select Destination", wizard_translated(msgs.picker_prompt), parent_folder, &chosen))
         return;
     parent_folder = with_slash(chosen);
     revalidate = 1;
@@ -171,12 +176,15 @@ wizard_func* any_pick_install::go(wizard_screen& screen)
     screen.back = owner->prev_for_step(this);
     screen.next = owner->next_for_step(this);
 
+    // The button keeps one margin from the panel's left edge in every language; the name field follows it.
     const std::string change = UTL_translate_string("Change Destination");
     const std::string name_label = UTL_translate_string("Install Name:");
     const int w = static_cast<int>(OGL_measure_string(change) + 21);
-    if (BTN_action(290, 203, static_cast<float>(w), 0, 1, change, "-"))
+    const float left = WIZARD_SCREEN_PANEL_LEFT + PICK_BUTTON_MARGIN;
+    if (BTN_action(left + 0.5f * static_cast<float>(w), 203, static_cast<float>(w), 0, 1, change, "-"))
         pick_parent();
-    const int x = static_cast<int>(w * 0.5 + 310 + static_cast<int>(OGL_measure_string(name_label)));
+    const int x = static_cast<int>(left) + w + static_cast<int>(PICK_FIELD_GAP) +
+                  static_cast<int>(OGL_measure_string(name_label));
     if (BTN_enterstring(static_cast<float>(x), 200, &install_name, 256, "-" + name_label,
                         static_cast<float>(760 - x), 0))
     {
@@ -188,7 +196,7 @@ wizard_func* any_pick_install::go(wizard_screen& screen)
     if (install_name.empty())
     {
         screen.next = WIZARD_NONE;
-        screen.text = msgs.name_prompt;
+        screen.text = wizard_translated(msgs.name_prompt);
         return this;
     }
     if (revalidate != 0)
@@ -208,7 +216,9 @@ wizard_func* any_pick_install::go(wizard_screen& screen)
         screen.text += UTL_string_sub(
             UTL_translate_string("\n\n(The folder %1:install name% will appear on your desktop.)"),
             install_name);
-    if (UTIL_disk_space(msgs.enough_space, msgs.not_enough_space) == 0 && space_required != 0)
+    if (UTIL_disk_space(wizard_translated(msgs.enough_space), wizard_translated(msgs.not_enough_space)) ==
+            0 &&
+        space_required != 0)
         screen.next = WIZARD_NONE;
     return this;
 }

@@ -9,7 +9,8 @@
 // folder, and its two helpers: the disk-space report and the chooser of installed copies. Main thread
 // only; the location test touches the disk (it makes and removes one folder).
 
-// The step's texts.
+// The step's texts in English; the step translates them as it uses them, so they follow a change of
+// language.
 struct any_pick_install_msgs
 {
     std::string default_name;     // the installation folder's default name (not translated)

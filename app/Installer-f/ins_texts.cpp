@@ -81,10 +81,16 @@ std::string size_str(double kilobytes)
     if (kilobytes > 1000000.0)
         return UTL_string_sub(UTL_translate_string("%1:size% GB"), one_decimal(kilobytes / 1000000.0));
     if (kilobytes >= 9999.5)
-        return UTL_string_sub(UTL_translate_string("%1:size% MB"), std::to_string(std::llround(kilobytes / 1000.0)));
+        return UTL_string_sub(UTL_translate_string("%1:size% MB"),
+                              std::to_string(std::llround(kilobytes / 1000.0)));
     if (kilobytes >= 999.5)
         return UTL_string_sub(UTL_translate_string("%1:size% MB"), one_decimal(kilobytes / 1000.0));
     return UTL_string_sub(UTL_translate_string("%1:size% KB"), std::to_string(std::llround(kilobytes)));
+}
+
+std::string wizard_translated(const std::string& english)
+{
+    return english.empty() ? english : UTL_translate_string(english);
 }
 
 std::string folder_str(const std::string& folder)

@@ -28,6 +28,10 @@ std::string rate_str(float kb_per_second);
 // from 1,000 KB ("2.5 MB"), whole kilobytes below ("340 KB"). Negative sizes and NaN count as 0.
 std::string size_str(double kilobytes);
 
+// The translation of a step's English text, made as the step draws so that it follows a change of language;
+// an empty text stays empty (and is never looked up).
+std::string wizard_translated(const std::string& english);
+
 // A folder path as a sentence shows it: without its trailing "/" (the root stays "/").
 std::string folder_str(const std::string& folder);
 

@@ -1,7 +1,5 @@
 #include "app/Installer-f/ins_wizard.h"
 
-#include "core/files/UTL_translate.h"
-
 #include <algorithm>
 
 wizard_func* g_wizard = nullptr;
@@ -10,7 +8,7 @@ std::string cmd_line_path;
 int go_scenery = 0;
 
 wizard_func::wizard_func(wizard_collection* owner_wizard, const std::string& english_title)
-    : owner(owner_wizard), title(UTL_translate_string(english_title))
+    : owner(owner_wizard), title(english_title)
 {
 }
 

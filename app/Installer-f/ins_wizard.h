@@ -53,7 +53,8 @@ struct wizard_screen
 class wizard_func
 {
 public:
-    // `title` is the English title; it is translated once, here.
+    // `title` is the English title, kept as it is: the step list translates it when it draws it, so that it
+    // follows a change of language.
     wizard_func(wizard_collection* owner, const std::string& title);
     virtual ~wizard_func() = default;
     wizard_func(const wizard_func&) = delete;

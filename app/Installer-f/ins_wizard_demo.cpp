@@ -50,22 +50,6 @@ static std::string tr(const char* english)
     return UTL_translate_string(english);
 }
 
-std::vector<std::string> wizard_translate_all(const std::vector<std::string>& english)
-{
-    std::vector<std::string> out;
-    for (const std::string& text : english)
-        out.push_back(text.empty() ? text : UTL_translate_string(text));
-    return out;
-}
-
-std::vector<std::string> wizard_info_texts(const std::vector<std::string>& english)
-{
-    std::vector<std::string> out = wizard_translate_all(english);
-    if (out.size() > 1)
-        out[1] = UTL_string_sub(out[1], UTL_lookup_host());
-    return out;
-}
-
 // ---- demo_start ----
 
 wizard_func* demo_start::go(wizard_screen& screen)
@@ -134,11 +118,9 @@ demo_install_wizard::demo_install_wizard(wizard_func* parent_step, wizard_step_k
     steps.push_back(kit.licence(this));
     info_step_settings info;
     info.demo_release = 1;
-    steps.push_back(kit.install_info(this, info, wizard_info_texts(demo_info_texts)));
-    std::vector<std::string> pick_texts = wizard_translate_all(demo_pick_texts);
-    pick_texts[0] = demo_pick_texts[0];
-    steps.push_back(kit.pick_install(this, 1, 1, pick_texts));
-    steps.push_back(kit.run_install(this, 1, INS_INSTALL_NEW, wizard_translate_all(demo_run_install_texts)));
+    steps.push_back(kit.install_info(this, info, demo_info_texts));
+    steps.push_back(kit.pick_install(this, 1, 1, demo_pick_texts));
+    steps.push_back(kit.run_install(this, 1, INS_INSTALL_NEW, demo_run_install_texts));
     steps.push_back(new demo_done(this));
     update_wizard = new net_update_wizard("", welcome, 1, kit);
     sim_wizard = kit.run_sim_wizard(welcome, 1);

@@ -20,9 +20,6 @@ extern const std::vector<std::string> demo_run_install_texts;
 // The pick-install step's texts; the first, the default folder name, is not translated.
 extern const std::vector<std::string> demo_pick_texts;
 
-// The translated texts of the information step: the contact text with the lookup host put in.
-std::vector<std::string> wizard_info_texts(const std::vector<std::string>& english);
-
 // The welcome step.
 class demo_start : public wizard_welcome_step<demo_install_wizard>
 {

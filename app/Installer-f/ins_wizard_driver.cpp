@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 const float btn_cuts[8][BTN_CUTS_LANGUAGES] = {
     {0, 0, 0, 0, 0, 0},
@@ -53,6 +54,7 @@ const float btn_look_t[3][2] = {
 // Texture references and colour-table entries the driver draws with.
 static const int TEX_LANGUAGE_SHEET = 452;
 static const int TEX_BACKGROUND = 471;
+static const int TEX_BANNER = 472;
 static const int COL_SCRATCH = 113;
 static const int COL_TEXT = 52;
 static const int COL_STEP = 54;
@@ -191,14 +193,28 @@ int wizard_pacing_sleep_ms(float frame_period)
     return static_cast<int>((0.033 - static_cast<double>(frame_period)) * 1000.0);
 }
 
+// The product's mark and name, centred up the band between the panels and the window's top, at the list
+// panel's left edge.
+static void draw_banner(float window_h)
+{
+    const float x = WIZARD_LIST_PANEL_LEFT + 10;
+    const float y = std::floor(WIZARD_PANEL_TOP + (window_h - WIZARD_PANEL_TOP - WIZARD_BANNER_H) / 2);
+    OGL_2dquad(TEX_BANNER, COL_SCRATCH, 1, x, y, 0, 0, x, y + WIZARD_BANNER_H, 0, 1, x + WIZARD_BANNER_W,
+               y + WIZARD_BANNER_H, 1, 1, x + WIZARD_BANNER_W, y, 1, 0, 1, ogl_al_blend);
+}
+
 static void draw_fixed_parts()
 {
     const float w = wins.width(), h = wins.height();
     colr.col_assign(COL_SCRATCH, 1, 1, 1);
     OGL_2dquad(TEX_BACKGROUND, COL_SCRATCH, 1, 0, 0, 0, 0, 0, h, 0, h / SHEET_SIZE, w, h, w / SHEET_SIZE,
                h / SHEET_SIZE, w, 0, w / SHEET_SIZE, 0, 1, ogl_al_opaque);
-    BTN_frame2(PANEL_SCREEN, 10, 50, 190, 453, std::string(), 1);
-    BTN_frame2(PANEL_SCREEN, 210, 50, 580, 453, std::string(), 1);
+    const float panel_h = WIZARD_PANEL_TOP - WIZARD_PANEL_BOTTOM;
+    BTN_frame2(PANEL_SCREEN, WIZARD_LIST_PANEL_LEFT, WIZARD_PANEL_BOTTOM, WIZARD_LIST_PANEL_WIDTH, panel_h,
+               std::string(), 1);
+    BTN_frame2(PANEL_SCREEN, WIZARD_SCREEN_PANEL_LEFT, WIZARD_PANEL_BOTTOM, WIZARD_SCREEN_PANEL_WIDTH,
+               panel_h, std::string(), 1);
+    draw_banner(h);
 }
 
 static void draw_step_list(const wizard_func* current)
@@ -213,7 +229,7 @@ static void draw_step_list(const wizard_func* current)
             continue;
         const bool is_current = step == current;
         OGL_string(is_current ? COL_STEP_CURRENT : COL_STEP, 30, 480 - 20.0f * static_cast<float>(i),
-                   step->title, 170, is_current ? 1 : 0, JUST_LEFT, 1);
+                   UTL_translate_string(step->title), 170, is_current ? 1 : 0, JUST_LEFT, 1);
     }
 }
 

@@ -31,6 +31,14 @@ enum interface_col_t : int
     IC_DIMMED = 2
 };
 
+// The screen's panels of every wizard frame (UI units, y up): the step list's and, to its right, the
+// screen's own, both from WIZARD_PANEL_BOTTOM to WIZARD_PANEL_TOP.
+constexpr float WIZARD_LIST_PANEL_LEFT = 10, WIZARD_LIST_PANEL_WIDTH = 190;
+constexpr float WIZARD_SCREEN_PANEL_LEFT = 210, WIZARD_SCREEN_PANEL_WIDTH = 580;
+constexpr float WIZARD_PANEL_BOTTOM = 50, WIZARD_PANEL_TOP = 503;
+// The product's banner picture (texture 472), drawn at its size in the band above the panels.
+constexpr float WIZARD_BANNER_W = 512, WIZARD_BANNER_H = 64;
+
 // Left edge (row k) and right edge (row k + 1) in texels of picture kind k on each language's sheet;
 // columns 0 English, 1 French, 2 German, 3 Russian, 4 Italian, 5 Spanish.
 constexpr int BTN_CUTS_LANGUAGES = 6;

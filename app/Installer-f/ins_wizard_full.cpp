@@ -221,41 +221,40 @@ void dvd_done_install::show_success(wizard_screen& screen)
 static any_get_install_info_net_msgs full_info_msgs()
 {
     any_get_install_info_net_msgs msgs;
-    msgs.title = tr("Checking Servers");
-    msgs.contact_text = info_contact_text("I am contacting %1:web site% to find a download server.");
-    msgs.download_text = tr("I am downloading patch info from %1:server name%.");
-    msgs.progress_text = tr("I am downloading product information and I am %1:progress%% done checking.");
+    msgs.title = "Checking Servers";
+    msgs.contact_text = "I am contacting %1:web site% to find a download server.";
+    msgs.download_text = "I am downloading patch info from %1:server name%.";
+    msgs.progress_text = "I am downloading product information and I am %1:progress%% done checking.";
     return msgs;
 }
 
 static any_pick_install_msgs full_pick_msgs()
 {
-    return {
-        "Nimbrel 10", tr("Please pick a name for your Nimbrel 10 installation..."),
-        tr("Pick a folder to install Nimbrel 10 into."),
-        tr("You have enough free disk space to install Nimbrel 10 at this location."),
-        tr("You do not have enough free disk space to install Nimbrel 10 at this location.  You can install "
-           "to a different location, or save disk space by installing only some of the global scenery.")};
+    return {"Nimbrel 10", "Please pick a name for your Nimbrel 10 installation...",
+            "Pick a folder to install Nimbrel 10 into.",
+            "You have enough free disk space to install Nimbrel 10 at this location.",
+            "You do not have enough free disk space to install Nimbrel 10 at this location.  You can install "
+            "to a different location, or save disk space by installing only some of the global scenery."};
 }
 
 static any_run_install_msgs full_run_install_msgs()
 {
     return {
-        tr("Are you sure you want to cancel the installation?  This will delete the partially installed "
-           "copy of Nimbrel 10."),
-        tr("Cancel"),
-        tr("the installation and delete partial installation."),
-        tr("Continue"),
-        tr("the installation process."),
-        tr("Installing Nimbrel"),
-        tr("Installing Scenery - Please change DVDs"),
-        tr("An error occurred during installation:"),
-        tr("You can continue with the installation and attempt to repair the damaged files later, or you can "
-           "cancel the installation."),
-        tr("Cancel"),
-        tr("the install."),
-        tr("Continue"),
-        tr("the install.")};
+        "Are you sure you want to cancel the installation?  This will delete the partially installed "
+        "copy of Nimbrel 10.",
+        "Cancel",
+        "the installation and delete partial installation.",
+        "Continue",
+        "the installation process.",
+        "Installing Nimbrel",
+        "Installing Scenery - Please change DVDs",
+        "An error occurred during installation:",
+        "You can continue with the installation and attempt to repair the damaged files later, or you can "
+        "cancel the installation.",
+        "Cancel",
+        "the install.",
+        "Continue",
+        "the install."};
 }
 
 full_install_wizard::full_install_wizard(wizard_func* parent_step, const std::string& preset)

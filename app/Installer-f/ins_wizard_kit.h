@@ -10,8 +10,8 @@
 
 // What the demo and update wizards are built from: the reusable install steps, the start-the-simulator
 // wizard, and the two screen helpers their own steps draw. The installer uses wizard_installer_kit(); tests
-// hand a kit of scripted steps. The texts come translated, in the order of the step's message record.
-// Main thread only.
+// hand a kit of scripted steps. The texts come in English, in the order of the step's message record; the
+// steps translate them as they draw, so they follow a change of language. Main thread only.
 
 // Settings of the install-information step.
 struct info_step_settings
@@ -104,6 +104,3 @@ public:
 
 // The installer's kit, of the real steps. Lives as long as the program.
 wizard_step_kit& wizard_installer_kit();
-
-// The translations of `english`, in order.
-std::vector<std::string> wizard_translate_all(const std::vector<std::string>& english);

@@ -67,8 +67,8 @@ static bool is_damaged_download(err_code_t code)
         return true;
     const int32_t value = err_value(code);
     return category == ERR_CAT_OWN &&
-           (value == ERR_OWN_CORRUPT_DOWNLOAD || value == ERR_OWN_ZIP_OPEN || value == ERR_OWN_ZIP_SHORT_READ ||
-            value == ERR_OWN_ZIP_BAD_FORK_HEADER);
+           (value == ERR_OWN_CORRUPT_DOWNLOAD || value == ERR_OWN_ZIP_OPEN ||
+            value == ERR_OWN_ZIP_SHORT_READ || value == ERR_OWN_ZIP_BAD_FORK_HEADER);
 }
 
 static std::string local_file_failure_text(int32_t errno_value)
@@ -269,39 +269,37 @@ void dvd_done_scenery::show_success(wizard_screen& screen)
 static any_get_install_info_net_msgs scenery_info_msgs()
 {
     any_get_install_info_net_msgs msgs;
-    msgs.title = tr("Checking For Scenery");
-    msgs.contact_text = info_contact_text("I am contacting %1:web site% to find a scenery server.");
-    msgs.download_text = tr("I am downloading patch info from %1:server name%.");
-    msgs.progress_text = tr("I am downloading product information and I am %1:progress%% done checking.");
+    msgs.title = "Checking For Scenery";
+    msgs.contact_text = "I am contacting %1:web site% to find a scenery server.";
+    msgs.download_text = "I am downloading patch info from %1:server name%.";
+    msgs.progress_text = "I am downloading product information and I am %1:progress%% done checking.";
     return msgs;
 }
 
 static any_checksum_msgs scenery_checksum_msgs()
 {
-    return {
-        tr("Scanning Nimbrel 10 for Installed Scenery"),
-        tr("I am scanning %1:install folder% to see what scenery you already have installed.\n\nNote: I am "
-           "only checking for the scenery that comes with Nimbrel.  This scan will not show any custom "
-           "scenery add-ons that you have installed.")};
+    return {"Scanning Nimbrel 10 for Installed Scenery",
+            "I am scanning %1:install folder% to see what scenery you already have installed.\n\nNote: I am "
+            "only checking for the scenery that comes with Nimbrel.  This scan will not show any custom "
+            "scenery add-ons that you have installed."};
 }
 
 static any_run_install_msgs scenery_run_install_msgs()
 {
-    return {
-        tr("Are you sure you want to stop scenery installation?  You can add or remove more scenery later."),
-        tr("Stop"),
-        tr("the scenery install."),
-        tr("Continue"),
-        tr("the scenery install."),
-        tr("Installing New Scenery"),
-        tr("Installing Scenery - Please change DVDs"),
-        tr("An error occurred during scenery installation:"),
-        tr("You can continue with the installation and attempt to reinstall the damaged files later, or "
-           "you can stop the installation"),
-        tr("Stop"),
-        tr("the scenery install."),
-        tr("Continue"),
-        tr("the scenery install.")};
+    return {"Are you sure you want to stop scenery installation?  You can add or remove more scenery later.",
+            "Stop",
+            "the scenery install.",
+            "Continue",
+            "the scenery install.",
+            "Installing New Scenery",
+            "Installing Scenery - Please change DVDs",
+            "An error occurred during scenery installation:",
+            "You can continue with the installation and attempt to reinstall the damaged files later, or "
+            "you can stop the installation",
+            "Stop",
+            "the scenery install.",
+            "Continue",
+            "the scenery install."};
 }
 
 add_remove_scenery_wizard::add_remove_scenery_wizard(const std::string& preset, wizard_func* parent_step)

@@ -182,7 +182,8 @@ std::string net_done::failure_sentence(err_code_t code) const
 void net_done::show_success(wizard_screen& screen)
 {
     if (stg[STG_FILES_TO_FETCH] != 0 || stg[STG_FILES_TO_REMOVE] != 0)
-        screen.text = UTL_string_sub(tr("I have finished updating %1:install path%."), folder_str(dest_dir_path));
+        screen.text =
+            UTL_string_sub(tr("I have finished updating %1:install path%."), folder_str(dest_dir_path));
     else
         screen.text = UTL_string_sub(tr("This copy of Nimbrel (%1:install path%) is already up to date."),
                                      folder_str(dest_dir_path));
@@ -201,15 +202,14 @@ net_update_wizard::net_update_wizard(const std::string& preset, wizard_func* par
         steps.push_back(new net_pick_dest(this));
     info_step_settings info;
     info.betas_allowed = 1;
-    steps.push_back(kit.install_info(this, info, wizard_info_texts(update_info_texts)));
+    steps.push_back(kit.install_info(this, info, update_info_texts));
     checksum_step_settings checksum;
     checksum.want_sim = 1;
     checksum.want_scenery = sim_only != 0 ? 0 : 1;
     checksum.scenery_classes = sim_only != 0 ? 0 : 1;
-    steps.push_back(kit.checksum(this, checksum, wizard_translate_all(update_checksum_texts)));
+    steps.push_back(kit.checksum(this, checksum, update_checksum_texts));
     steps.push_back(new net_check_disk(this));
-    steps.push_back(
-        kit.run_install(this, 0, INS_INSTALL_UPDATE, wizard_translate_all(update_run_install_texts)));
+    steps.push_back(kit.run_install(this, 0, INS_INSTALL_UPDATE, update_run_install_texts));
     steps.push_back(new net_done(this));
 }
 

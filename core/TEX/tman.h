@@ -11,7 +11,7 @@
 
 // The texture manager: every texture of the program, by integer reference. Refs 1 to 505 are manual, fixed
 // by their users (1 black, 2 white, 3 blank grey, 5 line texture, 451 interface sheet, 452 language picture
-// sheet, 470 map, 471 background); refs from 506 up are handed out to textures shared by path (reference
+// sheet, 470 map, 471 background, 472 banner); refs from 506 up are handed out to textures shared by path (reference
 // counted, found again by their path) and to memory textures held by their creator.
 //
 // Threads: `lock` guards the table and the path map and is never held while a texture loads or GL is

@@ -17,7 +17,8 @@
 // button (X button 3). Positions are in UI units relative to the current legacy window, y upwards.
 struct mnw_class
 {
-    // Title of the current legacy window; written by legacy window start (core/ui/legacy/wins.h).
+    // Title of the current legacy window, in English: the window's fill translates it at every frame; written
+    // by legacy window start (core/ui/legacy/wins.h).
     std::string win_title;
     // Installer message strings 1 to 4, kept in the installer preference file under "_message_1" to
     // "_message_4".

@@ -26,7 +26,7 @@ public:
     // The main window (0) at 800 by 600 units, windowed at 800 by 600 pixels.
     wins_class();
 
-    // Opens window `id` (core/ui/legacy/wins.cpp): its size and translated title from the window table (the
+    // Opens window `id` (core/ui/legacy/wins.cpp): its size and English title from the window table (the
     // screen's size and the title left as it was for window 0 and ids not in the table), centred on the
     // screen; resets the pointer buttons, the wheel, the open menu and the mouse-over help for it.
     void start_win(int id);
@@ -36,7 +36,8 @@ public:
     float height() const { return win_h; }
     // The current window's title: the shell record's `mnw.win_title`.
     const std::string& title() const;
-    // Retitles the current window: sets `mnw.win_title`, which the window's fill draws from then on.
+    // Retitles the current window: sets `mnw.win_title` (an English text), which the window's fill translates
+    // and draws from then on.
     void set_title(const std::string& title);
 
     int win_id = WIN_MAIN;      // the window on show

@@ -241,6 +241,7 @@ static const int TEX_INTERFACE_SHEET = 451;
 static const int TEX_LANGUAGE_SHEET = 452;
 static const int TEX_WORLD_MAP = 470;
 static const int TEX_BACKGROUND = 471;
+static const int TEX_BANNER = 472;
 
 namespace
 {
@@ -294,11 +295,13 @@ static void load_interface_sheet()
     tman.load_texture(tex_fail_silent, TEX_INTERFACE_SHEET, 0x200482, 2, "scratch_array-interface");
 }
 
-// Step 31: the world map and the background; a missing one ends the program through the texture's alert.
+// Step 31: the world map, the background and the banner; a missing one ends the program through the texture's
+// alert.
 static void load_startup_pictures()
 {
     tman.load_texture(tex_fail_alert, TEX_WORLD_MAP, 0x240482, 2, "RESOURCE:map.png");
     tman.load_texture(tex_fail_alert, TEX_BACKGROUND, 0x240481, 2, "RESOURCE:background.png");
+    tman.load_texture(tex_fail_alert, TEX_BANNER, 0x240482, 2, "RESOURCE:banner.png");
 }
 
 std::string MACIBM_language_sheet_path(int lang)

@@ -16,12 +16,12 @@
 // error), the streaming buffer and the draw context; starts the render settings, the texture manager
 // (tman_class::TEX_init) and the texture code's frame hooks (MACIBM_install_texture_hooks); makes the
 // thread pool's workers (a crash reporter first switches threaded GL loading off); fills the random and
-// trigonometric tables; loads the world map (texture 470) and the background (471), then decodes the
-// interface sheet into the image buffer, takes its colours and makes it texture 451 (a missing built-in
-// picture is a fatal alert, printed on standard output and standard error, status 2); starts legacy window
-// -1, sets up the viewport again and sets `ogl_inited`, from which on alerts show in their box; a crash
-// reporter shows the crash-report window with the values of
-// "--report_crash" and "--dump_file" (nothing on this platform); settles the language (asking
+// trigonometric tables; loads the world map (texture 470), the background (471) and the product's banner
+// (472), then decodes the interface sheet into the image buffer, takes its colours and makes it texture 451
+// (a missing built-in picture is a fatal alert, printed on standard output and standard error, status 2);
+// starts legacy window -1, sets up the viewport again and sets `ogl_inited`, from which on alerts show in
+// their box; a crash reporter shows the crash-report window with the values of "--report_crash" and
+// "--dump_file" (nothing on this platform); settles the language (asking
 // with the language-choice box when none is known); starts networking (a warning alert when it cannot),
 // libcurl and the HTTP layer, the statistics, remote commands and profiler; and activates the language
 // (MACIBM_setupforlang). Main thread, once, before any other thread exists.

@@ -1,6 +1,8 @@
 #include "core/ui/win_choosers.h"
 
 #include "core/files/FILE_list.h"
+#include "core/files/UTL_lang.h"
+#include "core/types/hl_globals.h"
 #include "core/ui/legacy/lin_chooser.h"
 #include "external/WIN/WIN_dynlib.h"
 
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 
 static const int k_legacy_open_window = 999;
 static const int k_response_accept = -3;
@@ -81,6 +84,72 @@ static bool load_gtk()
     return s_gtk_library != nullptr;
 }
 
+// ---- The dialogs' language ----
+
+// The country whose UTF-8 locale each language prefers, by `lang_index_t`.
+static const char* const k_language_countries[LANG_COUNT] = {"US", "FR", "DE", "RU", "IT", "ES", "PT", "JP"};
+
+WIN_chooser_locale WIN_chooser_locale_for(int lang, const std::function<bool(const std::string&)>& installed)
+{
+    if (lang < LANG_ENGLISH || lang >= LANG_COUNT)
+        lang = LANG_ENGLISH;
+    WIN_chooser_locale chosen;
+    chosen.language = kLangInfo[lang].code;
+    const std::string own = chosen.language + "_" + k_language_countries[lang] + ".UTF-8";
+    for (const std::string& candidate : {own, std::string("C.UTF-8")})
+        if (installed(candidate))
+        {
+            chosen.messages_locale = candidate;
+            break;
+        }
+    return chosen;
+}
+
+bool WIN_messages_locale_installed(const std::string& name)
+{
+    locale_t probe = newlocale(LC_MESSAGES_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+    if (probe == static_cast<locale_t>(nullptr))
+        return false;
+    freelocale(probe);
+    return true;
+}
+
+// Sets the chooser's locale of the program's language for the life of one dialog, then puts back the
+// environment's LANGUAGE and the message locale as they were.
+class chooser_language_scope
+{
+public:
+    chooser_language_scope()
+    {
+        const char* messages = setlocale(LC_MESSAGES, nullptr);
+        m_messages = messages != nullptr ? messages : "C";
+        const char* language = getenv("LANGUAGE");
+        m_had_language = language != nullptr;
+        if (m_had_language)
+            m_language = language;
+        const WIN_chooser_locale wanted = WIN_chooser_locale_for(mnw.lang, WIN_messages_locale_installed);
+        setenv("LANGUAGE", wanted.language.c_str(), 1);
+        // Setting the category, even to what it was, makes the message catalogues look at LANGUAGE again.
+        set_messages(wanted.messages_locale.empty() ? m_messages : wanted.messages_locale);
+    }
+    ~chooser_language_scope()
+    {
+        if (m_had_language)
+            setenv("LANGUAGE", m_language.c_str(), 1);
+        else
+            unsetenv("LANGUAGE");
+        set_messages(m_messages);
+    }
+    chooser_language_scope(const chooser_language_scope&) = delete;
+    chooser_language_scope& operator=(const chooser_language_scope&) = delete;
+
+private:
+    static void set_messages(const std::string& name) { setlocale(LC_MESSAGES, name.c_str()); }
+
+    std::string m_messages, m_language;
+    bool m_had_language = false;
+};
+
 // The toolkit sets the process locale from the environment when it starts; the program's texts and files
 // need the C form of numbers, so the locale goes back to what it was.
 static bool init_check_keeping_locale(int* argc, char*** argv)
@@ -152,6 +221,7 @@ char* GTK_pick_folder(const char* title, const char* label, const char* accept_b
         printf("init_gtk must be called prior call to GTK_pick_folder.\n");
         return nullptr;
     }
+    const chooser_language_scope language;
     void* dialog = new_dialog(WIN_FILE_FOLDER, title, accept_button);
     if (dialog == nullptr)
         return nullptr;
@@ -233,6 +303,7 @@ bool WIN_get_file_path_internal(WIN_get_file_path_t kind, const char* title, con
         printf("gtk_init_check failed to initilaize GTK+\n");
         return false;
     }
+    const chooser_language_scope language;
     void* dialog = new_dialog(kind, title, accept_button);
     if (dialog == nullptr)
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,10 @@
 // main thread only and blocks until the user has answered: a toolkit dialog runs its own modal loop, in
 // which the program's window gets no event processing; the legacy browser runs frames of the main loop.
 // Starting the toolkit leaves the process locale as it was, so numbers in texts and files keep their C
-// form. Messages go to standard output.
+// form. A toolkit dialog speaks the program's language (`mnw.lang`) where the system can: while it runs,
+// the environment's LANGUAGE and the process's LC_MESSAGES are those WIN_chooser_locale_for gives, and both
+// are put back when it ends; the environment is written on the main thread while no other thread reads it.
+// Messages go to standard output.
 
 // A node of the toolkit's singly linked list, as the toolkit lays it out.
 struct GSList
@@ -18,6 +22,24 @@ struct GSList
     void* data;
     GSList* next;
 };
+
+// How the toolkit's dialogs are run so that their own words (buttons, column heads, places) are in a
+// language: the toolkit's message catalogues follow LANGUAGE, but only under a message locale other than
+// "C".
+struct WIN_chooser_locale
+{
+    std::string language;        // LANGUAGE while the dialog runs: the language's ISO 639-1 code
+    std::string messages_locale; // LC_MESSAGES while the dialog runs; empty: left as it is
+};
+
+// The chooser's locale for language `lang` (`lang_index_t`; outside LANG_ENGLISH to LANG_JAPANESE,
+// English): the language's code, and as message locale the first that `installed` accepts of the
+// language's own UTF-8 locale and "C.UTF-8"; none of them: empty, and the dialog keeps the program's
+// message locale, where a "C" locale leaves it in English. Any thread; calls only `installed`.
+WIN_chooser_locale WIN_chooser_locale_for(int lang, const std::function<bool(const std::string&)>& installed);
+
+// Whether the system can set locale `name` for the message category (an installed or built-in locale).
+bool WIN_messages_locale_installed(const std::string& name);
 
 // The dialog kinds; each selects the toolkit's file-chooser action of the same number.
 typedef int WIN_get_file_path_t;

@@ -80,6 +80,23 @@ bool next_enabled(const x_picture& picture)
     return picture.count(665, 567, 775, 588, 0x2b3745, 40) > 20;
 }
 
+// The product's banner in the band above the panels (window rows 0 to 96): its mark's blue field at the
+// left and the name's dark letters beside it, where the bare background is a pale gradient alone.
+bool banner_shown(const x_picture& picture)
+{
+    int blue = 0, dark = 0;
+    for (int y = 0; y < 97; ++y)
+        for (int x = 10; x < 790; ++x)
+        {
+            const unsigned p = picture.pixel(x, y);
+            const int r = static_cast<int>(p >> 16), g = static_cast<int>((p >> 8) & 0xff),
+                      b = static_cast<int>(p & 0xff);
+            blue += x < 90 && b > 140 && r < 110;
+            dark += x >= 90 && r < 90 && g < 90 && b < 100;
+        }
+    return blue > 800 && dark > 400;
+}
+
 class WindowInstall : public WindowWizardTest
 {
 protected:
@@ -109,6 +126,21 @@ protected:
         window.click(500, choice_ui_y(choice));
     }
 };
+
+// The band above the panels is no longer bare: every screen shows the product's mark and name there.
+TEST_F(WindowInstall, TheBandAboveThePanelsCarriesTheBanner)
+{
+    installer_window window(x, servers, home_path());
+    ASSERT_NE(window.open(), static_cast<Window>(None)) << window.run.err();
+    ASSERT_TRUE(window.wait_for_step(ROW_WELCOME)) << window.keep_picture("banner_welcome");
+    EXPECT_TRUE(test_eventually([&] { return banner_shown(window.picture()); }))
+        << window.keep_picture("banner_welcome");
+    window.next();
+    ASSERT_TRUE(window.wait_for_step(ROW_LICENCE)) << window.keep_picture("banner_licence");
+    EXPECT_TRUE(banner_shown(window.picture())) << window.keep_picture("banner_licence");
+    window.close();
+    EXPECT_EQ(window.run.wait(), 0) << window.run.err();
+}
 
 TEST_F(WindowInstall, FreshInstallEqualsTheReleaseAndIsRegistered)
 {

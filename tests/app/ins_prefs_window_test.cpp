@@ -133,6 +133,41 @@ TEST_F(PrefsWindow, ALanguageButtonChangesEveryTextOfTheNextFrame)
     EXPECT_NE(UTL_translate_string("General Preferences"), "General Preferences");
 }
 
+// The window's own title is drawn by its fill: a language chosen inside the window retitles it at the next
+// frame, and back again.
+TEST_F(PrefsWindow, TheWindowTitleFollowsALanguageChosenInsideIt)
+{
+    mnw.lang = LANG_ENGLISH;
+    MACIBM_setupforlang();
+    wins.start_win(WIN_PREFS);
+    const auto drawn_title = [&]
+    {
+        for (const draw_record& r : m_frames.drawn)
+            if (r.kind == DRAW_WINDOW_FILL)
+                return r.text;
+        return std::string("(no window fill)");
+    };
+    frame(0, 0);
+    EXPECT_EQ(drawn_title(), "Preferences");
+    const struct
+    {
+        float x, y;
+        int language;
+    } buttons[] = {{50, 230, LANG_FRENCH}, {150, 250, LANG_RUSSIAN}, {50, 250, LANG_ENGLISH}};
+    for (const auto& b : buttons)
+    {
+        frame(b.x, b.y + 4, true, true);
+        ASSERT_EQ(mnw.lang, b.language);
+        frame(0, 0);
+        EXPECT_EQ(drawn_title(), UTL_translate_string("Preferences")) << b.language;
+        if (b.language != LANG_ENGLISH)
+        {
+            EXPECT_NE(drawn_title(), "Preferences") << b.language;
+        }
+    }
+    wins.start_win(WIN_MAIN);
+}
+
 TEST_F(PrefsWindow, TheSystemListShowsSlotZeroLessOneAndStoresThePickPlusOne)
 {
     for (const int all_or_mac : {0, 1})

@@ -12,6 +12,7 @@
 #include "app/Installer-f/ins_wizard_driver.h"
 #include "core/OGL/OGL_record.h"
 #include "core/files/UTL_error.h"
+#include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/sockets/UTL_http.h"
 #include "core/types/UTL_alert.h"
@@ -449,6 +450,45 @@ TEST_F(InfoStep, BackDuringTheFetchCancelsItAndBackNeverLandsOnTheStep)
     m_info->close();
     EXPECT_EQ(m_info->downloader, nullptr);
     EXPECT_EQ(m_wizard.prev_for_step(m_steps[1]), m_steps[0]) << "Back from the step after passes it over";
+}
+
+// The step keeps its English texts and translates them in every frame: the contact text takes the lookup
+// host, and a language changed between two frames shows in the next one.
+TEST_F(InfoStep, TheTextsTakeTheHostAndFollowALanguageChangeAtTheNextFrame)
+{
+    start_server();
+    make_release();
+    ASSERT_TRUE(
+        m_server.set_rule("/_lookup_10_/server_list_10.txt", {"/stall/5/_lookup_10_/server_list_10.txt"}));
+    const std::string host = "127.0.0.1:" + std::to_string(m_server.port());
+    wizard_collection wizard(nullptr);
+    any_get_install_info_net* const info = new any_get_install_info_net(
+        &wizard, false, true, false,
+        {"Check Servers", "I am contacting %1:web site% to find a demo server.", "", ""});
+    wizard.steps = {info};
+    m_info = info;
+    g_wizard = info;
+    const auto title = [&]
+    {
+        for (const draw_record& r : m_drawn)
+            if (r.kind == DRAW_STRING && r.x == 500 && r.y == 480)
+                return r.text;
+        return std::string();
+    };
+
+    EXPECT_EQ(frame().text, "I am contacting " + host + " to find a demo server.");
+    EXPECT_EQ(title(), "Check Servers");
+    UTL_translate_begin_load(0);
+    UTL_translate_add_entry(0, "Check Servers", "V\u00E9rification des serveurs", nullptr);
+    UTL_translate_add_entry(0, "I am contacting %1:web site% to find a demo server.",
+                            "Je contacte %1:web site% pour trouver un serveur de d\u00E9mo.", nullptr);
+    UTL_translate_finish_load();
+    EXPECT_EQ(frame().text, "Je contacte " + host + " pour trouver un serveur de d\u00E9mo.");
+    EXPECT_EQ(title(), "V\u00E9rification des serveurs");
+    UTL_translate_clear();
+    EXPECT_EQ(frame().text, "I am contacting " + host + " to find a demo server.");
+    info->close();
+    g_wizard = nullptr;
 }
 
 // Sends nothing: the test wizard's licence step reports the usage box to it.

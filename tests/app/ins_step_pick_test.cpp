@@ -7,6 +7,10 @@
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_wizard_driver.h"
 #include "core/OGL/OGL_record.h"
+#include "core/OGL/OGL_text.h"
+#include "core/files/FILE_translation.h"
+#include "core/files/UTL_lang.h"
+#include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
@@ -20,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -310,7 +315,13 @@ TEST_F(PickStep, NamesAndPlacesThatDisableNext)
 TEST_F(PickStep, ChangeDestinationPicksTheParentAndDropsTheDesktopNote)
 {
     test_temp_dir other("other");
-    const float change[2] = {290, 203};
+    frame();
+    const draw_record* button = nullptr;
+    for (const draw_record& r : m_drawn)
+        if (r.kind == DRAW_BUTTON && r.text == "Change Destination")
+            button = &r;
+    ASSERT_NE(button, nullptr);
+    const float change[2] = {button->x, button->y};
     frame(change);
     ASSERT_EQ(m_picks.size(), 1u);
     EXPECT_EQ(m_picks[0], "Select Destination|Pick a folder.|Select|" + m_home);
@@ -321,6 +332,39 @@ TEST_F(PickStep, ChangeDestinationPicksTheParentAndDropsTheDesktopNote)
     EXPECT_EQ(m_step->parent_folder, other.path());
     EXPECT_EQ(dest_dir_path, other.path() + "Nimbrel 10 Demo/");
     EXPECT_EQ(m_text, "I will create the folder 'Nimbrel 10 Demo' inside the folder '" + other.path() + "'.");
+}
+
+// Change Destination stands one margin in from the screen panel's left edge whatever its label's width in the
+// language, with the real tables and fonts; the install name's label follows it, clear of it.
+TEST_F(PickStep, ChangeDestinationKeepsItsPlaceInEveryLanguage)
+{
+    mnw.lang = LANG_ENGLISH;
+    OGL_measure_string("x"); // the fonts are made at their full width, as after a switch in Preferences
+    for (const int lang : {LANG_ENGLISH, LANG_FRENCH, LANG_GERMAN, LANG_RUSSIAN, LANG_SPANISH})
+    {
+        SCOPED_TRACE(kLangInfo[lang].folder);
+        UTL_translate_load(lang);
+        frame();
+        const std::string change = UTL_translate_string("Change Destination");
+        const std::string name_label = UTL_translate_string("Install Name:");
+        const draw_record* button = nullptr;
+        const draw_record* label = nullptr;
+        for (const draw_record& r : m_drawn)
+        {
+            if (r.kind == DRAW_BUTTON && r.text == change)
+                button = &r;
+            if (r.kind == DRAW_STRING && r.text == name_label)
+                label = &r;
+        }
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(label, nullptr);
+        const float left = button->x - button->width / 2, right = button->x + button->width / 2;
+        EXPECT_FLOAT_EQ(left, WIZARD_SCREEN_PANEL_LEFT + 20) << "\"" << change << "\"";
+        EXPECT_FLOAT_EQ(button->width, std::floor(OGL_measure_string(change) + 21));
+        ASSERT_EQ(label->just, JUST_RIGHT);
+        EXPECT_LT(right, label->x - OGL_measure_string(name_label)) << "the name's label stays clear";
+    }
+    UTL_translate_clear();
 }
 
 // The step hands its folder to the wizard when the user changes it (and when the step opens), never in a
@@ -337,7 +381,13 @@ TEST_F(PickStep, TheFolderIsSetOnlyWhenTheUserActs)
         {"pick a parent",
          [this, &other]
          {
-             const float change[2] = {290, 203};
+             frame();
+             const draw_record* button = nullptr;
+             for (const draw_record& r : m_drawn)
+                 if (r.kind == DRAW_BUTTON && r.text == "Change Destination")
+                     button = &r;
+             ASSERT_NE(button, nullptr);
+             const float change[2] = {button->x, button->y};
              m_answer = other.path().substr(0, other.path().size() - 1);
              frame(change);
              EXPECT_EQ(m_step->parent_folder, other.path());

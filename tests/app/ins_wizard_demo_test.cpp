@@ -102,7 +102,8 @@ TEST_F(DemoWizard, HandsTheReusableStepsTheirTexts)
     const auto* info = kit.find("info", &wizard);
     ASSERT_EQ(info->texts.size(), 4u);
     EXPECT_EQ(info->texts[0], "Check Servers");
-    EXPECT_EQ(info->texts[1], "I am contacting 127.0.0.1:9 to find a demo server.");
+    // English, the host put in as the step draws.
+    EXPECT_EQ(info->texts[1], "I am contacting %1:web site% to find a demo server.");
     EXPECT_EQ(info->texts[2], "I am downloading demo info from %1:server name%.");
     const auto* pick = kit.find("pick", &wizard);
     ASSERT_EQ(pick->texts.size(), 5u);
@@ -273,7 +274,7 @@ TEST_F(UpdateWizard, BuildsSevenStepsWithoutAPresetFolder)
     EXPECT_EQ(kit.find("checksum")->settings, (std::vector<int>{1, 1, 1, 0})); // scenery too
     EXPECT_EQ(kit.find("install")->settings, (std::vector<int>{0, INS_INSTALL_UPDATE}));
     EXPECT_EQ(kit.find("info")->texts[0], "Search for Updates");
-    EXPECT_EQ(kit.find("info")->texts[1], "I am contacting 127.0.0.1:9 to find an update server.");
+    EXPECT_EQ(kit.find("info")->texts[1], "I am contacting %1:web site% to find an update server.");
     EXPECT_EQ(kit.find("checksum")->texts,
               (std::vector<std::string>{"Checking Installed Files",
                                         "I am scanning %1:folder path% to see what files need updating."}));
@@ -452,7 +453,7 @@ TEST_F(DemoWizard, TheInstallersKitBuildsTheRealStepsWithTheirTextsInPlace)
     EXPECT_TRUE(info->demo_release);
     EXPECT_FALSE(info->betas_allowed);
     EXPECT_EQ(info->msgs.title, "Check Servers");
-    EXPECT_EQ(info->msgs.contact_text, "I am contacting 127.0.0.1:9 to find a demo server.");
+    EXPECT_EQ(info->msgs.contact_text, "I am contacting %1:web site% to find a demo server.");
     EXPECT_EQ(info->msgs.download_text, "I am downloading demo info from %1:server name%.");
     EXPECT_EQ(info->msgs.progress_text, demo_info_texts[3]);
 
@@ -490,7 +491,7 @@ TEST_F(DemoWizard, TheInstallersKitBuildsTheRealStepsWithTheirTextsInPlace)
     ASSERT_NE(update_info, nullptr);
     EXPECT_TRUE(update_info->betas_allowed);
     EXPECT_FALSE(update_info->demo_release);
-    EXPECT_EQ(update_info->msgs.contact_text, "I am contacting 127.0.0.1:9 to find an update server.");
+    EXPECT_EQ(update_info->msgs.contact_text, "I am contacting %1:web site% to find an update server.");
     const auto* checksum = dynamic_cast<any_checksum*>(update.steps[3]);
     ASSERT_NE(checksum, nullptr);
     EXPECT_EQ(checksum->config.want_sim, 1);

@@ -4,6 +4,7 @@
 #include "app/Installer-f/ins_wizard_driver.h"
 
 #include "core/OGL/OGL_record.h"
+#include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/types/UTL_settings.h"
 #include "core/types/hl_globals.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -339,6 +341,67 @@ TEST_F(driver_steps, DrawsTheFixedPartsTheStepListAndTheScreen)
         EXPECT_EQ(texts[i].charset, expected[i].charset) << i;
         EXPECT_EQ(texts[i].just, expected[i].just) << i;
     }
+}
+
+// The band between the panels and the window's top carries the product's banner, whole and at its size.
+TEST_F(driver_steps, TheBannerFillsTheBandAboveThePanels)
+{
+    frame();
+    const draw_record* banner = nullptr;
+    for (const draw_record& r : drawn)
+        if (r.kind == DRAW_QUAD && r.tex_ref == 472)
+            banner = &r;
+    ASSERT_NE(banner, nullptr);
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    for (const auto& corner : banner->corners)
+    {
+        left = std::min(left, corner[0]);
+        right = std::max(right, corner[0]);
+        bottom = std::min(bottom, corner[1]);
+        top = std::max(top, corner[1]);
+        EXPECT_TRUE((corner[2] == 0 || corner[2] == 1) && (corner[3] == 0 || corner[3] == 1))
+            << "the whole picture";
+    }
+    // The picture's bottom row (t 0) lies at the bottom of the quad, its left column (s 0) at the left.
+    for (const auto& corner : banner->corners)
+    {
+        EXPECT_EQ(corner[3] == 1, corner[1] == top);
+        EXPECT_EQ(corner[2] == 1, corner[0] == right);
+    }
+    EXPECT_EQ(right - left, nim_art::k_banner_w);
+    EXPECT_EQ(top - bottom, nim_art::k_banner_h);
+    EXPECT_GE(bottom, WIZARD_PANEL_TOP + 10) << "clear of the panels";
+    EXPECT_LE(top, 600 - 10) << "clear of the window's top";
+    EXPECT_GE(left, WIZARD_LIST_PANEL_LEFT);
+    EXPECT_LE(right, WIZARD_SCREEN_PANEL_LEFT + WIZARD_SCREEN_PANEL_WIDTH);
+    EXPECT_NEAR((bottom + top) / 2, (WIZARD_PANEL_TOP + 600) / 2, 1) << "centred up the band";
+    EXPECT_NE(banner->flag, 0) << "blended over the background";
+}
+
+// The step list keeps each step's English title and translates it as it draws, so a language changed
+// between two frames (Preferences opened from a step) shows in the next frame's list.
+TEST_F(driver_steps, TheStepListFollowsALanguageChangeAtTheNextFrame)
+{
+    const auto list_texts = [&]
+    {
+        std::vector<std::string> out;
+        for (const draw_record& r : of_kind(DRAW_STRING))
+            if (r.x == 30)
+                out.push_back(r.text);
+        return out;
+    };
+    frame();
+    EXPECT_EQ(list_texts(), (std::vector<std::string>{"A", "B", "C"}));
+    UTL_translate_begin_load(0);
+    UTL_translate_add_entry(0, "A", "Alpha", nullptr);
+    UTL_translate_add_entry(0, "C", "Charlie", nullptr);
+    UTL_translate_finish_load();
+    frame();
+    EXPECT_EQ(list_texts(), (std::vector<std::string>{"Alpha", "B", "Charlie"}));
+    UTL_translate_clear();
+    frame();
+    EXPECT_EQ(list_texts(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(steps[0]->title, "A") << "the step keeps its English title";
 }
 
 TEST_F(driver_steps, ProgressBarFillsFromFourPercent)

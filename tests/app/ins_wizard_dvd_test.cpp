@@ -134,7 +134,7 @@ TEST_F(dvd_wizards, FullInstallWizardStepsSettingsAndOfferedWizards)
     EXPECT_TRUE(info->cdn_source);
     EXPECT_FALSE(info->demo_release || info->betas_allowed);
     EXPECT_EQ(info->msgs.download_text, "I am downloading patch info from %1:server name%.");
-    EXPECT_NE(info->msgs.contact_text.find(UTL_lookup_host()), std::string::npos) << info->msgs.contact_text;
+    EXPECT_EQ(info->msgs.contact_text, "I am contacting %1:web site% to find a download server.");
     EXPECT_EQ(pick->space_required, 0);
     EXPECT_EQ(pick->sim_only, 0);
     EXPECT_EQ(pick->msgs.default_name, "Nimbrel 10");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -157,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                       file_case{"elements_Russian.png", k_elements_w, k_elements_h, PNG_COLOR_TYPE_RGBA},
                       file_case{"elements_Spanish.png", k_elements_w, k_elements_h, PNG_COLOR_TYPE_RGBA},
                       file_case{"map.png", k_map_w, k_map_h, PNG_COLOR_TYPE_RGBA},
-                      file_case{"background.png", k_background_w, k_background_h, PNG_COLOR_TYPE_RGB}));
+                      file_case{"background.png", k_background_w, k_background_h, PNG_COLOR_TYPE_RGB},
+                      file_case{"banner.png", k_banner_w, k_banner_h, PNG_COLOR_TYPE_RGBA}));
 
 TEST(art_layout, PiecesAndSwatchesNeverShareTexels)
 {
@@ -346,6 +348,45 @@ class art_built_in : public ::testing::TestWithParam<built_in_case>
 {
 };
 
+// The banner: a mark with both its blue field and its white aircraft, the name in dark ink spread along its
+// box, and a clear ground everywhere else, so the window's background shows around them.
+TEST(art_banner, MarkAndNameInTheirBoxesOnAClearGround)
+{
+    const picture& p = get("banner.png");
+    ASSERT_EQ(p.width, k_banner_w);
+    ASSERT_EQ(p.height, k_banner_h);
+    int field = 0, aircraft = 0, stray = 0;
+    int name_left = k_banner_w, name_right = -1, name_ink = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+        {
+            const png_byte* t = p.texel(x, y);
+            if (t[3] < 200)
+            {
+                stray += t[3] > 0 && !inside(k_banner_mark, x, y) && !inside(k_banner_name, x, y);
+                continue;
+            }
+            if (inside(k_banner_mark, x, y))
+            {
+                field += t[2] > 150 && t[0] < 120;
+                aircraft += t[0] > 230 && t[1] > 230 && t[2] > 230;
+            }
+            else if (inside(k_banner_name, x, y) && t[0] < 80 && t[1] < 80 && t[2] < 90)
+            {
+                ++name_ink;
+                name_left = std::min(name_left, x);
+                name_right = std::max(name_right, x);
+            }
+        }
+    EXPECT_GT(field, 1000) << "the mark's blue field";
+    EXPECT_GT(aircraft, 150) << "the aircraft on it";
+    EXPECT_GT(name_ink, 600) << "the name's letters";
+    EXPECT_GT(name_right - name_left, 200) << "the name runs along its box";
+    EXPECT_EQ(stray, 0) << "ink outside the mark and the name";
+    EXPECT_EQ(p.alpha(0, 0), 0);
+    EXPECT_EQ(p.alpha(k_banner_w - 1, k_banner_h - 1), 0);
+}
+
 TEST_P(art_built_in, ProgramCarriesTheFile)
 {
     const built_in_case& c = GetParam();
@@ -367,6 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
         built_in_case{"elements_Russian.png", "source", "resources/bitmaps/elements_Russian.png"},
         built_in_case{"map.png", "source", "resources/bitmaps/map.png"},
         built_in_case{"background.png", "source", "resources/bitmaps/background.png"},
+        built_in_case{"banner.png", "source", "resources/bitmaps/banner.png"},
         built_in_case{"DejaVuSans.ttf", "binary", "resources/fonts/DejaVuSans.ttf"},
         built_in_case{"DejaVuSansBold.ttf", "binary", "resources/fonts/DejaVuSansBold.ttf"},
         built_in_case{"DroidSansFallbackFull.ttf", "binary", "resources/fonts/DroidSansFallbackFull.ttf"}));

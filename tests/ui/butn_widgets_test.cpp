@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -239,6 +241,17 @@ class LabelDrawing : public WidgetFrames, public testing::WithParamInterface<lab
 {
 };
 
+// Wrapped pairs in the table are written for a line step of 12, the standard font's paragraph step: a first
+// line 6 above the single line's 99, the second 12 below it.
+static float expected_label_y(float y_at_step_12)
+{
+    if (y_at_step_12 == 99)
+        return 99;
+    const float step = std::round(OGL_get_font_obj()->get_line_height());
+    const float first = 99 + std::round(step / 2);
+    return y_at_step_12 > 99 ? first : first - step;
+}
+
 TEST_P(LabelDrawing, WrapsIntoTheMostEvenTwoLines)
 {
     const label_case& c = GetParam();
@@ -249,7 +262,7 @@ TEST_P(LabelDrawing, WrapsIntoTheMostEvenTwoLines)
     {
         EXPECT_EQ(texts[i].text, c.lines[i].text);
         EXPECT_EQ(texts[i].x, c.lines[i].x);
-        EXPECT_EQ(texts[i].y, c.lines[i].y);
+        EXPECT_EQ(texts[i].y, expected_label_y(c.lines[i].y));
         EXPECT_EQ(texts[i].just, c.lines[i].just);
         EXPECT_EQ(texts[i].colour, 52);
         EXPECT_EQ(texts[i].width, 9999);
@@ -263,15 +276,15 @@ INSTANTIATE_TEST_SUITE_P(
         label_case{"fourteen_bytes_wrap",
                    0,
                    "abcdef ghijklm",
-                   {{"abcdef", 50, 104, JUST_RIGHT}, {"ghijklm", 50, 94, JUST_RIGHT}}},
+                   {{"abcdef", 50, 105, JUST_RIGHT}, {"ghijklm", 50, 93, JUST_RIGHT}}},
         label_case{"most_even_blank",
                    2,
                    "one two three four",
-                   {{"one two", 50, 104, JUST_LEFT}, {"three four", 50, 94, JUST_LEFT}}},
+                   {{"one two", 50, 105, JUST_LEFT}, {"three four", 50, 93, JUST_LEFT}}},
         label_case{"dash_stays_on_line_one",
                    2,
                    "alphabet-beta gamma",
-                   {{"alphabet-", 50, 104, JUST_LEFT}, {"beta gamma", 50, 94, JUST_LEFT}}},
+                   {{"alphabet-", 50, 105, JUST_LEFT}, {"beta gamma", 50, 93, JUST_LEFT}}},
         label_case{"no_break_byte", 0, "abcdefghijklmnop", {{"abcdefghijklmnop", 50, 99, JUST_RIGHT}}},
         label_case{"leading_dash_never_wraps",
                    0,
@@ -281,6 +294,19 @@ INSTANTIATE_TEST_SUITE_P(
             "centred_never_wraps", 1, "one two three four", {{"one two three four", 50, 99, JUST_CENTRE}}},
         label_case{"other_places_draw_nothing", 3, "text", {}}, label_case{"empty", 0, "", {}}),
     [](const testing::TestParamInfo<label_case>& param_info) { return std::string(param_info.param.name); });
+
+// The lines of a wrapped label keep the paragraph spacing of their font, so the second never touches the
+// first: the step is the font's line height, at least the 12 units that its paragraphs use.
+TEST_F(WidgetFrames, WrappedLabelLinesSitOneFontLineApart)
+{
+    BTN_util_draw_label(50, 100, 2, "Operating System to download Nimbrel for:", 0, 1);
+    const std::vector<draw_record> texts = strings();
+    ASSERT_EQ(texts.size(), 2u);
+    const float step = texts[0].y - texts[1].y;
+    EXPECT_EQ(step, std::round(OGL_get_font_obj()->get_line_height()));
+    EXPECT_GE(step, 12);
+    EXPECT_EQ((texts[0].y + texts[1].y) / 2, 99) << "the pair stays centred where one line would be";
+}
 
 TEST_F(WidgetFrames, LitLabelsUseTheLitColour)
 {

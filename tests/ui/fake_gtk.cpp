@@ -26,6 +26,14 @@ static char* hand_out(const std::string& text)
     return memory;
 }
 
+static void note_language()
+{
+    const char* language = getenv("LANGUAGE");
+    const char* messages = setlocale(LC_MESSAGES, nullptr);
+    s_state.languages_seen.push_back(std::string(language != nullptr ? language : "(unset)") + " " +
+                                     (messages != nullptr ? messages : "(null)"));
+}
+
 static std::string widget_name(const void* widget)
 {
     if (widget == &s_dialog)
@@ -70,12 +78,14 @@ extern "C"
             line += std::string(" ") + text + "=" + std::to_string(va_arg(args, int));
         va_end(args);
         record(line);
+        note_language();
         return s_state.script.no_dialog ? nullptr : &s_dialog;
     }
 
     int gtk_dialog_run(void* dialog)
     {
         record("gtk_dialog_run " + widget_name(dialog));
+        note_language();
         s_pending_left = s_state.script.pending_events;
         return s_state.script.response;
     }

@@ -29,6 +29,9 @@ struct fake_gtk_state
     std::set<const void*> outstanding; // memory handed out and not yet released with g_free
     int lists_outstanding = 0;         // lists handed out and not yet released with g_slist_free
     std::string utf8_prefix = "utf8:"; // g_filename_to_utf8 answers the name behind this prefix
+    // What the dialog's words were looked up under: "<LANGUAGE or (unset)> <LC_MESSAGES>", taken when a
+    // dialog is made and when it runs.
+    std::vector<std::string> languages_seen;
 
     // Back to a fresh script with nothing recorded; what is still outstanding is forgotten.
     void reset() { *this = fake_gtk_state(); }

@@ -84,6 +84,7 @@ TEST(StartUpUnderX, BuiltInPicturesBecomeTexturesAndTheLanguageSheetFollowsTheLa
         {452, "RESOURCE:elements_English.png", 1024, 128},
         {470, "RESOURCE:map.png", 0, 0},
         {471, "RESOURCE:background.png", 0, 0},
+        {472, "RESOURCE:banner.png", 512, 64},
     };
     for (const fixed_texture& t : english)
     {

@@ -5,6 +5,7 @@
 // the legacy browser when the toolkit does not start.
 #include "core/ui/win_choosers.h"
 
+#include "core/files/UTL_lang.h"
 #include "core/thread/qtim.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
@@ -19,6 +20,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -401,6 +403,94 @@ protected:
         EXPECT_EQ(wins.open_win, WIN_MAIN) << "the window open before is back";
     }
 };
+
+// ---- The dialogs' language ----
+
+struct chooser_locale_case
+{
+    const char* name;
+    int lang;
+    std::set<std::string> installed;
+    const char* language;
+    const char* messages_locale;
+};
+
+class ChooserLocale : public testing::TestWithParam<chooser_locale_case>
+{
+};
+
+TEST_P(ChooserLocale, TakesTheLanguagesCodeAndTheBestInstalledMessageLocale)
+{
+    const chooser_locale_case& c = GetParam();
+    std::vector<std::string> asked;
+    const WIN_chooser_locale got = WIN_chooser_locale_for(c.lang,
+                                                          [&](const std::string& name)
+                                                          {
+                                                              asked.push_back(name);
+                                                              return c.installed.count(name) != 0;
+                                                          });
+    EXPECT_EQ(got.language, c.language);
+    EXPECT_EQ(got.messages_locale, c.messages_locale);
+    EXPECT_LE(asked.size(), 2u) << "only the language's own locale and the C one are tried";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ChooserLocale,
+    testing::Values(
+        chooser_locale_case{"french_own", LANG_FRENCH, {"fr_FR.UTF-8", "C.UTF-8"}, "fr", "fr_FR.UTF-8"},
+        chooser_locale_case{
+            "french_without_its_locale", LANG_FRENCH, {"C.UTF-8", "de_DE.UTF-8"}, "fr", "C.UTF-8"},
+        chooser_locale_case{"german_own", LANG_GERMAN, {"de_DE.UTF-8"}, "de", "de_DE.UTF-8"},
+        chooser_locale_case{"russian_own", LANG_RUSSIAN, {"ru_RU.UTF-8", "C.UTF-8"}, "ru", "ru_RU.UTF-8"},
+        chooser_locale_case{"spanish_nothing_installed", LANG_SPANISH, {}, "es", ""},
+        chooser_locale_case{
+            "english_on_a_french_system", LANG_ENGLISH, {"fr_FR.UTF-8", "C.UTF-8"}, "en", "C.UTF-8"},
+        chooser_locale_case{"english_own", LANG_ENGLISH, {"en_US.UTF-8", "C.UTF-8"}, "en", "en_US.UTF-8"},
+        chooser_locale_case{"no_language_chosen", LANG_NONE, {"C.UTF-8"}, "en", "C.UTF-8"},
+        chooser_locale_case{"out_of_range", 99, {"C.UTF-8"}, "en", "C.UTF-8"}),
+    [](const testing::TestParamInfo<chooser_locale_case>& param_info)
+    { return std::string(param_info.param.name); });
+
+TEST(ChooserLocaleProbe, KnowsTheCLocaleAndRefusesAnUnknownOne)
+{
+    EXPECT_TRUE(WIN_messages_locale_installed("C"));
+    EXPECT_FALSE(WIN_messages_locale_installed("zz_ZZ.UTF-8"));
+}
+
+// The toolkit's dialogs are made and run under the program's language, and the environment and the
+// message locale are as they were once the dialog is gone.
+TEST_F(Choosers, TheDialogsAreMadeAndRunInTheProgramsLanguage)
+{
+    const WIN_chooser_locale french = WIN_chooser_locale_for(LANG_FRENCH, WIN_messages_locale_installed);
+    const WIN_chooser_locale russian = WIN_chooser_locale_for(LANG_RUSSIAN, WIN_messages_locale_installed);
+    if (french.messages_locale.empty() || russian.messages_locale.empty())
+        GTEST_SKIP() << "the system has no message locale under which LANGUAGE is read";
+    start();
+    const char* const before = getenv("LANGUAGE");
+    const std::string saved = before != nullptr ? before : "";
+    const bool had = before != nullptr;
+
+    mnw.lang = LANG_FRENCH;
+    setenv("LANGUAGE", "pt", 1);
+    fake->script.filename = "/a";
+    free(WIN_pick_folder("T", "L", "OK", "/"));
+    EXPECT_EQ(fake->languages_seen, lines(2, "fr " + french.messages_locale)) << "made and run in French";
+    EXPECT_STREQ(getenv("LANGUAGE"), "pt");
+    EXPECT_STREQ(setlocale(LC_MESSAGES, nullptr), "C");
+
+    mnw.lang = LANG_RUSSIAN;
+    unsetenv("LANGUAGE");
+    fake->languages_seen.clear();
+    std::string path;
+    WIN_get_file_path_to_open("T", "OK", 0, &path);
+    EXPECT_EQ(fake->languages_seen, lines(2, "ru " + russian.messages_locale)) << "made and run in Russian";
+    EXPECT_EQ(getenv("LANGUAGE"), nullptr);
+    EXPECT_STREQ(setlocale(LC_MESSAGES, nullptr), "C");
+
+    mnw.lang = LANG_ENGLISH;
+    if (had)
+        setenv("LANGUAGE", saved.c_str(), 1);
+}
 
 TEST_F(LegacyFallback, TheFolderChoosersOpenTheLegacyBrowserWhenTheToolkitDoesNotStart)
 {

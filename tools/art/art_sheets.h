@@ -20,6 +20,8 @@ canvas draw_interface_sheet();
 canvas draw_elements_sheet(int language, art_font& font);
 canvas draw_map();
 canvas draw_background();
+// The product's banner: its mark and `k_banner_text` in `bold`.
+canvas draw_banner(art_font& bold);
 // The toolkit's interface images of k_toolkit_images, with their file names, in the table's order.
 std::vector<std::pair<std::string, canvas>> draw_toolkit_images();
 // The carousel gallery's pictures of k_carousel_pictures, with their file names, in the table's order.

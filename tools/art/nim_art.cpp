@@ -72,6 +72,8 @@ int main(int argc, char** argv)
     // The toolkit's images stay off the contact sheet, whose page is laid out for the installer's pictures.
     for (const auto& [name, picture] : draw_toolkit_images())
         ok = write_png(picture, bitmaps + "interface/" + name, name != "palette.png") && ok;
+    // The banner is the installer's alone and stays off the contact sheet too, whose page is laid out.
+    ok = write_png(draw_banner(bold), bitmaps + "banner.png", true) && ok;
     for (const auto& [name, picture] : draw_carousel_pictures())
         ok = write_png(picture, bitmaps + "interface/" + name, false) && ok;
     const canvas contact = draw_contact_sheet(listed.data(), static_cast<int>(listed.size()), font, bold);

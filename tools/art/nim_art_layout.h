@@ -23,6 +23,14 @@ constexpr int k_map_h = 756;
 constexpr int k_map_band_h = 252;
 constexpr int k_background_w = 800; // "background.png": the 800 x 600 main window, padded to 1024 x 1024
 constexpr int k_background_h = 600;
+// "banner.png": the product's mark and name over the band above the wizard's panels, drawn on a clear
+// ground (RGBA). The mark stands in `k_banner_mark`, the name "Nimbrel 10 Demo" in `k_banner_name`; texels
+// outside both stay clear.
+constexpr int k_banner_w = 512;
+constexpr int k_banner_h = 64;
+constexpr art_rect k_banner_mark = {4, 4, 60, 60};
+constexpr art_rect k_banner_name = {72, 8, 508, 56};
+constexpr const char* k_banner_text = "Nimbrel 10 Demo";
 
 // The gAMA value every picture carries: 1/2.2 in libpng's fixed-point form.
 constexpr int k_gama_fixed = 45455;

@@ -55,8 +55,11 @@ void BTN_util_draw_label(float x, float y, int place, const std::string& text, i
     std::string line1 = unwrapped ? text.substr(1) : text, line2;
     if (place != 1 && text.size() > 12 && !unwrapped)
         split_even(text, &line1, &line2);
+    // The second line sits one line of the font below the first, as in a paragraph; the pair is centred where
+    // one line would be.
+    const float line_step = std::round(OGL_get_font_obj()->get_line_height());
     if (!line2.empty())
-        y += 5;
+        y += std::round(line_step / 2);
     const int colour = lit ? LIT_LABEL_COLOUR : LABEL_COLOUR;
     if (place == 1)
     {
@@ -66,7 +69,7 @@ void BTN_util_draw_label(float x, float y, int place, const std::string& text, i
     const just_t just = place == 0 ? JUST_RIGHT : JUST_LEFT;
     OGL_string(colour, x, y - 1, line1, 9999, 0, just, alpha);
     if (!line2.empty())
-        OGL_string(colour, x, y - 11, line2, 9999, 0, just, alpha);
+        OGL_string(colour, x, y - 1 - line_step, line2, 9999, 0, just, alpha);
 }
 
 static void record_button(float x, float y, float w, int on, int mode, const std::string& label,

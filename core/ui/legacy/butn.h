@@ -20,8 +20,8 @@ extern float btn_x_center, btn_y_center;
 
 // Draws a label text: `place` 0 to the left of x (right-aligned), 1 centred on x, 2 to the right of x; any
 // other place draws nothing. Colour 95 when lit, else 52. Outside place 1 a text longer than 12 bytes is
-// split into two lines at the blank, "-" or "/" that makes them most even (the pair raised 5 units); a text
-// beginning with "-" is drawn on one line without it.
+// split into two lines at the blank, "-" or "/" that makes them most even, one line height of the standard
+// font apart (rounded) and raised by half of it; a text beginning with "-" is drawn on one line without it.
 void BTN_util_draw_label(float x, float y, int place, const std::string& text, int lit, float alpha);
 
 // A push button centred at (x, y), w wide (w not above 0: the main text's width + 21), 20 high; its hit box

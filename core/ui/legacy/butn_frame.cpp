@@ -6,6 +6,7 @@
 #include "core/OGL/OGL_record.h"
 #include "core/OGL/OGL_text.h"
 #include "core/TEX/tman.h"
+#include "core/files/UTL_translate.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
@@ -400,14 +401,16 @@ void BTN_util_element(float x, float y, float u, float v, float half_w, float ha
 
 void BTN_fillwin(int titled, int inner_kind)
 {
+    // Translated at every frame, so that the title follows a change of language made in the window itself.
+    const std::string title = mnw.win_title.empty() ? std::string() : UTL_translate_string(mnw.win_title);
     draw_record record;
     record.kind = DRAW_WINDOW_FILL;
-    record.text = mnw.win_title;
+    record.text = title;
     record.flag = titled;
     record.mode = inner_kind;
     OGL_record_draw(record);
     OGL_record_scope pieces;
-    BTN_frame2(titled ? 14 : 15, 0, 0, wins.win_w, wins.win_h, mnw.win_title, 1);
+    BTN_frame2(titled ? 14 : 15, 0, 0, wins.win_w, wins.win_h, title, 1);
     if (inner_kind == 2)
         BTN_frame1(2, wins.win_w / 2, wins.win_h - 50, wins.win_w, BTN_FRAME_COLOUR, 1);
     else if (inner_kind != 24)

@@ -44,8 +44,8 @@ int BTN_zap_boxes(int pressed);
 // The 2·half_w by 2·half_h piece of the interface sheet centred on texel (u, v), drawn centred at (x, y).
 void BTN_util_element(float x, float y, float u, float v, float half_w, float half_h, int colour);
 // Fills the current window with its background box (kind 14 with close boxes when `titled`, else 15)
-// titled with `mnw.win_title`; `inner_kind` 2 adds a title strip, 24 nothing, any other a box of that kind
-// inside the window. Hands one DRAW_WINDOW_FILL record (flag `titled`, mode `inner_kind`, text the title)
+// titled with `mnw.win_title` translated in this frame; `inner_kind` 2 adds a title strip, 24 nothing, any other a box of that kind
+// inside the window. Hands one DRAW_WINDOW_FILL record (flag `titled`, mode `inner_kind`, text the translated title)
 // to the draw recorder before its pieces.
 void BTN_fillwin(int titled, int inner_kind);
 // A titled box of `kind` inside the current window: a negative x or y becomes 10, a negative w reaches to

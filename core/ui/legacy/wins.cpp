@@ -2,7 +2,6 @@
 
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_window_set.h"
-#include "core/files/UTL_translate.h"
 #include "core/types/hl_globals.h"
 #include "core/ui/legacy/butn_focus.h"
 #include "core/ui/legacy/help.h"
@@ -43,7 +42,7 @@ void wins_class::start_win(int id)
     if (const wins_window_entry* entry = wins_table_entry(id))
     {
         if (entry->title != nullptr)
-            mnw.win_title = *entry->title != 0 ? UTL_translate_string(entry->title) : std::string();
+            mnw.win_title = entry->title;
         win_w = entry->width;
         win_h = entry->height;
     }
