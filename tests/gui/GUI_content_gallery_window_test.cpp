@@ -2,7 +2,7 @@
 // The gallery's content screens drawn by the gallery program in a real window and read back: texts where
 // their justification puts them, a wrapped text on several lines, placards with their image and their
 // caption in palette colour 3, an image centred at its natural size, and a swipable switcher that shows its
-// current page in its box and clips its neighbours away.
+// current page in its box (the page's check box in front of its background) and clips its neighbours away.
 #include "tests/support/test_support.h"
 #include "tests/support/x_program.h"
 #include "tools/art/nim_art_layout.h"
@@ -172,6 +172,13 @@ TEST_F(ContentGallery, TheSwitcherShowsItsCurrentPageAndClipsItsNeighbours)
     for (int x : {b[0], (b[0] + b[2]) / 2, b[2] - 1})
         for (int y : {b[1], (b[1] + b[3]) / 2, b[3] - 1})
             EXPECT_EQ(m_picture.at(x, y), page) << x << "," << y;
+    // The page's check box is drawn over the page's background, not hidden under it.
+    const int* t = gallery_switcher_toggle_box;
+    int box_pixels = 0;
+    for (int y = b[1] + t[1]; y < b[1] + t[3]; ++y)
+        for (int x = b[0] + t[0]; x < b[0] + t[2]; ++x)
+            box_pixels += m_picture.at(x, y) != page;
+    EXPECT_GE(box_pixels, 100) << "the check box's picture";
     // The neighbours lie beside the box, but the switcher clips them.
     for (int y : {b[1], (b[1] + b[3]) / 2, b[3] - 1})
     {

@@ -113,13 +113,14 @@ static gui_widget_controller* make_switcher_screen()
         gallery_panel* page = new gallery_panel(k + 1, switcher);
         const int page_w = gallery_switcher_box[2] - gallery_switcher_box[0];
         const int page_h = gallery_switcher_box[3] - gallery_switcher_box[1];
-        page->place(new gallery_swatch(-1, page, rgb[0], rgb[1], rgb[2]), 0, 0, page_w, page_h);
+        // The first child is the front one: the check box comes before the page's background.
         gui_toggle_button* toggle =
             new gui_toggle_button(page, "dg_checkbox.png", gallery_switcher_toggle_id, true, false,
                                   controller, gui_font_style_info(0, 62));
         toggle->reset_image_stack(6, dg_button_value_stack, 4);
         const int* t = gallery_switcher_toggle_box;
         page->place(toggle, t[0], t[1], t[2], t[3]);
+        page->place(new gallery_swatch(-1, page, rgb[0], rgb[1], rgb[2]), 0, 0, page_w, page_h);
     }
     // Shown in place from the first frame rather than gliding in from the first page.
     switcher->position = float(switcher->get_current_child());
