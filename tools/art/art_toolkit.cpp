@@ -413,14 +413,14 @@ canvas draw_slider_bar(const char* name, const rgba& colour)
     return c;
 }
 
-// The table's triangle: column 0 closed (pointing right), column 1 open (pointing down); row 1, for a
-// selected cell's light highlight, in a dark glyph.
+// The table's triangle: column 0 closed (pointing right), column 1 open (pointing down); dark glyphs for the
+// editors' light panel (row 0) and a selected cell's light highlight (row 1).
 canvas draw_table_disclosure()
 {
     canvas c = blank("disclose.png");
     for (int row = 0; row < 2; ++row)
     {
-        const rgba& glyph = row == 0 ? k_thumb_light : k_track_edge;
+        const rgba& glyph = row == 0 ? k_button : k_track_edge;
         const float cy = 8.0f + 16.0f * float(row);
         arrow(c, 8, cy, 1, 0, 4, glyph);
         arrow(c, 24, cy, 0, -1, 4, glyph);
@@ -450,7 +450,7 @@ canvas draw_table_check()
 canvas draw_table_eye()
 {
     canvas c = blank("show_hide.png");
-    c.fill([&](point p) { return sdf_segment(p, {3, 7}, {13, 7}, 1); }, k_thumb);
+    c.fill([&](point p) { return sdf_segment(p, {3, 7}, {13, 7}, 1); }, k_button);
     const point centre{8, 24};
     c.fill([&](point p) { return sdf_circle(p, centre, 6); }, k_thumb_light);
     c.fill([&](point p) { return sdf_circle(p, centre, 4.5f); }, k_track_edge);
