@@ -558,6 +558,7 @@ std::vector<std::pair<std::string, canvas>> draw_toolkit_images()
     out.emplace_back("lock.png", draw_table_lock());
     out.emplace_back("link.png", draw_table_link());
     out.emplace_back("button_rad_nodis.png", draw_list_items("button_rad_nodis.png", 1));
+    out.emplace_back("section_header.png", draw_thumb("section_header.png", false));
     return out;
 }
 

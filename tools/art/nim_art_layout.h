@@ -282,6 +282,8 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     {"link.png", 16, 32, 1, 2},
     // The list items of the builder's plain dropdown, the same four rows as the dropdown's list above.
     {"button_rad_nodis.png", 48, 96, 1, 4},
+    // A disclosure's header band, tall enough to hold its triangle and its title with a margin.
+    {"section_header.png", 48, 17, 1, 1},
 };
 
 // The carousel gallery's pictures: a field of one colour (0xRRGGBB) under a lighter frame, with a sun and a
