@@ -428,6 +428,27 @@ canvas draw_table_disclosure()
     return c;
 }
 
+// A round close box with a cross: a faint disc and a light cross below, a light disc with a dark cross
+// (pressed) above.
+canvas draw_window_close()
+{
+    canvas c = blank("window_close.png");
+    for (int row = 0; row < 2; ++row)
+    {
+        const bool pressed = row == 1;
+        const point m{5, 5 + 10.0f * float(row)};
+        c.fill([&](point p) { return sdf_circle(p, m, 4.8f); }, hex(0xFFFFFF, pressed ? 0.92f : 0.24f));
+        c.fill(
+            [&](point p)
+            {
+                return std::min(sdf_segment(p, {m.x - 2.2f, m.y - 2.2f}, {m.x + 2.2f, m.y + 2.2f}, 0.75f),
+                                sdf_segment(p, {m.x - 2.2f, m.y + 2.2f}, {m.x + 2.2f, m.y - 2.2f}, 0.75f));
+            },
+            pressed ? k_track_edge : k_glyph);
+    }
+    return c;
+}
+
 // A check box: an empty frame below, the frame with its mark above.
 canvas draw_table_check()
 {
@@ -559,6 +580,7 @@ std::vector<std::pair<std::string, canvas>> draw_toolkit_images()
     out.emplace_back("link.png", draw_table_link());
     out.emplace_back("button_rad_nodis.png", draw_list_items("button_rad_nodis.png", 1));
     out.emplace_back("section_header.png", draw_thumb("section_header.png", false));
+    out.emplace_back("window_close.png", draw_window_close());
     return out;
 }
 

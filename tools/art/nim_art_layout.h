@@ -284,6 +284,8 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     {"button_rad_nodis.png", 48, 96, 1, 4},
     // A disclosure's header band, tall enough to hold its triangle and its title with a margin.
     {"section_header.png", 48, 17, 1, 1},
+    // A floating window's close box, filling the frame's 10-pixel box: row 0 normal, row 1 pressed.
+    {"window_close.png", 10, 20, 1, 2},
 };
 
 // The carousel gallery's pictures: a field of one colour (0xRRGGBB) under a lighter frame, with a sun and a
