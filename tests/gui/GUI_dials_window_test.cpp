@@ -84,7 +84,7 @@ void expect_switch_shows(const shown_at& shown, bool on)
     int other_x = 0;
     switch_thumb_middle(!on, other_x, y);
     const char* picture = on ? gallery_dials_switch_fill : gallery_dials_switch_track;
-    EXPECT_TRUE(near_colour(shown(other_x, y), sheet_texel(picture, 24, 4)))
+    EXPECT_TRUE(near_colour(shown(other_x, y), sheet_texel(picture, 24, 12)))
         << std::hex << shown(other_x, y) << ": the " << (on ? "fill" : "bare track") << " at the other end";
     const int* box = gallery_dials_switch_box;
     EXPECT_EQ(shown(box[0] - 2, y), 0u) << "nothing left of the switch";

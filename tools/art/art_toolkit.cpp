@@ -208,6 +208,15 @@ canvas draw_switch_thumb()
     return c;
 }
 
+// The switch's track: a dark well under a grey rim that reads on a dark window; its fill in the held thumb's
+// blue.
+canvas draw_switch_strip(const char* name, const rgba& fill, const rgba& rim)
+{
+    canvas c = blank(name);
+    rounded_panel(c, 0, 0, float(c.width()), float(c.height()), 8, fill, rim);
+    return c;
+}
+
 // A bar per row with an arrow at each end, lighter while pressed.
 canvas draw_swipe_rocker()
 {
@@ -547,6 +556,8 @@ std::vector<std::pair<std::string, canvas>> draw_toolkit_images()
     out.emplace_back("dg_checkbox.png", draw_mark_button("dg_checkbox.png", false));
     out.emplace_back("dg_radiobutton.png", draw_mark_button("dg_radiobutton.png", true));
     out.emplace_back("switch_thumb.png", draw_switch_thumb());
+    out.emplace_back("switch_track.png", draw_switch_strip("switch_track.png", hex(0x2E353D), hex(0x6B7580)));
+    out.emplace_back("switch_fill.png", draw_switch_strip("switch_fill.png", hex(0x3A8DDE), hex(0x2D6FB0)));
     out.emplace_back("swipe_rocker.png", draw_swipe_rocker());
     out.emplace_back("wind_dial.png", draw_wind_dial());
     out.emplace_back("wind_needle.png", draw_wind_needle());

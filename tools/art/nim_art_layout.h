@@ -232,6 +232,10 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     // The gallery's switch, swipe rocker, wind dial and page control: two-row sheets hold the normal look
     // at the bottom and the held (for the page dots: current) look above it; the needle points up.
     {"switch_thumb.png", 32, 48, 1, 2},
+    // The gallery switch's track, and its fill up to the thumb while the switch is on: each as tall as a
+    // thumb's row and rounded like it.
+    {"switch_track.png", 48, 24, 1, 1},
+    {"switch_fill.png", 48, 24, 1, 1},
     {"swipe_rocker.png", 96, 64, 1, 2},
     {"wind_dial.png", 96, 96, 1, 1},
     {"wind_needle.png", 12, 160, 1, 2},

@@ -9,7 +9,7 @@ namespace
 {
 
 // A switch needs only its edit bracket and subscriptions from a screen, and this one keeps none. Its thumb
-// runs along the slider's track, whose fill up to the thumb shows it on; off, the track is bare.
+// runs along a track as tall as itself, whose blue fill up to the thumb shows it on; off, the track is bare.
 class gallery_switch : public gui_switch
 {
 public:
