@@ -78,7 +78,12 @@ gui_carousel_widget_HACK::gui_carousel_widget_HACK(int widget_id, gui_widget* ow
 {
     span = span_from_limits();
     fill_tile_quad();
-    selection_changed(int(provider->get_control_value(getID())));
+    // The first frame already stands on the selection: a globe turning in from item 0 would show the wrong
+    // picture, off centre, until it settled.
+    last_sel = int(provider->get_control_value(getID()));
+    lon = anim_from = clamp_target(sel_to_lon(last_sel));
+    anim_start = anim_end = now();
+    rate = 0.0f;
     timer_start();
 }
 

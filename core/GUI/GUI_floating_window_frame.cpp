@@ -1,6 +1,7 @@
 #include "core/GUI/GUI_floating_window_frame.h"
 
 #include "core/GUI/GUI_floating_window.h"
+#include "core/GUI/GUI_utils.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/OGL/OGL_font_table.h"
 #include "core/OGL/OGL_text.h"
@@ -13,7 +14,8 @@ static const int k_frame_radius = 15;
 static const int k_panel_colour = 86;
 static const int k_outline_colour = 80;
 static const int k_text_colour = 65;
-static const int k_pressed_close_colour = 62;
+// The close box's picture: row 0 normal, row 1 while a press on it holds the pointer inside it.
+static const char* const k_close_box_image = "window_close.png";
 // The pointer never comes closer than this to the screen's edges while a window is dragged; more at the top,
 // so that the grabbed point and the title band stay on screen.
 static const int k_clamp_side = 10;
@@ -80,12 +82,9 @@ void gui_floating_window_frame::draw(OGL_draw_context* ctx, int const* box, int 
     OGL_draw_rounded_border(ctx, box, k_frame_radius, k_outline_colour, 0.5f);
     const int left = box[0], top = box[3];
     if (window->win_flags & GUI_WINDOW_CLOSE_BOX)
-    {
-        const int x = ((left + close_box_rect[0]) + (left + close_box_rect[2])) / 2;
-        const int middle = ((top + close_box_rect[1]) + (top + close_box_rect[3])) / 2;
-        draw_centred_text(ctx, "[x]", x, float(middle),
-                          close_state == 2 ? k_pressed_close_colour : k_text_colour);
-    }
+        gui_plot_resource(ctx, k_close_box_image, left + close_box_rect[0], top + close_box_rect[1],
+                          left + close_box_rect[2], top + close_box_rect[3], 0, close_state == 2 ? 1 : 0, 1,
+                          2, pos_center, pos_center, false);
     if (!window->win_title.empty())
         draw_centred_text(ctx, window->win_title, (box[0] + box[2]) / 2,
                           float((top + (top - frame_insets[3])) / 2), k_text_colour);

@@ -138,16 +138,17 @@ void gui_slider::draw(OGL_draw_context* ctx, int const*, int const*)
     if (!track_res.empty())
         gui_plot_resource(ctx, track_res, track[0], track[1], track[2], track[3], 0, 0, 1, 1, h_pos, v_pos,
                           false);
-    if (!fill_res.empty())
-    {
-        const int a = vertical ? 1 : 0;
-        int filled[4] = {track[0], track[1], track[2], track[3]};
-        filled[a + 2] = int(std::floor(float(thumb[a] + thumb[a + 2]) / 2));
-        gui_plot_resource(ctx, fill_res, filled[0], filled[1], filled[2], filled[3], 0, 0, 1, 1, h_pos, v_pos,
-                          false);
-    }
     float min = 0, max = 0;
     provider->get_control_limits(getID(), min, max);
+    const int a = vertical ? 1 : 0;
+    int filled[4] = {track[0], track[1], track[2], track[3]};
+    filled[a + 2] = int(std::floor(float(thumb[a] + thumb[a + 2]) / 2));
+    // A value at its minimum fills nothing; drawn, the fill's caps would stick out of the track as a stub.
+    const bool empty_fill =
+        filled[a + 2] <= filled[a] || (min != max && provider->get_control_value(getID()) <= min);
+    if (!fill_res.empty() && !empty_fill)
+        gui_plot_resource(ctx, fill_res, filled[0], filled[1], filled[2], filled[3], 0, 0, 1, 1, h_pos, v_pos,
+                          false);
     if (min != max && !thumb_res.empty())
         gui_plot_resource(ctx, thumb_res, thumb[0], thumb[1], thumb[2], thumb[3], 0, thumb_pressed ? 1 : 0, 1,
                           2, pos_center, pos_center, false);

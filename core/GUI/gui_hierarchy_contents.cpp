@@ -314,6 +314,7 @@ void gui_hierarchy_contents::get_nth_cell(int column, int row, pnl_cell_content&
     cell.text_value = item->name;
     cell.indent_level = item->depth;
     cell.has_disclosure = cell.can_disclose = handler->cbs.get_count != nullptr ? 1 : 0;
+    cell.keeps_disclosure_room = 1 - cell.has_disclosure;
     cell.is_disclosed = open_entry(item->object);
     cell.can_edit = handler->cbs.set_name != nullptr ? 1 : 0;
     cell.can_select = 1;

@@ -516,6 +516,7 @@ void gui_property_table_content::get_nth_cell(int column, int row, pnl_cell_cont
     cell.text_value = line->name;
     cell.indent_level = line->depth;
     cell.has_disclosure = cell.can_disclose = line->can_open() ? 1 : 0;
+    cell.keeps_disclosure_room = 1 - cell.has_disclosure;
     cell.is_disclosed = line->is_open() ? 1 : 0;
 }
 

@@ -245,7 +245,7 @@ float pnl_table::indent_of(pnl_cell_content const& cell, int column) const
     if (column != 0 && !indent_all_columns)
         return 0.0f;
     float indent = float(cell.indent_level) * 10.0f;
-    if (cell.has_disclosure)
+    if (cell.has_disclosure || cell.keeps_disclosure_room)
         indent += float(gui_resource_x(k_disclose_image)) * 0.5f;
     return indent;
 }
@@ -417,6 +417,9 @@ void pnl_table::draw_cell_body(OGL_draw_context* ctx, pnl_cell_content const& ce
         gui_plot_resource(ctx, k_disclose_image, int(box[0]), int(box[1]), int(box[2]), int(box[3]),
                           cell.is_disclosed ? 1 : 0, cell.is_selected ? 1 : 0, 2, 2, pos_start, pos_center,
                           false);
+    }
+    if (cell.has_disclosure || (cell.keeps_disclosure_room && (column == 0 || indent_all_columns)))
+    {
         const float half = float(gui_resource_x(k_disclose_image)) * 0.5f;
         box[0] += half;
         clip[0] += half;

@@ -41,6 +41,7 @@ void pnl_clear_cell(pnl_cell_content& cell)
     cell.has_disclosure = 0;
     cell.is_disclosed = 0;
     cell.indent_level = 0;
+    cell.keeps_disclosure_room = 0;
     cell.can_edit = 0;
     cell.can_select = 0;
     cell.can_disclose = 0;

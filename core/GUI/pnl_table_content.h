@@ -44,6 +44,9 @@ struct pnl_cell_content
     int has_disclosure = 0;
     int is_disclosed = 0;
     int indent_level = 0; // steps of 10 pixels
+    // A row of a tree without a triangle of its own (a leaf): its text keeps the triangle's room, so that
+    // it lines up with the text of sibling rows that have one.
+    int keeps_disclosure_room = 0;
     // Text of kinds 1 and 5; the "-"-joined choice labels of kind 4 (read only when `enum_labels` is
     // empty); the interface image name of kind 6.
     std::string text_value;

@@ -52,7 +52,7 @@ static bool is_text_kind(int type)
 static float click_indent(pnl_cell_content const& cell)
 {
     float indent = float(cell.indent_level) * 10.0f;
-    if (cell.has_disclosure)
+    if (cell.has_disclosure || cell.keeps_disclosure_room)
         indent += float(gui_resource_x(k_disclose_image)) * 0.5f;
     return indent;
 }

@@ -4,7 +4,7 @@
 // header's background in its paddings and gaps and not beyond them, the left pane as wide as the splitter's
 // position and shared 2:1, the splitter's bar between the panes, and the tab view's chosen page under its
 // row of tabs with the other page hidden, and the edit field, dropdown and slider under the side column's
-// blocks.
+// blocks, the slider at its minimum with no fill.
 #include "core/TEX/colr.h"
 #include "tests/support/test_support.h"
 #include "tests/support/x_program.h"
@@ -265,4 +265,15 @@ TEST_F(FormGallery, TheColumnsControlsAreDrawnUnderItsBlocks)
     for (int gap_y : {field_top + 5, field_bottom - 5, dropdown[1] - 5, slider[1] - 5})
         EXPECT_TRUE(near(at(mid_x, gap_y), k_black))
             << "a gap at " << gap_y << ": " << show(at(mid_x, gap_y));
+    // The slider starts at its minimum, so it has nothing to fill: no blue fill shows in its box and nothing
+    // sticks out left of it.
+    int fill_pixels = 0;
+    for (int y = slider[1]; y < slider[3]; ++y)
+    {
+        for (int x = slider[0]; x < slider[2]; ++x)
+            fill_pixels += at(x, y)[2] > at(x, y)[0] + 60;
+        for (int x = slider[0] - 8; x < slider[0]; ++x)
+            EXPECT_TRUE(near(at(x, y), k_black)) << "left of the slider at " << x << "," << y;
+    }
+    EXPECT_EQ(fill_pixels, 0);
 }

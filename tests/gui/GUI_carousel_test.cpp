@@ -145,6 +145,30 @@ TEST_F(carousel, SettlesStopAtTheSlotCentresWithinTheTravel)
     }
 }
 
+// A new globe stands on the provider's value from its first frame, instead of turning in from item 0.
+TEST_F(carousel, ANewGlobeStandsOnItsSelectionFromTheFirstFrame)
+{
+    const struct
+    {
+        float value;
+        double lon;
+    } cases[] = {{0, 7.5}, {2, 37.5}, {4, 67.425}};
+    for (const auto& c : cases)
+    {
+        m_sel.value = c.value;
+        m_sel.writes.clear();
+        gui_carousel_widget_HACK* w = make();
+        EXPECT_NEAR(w->lon, c.lon, 1e-4) << c.value;
+        const float made = xtim.elapsed.load();
+        for (float t : {0.0f, 0.05f, 1.0f})
+        {
+            tick(made + t);
+            EXPECT_NEAR(w->lon, c.lon, 1e-4) << c.value << " at " << t << " s";
+        }
+        EXPECT_TRUE(m_sel.writes.empty()) << c.value;
+    }
+}
+
 TEST_F(carousel, AnOutsideChangeTurnsTheGlobeInExactlyTwoSecondsWritingEachFrontSlot)
 {
     m_sel.value = 1;

@@ -165,6 +165,25 @@ TEST_F(carousel_window, EachTileStandsWhereTheProjectionPutsIt)
     }
 }
 
+// A carousel pushed anew shows its start item centred in its box from its very first frame, rather than
+// turning in from item 0.
+TEST_F(carousel_window, TheFirstFrameShowsTheStartItemCentred)
+{
+    gui_widget_controller::pop_widget_controller(m_screen.get(), gui_no_transition);
+    m_screen.reset(gallery_make_xh_screen("carousel"));
+    ASSERT_NE(m_screen, nullptr);
+    gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
+    gallery_one_frame();
+    const shown_frame shown = read_drawn();
+    const int mid_x = (gallery_carousel_box[0] + gallery_carousel_box[2]) / 2;
+    for (int x : {mid_x - 50, mid_x, mid_x + 50})
+    {
+        const unsigned char* px = shown.at(x, k_mid_y);
+        EXPECT_TRUE(shows_field(px, gallery_carousel_start))
+            << "at x " << x << " shows " << int(px[0]) << "," << int(px[1]) << "," << int(px[2]);
+    }
+}
+
 TEST_F(carousel_window, OnlyTheTilesInViewAreDrawn)
 {
     gallery_frames_for(50);

@@ -1,8 +1,10 @@
 // labels: xvfb
 // The gallery's content screens drawn by the gallery program in a real window and read back: texts where
 // their justification puts them, a wrapped text on several lines, placards with their image and their
-// caption in palette colour 3, an image centred at its natural size, and a swipable switcher that shows its
-// current page in its box and clips its neighbours away.
+// caption in palette colour 3 on a light panel, an image centred at its natural size, and a swipable switcher
+// that shows its current page in its box (the page's check box in front of its background) and clips its
+// neighbours away.
+#include "tests/gui/editor_text_support.h"
 #include "tests/support/test_support.h"
 #include "tests/support/x_program.h"
 #include "tools/art/nim_art_layout.h"
@@ -122,29 +124,41 @@ TEST_F(ContentGallery, AWrappedTextRunsOnSeveralLinesWithinItsWidth)
     EXPECT_EQ(m_picture.ink(box[2], box[1], box[2] + 40, box[3]), 0) << "no line runs past the box";
 }
 
+// Both placards' texts are in palette colour 3, and each reads on what it stands on: the plate's light
+// picture, and the light panel under the caption.
 TEST_F(ContentGallery, PlacardsShowTheirImageAndCaptionInPaletteColourThree)
 {
     ASSERT_NO_FATAL_FAILURE(draw("texts"));
-    const int* plate = gallery_image_placard.box;
-    EXPECT_NE(m_picture.at((plate[0] + plate[2]) / 2, (plate[1] + plate[3]) / 2), 0u)
-        << "the plate's picture";
-    EXPECT_EQ(m_picture.at(plate[0] - 2, (plate[1] + plate[3]) / 2), 0u);
-
-    const int* caption = gallery_text_placard.box;
+    const editor_pixel_reader at = [&](int x, int y)
+    {
+        const unsigned p = m_picture.at(x, y);
+        return editor_rgb{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+    };
     const unsigned colour3 = nim_art::k_palette_colours[3];
-    int lit = 0;
-    for (int y = caption[1]; y < caption[3]; ++y)
-        for (int x = caption[0]; x < caption[2]; ++x)
-        {
-            const unsigned p = m_picture.at(x, y);
-            if (p == 0)
-                continue;
-            ++lit;
-            // Anti-aliased over black: never brighter than the colour itself in any channel.
-            for (int shift : {16, 8, 0})
-                EXPECT_LE((p >> shift) & 0xFF, ((colour3 >> shift) & 0xFF) + 2) << x << "," << y;
-        }
-    EXPECT_GT(lit, 0);
+    const editor_rgb text = {int(colour3 >> 16 & 0xFF), int(colour3 >> 8 & 0xFF), int(colour3 & 0xFF)};
+    const int* panel_box = gallery_placard_panel.box;
+    const editor_rgb panel = at(panel_box[0] + 4, panel_box[1] + 4);
+    EXPECT_EQ(at(panel_box[0] - 2, panel_box[1] + 4), (editor_rgb{0, 0, 0})) << "the panel ends at its box";
+
+    const int* plate = gallery_image_placard.box;
+    const editor_rgb plate_ground = at(plate[0] + 8, (plate[1] + plate[3]) / 2);
+    EXPECT_NE(plate_ground, panel) << "the plate's picture";
+    // Inside the plate's dark rim.
+    const int plate_inside[4] = {plate[0] + 4, plate[1] + 4, plate[2] - 4, plate[3] - 4};
+    const int* caption = gallery_text_placard.box;
+    const struct
+    {
+        const char* name;
+        const int* box;
+        editor_rgb ground;
+    } cases[] = {{"plate", plate_inside, plate_ground}, {"caption", caption, panel}};
+    for (const auto& c : cases)
+    {
+        const editor_rgb ink = editor_strongest_ink(at, c.box, c.ground);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(ink[size_t(i)], text[size_t(i)], 12) << c.name;
+        EXPECT_GE(editor_contrast(ink, c.ground), 4.5) << c.name;
+    }
 }
 
 TEST_F(ContentGallery, AnImageSitsCentredAtItsNaturalSize)
@@ -172,6 +186,13 @@ TEST_F(ContentGallery, TheSwitcherShowsItsCurrentPageAndClipsItsNeighbours)
     for (int x : {b[0], (b[0] + b[2]) / 2, b[2] - 1})
         for (int y : {b[1], (b[1] + b[3]) / 2, b[3] - 1})
             EXPECT_EQ(m_picture.at(x, y), page) << x << "," << y;
+    // The page's check box is drawn over the page's background, not hidden under it.
+    const int* t = gallery_switcher_toggle_box;
+    int box_pixels = 0;
+    for (int y = b[1] + t[1]; y < b[1] + t[3]; ++y)
+        for (int x = b[0] + t[0]; x < b[0] + t[2]; ++x)
+            box_pixels += m_picture.at(x, y) != page;
+    EXPECT_GE(box_pixels, 100) << "the check box's picture";
     // The neighbours lie beside the box, but the switcher clips them.
     for (int y : {b[1], (b[1] + b[3]) / 2, b[3] - 1})
     {

@@ -74,6 +74,7 @@ void switch_thumb_middle(bool on, int& x, int& y)
     y = (box[1] + box[3]) / 2;
 }
 
+// The thumb at its end; the other end shows the track, bare when off and filled when on.
 void expect_switch_shows(const shown_at& shown, bool on)
 {
     int x = 0, y = 0;
@@ -82,7 +83,12 @@ void expect_switch_shows(const shown_at& shown, bool on)
         << std::hex << shown(x, y) << " at the " << (on ? "right" : "left") << " end";
     int other_x = 0;
     switch_thumb_middle(!on, other_x, y);
-    EXPECT_EQ(shown(other_x, y), 0u) << "the other end is bare";
+    const char* picture = on ? gallery_dials_switch_fill : gallery_dials_switch_track;
+    EXPECT_TRUE(near_colour(shown(other_x, y), sheet_texel(picture, 24, 12)))
+        << std::hex << shown(other_x, y) << ": the " << (on ? "fill" : "bare track") << " at the other end";
+    const int* box = gallery_dials_switch_box;
+    EXPECT_EQ(shown(box[0] - 2, y), 0u) << "nothing left of the switch";
+    EXPECT_EQ(shown(box[2] + 2, y), 0u) << "nothing right of the switch";
 }
 
 TEST(DialsProgram, ShowsEachControlWhereItsValuePutsIt)

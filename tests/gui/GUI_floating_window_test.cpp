@@ -9,6 +9,7 @@
 #include "core/OGL/OGL_font_table.h"
 #include "core/types/hl_wins.h"
 #include "tests/gui/layout_support.h"
+#include "tests/gui/widget_images.h"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +45,15 @@ public:
 
 static const box_t k_content_box = {100, 100, 300, 250};
 
-class FloatingWindows : public ::testing::Test
+// Over the render layer tests' stub GL, with the frame's close box picture (10 x 20, two rows) written to
+// the private interface folder.
+class FloatingWindows : public widget_images
 {
 protected:
     void SetUp() override
     {
+        widget_images::SetUp();
+        sheet("window_close.png", 10, 20);
         s_log.clear();
         m_saved_w = wins.scr_w, m_saved_h = wins.scr_h;
         wins.scr_w = 800, wins.scr_h = 600;
@@ -60,6 +65,7 @@ protected:
             gui_widget_controller::pop_widget_controller(nullptr, gui_no_transition);
         gui_widget_controller::do_widgets_per_frame();
         wins.scr_w = m_saved_w, wins.scr_h = m_saved_h;
+        widget_images::TearDown();
     }
     gui_window_info_t* window_of(gui_widget_controller* content) { return mgr.get_host()->get(content); }
     gui_floating_window_frame* frame_of(gui_widget_controller* content)
@@ -525,9 +531,9 @@ TEST_F(FloatingWindows, TheManagerSettingsAreStoredPerWindow)
     EXPECT_EQ(mgr.get_pause_set(), (std::map<gui_widget_controller*, bool>{{&a, true}}));
 }
 
-// What a frame queues on the draw context (a context without streams only queues its texts): the close box's
-// "[x]" centred on the box, pressed or not, and the title centred in the top border band, each only when the
-// window has one; a plain frame draws nothing.
+// What a frame queues on the draw context: the close box's picture filling the box, in its pressed row while
+// pressed, and the title centred in the top border band, each only when the window has one; a plain frame
+// draws nothing. Texts are read from the context's queue, pictures from the draws it recorded.
 TEST_F(FloatingWindows, TheFrameDrawsItsCloseBoxAndTitleOnlyWhenItHasThem)
 {
     OGL_font* font = font_from_enum(0);
@@ -561,13 +567,11 @@ TEST_F(FloatingWindows, TheFrameDrawsItsCloseBoxAndTitleOnlyWhenItHasThem)
             float x, y;
         };
         std::vector<expected_text> expected;
-        if (c.style == 1 && (c.flags & 0x1))
-            expected.push_back({"[x]", c.pressed ? 62 : 65, float((box[0] + 10 + box[0] + 20) / 2),
-                                float((box[3] - 12 + box[3] - 2) / 2) - centring});
         if (c.style == 1 && c.title[0])
             expected.push_back(
                 {c.title, 65, float((box[0] + box[2]) / 2), float((box[3] + box[3] - 15) / 2) - centring});
 
+        // The texts, queued on a context without streams.
         OGL_draw_context dc;
         frame->draw(&dc, box.data(), box.data());
         std::vector<expected_text> queued;
@@ -591,6 +595,28 @@ TEST_F(FloatingWindows, TheFrameDrawsItsCloseBoxAndTitleOnlyWhenItHasThem)
                     got.text == want.text && got.colour == want.colour && got.x == want.x && got.y == want.y;
             EXPECT_TRUE(found) << want.text << " at " << want.x << "," << want.y << " colour " << want.colour;
         }
+
+        // The pictures, recorded without the title (whose glyphs this stub GL cannot draw). The panel and its
+        // border are plain fills; the close box is the one draw of its picture.
+        mgr.set_window_title(&content, "");
+        restart_recording();
+        frame->draw(&m_dc, box.data(), box.data());
+        res_info_t* close_box = fetch_resource("window_close.png", true);
+        ASSERT_NE(close_box, nullptr);
+        std::vector<std::set<std::array<float, 4>>> pictures;
+        for (const recorded_draw& draw : recorded_draws())
+            if (draw.texture == close_box->res_tex)
+                pictures.push_back(draw.points());
+        if (c.style == 1 && (c.flags & 0x1))
+        {
+            ASSERT_EQ(pictures.size(), 1u) << c.flags << " " << c.title;
+            EXPECT_EQ(pictures[0],
+                      layout_points("window_close.png", box[0] + 10, box[3] - 12, box[0] + 20, box[3] - 2, 0,
+                                    c.pressed ? 1 : 0, 1, 2, pos_center, pos_center))
+                << "pressed " << c.pressed;
+        }
+        else
+            EXPECT_TRUE(pictures.empty()) << c.style << " " << c.flags;
         mgr.destroy_window(&content);
     }
 }

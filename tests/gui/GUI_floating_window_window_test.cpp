@@ -1,7 +1,8 @@
 // labels: xvfb
 // The gallery's windows screen behind the shell's real window, driven with real X input (XTest) and read
 // back from the X server: a click on the window behind brings it to the front, a drag by a window's frame
-// moves it until the pointer meets the clamp at the screen's edges, and the "[x]" box hides its window.
+// moves it until the pointer meets the clamp at the screen's edges, and the close box, drawn from its
+// picture (a light cross on a faint disc), hides its window.
 #include "core/GUI/GUI_dispatcher.h"
 #include "core/GUI/GUI_floating_window.h"
 #include "core/GUI/GUI_widget_controller.h"
@@ -191,7 +192,12 @@ TEST_F(windows_screen, TheCloseBoxHidesItsWindow)
     const box_t close_box = {frame_left + 10, frame_top - 12, frame_left + 21, frame_top - 1};
     const unsigned panel = pixel(frame_left + 40, frame_top - 7);
     EXPECT_FALSE(near(panel, background())) << "the frame's panel is drawn";
-    EXPECT_GT(others_in(close_box, panel), 0) << "the close box's text is drawn";
+    EXPECT_GT(others_in(close_box, panel), 0) << "the close box is drawn";
+    // The middle of the picture's normal row is its cross's light centre (the art's glyph colour).
+    const unsigned cross = pixel(frame_left + 15, frame_top - 7);
+    EXPECT_TRUE(near(cross, 0xF2F2F2)) << std::hex << cross;
+    // Its corners stay the panel's: a round box, not a text's block.
+    EXPECT_TRUE(near(pixel(frame_left + 10, frame_top - 12), panel));
 
     click(frame_left + 15, frame_top - 7);
     ASSERT_TRUE(gallery_frames_until([&] { return near(pixel(red[0] + 20, red[3] - 20), background()); }))

@@ -2,7 +2,9 @@
 // The gallery's "hierarchy" screen behind the shell's real window, driven with real X input (XTest) and read
 // back from the frame it draws: the add button puts a new node at the end of the tree, where it shows as the
 // lowest row, highlighted as the selection; the up button moves it above its neighbour, and the highlight
-// moves one row up with it. Pixels are read in the name column at the rows the table's layout gives.
+// moves one row up with it. The names stand on a light panel and read on it, and a leaf's name ("terrain")
+// starts where its sibling groups' names start, past their triangles. Pixels are read in the name column at
+// the rows the table's layout gives.
 #include "core/GUI/GUI_button_kinds.h"
 #include "core/GUI/GUI_dispatcher.h"
 #include "core/GUI/GUI_utils.h"
@@ -13,6 +15,7 @@
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
+#include "tests/gui/editor_text_support.h"
 #include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_ye_screens.h"
@@ -145,6 +148,33 @@ TEST_F(hierarchy_window, AnAddedNodeIsSelectedAndMovesUpWithItsHighlight)
     EXPECT_EQ(row_colour(1), highlight) << "the highlight moved up one row with the node";
     for (int row : {0, 2, 3})
         EXPECT_EQ(row_colour(row), plain) << row;
+}
+
+// Rows from the bottom: "objects" (0), "terrain" (1, a leaf), "sky" (2).
+TEST_F(hierarchy_window, NamesReadOnTheirPanelAndALeafLinesUpWithItsSiblingGroups)
+{
+    capture();
+    const rgb_t panel = row_colour(0);
+    for (int row = 1; row < 3; ++row)
+        EXPECT_EQ(row_colour(row), panel) << row;
+    const editor_pixel_reader at = [](int x, int y) { return pixel(x, y); };
+    const int triangle = gui_resource_x("disclose.png") / 2;
+    ASSERT_GT(triangle, 0);
+    int text_start[3] = {0, 0, 0};
+    for (int row = 0; row < 3; ++row)
+    {
+        float cell[4];
+        m_screen->table->get_cell_bounds(row, 1, cell);
+        const int box[4] = {int(cell[0]), int(cell[1]), int(cell[2]), int(cell[3])};
+        // A group's triangle takes the cell's first `triangle` pixels; its name starts after them.
+        const int from = row == 1 ? box[0] : box[0] + triangle;
+        text_start[row] = editor_leftmost_ink(at, from, box[2], box[1], box[3], panel);
+        ASSERT_GE(text_start[row], 0) << "row " << row << " shows its name";
+        const editor_rgb ink = editor_strongest_ink(at, box, panel);
+        EXPECT_GE(editor_contrast(ink, panel), 4.5) << "row " << row;
+    }
+    EXPECT_NEAR(text_start[1], text_start[0], 2) << "\"terrain\" against \"objects\"";
+    EXPECT_NEAR(text_start[1], text_start[2], 2) << "\"terrain\" against \"sky\"";
 }
 
 } // namespace

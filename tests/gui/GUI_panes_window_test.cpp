@@ -3,7 +3,7 @@
 // back from the frame it draws: dragging the splitter's bar moves it by the pointer's travel, the panes'
 // colours end where the layout puts the bar, and a drag past either pane's smallest width stops at it; a
 // click on the disclosure's triangle closes the section, so its blocks leave the window, and another
-// opens it again.
+// opens it again. The section's title lies inside its header band, clear of the band's edges.
 #include "core/GUI/GUI_disclosure.h"
 #include "core/GUI/GUI_dispatcher.h"
 #include "core/GUI/GUI_splitter.h"
@@ -210,6 +210,29 @@ TEST_F(panes_window, ClickingTheTriangleClosesAndOpensTheSection)
         else
             EXPECT_TRUE(shows(box[0] + 10, block_y, gallery_panes_block_rgb[0])) << "open again";
     }
+}
+
+// The title's glyphs (darker than the light band, or faint over the black window outside it) keep a margin
+// of at least 3 pixels from the band's top and bottom edges.
+TEST_F(panes_window, TheTitleSitsInsideItsHeaderBandWithAMargin)
+{
+    capture();
+    const int* box = gallery_panes_disclosure_box;
+    const int band_top = box[3], band_bottom = box[3] - m_section->header_height();
+    ASSERT_GE(m_section->header_height(), 12);
+    const int title_left = box[0] + m_section->icon_width() + gui_disclosure::k_title_gap;
+    int lowest = band_top + 100, highest = band_bottom - 100;
+    for (int y = band_bottom - 8; y < band_top + 8; ++y)
+        for (int x = title_left; x < title_left + 50; ++x)
+        {
+            const unsigned char* p = gallery_captured_at(x, y);
+            const int sum = p[0] + p[1] + p[2];
+            if (sum > 0 && sum < 300)
+                lowest = std::min(lowest, y), highest = std::max(highest, y);
+        }
+    ASSERT_LE(lowest, highest) << "the title shows";
+    EXPECT_GE(lowest, band_bottom + 3) << "bottom margin";
+    EXPECT_LE(highest, band_top - 1 - 3) << "top margin";
 }
 
 } // namespace

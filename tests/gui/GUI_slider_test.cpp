@@ -291,6 +291,31 @@ TEST_F(sliders, DrawsTheTrackTheFillUpToTheThumbsCentreAndTheThumbsRow)
     EXPECT_EQ(recorded_draws().size(), 2u);
 }
 
+// At or below its minimum the slider has nothing to fill: the fill's capped picture must not show as a stub
+// around the thumb's centre, and the thumb still sits at the track's start.
+TEST_F(sliders, AValueAtOrBelowTheMinimumDrawsNoFill)
+{
+    gui_slider* h = horizontal();
+    const int box[4] = {0, 0, 200, 30};
+    for (float value : {0.0f, -3.0f})
+    {
+        m_values.values[5] = value;
+        restart_recording();
+        h->draw(&m_dc, box, box);
+        const auto draws = recorded_draws();
+        ASSERT_EQ(draws.size(), 2u) << value;
+        EXPECT_EQ(draws[0].points(),
+                  layout_points("track.png", 8, 12, 192, 18, 0, 0, 1, 1, pos_stretch, pos_center));
+        EXPECT_EQ(draws[1].points(),
+                  layout_points("thumb.png", 0, 9, 20, 21, 0, 0, 1, 2, pos_center, pos_center));
+    }
+    // Just above the minimum the fill is back.
+    m_values.values[5] = 0.5f;
+    restart_recording();
+    h->draw(&m_dc, box, box);
+    EXPECT_EQ(recorded_draws().size(), 3u);
+}
+
 TEST_F(sliders, TheDragCursorShowsOverTheThumbOnlyWhileThePointerIsThere)
 {
     gui_slider* h = horizontal();

@@ -146,6 +146,7 @@ TEST_F(hierarchy, RowsShowTheOpenPartsOfTheTreeTopDown)
               (std::vector<std::string>{"lights", "ground", "props", "crate", "barrel", "fence"}));
     const pnl_cell_content props = cell(1, row_of("props"));
     EXPECT_EQ(props.has_disclosure, 1);
+    EXPECT_EQ(props.keeps_disclosure_room, 0);
     EXPECT_EQ(props.can_disclose, 1);
     EXPECT_EQ(props.is_disclosed, 1);
     EXPECT_EQ(props.indent_level, 0);
@@ -154,6 +155,7 @@ TEST_F(hierarchy, RowsShowTheOpenPartsOfTheTreeTopDown)
     const pnl_cell_content crate = cell(1, row_of("crate"));
     EXPECT_EQ(crate.indent_level, 1);
     EXPECT_EQ(crate.has_disclosure, 0);
+    EXPECT_EQ(crate.keeps_disclosure_room, 1) << "a leaf's name lines up with its sibling groups'";
     EXPECT_EQ(cell(1, row_of("lights")).is_disclosed, 0);
 
     sample_find(tree.root, "barrel")->visible = 0;

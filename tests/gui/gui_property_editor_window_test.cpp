@@ -3,7 +3,8 @@
 // double click on the "Count" value cell selects it and starts editing it, typed digits replace the text and
 // Return stores the number into the record, whose other bytes stay as they were. The window is read back at
 // the cell boxes the table's layout gives: the selected cell shows the palette's colour 0, taken from the
-// committed palette picture.
+// committed palette picture. The names and values stand on a light panel and read on it, and a property's
+// name ("Label") starts where the name of its sibling group ("Size") starts, past the group's triangle.
 #include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget_controller.h"
 #include "core/GUI/pnl_table.h"
@@ -12,6 +13,7 @@
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
+#include "tests/gui/editor_text_support.h"
 #include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_yd_screens.h"
@@ -225,6 +227,46 @@ TEST_F(properties_window, ATypedNumberIsStoredIntoTheRecordAtReturn)
     // The stored number is drawn in the still selected cell.
     EXPECT_TRUE(near(shown_at(probe_x, probe_y), selected));
     EXPECT_GT(inked_pixels(count_box, selected), 10);
+}
+
+TEST_F(properties_window, NamesAndValuesReadOnTheirPanelAndALeafLinesUpWithItsSiblingGroup)
+{
+    gallery_one_frame();
+    glFinish();
+    const int width = 800, height = 600;
+    std::vector<unsigned char> shown(size_t(width) * size_t(height) * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+    const editor_pixel_reader at = [&](int x, int y)
+    {
+        const unsigned char* p = &shown[(size_t(y) * size_t(width) + size_t(x)) * 4];
+        return editor_rgb{p[0], p[1], p[2]};
+    };
+    int size_name[4], label_name[4];
+    cell_box("Size", 0, size_name);
+    cell_box("Label", 0, label_name);
+    const editor_rgb panel = at(label_name[2] - 4, (label_name[1] + label_name[3]) / 2);
+    EXPECT_EQ(panel, at(400, 300)) << "one panel under the table and below it";
+    for (const char* name : {"Visible", "Size", "Count", "Weight", "Label", "Finish"})
+    {
+        int box[4];
+        cell_box(name, 0, box);
+        EXPECT_GE(editor_contrast(editor_strongest_ink(at, box, panel), panel), 4.5) << name;
+    }
+    for (const char* name : {"Count", "Weight", "Label", "Finish"})
+    {
+        int box[4];
+        cell_box(name, 1, box);
+        EXPECT_GE(editor_contrast(editor_strongest_ink(at, box, panel), panel), 4.5) << name << "'s value";
+    }
+    const int triangle = gui_resource_x("disclose.png") / 2;
+    ASSERT_GT(triangle, 0);
+    const int size_text =
+        editor_leftmost_ink(at, size_name[0] + triangle, size_name[2], size_name[1], size_name[3], panel);
+    const int label_text =
+        editor_leftmost_ink(at, label_name[0], label_name[2], label_name[1], label_name[3], panel);
+    ASSERT_GE(size_text, 0);
+    ASSERT_GE(label_text, 0);
+    EXPECT_NEAR(label_text, size_text, 2);
 }
 
 } // namespace

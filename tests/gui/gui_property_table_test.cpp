@@ -120,10 +120,12 @@ TEST_F(property_table, RowsRunTopDownAndClosedGroupsHideTheirRows)
                                                           "Label", "Finish", "Slot", "Skin", "Place"}));
     const pnl_cell_content place = cell(0, row_of("Place"));
     EXPECT_EQ(place.has_disclosure, 1);
+    EXPECT_EQ(place.keeps_disclosure_room, 0);
     EXPECT_EQ(place.can_disclose, 1);
     EXPECT_EQ(place.is_disclosed, 0);
     EXPECT_EQ(cell(0, row_of("Count")).indent_level, 1);
     EXPECT_EQ(cell(0, row_of("Label")).has_disclosure, 0);
+    EXPECT_EQ(cell(0, row_of("Label")).keeps_disclosure_room, 1) << "a leaf's name lines up with a group's";
     EXPECT_EQ(cell(0, row_of("Label")).can_edit, 0);
 
     content.disclose_cell(0, row_of("Place"));

@@ -221,6 +221,7 @@ struct text_place_case
     int indent_level;
     int has_disclosure;
     float expected_indent; // pixels, from the rules: 10 a level, half the disclosure picture
+    int keeps_disclosure_room = 0;
 };
 
 class table_text_place : public table_bench, public testing::WithParamInterface<text_place_case>
@@ -237,6 +238,7 @@ TEST_P(table_text_place, IndentsByTenALevelAndHalfTheTriangle)
         content.at(column, 0).text_value = "cell " + std::to_string(column);
         content.at(column, 0).indent_level = c.indent_level;
         content.at(column, 0).has_disclosure = c.has_disclosure;
+        content.at(column, 0).keeps_disclosure_room = c.keeps_disclosure_room;
     }
     pnl_table table(&content, 18.0f, nullptr, c.indent_all);
     table.set_column_width(0, 100.0f, 0.0f);
@@ -253,15 +255,19 @@ TEST_P(table_text_place, IndentsByTenALevelAndHalfTheTriangle)
     EXPECT_EQ(it->colour, 113);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, table_text_place,
-                         testing::Values(text_place_case{"first_column", false, 0, 2, 0, 20.0f},
-                                         text_place_case{"second_column_plain", false, 1, 2, 0, 0.0f},
-                                         text_place_case{"second_column_indent_all", true, 1, 3, 0, 30.0f},
-                                         text_place_case{"triangle", false, 0, 1, 1, 10.0f + 8.0f},
-                                         text_place_case{"triangle_not_indented_column", false, 1, 1, 1,
-                                                         8.0f}),
-                         [](const testing::TestParamInfo<text_place_case>& param_info)
-                         { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cells, table_text_place,
+    testing::Values(text_place_case{"first_column", false, 0, 2, 0, 20.0f},
+                    text_place_case{"second_column_plain", false, 1, 2, 0, 0.0f},
+                    text_place_case{"second_column_indent_all", true, 1, 3, 0, 30.0f},
+                    text_place_case{"triangle", false, 0, 1, 1, 10.0f + 8.0f},
+                    text_place_case{"triangle_not_indented_column", false, 1, 1, 1, 8.0f},
+                    // A leaf lines up with sibling rows that have a triangle, in the
+                    // indented columns only.
+                    text_place_case{"leaf_keeps_the_triangles_room", false, 0, 1, 0, 10.0f + 8.0f, 1},
+                    text_place_case{"leaf_room_not_indented_column", false, 1, 1, 0, 0.0f, 1}),
+    [](const testing::TestParamInfo<text_place_case>& param_info)
+    { return std::string(param_info.param.name); });
 
 TEST_F(table_layout, DropLineLiesOnTheGap)
 {

@@ -208,6 +208,15 @@ canvas draw_switch_thumb()
     return c;
 }
 
+// The switch's track: a dark well under a grey rim that reads on a dark window; its fill in the held thumb's
+// blue.
+canvas draw_switch_strip(const char* name, const rgba& fill, const rgba& rim)
+{
+    canvas c = blank(name);
+    rounded_panel(c, 0, 0, float(c.width()), float(c.height()), 8, fill, rim);
+    return c;
+}
+
 // A bar per row with an arrow at each end, lighter while pressed.
 canvas draw_swipe_rocker()
 {
@@ -413,17 +422,38 @@ canvas draw_slider_bar(const char* name, const rgba& colour)
     return c;
 }
 
-// The table's triangle: column 0 closed (pointing right), column 1 open (pointing down); row 1, for a
-// selected cell's light highlight, in a dark glyph.
+// The table's triangle: column 0 closed (pointing right), column 1 open (pointing down); dark glyphs for the
+// editors' light panel (row 0) and a selected cell's light highlight (row 1).
 canvas draw_table_disclosure()
 {
     canvas c = blank("disclose.png");
     for (int row = 0; row < 2; ++row)
     {
-        const rgba& glyph = row == 0 ? k_thumb_light : k_track_edge;
+        const rgba& glyph = row == 0 ? k_button : k_track_edge;
         const float cy = 8.0f + 16.0f * float(row);
         arrow(c, 8, cy, 1, 0, 4, glyph);
         arrow(c, 24, cy, 0, -1, 4, glyph);
+    }
+    return c;
+}
+
+// A round close box with a cross: a faint disc and a light cross below, a light disc with a dark cross
+// (pressed) above.
+canvas draw_window_close()
+{
+    canvas c = blank("window_close.png");
+    for (int row = 0; row < 2; ++row)
+    {
+        const bool pressed = row == 1;
+        const point m{5, 5 + 10.0f * float(row)};
+        c.fill([&](point p) { return sdf_circle(p, m, 4.8f); }, hex(0xFFFFFF, pressed ? 0.92f : 0.24f));
+        c.fill(
+            [&](point p)
+            {
+                return std::min(sdf_segment(p, {m.x - 2.2f, m.y - 2.2f}, {m.x + 2.2f, m.y + 2.2f}, 0.75f),
+                                sdf_segment(p, {m.x - 2.2f, m.y + 2.2f}, {m.x + 2.2f, m.y - 2.2f}, 0.75f));
+            },
+            pressed ? k_track_edge : k_glyph);
     }
     return c;
 }
@@ -450,7 +480,7 @@ canvas draw_table_check()
 canvas draw_table_eye()
 {
     canvas c = blank("show_hide.png");
-    c.fill([&](point p) { return sdf_segment(p, {3, 7}, {13, 7}, 1); }, k_thumb);
+    c.fill([&](point p) { return sdf_segment(p, {3, 7}, {13, 7}, 1); }, k_button);
     const point centre{8, 24};
     c.fill([&](point p) { return sdf_circle(p, centre, 6); }, k_thumb_light);
     c.fill([&](point p) { return sdf_circle(p, centre, 4.5f); }, k_track_edge);
@@ -526,6 +556,8 @@ std::vector<std::pair<std::string, canvas>> draw_toolkit_images()
     out.emplace_back("dg_checkbox.png", draw_mark_button("dg_checkbox.png", false));
     out.emplace_back("dg_radiobutton.png", draw_mark_button("dg_radiobutton.png", true));
     out.emplace_back("switch_thumb.png", draw_switch_thumb());
+    out.emplace_back("switch_track.png", draw_switch_strip("switch_track.png", hex(0x2E353D), hex(0x6B7580)));
+    out.emplace_back("switch_fill.png", draw_switch_strip("switch_fill.png", hex(0x3A8DDE), hex(0x2D6FB0)));
     out.emplace_back("swipe_rocker.png", draw_swipe_rocker());
     out.emplace_back("wind_dial.png", draw_wind_dial());
     out.emplace_back("wind_needle.png", draw_wind_needle());
@@ -558,6 +590,8 @@ std::vector<std::pair<std::string, canvas>> draw_toolkit_images()
     out.emplace_back("lock.png", draw_table_lock());
     out.emplace_back("link.png", draw_table_link());
     out.emplace_back("button_rad_nodis.png", draw_list_items("button_rad_nodis.png", 1));
+    out.emplace_back("section_header.png", draw_thumb("section_header.png", false));
+    out.emplace_back("window_close.png", draw_window_close());
     return out;
 }
 

@@ -240,6 +240,10 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     // The gallery's switch, swipe rocker, wind dial and page control: two-row sheets hold the normal look
     // at the bottom and the held (for the page dots: current) look above it; the needle points up.
     {"switch_thumb.png", 32, 48, 1, 2},
+    // The gallery switch's track, and its fill up to the thumb while the switch is on: each as tall as a
+    // thumb's row and rounded like it.
+    {"switch_track.png", 48, 24, 1, 1},
+    {"switch_fill.png", 48, 24, 1, 1},
     {"swipe_rocker.png", 96, 64, 1, 2},
     {"wind_dial.png", 96, 96, 1, 1},
     {"wind_needle.png", 12, 160, 1, 2},
@@ -290,6 +294,10 @@ constexpr art_toolkit_image k_toolkit_images[] = {
     {"link.png", 16, 32, 1, 2},
     // The list items of the builder's plain dropdown, the same four rows as the dropdown's list above.
     {"button_rad_nodis.png", 48, 96, 1, 4},
+    // A disclosure's header band, tall enough to hold its triangle and its title with a margin.
+    {"section_header.png", 48, 17, 1, 1},
+    // A floating window's close box, filling the frame's 10-pixel box: row 0 normal, row 1 pressed.
+    {"window_close.png", 10, 20, 1, 2},
 };
 
 // The carousel gallery's pictures: a field of one colour (0xRRGGBB) under a lighter frame, with a sun and a
@@ -307,8 +315,9 @@ constexpr art_carousel_picture k_carousel_pictures[] = {
 };
 
 // The palette's colours (0xRRGGBB), band 0 at the bottom of "palette.png"; each band is an eighth of the
-// picture's height.
-constexpr unsigned k_palette_colours[8] = {0xF2F2F2, 0xB8BEC6, 0x6B7580, 0x2E353D,
-                                           0x3A8DDE, 0x4CAF50, 0xF0A030, 0xD9493F};
+// picture's height. The table's texts (2 on the light highlight 0, 3 and 7 on the editors' light panel)
+// keep a contrast of at least 4.5 to 1.
+constexpr unsigned k_palette_colours[8] = {0xF2F2F2, 0xB8BEC6, 0x5A636E, 0x2E353D,
+                                           0x3A8DDE, 0x4CAF50, 0xF0A030, 0x9E2F27};
 
 } // namespace nim_art

@@ -14,6 +14,7 @@ const gallery_text_layout gallery_wrapped_text = {{40, 200, 200, 380}};
 const gallery_text_layout gallery_image_placard = {{420, 500, 760, 530}};
 const gallery_text_layout gallery_text_placard = {{420, 450, 760, 480}};
 const gallery_text_layout gallery_image_box = {{420, 300, 520, 400}};
+const gallery_text_layout gallery_placard_panel = {{400, 440, 780, 545}};
 const char* const gallery_image_name = "scrollbar_corner.png";
 
 const int gallery_switcher_id = 300;
@@ -84,7 +85,8 @@ static gui_widget_controller* make_texts_screen()
           static_text(root, "A longer text that wraps onto several lines within its narrow box", JUST_LEFT,
                       true),
           gallery_wrapped_text);
-    place(root, new gui_placard(1, controller, "scrollbar_h.png", bkgnd_stretch_h, root, font_from_enum(0)),
+    place(root,
+          new gui_placard(1, controller, "pop_list_surface.png", bkgnd_stretch_both, root, font_from_enum(0)),
           gallery_image_placard);
     place(root, new gui_placard(2, controller, "", bkgnd_scale, root, font_from_enum(0)),
           gallery_text_placard);
@@ -92,6 +94,10 @@ static gui_widget_controller* make_texts_screen()
           new gui_image(new gui_simple_image_provider(gallery_image_name), root, pos_center, pos_center,
                         false, true),
           gallery_image_box);
+    // Made last, so that it is the back one.
+    const float* panel_rgb = gallery_editor_panel_rgb;
+    place(root, new gallery_swatch(-1, root, panel_rgb[0], panel_rgb[1], panel_rgb[2]),
+          gallery_placard_panel);
     controller->set_this_as_my_root_widget(root);
     return controller;
 }
@@ -113,13 +119,14 @@ static gui_widget_controller* make_switcher_screen()
         gallery_panel* page = new gallery_panel(k + 1, switcher);
         const int page_w = gallery_switcher_box[2] - gallery_switcher_box[0];
         const int page_h = gallery_switcher_box[3] - gallery_switcher_box[1];
-        page->place(new gallery_swatch(-1, page, rgb[0], rgb[1], rgb[2]), 0, 0, page_w, page_h);
+        // The first child is the front one: the check box comes before the page's background.
         gui_toggle_button* toggle =
             new gui_toggle_button(page, "dg_checkbox.png", gallery_switcher_toggle_id, true, false,
                                   controller, gui_font_style_info(0, 62));
         toggle->reset_image_stack(6, dg_button_value_stack, 4);
         const int* t = gallery_switcher_toggle_box;
         page->place(toggle, t[0], t[1], t[2], t[3]);
+        page->place(new gallery_swatch(-1, page, rgb[0], rgb[1], rgb[2]), 0, 0, page_w, page_h);
     }
     // Shown in place from the first frame rather than gliding in from the first page.
     switcher->position = float(switcher->get_current_child());

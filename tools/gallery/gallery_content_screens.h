@@ -18,6 +18,8 @@ struct gallery_text_layout
 };
 extern const gallery_text_layout gallery_left_text, gallery_centred_text, gallery_right_text,
     gallery_wrapped_text, gallery_image_placard, gallery_text_placard, gallery_image_box;
+// The placards' dark captions stand on the editors' light panel (gallery_editor_panel_rgb) over this box.
+extern const gallery_text_layout gallery_placard_panel;
 // The image the image widget shows, centred at its natural size.
 extern const char* const gallery_image_name;
 

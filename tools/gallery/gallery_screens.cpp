@@ -28,10 +28,10 @@ gallery_swatch::gallery_swatch(int new_id, gui_widget* owner, float red, float g
 {
 }
 
-void gallery_swatch::draw(OGL_draw_context* ctx, int const* box, int const*)
+static void fill_box(OGL_draw_context* ctx, int const* box, const float rgb[3], float opacity)
 {
     ctx->set_texture(tman.white_tex);
-    ctx->set_color(rgb[0], rgb[1], rgb[2], get_opacity());
+    ctx->set_color(rgb[0], rgb[1], rgb[2], opacity);
     float* out = nullptr;
     ctx->get_chunk(GL_TRIANGLE_FAN, 4, &out);
     if (!out)
@@ -47,6 +47,19 @@ void gallery_swatch::draw(OGL_draw_context* ctx, int const* box, int const*)
         *out++ = 0;
         *out++ = 0;
     }
+}
+
+void gallery_swatch::draw(OGL_draw_context* ctx, int const* box, int const*)
+{
+    fill_box(ctx, box, rgb, get_opacity());
+}
+
+// 0xCDD2D8: the table's texts and the light selection highlight all read on it.
+const float gallery_editor_panel_rgb[3] = {205 / 255.0f, 210 / 255.0f, 216 / 255.0f};
+
+void gallery_editor_panel::draw_before(OGL_draw_context* ctx, float opacity, int const* box, int const*)
+{
+    fill_box(ctx, box, gallery_editor_panel_rgb, opacity);
 }
 
 gallery_panel::gallery_panel(int new_id, gui_widget* owner) : gui_widget(new_id, owner, gui_flag_none) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GUI/GUI_decorator.h"
 #include "core/GUI/GUI_widget.h"
 #include "core/GUI/GUI_widget_controller.h"
 
@@ -18,6 +19,16 @@ public:
     void draw(OGL_draw_context* ctx, int const* bounds, int const* visible_bounds) override;
 
     float rgb[3];
+};
+
+// The light panel the editors' screens stand on (RGB, each 0 to 1), and a decorator that fills its widget's
+// box with it before the widget draws.
+extern const float gallery_editor_panel_rgb[3];
+class gallery_editor_panel : public gui_decorator
+{
+public:
+    void draw_before(OGL_draw_context* ctx, float opacity, int const* bounds, int const* visible) override;
+    void draw_after(OGL_draw_context*, float, int const*, int const*) override {}
 };
 
 // A container that keeps each child at a fixed box relative to its own bottom-left corner.

@@ -9,7 +9,7 @@
 
 const float gallery_panes_rgb[2][3] = {{0.8f, 0.2f, 0.2f}, {0.2f, 0.4f, 1.0f}};
 const char* const gallery_panes_title = "Details";
-const char* const gallery_panes_header = "scrollbar_thumb_h.png";
+const char* const gallery_panes_header = "section_header.png";
 const float gallery_panes_block_rgb[2][3] = {{0.2f, 0.7f, 0.3f}, {0.9f, 0.8f, 0.2f}};
 
 // The window split into two equal halves, the splitter's above the disclosure's.

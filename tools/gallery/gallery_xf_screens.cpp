@@ -8,13 +8,16 @@
 namespace
 {
 
-// A switch needs only its edit bracket and subscriptions from a screen, and this one keeps none.
+// A switch needs only its edit bracket and subscriptions from a screen, and this one keeps none. Its thumb
+// runs along a track as tall as itself, whose blue fill up to the thumb shows it on; off, the track is bare.
 class gallery_switch : public gui_switch
 {
 public:
     gallery_switch(gui_controls_provider* screen, gui_widget* owner)
         : gui_switch("switch_thumb.png", screen, 64, owner, nullptr)
     {
+        track_res = gallery_dials_switch_track;
+        fill_res = gallery_dials_switch_fill;
     }
     void begin_control_edit(int) override {}
     void end_control_edit(int) override {}

@@ -23,6 +23,9 @@ enum gallery_dials_ids
 
 // Boxes (left, bottom, right, top). The switch is as wide as two thumbs; the dial fits its picture.
 constexpr int gallery_dials_switch_box[4] = {100, 450, 164, 474};
+// The switch's track, and its fill from the track's left end to the thumb's middle while the switch is on.
+constexpr const char* gallery_dials_switch_track = "switch_track.png";
+constexpr const char* gallery_dials_switch_fill = "switch_fill.png";
 constexpr int gallery_dials_rocker_box[4] = {300, 440, 500, 472};
 constexpr int gallery_dials_dial_box[4] = {100, 200, 196, 296};
 constexpr int gallery_dials_few_pages_box[4] = {300, 250, 500, 262};

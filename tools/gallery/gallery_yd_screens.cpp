@@ -1,5 +1,7 @@
 #include "tools/gallery/gallery_yd_screens.h"
 
+#include "tools/gallery/gallery_screens.h"
+
 #include <cstddef>
 
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -54,6 +56,7 @@ gallery_properties_screen::gallery_properties_screen()
           describe_record, nullptr, &record, std::string(), UTL_postcard(&counter, k_will_change, 0),
           UTL_postcard(&counter, k_changed, 0), UTL_postcard(&counter, k_refused, 0))
 {
+    get_root_widget()->add_decorator(new gallery_editor_panel);
 }
 
 gui_widget_controller* gallery_make_yd_screen(const std::string& name)

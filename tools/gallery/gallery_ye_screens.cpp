@@ -1,5 +1,7 @@
 #include "tools/gallery/gallery_ye_screens.h"
 
+#include "tools/gallery/gallery_screens.h"
+
 #include <cstddef>
 #include <utility>
 
@@ -163,6 +165,7 @@ gallery_hierarchy_screen::gallery_hierarchy_screen()
                                nullptr, UTL_postcard(nullptr, 0, 0), UTL_postcard(nullptr, 0, 0),
                                UTL_postcard(nullptr, 0, 0))
 {
+    get_root_widget()->add_decorator(new gallery_editor_panel);
 }
 
 std::vector<std::string> gallery_scene_top_names(const gallery_scene_tree& tree)
