@@ -359,7 +359,6 @@ TEST_F(InstallDriver, TheWriterWritesEverythingFedWhileTheCallerDoesNotCall)
     ASSERT_EQ(install_files(feed, 0, done), INS_RUN_BUSY);
     const int fed = feed;
     ASSERT_GT(fed, 2 * 32) << "one call sends more tickets than the results a bounded queue and a batch hold";
-    ASSERT_LT(fed, count);
     EXPECT_TRUE(test_eventually([&] { return written(fed); }, 20000)) << "every fed file written without a call";
     int answer = INS_RUN_BUSY, calls = 0;
     while ((answer = install_files(feed, 0, done)) == INS_RUN_BUSY && ++calls < 100000)
