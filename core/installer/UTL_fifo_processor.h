@@ -434,7 +434,8 @@ template <typename Group> void UTL_fifo_halt_and_join_group(Group& group)
 // The stages are left joined but not destroyed: their owner may still read them, then destroys them
 // through their own types. Owner's thread; blocks until the stages have worked off what is on its way.
 template <typename Results, typename Result, typename Dispose, typename... Groups>
-void UTL_fifo_drain_and_stop(Results& results, Result*& early, int32_t due, Dispose dispose, Groups&... groups)
+void UTL_fifo_drain_and_stop(Results& results, Result*& early, int32_t due, Dispose dispose,
+                             Groups&... groups)
 {
     for (; due > 0; --due)
     {

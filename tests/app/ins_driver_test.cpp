@@ -359,7 +359,8 @@ TEST_F(InstallDriver, TheWriterWritesEverythingFedWhileTheCallerDoesNotCall)
     ASSERT_EQ(install_files(feed, 0, done), INS_RUN_BUSY);
     const int fed = feed;
     ASSERT_GT(fed, 2 * 32) << "one call sends more tickets than the results a bounded queue and a batch hold";
-    EXPECT_TRUE(test_eventually([&] { return written(fed); }, 20000)) << "every fed file written without a call";
+    EXPECT_TRUE(test_eventually([&] { return written(fed); }, 20000))
+        << "every fed file written without a call";
     int answer = INS_RUN_BUSY, calls = 0;
     while ((answer = install_files(feed, 0, done)) == INS_RUN_BUSY && ++calls < 100000)
         install_files_wait(1000);
@@ -369,7 +370,8 @@ TEST_F(InstallDriver, TheWriterWritesEverythingFedWhileTheCallerDoesNotCall)
     install_get_download_stats(stats);
     EXPECT_EQ(stats.file_count, count);
     EXPECT_EQ(stats.file_chunk_count, count);
-    EXPECT_EQ(test_read_file(dest + "f/" + std::to_string(count - 1)), "contents " + std::to_string(count - 1));
+    EXPECT_EQ(test_read_file(dest + "f/" + std::to_string(count - 1)),
+              "contents " + std::to_string(count - 1));
 
     for (int row = 0; row < count; ++row)
         ins_row_set_state(row, "", 0);
