@@ -94,7 +94,7 @@ float wizard_desktop_shell::frame_period()
     return xtim.frame_period;
 }
 
-// The pacing nap also takes the install run's results, so that the pipeline does not wait for the frame.
+// The pacing nap also feeds the install run's readers, so that they do not wait for the frame.
 void wizard_desktop_shell::sleep_ms(int ms)
 {
     install_files_idle(ms);

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <new>
 #include <vector>
 
@@ -185,4 +186,65 @@ size_t UTL_atomic_fifo<T>::read_batch(T* items, size_t max, int timeout_ms, cons
     for (size_t i = 0; i < taken; ++i)
         UTL_semaphore_inc(free_slots);
     return taken;
+}
+
+// A first-in-first-out queue between threads without a capacity: a list guarded by a lock, with one
+// counting semaphore for the items queued. A writer never waits; a reader waits only while it is empty.
+// For the results of a pipeline that its owner takes at its own pace (the install driver, once a frame):
+// the last stage hands them on and goes on with its work however long the owner takes. What bounds the
+// list is the owner's feeding, one result for each request it sent.
+//
+// Items and ownership as with UTL_atomic_fifo, time-outs of read() too. Items still queued when the
+// queue is destroyed are not freed. Any number of threads may write and read at once.
+template <typename T> class UTL_unbounded_fifo final : public UTL_fifo_sink<T>
+{
+public:
+    UTL_unbounded_fifo() { UTL_semaphore_create(&filled, 0); }
+    ~UTL_unbounded_fifo() { UTL_semaphore_destroy(filled); }
+    UTL_unbounded_fifo(const UTL_unbounded_fifo&) = delete;
+    UTL_unbounded_fifo& operator=(const UTL_unbounded_fifo&) = delete;
+
+    // Appends `item` at once; always true (there is always room, so the time-out is never used).
+    bool write(const T& item, int timeout_ms) override;
+    // Appends the `count` items in order under one lock.
+    void write_batch(const T* items, size_t count) override;
+    // Takes the oldest item into `item`, as UTL_atomic_fifo::read does.
+    bool read(T& item, int timeout_ms);
+    // True when an item is queued that no reader has claimed yet: a hint, which may be stale as it returns.
+    bool has_waiting() const { return filled->count.load() > 0; }
+
+private:
+    UTL_mutex lock;
+    UTL_semaphore* filled = nullptr;
+    std::deque<T> queued NIM_GUARDED_BY(lock);
+};
+
+template <typename T> bool UTL_unbounded_fifo<T>::write(const T& item, int)
+{
+    {
+        UTL_lock_guard guard(lock);
+        queued.push_back(item);
+    }
+    UTL_semaphore_inc(filled);
+    return true;
+}
+
+template <typename T> void UTL_unbounded_fifo<T>::write_batch(const T* items, size_t count)
+{
+    {
+        UTL_lock_guard guard(lock);
+        queued.insert(queued.end(), items, items + count);
+    }
+    for (size_t i = 0; i < count; ++i)
+        UTL_semaphore_inc(filled);
+}
+
+template <typename T> bool UTL_unbounded_fifo<T>::read(T& item, int timeout_ms)
+{
+    if (!UTL_semaphore_dec(filled, timeout_ms))
+        return false;
+    UTL_lock_guard guard(lock);
+    item = queued.front();
+    queued.pop_front();
+    return true;
 }

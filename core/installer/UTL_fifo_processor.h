@@ -423,7 +423,8 @@ template <typename Group> void UTL_fifo_halt_and_join_group(Group& group)
 }
 
 // Stops a pipeline whose owner knows how many results are still on their way, and hands every result
-// left over to `dispose`, which then owns it (and typically logs and frees it):
+// left over to `dispose`, which then owns it (and typically logs and frees it). `results` is the queue of
+// the results (UTL_atomic_fifo or UTL_unbounded_fifo of Result*):
 // 1. takes the `due` results still to come, `early` first (a result the owner has already taken from
 //    `results` but not yet counted; null when none), then from `results`, waiting as long as each takes,
 //    so that no stage is left waiting for room on a queue;
@@ -432,8 +433,8 @@ template <typename Group> void UTL_fifo_halt_and_join_group(Group& group)
 // 3. hands `dispose` whatever is still in `early` or in `results`.
 // The stages are left joined but not destroyed: their owner may still read them, then destroys them
 // through their own types. Owner's thread; blocks until the stages have worked off what is on its way.
-template <typename Result, typename Dispose, typename... Groups>
-void UTL_fifo_drain_and_stop(UTL_atomic_fifo<Result*>& results, Result*& early, int32_t due, Dispose dispose,
+template <typename Results, typename Result, typename Dispose, typename... Groups>
+void UTL_fifo_drain_and_stop(Results& results, Result*& early, int32_t due, Dispose dispose,
                              Groups&... groups)
 {
     for (; due > 0; --due)

@@ -3,6 +3,7 @@
 // downloads, failures, cancel, and runs that have no reader.
 #include "app/Installer-f/engine/ins_driver.h"
 
+#include "app/Installer-f/engine/ins_stage_common.h"
 #include "core/files/UTL_error.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/thread/UTL_log.h"
@@ -327,6 +328,59 @@ TEST_F(InstallDriver, ALoopThatSleepsBetweenCallsKeepsTheWriterGoingWhileItIdles
     ASSERT_EQ(install_files(feed, 0, done), INS_RUN_BUSY);
     install_files_idle(50);
     EXPECT_EQ(install_files_kill(), 1);
+}
+
+// The writer hands its results on without waiting for the caller: a run whose caller stays away (a long
+// frame, a dialog) writes every file it was given, however many more results that makes than a bounded
+// queue and a writer's batch hold; the next calls then count them all and end the run, and a kill counts
+// every one that piled up.
+TEST_F(InstallDriver, TheWriterWritesEverythingFedWhileTheCallerDoesNotCall)
+{
+    const int count = 600;
+    drv_release release("unpolled");
+    for (int i = 0; i < count; ++i)
+        release.add({"f/" + std::to_string(i), "contents " + std::to_string(i), 0x40});
+    ASSERT_TRUE(release.publish());
+    const std::string dest = drv_make_dest(release);
+    const auto written = [&](int rows)
+    {
+        for (int row = 0; row < rows; ++row)
+        {
+            std::string sig;
+            int32_t installed = 0;
+            ins_row_get_state(row, sig, installed);
+            if (installed != 1)
+                return false;
+        }
+        return true;
+    };
+
+    int feed = 0, done = 0;
+    ASSERT_EQ(install_files(feed, 0, done), INS_RUN_BUSY);
+    const int fed = feed;
+    ASSERT_GT(fed, 2 * 32) << "one call sends more tickets than the results a bounded queue and a batch hold";
+    EXPECT_TRUE(test_eventually([&] { return written(fed); }, 20000))
+        << "every fed file written without a call";
+    int answer = INS_RUN_BUSY, calls = 0;
+    while ((answer = install_files(feed, 0, done)) == INS_RUN_BUSY && ++calls < 100000)
+        install_files_wait(1000);
+    ASSERT_EQ(answer, INS_RUN_DONE);
+    EXPECT_EQ(done, count);
+    dl_stats stats;
+    install_get_download_stats(stats);
+    EXPECT_EQ(stats.file_count, count);
+    EXPECT_EQ(stats.file_chunk_count, count);
+    EXPECT_EQ(test_read_file(dest + "f/" + std::to_string(count - 1)),
+              "contents " + std::to_string(count - 1));
+
+    for (int row = 0; row < count; ++row)
+        ins_row_set_state(row, "", 0);
+    feed = done = 0;
+    ASSERT_EQ(install_files(feed, 0, done), INS_RUN_BUSY);
+    EXPECT_TRUE(test_eventually([&] { return written(feed); }, 20000));
+    EXPECT_EQ(install_files_kill(), 1);
+    install_get_download_stats(stats);
+    EXPECT_EQ(stats.file_chunk_count, feed) << "the kill took every result that piled up";
 }
 
 } // namespace

@@ -366,4 +366,50 @@ TEST(UTL_atomic_fifo_batches, EveryReaderOfASharedQueueGetsOneHaltItem)
     EXPECT_EQ(std::count(times.begin(), times.end(), 1), static_cast<long>(count));
 }
 
+// A writer on another thread puts far more items than a bounded queue would hold, singly and in batches,
+// and never waits for the reader, which starts only once everything is written; then a reader waiting
+// without limit is woken by the next write.
+TEST(UTL_unbounded_fifo, WritersNeverWaitAndTheReaderGetsEverythingInOrder)
+{
+    const size_t count = 5000;
+    item_pool pool(count + 1);
+    UTL_unbounded_fifo<int*> fifo;
+    int* item = pool.at(count);
+    EXPECT_FALSE(fifo.read(item, 0));
+    EXPECT_EQ(item, pool.at(count)) << "a failed read leaves the reference alone";
+    Clock::time_point start = Clock::now();
+    EXPECT_FALSE(fifo.read(item, 60));
+    EXPECT_GE(ms_since(start), 55);
+
+    std::thread writer(
+        [&]
+        {
+            for (size_t i = 0; i < count / 2; ++i)
+                EXPECT_TRUE(fifo.write(pool.at(i), 0));
+            std::vector<int*> batch;
+            for (size_t i = count / 2; i < count; ++i)
+                batch.push_back(pool.at(i));
+            fifo.write_batch(batch.data(), batch.size());
+        });
+    writer.join();
+    EXPECT_TRUE(fifo.has_waiting());
+    for (size_t i = 0; i < count; ++i)
+    {
+        ASSERT_TRUE(fifo.read(item, 0)) << i;
+        EXPECT_EQ(item, pool.at(i));
+    }
+    EXPECT_FALSE(fifo.has_waiting());
+    EXPECT_FALSE(fifo.read(item, 0));
+
+    std::thread late(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            fifo.write(pool.at(count), 0);
+        });
+    ASSERT_TRUE(fifo.read(item, -1));
+    EXPECT_EQ(item, pool.at(count));
+    late.join();
+}
+
 } // namespace

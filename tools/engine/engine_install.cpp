@@ -169,8 +169,8 @@ bool engine_run_install(const engine_options& options, std::string& error)
             continue;
         default:
             show_progress(answer);
-            // Until the next result rather than a fixed frame: the writer's output queue is short, and a
-            // loop that sleeps past results leaves the writer waiting on it.
+            // Until the next result rather than a fixed frame: each result is then counted, and the
+            // readers' queue topped up, as soon as it comes.
             install_files_wait(ENGINE_FRAME_MS);
         }
     }

@@ -23,12 +23,14 @@
 #include <unordered_map>
 
 // Capacities of the queues of a run (the one between decompressor and writer for each writer lane), and of
-// the queue between the CDN's URL stage and its reader.
+// the queue between the CDN's URL stage and its reader. The results have no bound (out_fifo below).
 static const int IN_FIFO_SIZE = 400;
 static const int ENCODE_FIFO_SIZE = 400;
 static const int DECODE_FIFO_SIZE = 32;
-static const int OUT_FIFO_SIZE = 32;
 static const int CDN_FIFO_SIZE = 64;
+
+// How often install_files_idle tops up the readers' queue while it sleeps, in milliseconds.
+static const int IDLE_FEED_MS = 5;
 
 // Bad downloads retried whatever the number of results, and the share of results beyond which no more
 // are: a sixth bad download is retried only once more than 50 results per retried one have come back.
@@ -62,7 +64,10 @@ struct ins_install_run : ins_run
     UTL_atomic_fifo<ins_req_file*> in_fifo{IN_FIFO_SIZE};
     UTL_atomic_fifo<ins_encoded_file*> encode_fifo{ENCODE_FIFO_SIZE};
     ins_writer_lanes decode_lanes{settings.writer_threads, DECODE_FIFO_SIZE};
-    UTL_atomic_fifo<ins_file_result*> out_fifo{OUT_FIFO_SIZE};
+    // The writer's results, which it hands on without ever waiting: the driver takes them at its next call,
+    // however long the caller draws, sleeps or shows a dialog in between, so the pipeline never runs at
+    // the pace of the caller's frames. One result for each ticket sent bounds it.
+    UTL_unbounded_fifo<ins_file_result*> out_fifo;
     UTL_atomic_fifo<ins_req_file*> cdn_fifo{CDN_FIFO_SIZE}; // a CDN run's, between URL stage and reader
 
     // The stages of the run's source: one reader per server, the disc reader, or the CDN's URL stage and
@@ -75,8 +80,7 @@ struct ins_install_run : ins_run
 
     // Tickets to retry that found the input queue full, oldest first; owned.
     std::deque<ins_req_file*> retry_list;
-    // Results that install_files_wait and install_files_idle took from the output queue, oldest first; the
-    // next drain takes them first. Owned.
+    // A result that install_files_wait took from the output queue, for the next drain to take first. Owned.
     std::deque<ins_file_result*> waited_results;
     // The manifest's download size in kilobytes of each folder archive (by its source name,
     // suffix_for_file): the sum over every row that travels in it, whether this run fetches it or not.
@@ -460,8 +464,7 @@ static void feed(int& next_feed, int disc)
     }
 }
 
-// Takes the results that install_files_wait and install_files_idle took from the output queue first, then
-// the queue's.
+// Takes the result that install_files_wait took from the output queue first, then the queue's.
 static bool next_result(ins_file_result*& result, int timeout_ms)
 {
     if (!s_run->waited_results.empty())
@@ -583,10 +586,8 @@ void install_files_idle(int ms)
             UTL_sleep(left);
             return;
         }
-        // A short wait, so that the readers' queue is topped up again soon even while no result comes.
-        ins_file_result* result = nullptr;
-        if (s_run->out_fifo.read(result, std::min(left, 5)))
-            s_run->waited_results.push_back(result);
+        // Short naps, so that the readers' queue is topped up again soon.
+        UTL_sleep(std::min(left, IDLE_FEED_MS));
     }
 }
 

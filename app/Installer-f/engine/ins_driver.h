@@ -27,6 +27,13 @@
 // record, their queues and the `sig_have` and `installed` of the rows they write. install_files never
 // waits: every queue access polls. Only install_files_kill waits, for the results still outstanding,
 // which the cancelled readers deliver at once.
+//
+// Results: the writer hands each result to a queue of the run without a bound (UTL_unbounded_fifo), so it
+// never waits for the caller's next call: the pipeline writes at its own pace however long the caller
+// takes between calls (a frame drawn and swapped, a dialog shown), and the next call takes every result
+// that came meanwhile, in order, and counts it (progress, statistics, retries, failures) as before. Only
+// the readers' queue runs dry when the caller stays away long: tickets are sent by the calls alone (and by
+// install_files_idle).
 
 // Answers of install_files.
 enum
@@ -54,15 +61,14 @@ int install_files_kill();
 
 // For a loop that calls install_files with nothing else to do in between: blocks until the running
 // pipeline has a result for the next call to take, for at most `timeout_ms` (-1: as long as it takes), so
-// that the writer never waits on a full output queue for the loop's next turn. Returns at once when no
-// pipeline runs, no ticket is outstanding or a result is already waiting.
+// that the loop's next turn comes as soon as there is something to count and room to feed. Returns at
+// once when no pipeline runs, no ticket is outstanding or a result is already waiting.
 void install_files_wait(int timeout_ms);
 
 // For a loop that sleeps between its calls of install_files (the wizard's frame pacing): sleeps `ms`
-// milliseconds, meanwhile taking every result the running pipeline puts out, for the next call to handle,
-// so that the writer does not wait on a full output queue while the loop sleeps, and topping up the
-// readers' queue from where the last call left its feed cursor (the next call moves the caller's cursor on
-// past what was fed here), so that the readers do not run dry either.
+// milliseconds, meanwhile topping up the readers' queue every few milliseconds from where the last call
+// left its feed cursor (the next call moves the caller's cursor on past what was fed here), so that the
+// readers do not run dry while the loop sleeps. The results wait for the next call.
 void install_files_idle(int ms);
 
 // Copies the message of the last failure into `msg` and returns its code (0 and "" when none); with

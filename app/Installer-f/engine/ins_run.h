@@ -87,9 +87,8 @@ public:
 // Stops the stages of `record` once every result still due has been taken: the `due` results from
 // `results` (`early` first, a result already taken but not counted), each handed to `dispose`, then the
 // groups halted and joined in pipeline order (UTL_fifo_drain_and_stop). Blocks until then.
-template <typename Record, typename Result, typename Dispose>
-void ins_run_stop_stages(Record& record, UTL_atomic_fifo<Result*>& results, Result*& early, int32_t due,
-                         Dispose dispose)
+template <typename Record, typename Results, typename Result, typename Dispose>
+void ins_run_stop_stages(Record& record, Results& results, Result*& early, int32_t due, Dispose dispose)
 {
     record.with_stages([&results, &early, due, &dispose](auto&... groups)
                        { UTL_fifo_drain_and_stop(results, early, due, dispose, groups...); });

@@ -373,7 +373,7 @@ static std::string full_root(const std::string& dest)
 }
 
 ins_hd_writer::ins_hd_writer(ins_run& run, const std::vector<UTL_atomic_fifo<ins_decoded_file*>*>& lanes,
-                             UTL_atomic_fifo<ins_file_result*>* out)
+                             UTL_fifo_sink<ins_file_result*>* out)
     : UTL_fifo_processor(lanes, INS_WRITER_BATCH, out, nullptr, "HDD Writer",
                          run.settings.penalty_box_ms_per_second),
       m_run(run), m_workers_left(static_cast<int>(lanes.size()))
@@ -384,7 +384,7 @@ ins_hd_writer::ins_hd_writer(ins_run& run, const std::vector<UTL_atomic_fifo<ins
         m_workers.push_back(std::make_unique<ins_writer_worker>(root, m_listings));
 }
 
-ins_hd_writer::ins_hd_writer(ins_run& run, ins_writer_lanes& lanes, UTL_atomic_fifo<ins_file_result*>* out)
+ins_hd_writer::ins_hd_writer(ins_run& run, ins_writer_lanes& lanes, UTL_fifo_sink<ins_file_result*>* out)
     : ins_hd_writer(run, lanes.queues(), out)
 {
 }
@@ -397,7 +397,7 @@ static err_code_t finish_written(ins_written_file& written)
 }
 
 ins_hd_writer::ins_hd_writer(ins_run& run, UTL_atomic_fifo<ins_decoded_file*>* in,
-                             UTL_atomic_fifo<ins_file_result*>* out)
+                             UTL_fifo_sink<ins_file_result*>* out)
     : ins_hd_writer(run, std::vector<UTL_atomic_fifo<ins_decoded_file*>*>{in}, out)
 {
 }

@@ -104,12 +104,14 @@ class ins_writer_worker;
 class ins_hd_writer final : public UTL_fifo_processor<ins_decoded_file*, ins_file_result*>
 {
 public:
-    // `run` outlives the stage, and so do the queues. The workers start with start() (UTL_fifo_processor.h).
+    // `run` outlives the stage, and so do the queues. The results go to `out_fifo`, a bounded queue or one
+    // that never makes the workers wait (the install driver's, UTL_unbounded_fifo). The workers start with
+    // start() (UTL_fifo_processor.h).
     // One worker for each lane of `lanes`:
-    ins_hd_writer(ins_run& run, ins_writer_lanes& lanes, UTL_atomic_fifo<ins_file_result*>* out_fifo);
+    ins_hd_writer(ins_run& run, ins_writer_lanes& lanes, UTL_fifo_sink<ins_file_result*>* out_fifo);
     // One worker with `in_fifo` as its lane:
     ins_hd_writer(ins_run& run, UTL_atomic_fifo<ins_decoded_file*>* in_fifo,
-                  UTL_atomic_fifo<ins_file_result*>* out_fifo);
+                  UTL_fifo_sink<ins_file_result*>* out_fifo);
     // Halts and joins the workers (see UTL_fifo_processor), the last of which syncs the disk as it ends.
     ~ins_hd_writer();
 
@@ -126,7 +128,7 @@ protected:
 
 private:
     ins_hd_writer(ins_run& run, const std::vector<UTL_atomic_fifo<ins_decoded_file*>*>& lanes,
-                  UTL_atomic_fifo<ins_file_result*>* out_fifo);
+                  UTL_fifo_sink<ins_file_result*>* out_fifo);
     one_file_result write_entry(ins_writer_worker& worker, const one_decoded_file& entry);
     // Counts a file's bytes and wakes the syncing thread (starting it the first time) at each step.
     void note_written(uint64_t bytes);
