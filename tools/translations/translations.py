@@ -36,12 +36,43 @@ LOOKUPS = {
 
 # Texts that reach the look-up through a value the sources do not spell out at the call: (file of the
 # look-up, argument as written) -> where its texts are. ("table", file, variable, fields): every literal of
-# the variable's initializer, or only the given fields of each row; ("assigned", file, variable): every
-# literal assigned to the variable in that file.
+# the variable's initializer, or only the given fields of each row (of each element, for a flat list);
+# ("returned", file, function, fields): every literal of the function's body, or only the given elements of
+# the braced list it returns; ("assigned", file, variable): every literal assigned to the variable in that
+# file. An empty list: the texts are collected where they are made (a hooked wrapper below).
+#
+# The reusable install steps keep their texts in English and translate them at use, so a change of
+# language shows at the next frame; each wizard hands them over as a list or a record of its own.
+_STEP_SOURCES = {
+    "app/Installer-f/ins_step_info.cpp": [
+        ("table", "app/Installer-f/ins_wizard_demo.cpp", "demo_info_texts", None),
+        ("table", "app/Installer-f/ins_wizard_update.cpp", "update_info_texts", None),
+        ("returned", "app/Installer-f/ins_wizard_full.cpp", "full_info_msgs", None),
+        ("returned", "app/Installer-f/ins_wizard_scenery.cpp", "scenery_info_msgs", None)],
+    "app/Installer-f/ins_step_pick.cpp": [
+        ("table", "app/Installer-f/ins_wizard_demo.cpp", "demo_pick_texts", [1, 2, 3, 4]),
+        ("returned", "app/Installer-f/ins_wizard_full.cpp", "full_pick_msgs", [1, 2, 3, 4])],
+    "app/Installer-f/ins_checksum_step.cpp": [
+        ("table", "app/Installer-f/ins_wizard_update.cpp", "update_checksum_texts", None),
+        ("returned", "app/Installer-f/ins_wizard_scenery.cpp", "scenery_checksum_msgs", None)],
+    "app/Installer-f/ins_run_install.cpp": [
+        ("table", "app/Installer-f/ins_wizard_demo.cpp", "demo_run_install_texts", None),
+        ("table", "app/Installer-f/ins_wizard_update.cpp", "update_run_install_texts", None),
+        ("returned", "app/Installer-f/ins_wizard_full.cpp", "full_run_install_msgs", None),
+        ("returned", "app/Installer-f/ins_wizard_scenery.cpp", "scenery_run_install_msgs", None)],
+}
+_STEP_FIELDS = {
+    "app/Installer-f/ins_step_info.cpp": ["title", "contact_text", "progress_text", "download_text"],
+    "app/Installer-f/ins_step_pick.cpp": ["picker_prompt", "name_prompt", "enough_space", "not_enough_space"],
+    "app/Installer-f/ins_checksum_step.cpp": ["title", "text"],
+    "app/Installer-f/ins_run_install.cpp": [
+        "disc_title", "title", "error_intro", "error_options", "error_cancel_label", "error_cancel_note",
+        "error_continue_label", "error_continue_note", "cancel_question", "cancel_label", "cancel_note",
+        "continue_label", "continue_note"],
+}
+
 STORED_TEXTS = {
     ("core/files/UTL_error.cpp", "text"): [("table", "core/files/UTL_error.cpp", "k_error_texts", None)],
-    ("core/ui/legacy/wins.cpp", "entry->title"): [
-        ("table", "core/ui/legacy/wins_table.cpp", "s_window_table", None)],
     ("core/OGL/OGL_hw_report.cpp", "message"): [("assigned", "core/OGL/OGL_hw_report.cpp", "message")],
     ("core/files/UTL_cmdline.cpp", "description"): [
         ("table", "core/files/UTL_commands.cpp", "default_commands", [2])],
@@ -49,12 +80,20 @@ STORED_TEXTS = {
         ("table", "core/files/UTL_commands.cpp", "default_commands", [2])],
     ("app/Installer-f/ins_legacy_screens.cpp", "label"): [
         ("table", "app/Installer-f/ins_legacy_screens.cpp", "s_select_buttons", None)],
+    ("core/ui/legacy/butn_frame.cpp", "mnw.win_title"): [
+        ("table", "core/ui/legacy/wins_table.cpp", "s_window_table", None)],
+    # A step's title is stored in English by its constructor (hooked below) and translated when drawn.
+    ("app/Installer-f/ins_wizard_driver.cpp", "step->title"): [],
 }
+STORED_TEXTS.update({(path, "msgs." + field): _STEP_SOURCES[path]
+                     for path, fields in _STEP_FIELDS.items() for field in fields})
 
 # Functions that reach the look-up through a hook rather than a call the sources show: (file that defines
 # the function, its name, index of the parameter that is looked up). The memory reserve's alerts lie below
-# the translation code, which installs UTL_translate_string as their translator.
-HOOKED_WRAPPERS = [("core/memory/UTL_memory.cpp", "translated", 0)]
+# the translation code, which installs UTL_translate_string as their translator. A wizard step's title is
+# kept in English and translated when the step list is drawn.
+HOOKED_WRAPPERS = [("core/memory/UTL_memory.cpp", "translated", 0),
+                   ("app/Installer-f/ins_wizard.cpp", "wizard_func", 1)]
 
 SOURCE_FOLDERS = ["core", "app"]
 SOURCE_SUFFIXES = (".cpp", ".h")
@@ -576,11 +615,36 @@ class Collector:
             _, path, variable, fields = where
             if not self._table_literals(path, variable, fields, result):
                 result.untraced.append("%s: table %s not found" % (path, variable))
+        elif where[0] == "returned":
+            _, path, name, fields = where
+            if not self._returned_literals(path, name, fields, result):
+                result.untraced.append("%s: function %s not found" % (path, name))
         else:
             _, path, variable = where
             source = self.sources.get(path)
             if source is None or not self._local_variable(source, None, variable, "single", result):
                 result.untraced.append("%s: no texts assigned to %s" % (path, variable))
+
+    def _returned_literals(self, path, name, fields, result):
+        """Adds the literals of the function `name` of `path`: every literal of its body, or only the given
+        elements of the braced list it returns."""
+        source = self.sources.get(path)
+        function = next((f for f in source.functions if f.name == name), None) if source else None
+        if function is None:
+            return False
+        tokens = source.tokens
+        indices = list(range(function.start, function.end + 1))
+        if fields is not None:
+            indices = []
+            for i in range(function.start, function.end):
+                if _is(tokens, i, "return") and _is(tokens, i + 1, "{") and (i + 1) in source.match:
+                    parts = split_arguments(tokens, i + 1, source.match[i + 1])
+                    for field in fields:
+                        if field < len(parts):
+                            indices.extend(parts[field])
+        for text in self._literals(source, indices):
+            result.add(text, path)
+        return True
 
     def _table_literals(self, path, variable, fields, result):
         """Adds the literals of the initializer of `variable` (defined in `path`, else in any source)."""
@@ -593,8 +657,12 @@ class Collector:
             if group is None:
                 continue
             tokens = source.tokens
+            has_rows = any(_is(tokens, k, "{") for k in range(group[0] + 1, group[1]))
             if fields is None:
                 indices = range(group[0], group[1])
+            elif not has_rows:
+                parts = split_arguments(tokens, group[0], group[1])
+                indices = [i for field in fields if field < len(parts) for i in parts[field]]
             else:
                 indices = []
                 for row_open in range(group[0] + 1, group[1]):

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Tests of translations.py: the collection over a small source tree written into a temporary folder
 (joined literals and escapes, wrappers, a macro, a lambda, a constructor, a loop over a container, local
-variables, a table rule, untraced look-ups and unused rules); the checker over tables made from that
+variables, table rules over rows and over a flat list, rules over what a function returns or assigns,
+untraced look-ups and unused rules); the checker over tables made from that
 collection, one fault at a time; and the collection over this checkout's own sources."""
 
 import os
@@ -72,18 +73,33 @@ void show(int n, int state)
     tr("Go to ");
     tr("  Indented.");
 }
+
+struct msgs { std::string title; std::string note; };
+static msgs step_msgs() { return {"Not a text", "Returned text"}; }
+static msgs body_msgs() { msgs m; m.title = "Body text"; return m; }
+const std::vector<std::string> s_flat = {"Default name", "Flat text"};
+
+void later(const msgs& m, const std::string& name)
+{
+    UTL_translate_string(m.note);
+    UTL_translate_string(m.title);
+    UTL_translate_string(name);
+}
 '''
 
 FIXTURE_TEXTS = {
     'First line,\nsecond line with \u00e9 and "quotes"', "From a macro", "One copy", "Several copies",
     "Heading A", "Heading B", "%1:n% file", "%1:n% files", "Record one", "Record\ttwo", "From a lambda",
     "Row one", 'Row "two"', "Finish", "Learn More { Click to learn more", "|Send data{ Help text", "Go to ",
-    "  Indented.",
+    "  Indented.", "Returned text", "Body text", "Flat text",
 }
 
 FIXTURE_RULES = {
     ("core/x/fixture.cpp", "s_rows[n].text"): [("table", "core/x/fixture.cpp", "s_rows", [2])],
     ("core/x/fixture.cpp", "gone"): [("assigned", "core/x/fixture.cpp", "gone")],
+    ("core/x/fixture.cpp", "m.note"): [("returned", "core/x/fixture.cpp", "step_msgs", [1])],
+    ("core/x/fixture.cpp", "m.title"): [("returned", "core/x/fixture.cpp", "body_msgs", None)],
+    ("core/x/fixture.cpp", "name"): [("table", "core/x/fixture.cpp", "s_flat", [1])],
 }
 
 
