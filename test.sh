@@ -20,7 +20,7 @@ trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
     for n in $(seq 90 120); do
         if [ ! -e "/tmp/.X$n-lock" ]; then
-            Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+            Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
             xvfb_pid=$!
             export DISPLAY=":$n"
             break
@@ -50,7 +50,9 @@ run_build() {
 echo "== normal build"
 run_build build "" ""
 echo "== ASan+UBSan build (clang, with -Wthread-safety)"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_build build-asan address "" \
+# intercept_tls_get_addr=0: this clang's tracking of dynamic thread-local blocks reads garbage bounds for the
+# GL driver's blocks under Debian's C library, and the leak checker's tracer then crashes at exit.
+ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 run_build build-asan address "" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNIM_THREAD_SAFETY=ON
 echo "== TSan build"
 TSAN_OPTIONS=halt_on_error=1 run_build build-tsan thread tsan

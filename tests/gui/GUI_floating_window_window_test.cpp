@@ -57,7 +57,6 @@ protected:
         options.frame_proc = gui_widget_controller::do_widgets_per_frame;
         // The windows' contents are filled with the white texture, tinted.
         options.interface_sheet = false;
-        options.purge_interface = false;
         s_made = gallery_window_open(options);
     }
     static void TearDownTestSuite() { gallery_window_close(); }

@@ -22,9 +22,9 @@ bool test_display_missing(std::string* why)
         *why = "cannot open the X display DISPLAY=" + std::string(name) + ": " + k_how;
         return true;
     }
-    // Kept open for the whole run: closing the server's only connection would make an X server that resets
-    // when its last client leaves refuse the test's own connection while it resets.
-    static Display* s_kept_open = display;
-    (void)s_kept_open;
+    // Closed at once: a connection kept to the end of the run lets the leak checker trip over the GL
+    // driver's thread-local blocks at exit. The X server of ./test.sh runs with -noreset, so closing what
+    // may be its only connection never makes it refuse the test's own while it resets.
+    XCloseDisplay(display);
     return false;
 }
