@@ -32,8 +32,8 @@ and every strongly connected part of more than one module is a fault, or a warni
 UNTANGLING.
 
 A static library's undefined symbols must be defined in itself, in a library of a lower layer, or in no
-library of the project (the system's and outside libraries' symbols, and those of SYSTEM_OVERRIDES). The archives are read with `nm -C`;
-an archive that has not been built yet is skipped, and said so.
+library of the project (the system's and outside libraries' symbols, and those of SYSTEM_OVERRIDES). The
+archives are read with `nm -C`; an archive that has not been built yet is skipped, and said so.
 
 Prints every warning and fault and exits with status 1 when there is a fault, else prints a summary and
 exits with status 0.
@@ -52,7 +52,8 @@ CHECKED_EXTENSIONS = SOURCE_EXTENSIONS + (".h", ".hpp")
 
 # The folders whose modules still include each other in cycles, being untangled: their cycles are printed as
 # warnings. Take a folder off once its cycles are gone, so that a new one fails the check.
-UNTANGLING = ("app/Installer-f", "app/Installer-f/engine", "core/GUI", "core/ui", "external/WIN", "tools/gallery")
+UNTANGLING = ("app/Installer-f", "app/Installer-f/engine", "core/GUI", "core/ui", "external/WIN",
+              "tools/gallery")
 
 # The system's symbols that a library of ours defines in place of the system's own on purpose (the shell's
 # smashed-stack handler, core/ui/hl_stack_guard.h): a lower library that uses one gets the system's.

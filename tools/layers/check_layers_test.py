@@ -213,12 +213,13 @@ class CheckModuleCycles(unittest.TestCase):
 
     def test_cycles_of_a_folder_being_untangled_are_warnings(self):
         files = [("low/a.h", ["low/b.h"]), ("low/b.cpp", ["low/a.h"]), ("low/b.h", []),
-                 ("high/p.cpp", ["high/q.h"]), ("high/q.cpp", ["high/p.h"]), ("high/p.h", []), ("high/q.h", [])]
+                 ("high/p.cpp", ["high/q.h"]), ("high/q.cpp", ["high/p.h"]), ("high/p.h", []),
+                 ("high/q.h", [])]
         faults, warnings = review_tree(files, untangling=("low",))
-        self.assertEqual(faults, ["include cycle in high between 2 modules: p q; for one: p -> q (p.cpp:2) -> p "
-                                  "(q.cpp:2)"])
-        self.assertEqual(warnings, ["still being untangled: include cycle in low between 2 modules: a b; for one: "
-                                    "a -> b (a.h:2) -> a (b.cpp:2)"])
+        self.assertEqual(faults, ["include cycle in high between 2 modules: p q; for one: "
+                                  "p -> q (p.cpp:2) -> p (q.cpp:2)"])
+        self.assertEqual(warnings, ["still being untangled: include cycle in low between 2 modules: a b; "
+                                    "for one: a -> b (a.h:2) -> a (b.cpp:2)"])
 
     def test_only_the_folders_themselves_are_untangling(self):
         files = [("low/deep/a.cpp", ["low/deep/b.h"]), ("low/deep/b.cpp", ["low/deep/a.h"]),
@@ -230,8 +231,8 @@ class CheckModuleCycles(unittest.TestCase):
 
 
 SYMBOL_GRAPH = ["layer 0 low", "layer 1 mid", "layer 2 high", "layer 2 peer",
-                "target low STATIC_LIBRARY", "target mid STATIC_LIBRARY low", "target high STATIC_LIBRARY mid",
-                "target peer STATIC_LIBRARY mid"]
+                "target low STATIC_LIBRARY", "target mid STATIC_LIBRARY low",
+                "target high STATIC_LIBRARY mid", "target peer STATIC_LIBRARY mid"]
 
 # nm's lines for archives of two members; a value or blanks, the type, the demangled name.
 NM_LOW = """
@@ -287,8 +288,9 @@ class CheckSymbols(unittest.TestCase):
     PEER_FAULT = "peer (layer 2) uses shell_start(int), defined in high (layer 2), which is not below it"
     CASES = [
         ("defined below, in itself, weakly below as well as above, or outside the project",
-         "mid.o:\n                 U low_init()\n                 U low_table\n                 U shared_inline()\n"
-         "                 U helper()\n0000000000000000 T helper()\n                 U printf\n"
+         "mid.o:\n                 U low_init()\n                 U low_table\n"
+         "                 U shared_inline()\n                 U helper()\n0000000000000000 T helper()\n"
+         "                 U printf\n"
          "                 U only_local()\n                 U __stack_chk_fail\n",
          [PEER_FAULT]),
         ("defined above",
@@ -297,7 +299,8 @@ class CheckSymbols(unittest.TestCase):
           PEER_FAULT]),
         ("defined in two libraries above, or in one",
          "mid.o:\n                 U side_step()\n                 U peer_and_shell()\n",
-         ["mid (layer 1) uses peer_and_shell(), defined in high (layer 2), peer (layer 2), which is not below it",
+         ["mid (layer 1) uses peer_and_shell(), defined in high (layer 2), peer (layer 2), which is not "
+          "below it",
           "mid (layer 1) uses side_step(), defined in peer (layer 2), which is not below it", PEER_FAULT]),
     ]
 
