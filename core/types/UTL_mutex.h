@@ -20,8 +20,8 @@ void UTL_mutex_os_check(int err, const char* title);
 
 // What a failing mutex call does. The alert (UTL_alert.cpp), which lies above the locks it uses, installs
 // its assertion alert (mode 3) when the program is loaded, and every program that links this library holds
-// it; before that, or once removed, the title and error number go to standard error and the process aborts. Null puts that default back. Any
-// thread.
+// it; before that, or once removed, the title and error number go to standard error and the process aborts.
+// Null puts that default back. Any thread.
 using UTL_mutex_failure_handler = void (*)(int err, const char* title, const char* source, int line);
 void UTL_mutex_set_failure_handler(UTL_mutex_failure_handler handler);
 

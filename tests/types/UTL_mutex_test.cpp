@@ -19,8 +19,9 @@ TEST(MutexFailure, ASuccessfulCallDoesNothing)
 
 TEST(MutexFailureDeathTest, RaisesTheAssertionAlertNamingTheCall)
 {
-    EXPECT_EXIT(UTL_mutex_os_check(EINVAL, "\"pthread_mutex_lock\" OS error"), testing::ExitedWithCode(1),
-                "\\| \"pthread_mutex_lock\" OS error\n\\| err=22\\.000000\n.*\n.*\n\\| \\(UTL_mutex:[0-9]+\\)");
+    EXPECT_EXIT(
+        UTL_mutex_os_check(EINVAL, "\"pthread_mutex_lock\" OS error"), testing::ExitedWithCode(1),
+        "\\| \"pthread_mutex_lock\" OS error\n\\| err=22\\.000000\n.*\n.*\n\\| \\(UTL_mutex:[0-9]+\\)");
 }
 
 TEST(MutexFailureDeathTest, WithoutAHandlerWritesTheErrorAndAborts)
