@@ -91,8 +91,8 @@ endfunction()
 # <build>/nim_link_graph.txt (lines "layer <rank> <target>" and "target <name> <type> <link>|<link>|...",
 # the links being what the target says it links, evaluated at generation time; "root <source root>",
 # "folder <library> <folder>" for every library with sources of its own, "source <target> <file>",
-# "headless <target>" and "windowed <target>", paths relative to the source root) and registers the tests
-# that check it.
+# "headless <target>" and "windowed <target>", paths relative to the source root; "archive <library>
+# <file>" for every static library and "nm <program>") and registers the tests that check it.
 function(nim_check_layers)
     set(content "root ${PROJECT_SOURCE_DIR}\n")
     set(rank 0)
@@ -111,6 +111,9 @@ function(nim_check_layers)
             set(links "$<TARGET_PROPERTY:${target},LINK_LIBRARIES>;${links}")
         endif()
         string(APPEND content "target ${target} ${type} $<JOIN:${links},|>\n")
+        if(type STREQUAL "STATIC_LIBRARY")
+            string(APPEND content "archive ${target} $<TARGET_FILE:${target}>\n")
+        endif()
         set(sources "")
         if(NOT type STREQUAL "INTERFACE_LIBRARY")
             nim_source_lines(${target} sources)
@@ -129,6 +132,9 @@ function(nim_check_layers)
     endforeach()
     nim_headless_lines(headless)
     string(APPEND content "${headless}")
+    if(CMAKE_NM)
+        string(APPEND content "nm ${CMAKE_NM}\n")
+    endif()
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/nim_link_graph.txt CONTENT "${content}")
 
     find_package(Python3 REQUIRED COMPONENTS Interpreter)

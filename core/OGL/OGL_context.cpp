@@ -1,8 +1,8 @@
 #include "core/OGL/OGL_context.h"
 
 #include "core/OGL/OGL_gl_calls.h"
+#include "core/OGL/OGL_platform.h"
 #include "core/OGL/OGL_transform.h"
-#include "core/OGL/OGL_window_set.h"
 #include "core/files/UTL_translate.h"
 #include "core/thread/THREAD_layer.h"
 #include "core/thread/UTL_thread.h"
@@ -22,7 +22,7 @@ static void threaded_gl_failed()
 
 static WIN_ogl_context* make_loader()
 {
-    return cons.cons_make_loader();
+    return OGL_make_loader();
 }
 
 static void setup_thread_state()

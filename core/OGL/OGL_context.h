@@ -2,7 +2,6 @@
 
 #include "core/OGL/OGL_entry_points.h"
 #include "core/OGL/OGL_gl_calls.h"
-#include "core/OGL/OGL_window_set.h"
 
 #include <atomic>
 #include <cstdint>

@@ -9,13 +9,6 @@
 #include <cstring>
 #include <type_traits>
 
-static const OGL_platform_hooks* s_platform_hooks = nullptr;
-
-void OGL_set_platform_hooks(const OGL_platform_hooks* hooks)
-{
-    s_platform_hooks = hooks;
-}
-
 void OGL_parse_gl_version(const std::string& version, int* number, int* release)
 {
     int major = 0, minor = 0, third = 0;
@@ -40,33 +33,6 @@ int OGL_parse_glsl_version(const std::string& text)
     if (std::sscanf(text.c_str(), "%d.%d", &major, &minor) != 2)
         return 100;
     return major * 100 + (minor > 9 ? minor : minor * 10);
-}
-
-void* OGL_find_entry_point(const OGL_proc_lookup& lookup, const char* name, bool core)
-{
-    size_t length = std::strlen(name);
-    if (core && length > 3 &&
-        (std::strcmp(name + length - 3, "EXT") == 0 || std::strcmp(name + length - 3, "ARB") == 0))
-    {
-        std::string base(name, length - 3);
-        if (void* found = lookup(base.c_str()))
-            return found;
-    }
-    return lookup(name);
-}
-
-void* glGetProcAddress(const char* name, bool core)
-{
-    const OGL_platform_hooks* hooks = s_platform_hooks;
-    if (hooks == nullptr)
-        return nullptr;
-    return OGL_find_entry_point(hooks->get_proc, name, core);
-}
-
-int OGL_actual_fsaa()
-{
-    const OGL_platform_hooks* hooks = s_platform_hooks;
-    return hooks == nullptr ? 0 : hooks->get_actual_fsaa();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -409,7 +375,7 @@ TEX_gl_table OGL_tex_gl_table(const OGL_extensions& record, const OGL_proc_looku
 
 void OGL_extensions::init_extensions()
 {
-    const OGL_platform_hooks* hooks = s_platform_hooks;
+    const OGL_platform_hooks* hooks = OGL_get_platform_hooks();
     if (hooks == nullptr)
         return;
     OGL_detection result = detect(read_driver_identity(*hooks));
@@ -429,8 +395,9 @@ void OGL_extensions::init_extensions()
 void OGL_extensions::framebuf_failed()
 {
     // The log holds the framebuffer's report, so the alert asks for the log by the name it has on disk.
-    __MACIBM_alert(0, UTL_translate_string("There was a problem setting up OpenGL."), "",
-                   UTL_translate_string("(Please send your Nimbrel Installer Log.txt file to Corvane Research "
-                                        "for debugging purposes.)"),
-                   "", alert_mode_assert, "core/OGL/OGL_extensions", __LINE__);
+    __MACIBM_alert(
+        0, UTL_translate_string("There was a problem setting up OpenGL."), "",
+        UTL_translate_string("(Please send your Nimbrel Installer Log.txt file to Corvane Research "
+                             "for debugging purposes.)"),
+        "", alert_mode_assert, "core/OGL/OGL_extensions", __LINE__);
 }

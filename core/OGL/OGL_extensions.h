@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/OGL/OGL_context.h"
+#include "core/OGL/OGL_platform.h"
 #include "core/TEX/TEX_gl.h"
 #include "core/files/UTL_cmdline.h"
 #include "core/types/UTL_alert.h"
@@ -15,25 +16,6 @@
 // and the alerts to raise come out. The real path (OGL_extensions::init_extensions) reads the identity from
 // the current GL context through the hooks that the window layer installs; tests hand in identities of their
 // own, with entry-point lookups that can fail.
-
-// Returns the entry point for a GL function name, or null.
-using OGL_proc_lookup = std::function<void*(const char* name)>;
-
-// What the window layer provides for detection. Every member must be set.
-struct OGL_platform_hooks
-{
-    // The window system's entry-point lookup (for every GL function, GL 1.1 ones included).
-    void* (*get_proc)(const char* name);
-    // The window system's client extension string; never null.
-    const char* (*client_extensions)();
-    // The FSAA level in use (0 none; 1 to 4 for 2, 4, 8 and 16 samples) and its setter.
-    int (*get_actual_fsaa)();
-    void (*set_actual_fsaa)(int level);
-};
-
-// Installs the hooks (null removes them). The window layer calls it before the first window's detection.
-// Main thread.
-void OGL_set_platform_hooks(const OGL_platform_hooks* hooks);
 
 // Everything detection reads of the driver and the run.
 struct OGL_driver_identity
@@ -92,17 +74,6 @@ void OGL_parse_gl_version(const std::string& version, int* number, int* release)
 // GLSL version times 100 for a GL_SHADING_LANGUAGE_VERSION text ("1.20" and "1.2" give 120); 100 when the
 // text does not begin with two dot-separated integers.
 int OGL_parse_glsl_version(const std::string& text);
-
-// The entry point for `name` through `lookup`: with `core` and a name ending in "EXT" or "ARB", the name
-// without the suffix first; otherwise, or when that is not found, the full name.
-void* OGL_find_entry_point(const OGL_proc_lookup& lookup, const char* name, bool core);
-
-// OGL_find_entry_point through the window layer's lookup; null when no hooks are installed.
-void* glGetProcAddress(const char* name, bool core);
-
-// The window's FSAA level in use (0 none; 1 to 4 for 2, 4, 8 and 16 samples) from the window layer's hooks;
-// 0 when no hooks are installed.
-int OGL_actual_fsaa();
 
 // The texts of the card classes.
 extern const char* const bucket_names[4];

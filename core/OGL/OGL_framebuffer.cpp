@@ -21,6 +21,15 @@ OGL_framebuffer* OGL_framebuffer::mObjNow = nullptr;
 int OGL_framebuffer::mTypeNow = FBO_KIND_WINDOW_OR_8BIT;
 int (*OGL_framebuffer::s_window_fsaa)() = OGL_actual_fsaa;
 
+static bool drawing_to_float_target()
+{
+    return OGL_framebuffer::mTypeNow == FBO_KIND_FLOAT;
+}
+
+// The legacy shader picks its gamma variant by the kind of the target drawn to from program load on.
+[[maybe_unused]] static const bool s_float_target_query_installed =
+    (OGL_set_legacy_shader_float_target_query(drawing_to_float_target), true);
+
 namespace
 {
 // Flag bits the framebuffer's textures carry beside their colour kind and target.

@@ -1,6 +1,6 @@
 #include "core/OGL/OGL_gl_calls.h"
 
-#include "core/OGL/OGL_extensions.h"
+#include "core/OGL/OGL_platform.h"
 
 // Each stand-in resolves its function once; a lookup that finds nothing leaves the stand-in in place and
 // gives a zero result.

@@ -1,7 +1,6 @@
 #include "core/OGL/OGL_legacy_shader.h"
 
 #include "core/OGL/OGL_context.h"
-#include "core/OGL/OGL_framebuffer.h"
 #include "core/OGL/OGL_shader_conditional.h"
 #include "core/TEX/colr.h"
 
@@ -60,10 +59,18 @@ void OGL_set_srgb_on_legacy_shader(int on)
     legacy_srgb_enabled = on;
 }
 
+static bool (*s_float_target_query)() = nullptr;
+
+void OGL_set_legacy_shader_float_target_query(bool (*query)())
+{
+    s_float_target_query = query;
+}
+
 // Float-colour framebuffers hold linear values, so drawing into one needs the gamma variant as well.
 static int gamma_flag()
 {
-    return legacy_srgb_enabled != 0 || OGL_framebuffer::mTypeNow == FBO_KIND_FLOAT ? 1 : 0;
+    const bool float_target = s_float_target_query != nullptr && s_float_target_query();
+    return legacy_srgb_enabled != 0 || float_target ? 1 : 0;
 }
 
 static int alpha_test_flag(ogl_al_mode alpha)

@@ -53,6 +53,11 @@ void OGL_set_legacy_shader(ogl_fog_mode fog, int tex_units, ogl_lit_mode lit, og
 void OGL_set_tone_mapping_on_legacy_shader(int on);
 void OGL_set_srgb_on_legacy_shader(int on);
 
+// Whether the render target now drawn to holds float colour, which needs the gamma variant as well. The
+// framebuffers (OGL_framebuffer.h), which lie above, install the query at program load; without it the
+// target is taken for the window. Main thread.
+void OGL_set_legacy_shader_float_target_query(bool (*query)());
+
 // The legacy shader sync, installed with a null argument by every state call: when the sync, program or
 // matrix dirty bit is set, uploads P x M and M to the bound variant's "u_mvp_matrix" and
 // "u_modelview_matrix" (those it has).

@@ -22,17 +22,14 @@
 
 cons_class cons;
 
-static const OGL_window_hooks* s_hooks = nullptr;
-
-void OGL_set_window_hooks(const OGL_window_hooks* hooks)
+static WIN_ogl_context* make_loader_of_first_window()
 {
-    s_hooks = hooks;
+    return cons.cons_make_loader();
 }
 
-const OGL_window_hooks* OGL_get_window_hooks()
-{
-    return s_hooks;
-}
+// Worker threads get their loader contexts from the first window from program load on.
+[[maybe_unused]] static const bool s_loader_maker_installed =
+    (OGL_set_loader_maker(make_loader_of_first_window), true);
 
 // ---- The 2-D camera of the windows ----
 
@@ -176,7 +173,7 @@ static bool have_gl_entry_points()
 void OGL_sbuff()
 {
     WIN_ogl_window* window = cons.windows[cons.current];
-    if (s_hooks == nullptr || window == nullptr)
+    if (OGL_get_window_hooks() == nullptr || window == nullptr)
         return;
     int64_t start = 0, end = 0;
     const bool started = read_monotonic_usec(&start);
@@ -184,7 +181,7 @@ void OGL_sbuff()
     OGL_frame_end_color(colr.red_shift, colr.mono_green, color);
     if (have_gl_entry_points())
         OGL_Color4f(color[0], color[1], color[2], color[3]);
-    s_hooks->swap(window);
+    OGL_get_window_hooks()->swap(window);
     if (started && read_monotonic_usec(&end))
         xtim.swap_time += static_cast<float>(static_cast<int32_t>(end - start)) / 1000000.0f;
 }
@@ -266,7 +263,7 @@ static void set_standard_gl_state()
     g_gl11.glCullFace(GL_BACK);
     for (GLenum off : {GL_STENCIL_TEST, GL_TEXTURE_1D, GL_NORMALIZE, GL_SCISSOR_TEST})
         g_gl11.glDisable(off);
-    if (s_hooks->get_actual_fsaa() != 0)
+    if (OGL_get_window_hooks()->get_actual_fsaa() != 0)
         g_gl11.glEnable(GL_MULTISAMPLE);
     g_gl11.glDepthMask(GL_FALSE);
     if (glExt.seamless_avail)
@@ -279,7 +276,7 @@ static OGL_window_request request_for(int i)
     r.index = i;
     r.offset_x = option_int("--monitor_offset_x");
     r.offset_y = option_int("--monitor_offset_y");
-    s_hooks->get_res_now(r.monitor_width, r.monitor_height);
+    OGL_get_window_hooks()->get_res_now(r.monitor_width, r.monitor_height);
     r.width = wins.x_res_wind;
     r.height = wins.y_res_wind;
     r.full_screen = wins.is_full;
@@ -290,7 +287,7 @@ static OGL_window_request request_for(int i)
 
 int cons_class::cons_make(int i)
 {
-    if (s_hooks == nullptr || i < 0 || i > 1 || windows[i] != nullptr)
+    if (OGL_get_window_hooks() == nullptr || i < 0 || i > 1 || windows[i] != nullptr)
         return 0;
     const OGL_window_place place = OGL_place_window(request_for(i));
     if (place.refitted)
@@ -310,14 +307,14 @@ int cons_class::cons_make(int i)
         OGL_setstate_NIMBRELBAD(ogl_fog_off, 0, ogl_lit_off, ogl_al_blend, ogl_deR_off, ogl_deW_off);
         share = windows[0];
     }
-    WIN_ogl_window* window =
-        s_hooks->create(place.x, place.y, place.width, place.height, place.width, place.height, 0, share);
+    WIN_ogl_window* window = OGL_get_window_hooks()->create(place.x, place.y, place.width, place.height,
+                                                            place.width, place.height, 0, share);
     if (window == nullptr)
         return 0;
     // Stored before detection, so that a refusal raised there shuts this window down with the set.
     windows[i] = window;
-    delegates[i] = s_hooks->make_delegate(window, i);
-    s_hooks->set_vsync(window, 1);
+    delegates[i] = OGL_get_window_hooks()->make_delegate(window, i);
+    OGL_get_window_hooks()->set_vsync(window, 1);
     if (i == 0)
         glExt.init_extensions();
     set_standard_gl_state();
@@ -343,7 +340,7 @@ void cons_class::switch_to(int i)
         return;
     standard_ogl_state();
     current = i;
-    s_hooks->set_current(windows[i]);
+    OGL_get_window_hooks()->set_current(windows[i]);
     OGL_swap_ctx_for_thread(gl_states[i]);
     OGL_viewport(2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1);
     standard_ogl_state();
@@ -358,7 +355,7 @@ void cons_class::set_vsync_all(int on)
 {
     for (WIN_ogl_window* window : windows)
         if (window != nullptr)
-            s_hooks->set_vsync(window, on);
+            OGL_get_window_hooks()->set_vsync(window, on);
 }
 
 void cons_class::set_num_cons(int n)
@@ -374,13 +371,13 @@ void cons_class::set_num_cons(int n)
 
 void cons_class::cons_nuke(int i)
 {
-    if (s_hooks == nullptr || i < 0 || i > 1 || windows[i] == nullptr)
+    if (OGL_get_window_hooks() == nullptr || i < 0 || i > 1 || windows[i] == nullptr)
         return;
     // Closing the current second window leaves window 0 current, never a record of a closed window.
     if (i == 1 && current == 1 && windows[0] != nullptr)
         switch_to(0);
-    s_hooks->destroy(windows[i]);
-    s_hooks->delete_delegate(delegates[i]);
+    OGL_get_window_hooks()->destroy(windows[i]);
+    OGL_get_window_hooks()->delete_delegate(delegates[i]);
     windows[i] = nullptr;
     delegates[i] = nullptr;
     if (i == 0)
@@ -388,12 +385,12 @@ void cons_class::cons_nuke(int i)
     delete gl_states[i];
     gl_states[i] = nullptr;
     if (windows[0] != nullptr)
-        s_hooks->set_current(windows[0]);
+        OGL_get_window_hooks()->set_current(windows[0]);
 }
 
 WIN_ogl_context* cons_class::cons_make_loader()
 {
-    if (s_hooks == nullptr || windows[0] == nullptr)
+    if (OGL_get_window_hooks() == nullptr || windows[0] == nullptr)
         return nullptr;
-    return s_hooks->context_create_with_window(windows[0]);
+    return OGL_get_window_hooks()->context_create_with_window(windows[0]);
 }

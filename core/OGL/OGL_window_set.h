@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/OGL/OGL_platform.h"
+
 #include <string>
 
 // The set of GL windows (`cons`, at most two, each with its window delegate and GL state record), the
@@ -8,8 +10,8 @@
 // GL state every window starts with.
 //
 // The render layer does not link the window layer: the shell installs the window operations the set needs
-// (OGL_window_hooks) before the first window is made. Without them no window can be made and the
-// operations on windows find none.
+// (OGL_window_hooks, OGL_platform.h) before the first window is made. Without them no window can be made and
+// the operations on windows find none.
 //
 // Main thread only.
 
@@ -17,33 +19,6 @@ struct WIN_ogl_window;
 struct WIN_ogl_context;
 struct OGL_context;
 struct nimbrel_window_delegate;
-
-// What the window set needs of the window layer and of the shell. Every member must be set.
-struct OGL_window_hooks
-{
-    // Creates, maps and makes current a window (WIN_ogl_window_create); null when it cannot.
-    WIN_ogl_window* (*create)(int x, int y, int width, int height, int min_width, int min_height, int style,
-                              WIN_ogl_window* share);
-    void (*destroy)(WIN_ogl_window* window);
-    void (*set_current)(WIN_ogl_window* window);
-    void (*swap)(WIN_ogl_window* window);
-    void (*set_vsync)(WIN_ogl_window* window, int on);
-    // The FSAA level the last creation obtained (0 none).
-    int (*get_actual_fsaa)();
-    WIN_ogl_context* (*context_create_with_window)(WIN_ogl_window* window);
-    // Makes a context from context_create_with_window current on the calling thread (on a small off-screen
-    // surface); false when it cannot (WIN_ogl_context_attach_to_thread).
-    bool (*context_attach_to_thread)(WIN_ogl_context* context);
-    // The shell's delegate for window `index`, built and given to the window; and its removal.
-    nimbrel_window_delegate* (*make_delegate)(WIN_ogl_window* window, int index);
-    void (*delete_delegate)(nimbrel_window_delegate* delegate);
-    // The monitor's current size; 0 for what cannot be read (MACIBM_get_res_now).
-    void (*get_res_now)(int& width, int& height);
-};
-
-// Installs the hooks (null removes them); the getter returns the installed ones.
-void OGL_set_window_hooks(const OGL_window_hooks* hooks);
-const OGL_window_hooks* OGL_get_window_hooks();
 
 // Where and how large a new window is, from the monitor's size (0 or less when unknown), the requested
 // size and the offset options. When the requested size did not fit, `refitted` is set, `log_line` holds

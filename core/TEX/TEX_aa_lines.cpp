@@ -1,12 +1,10 @@
 #include "core/TEX/TEX_aa_lines.h"
 
 #include "core/TEX/TEX_gl.h"
-#include "core/TEX/tman.h"
 
 #include <cmath>
 
-static constexpr int WIDTH = 256, HEIGHT = 128, LEVELS = 9;
-static constexpr int FLAGS = 0x200443; // GL_ALPHA, mipmaps, no DDS preference, resolution setting ignored
+static constexpr int WIDTH = AA_LINES_WIDTH, HEIGHT = AA_LINES_HEIGHT, LEVELS = 9;
 
 unsigned char circle_func(float x, float y, float w)
 {
@@ -43,10 +41,8 @@ static void draw_level(unsigned char* out, int w, int n)
     }
 }
 
-void setup_texture(int ref)
+void upload_aa_lines()
 {
-    tman.load_texture_mem_idx(ref, FLAGS, nullptr, WIDTH, HEIGHT, 1, "aa-lines");
-    tman.bind_ref(ref, 0, 0);
     static unsigned char picture[WIDTH * HEIGHT];
     for (int i = 0; i < LEVELS; ++i)
     {

@@ -7,8 +7,13 @@
 //
 // Threads: main thread, with the GL context current.
 
-// Builds (or refills in place) the texture at manual ref `ref` and uploads its nine levels.
-void setup_texture(int ref);
+// The texture's size and load flags (GL_ALPHA, mipmaps, no DDS preference, resolution setting ignored).
+constexpr int AA_LINES_WIDTH = 256, AA_LINES_HEIGHT = 128;
+constexpr int AA_LINES_FLAGS = 0x200443;
+
+// Draws the nine levels and uploads them into the texture bound on unit 0, which the manager has made (or
+// kept, to be refilled in place) at the texture's size and flags.
+void upload_aa_lines();
 
 // The byte value of the disc of radius 0.25 around (0.5, 0.5) at (x, y), with a linear edge `w` wide; 127
 // when `w` is 0.

@@ -1,7 +1,6 @@
 #include "core/TEX/TEX_bind.h"
 
 #include "core/TEX/TEX_gl.h"
-#include "core/TEX/tman.h"
 #include "core/memory/UTL_stat.h"
 
 #include <array>
@@ -21,6 +20,8 @@ static constexpr unit_cache nothing_bound()
 
 static unit_cache o_tex_2d = nothing_bound(), o_tex_3d = nothing_bound(), o_tex_cu = nothing_bound(),
                   o_tex_2a = nothing_bound();
+
+unsigned g_blank_gray = 0;
 
 UTL_stat gKillTex("perf/kill_tex", STAT_SETTING, 0.0f);
 

@@ -12,6 +12,9 @@
 // "perf/kill_tex" is non-zero, every name but 451 is replaced by the blank grey texture (g_blank_gray).
 void TEX_bind_ref(int name, int unit, int spare, unsigned target);
 
+// The GL name of the blank grey texture (ref 3), which the texture manager (tman.h) loads; 0 until then.
+extern unsigned g_blank_gray;
+
 // Forgets every remembered binding, so that the next bind on any unit and target reaches GL.
 void TEX_reset_bind();
 

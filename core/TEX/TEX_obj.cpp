@@ -3,7 +3,6 @@
 #include "core/TEX/TEX_bind.h"
 #include "core/TEX/TEX_gl.h"
 #include "core/TEX/TEX_upload.h"
-#include "core/TEX/tman.h"
 #include "core/files/xmap.h"
 #include "core/memory/UTL_memory.h"
 #include "core/thread/THREAD_layer.h"
@@ -16,6 +15,7 @@
 #include <cstdlib>
 #include <deque>
 
+static std::atomic<const TEX_manager_hooks*> s_manager_hooks{nullptr};
 static std::atomic<int> total_texes_ctr{0};
 static std::atomic<int> loaded_texes_ctr{0};
 
@@ -139,6 +139,11 @@ void TEX_obj::nuke_all_refs() {}
 // ---------------------------------------------------------------------------------------------------
 // Reference counting
 
+void TEX_set_manager_hooks(const TEX_manager_hooks* hooks)
+{
+    s_manager_hooks.store(hooks);
+}
+
 void TEX_obj::retain()
 {
     if (ref_count.fetch_add(1) + 1 <= 0)
@@ -149,7 +154,8 @@ void TEX_obj::release_kill()
 {
     if (ref_count.fetch_sub(1) != 1)
         return;
-    tman.unregister_one_texture(this);
+    if (const TEX_manager_hooks* manager = s_manager_hooks.load())
+        manager->unregister(this);
     delete this;
 }
 
@@ -318,8 +324,9 @@ static bool stays_inside(const std::string& relative)
 bool TEX_field::set(const std::string& folder, const std::string& new_path, int new_flags)
 {
     TEX_obj* loaded_tex = nullptr;
-    if (stays_inside(new_path))
-        loaded_tex = tman.load_texture_obj(tex_fail_silent, new_flags, 2, folder + new_path, 1);
+    const TEX_manager_hooks* manager = s_manager_hooks.load();
+    if (manager != nullptr && stays_inside(new_path))
+        loaded_tex = manager->load(tex_fail_silent, new_flags, 2, folder + new_path, 1);
     if (loaded_tex != nullptr && loaded_tex->loaded.load() == 1 && loaded_tex->vram == 0)
     {
         loaded_tex->release_kill();

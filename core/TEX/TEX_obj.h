@@ -149,6 +149,20 @@ int tex_want_red();
 // The GL target of a flags word's texture kind.
 unsigned TEX_target_of_flags(int flags);
 
+// What the texture objects ask of the texture manager above them (tman.h), which installs these when the
+// program is loaded. Without them a released texture has no manager to leave, and a field loads nothing.
+struct TEX_manager_hooks
+{
+    // Removes the texture from the manager's tables, before release_kill deletes it.
+    void (*unregister)(TEX_obj* tex);
+    // Loads or shares a texture file (tman_class::load_texture_obj).
+    TEX_obj* (*load)(tex_fail_mode fail_mode, int flags, int load_time, const std::string& path, int depth);
+};
+
+// Installs `hooks` (null removes them); they must live until they are replaced. Any thread, before
+// textures are loaded.
+void TEX_set_manager_hooks(const TEX_manager_hooks* hooks);
+
 // A texture-valued field of a data record: the path as the record stores it and the texture, whose one
 // reference the field owns.
 class TEX_field

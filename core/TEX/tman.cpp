@@ -14,7 +14,24 @@
 #include <cstring>
 
 tman_class tman;
-unsigned g_blank_gray = 0;
+
+static void unregister_from_manager(TEX_obj* tex)
+{
+    tman.unregister_one_texture(tex);
+}
+
+static TEX_obj* load_through_manager(tex_fail_mode fail_mode, int flags, int load_time,
+                                     const std::string& path, int depth)
+{
+    return tman.load_texture_obj(fail_mode, flags, load_time, path, depth);
+}
+
+static const TEX_manager_hooks s_manager_hooks{unregister_from_manager, load_through_manager};
+
+// The texture objects reach the manager through these from program load on: every texture registered with
+// the manager was made by it, so this file is in every program that has one to unregister.
+[[maybe_unused]] static const bool s_manager_hooks_installed =
+    (TEX_set_manager_hooks(&s_manager_hooks), true);
 bool tman_is_dead = false;
 
 namespace
@@ -494,4 +511,11 @@ void tman_class::TEX_init()
         black_tex = at(1);
     }
     setup_texture(5);
+}
+
+void setup_texture(int ref)
+{
+    tman.load_texture_mem_idx(ref, AA_LINES_FLAGS, nullptr, AA_LINES_WIDTH, AA_LINES_HEIGHT, 1, "aa-lines");
+    tman.bind_ref(ref, 0, 0);
+    upload_aa_lines();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TEX/TEX_bind.h"
 #include "core/TEX/TEX_obj.h"
 
 #include <atomic>
@@ -115,10 +116,12 @@ using tman_show_init_fn = void (*)(const std::string& text);
 void tman_set_show_init_hook(tman_show_init_fn show);
 
 extern tman_class tman;
-// The GL name of the blank grey texture (ref 3); 0 until it is loaded.
-extern unsigned g_blank_gray;
 // Set by the manager's destructor; from then on unregister_one_texture does nothing.
 extern bool tman_is_dead;
+
+// Builds (or refills in place) the anti-aliased line texture "aa-lines" (TEX_aa_lines.h) at manual ref `ref`
+// and uploads its nine levels. Main thread, with the GL context current.
+void setup_texture(int ref);
 
 // The path with every "x/.." step removed where a "/" precedes it ("a/b/../c" gives "a/c"; "a/../b" and
 // "../b" stay).

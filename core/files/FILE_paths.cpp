@@ -1,7 +1,6 @@
 #include "core/files/FILE_paths.h"
 
 #include "core/files/FILE_app_path.h"
-#include "core/files/FILE_ops.h"
 #include "core/types/UTL_mutex.h"
 #include "core/types/hl_constants.h"
 #include "core/types/hl_globals.h"
@@ -214,11 +213,19 @@ std::string path_to_full_beneath(const std::string& root, const std::string& rel
     return path;
 }
 
+// True when something that is not a folder exists at the path, as file_exists of FILE_ops.h answers, which
+// lies above this file's paths.
+static bool names_a_file(const std::string& path)
+{
+    struct stat info;
+    return stat(path_to_full_helper(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
 std::string data_path_to_full_helper(const std::string& name)
 {
     std::string custom = std::string(custom_data_path) + name;
     set_path_to_full(custom);
-    if (file_exists(custom))
+    if (names_a_file(custom))
         return custom;
     return path_to_full_helper(std::string(rsrc_path) + name);
 }

@@ -1,8 +1,8 @@
 #include "core/files/UTL_translate.h"
 
-#include "core/files/UTL_cmdline.h"
 #include "core/memory/UTL_memory.h"
 #include "core/types/UTL_mutex.h"
+#include "core/types/UTL_options.h"
 #include "core/types/hl_globals.h"
 
 #include <cassert>
@@ -220,7 +220,8 @@ void UTL_translate_clear()
 
 void UTL_translate_test_mode_from_cmdline()
 {
-    if (cmdline.has_option("--translate_test"))
+    // Read through the option seam: the command line's reader lies above this file.
+    if (UTL_has_option("--translate_test"))
         g_debug_trans.value = 1.0f;
 }
 

@@ -1,7 +1,7 @@
 #include "core/thread/UTL_threadpool.h"
 
 #include "core/memory/UTL_stat.h"
-#include "core/thread/THREAD_layer.h"
+#include "core/thread/THREAD_launch.h"
 #include "core/thread/UTL_scope_exit.h"
 #include "core/types/UTL_clock.h"
 

@@ -35,26 +35,6 @@ static bool is_scripted_run()
     return UTL_has_option("--fps_test") || UTL_has_option("--qa_script") || UTL_has_option("--script");
 }
 
-static std::string location_text(const alert_record& record)
-{
-    std::string file = record.source;
-    const size_t slash = file.rfind('/');
-    if (slash != std::string::npos)
-        file.erase(0, slash + 1);
-    return stl_printf("(%s:%d)", file.c_str(), record.line);
-}
-
-std::vector<std::string> MACIBM_alert_box_lines(const alert_record& record)
-{
-    const std::string rule = "+" + std::string(79, '-');
-    const std::string location = location_text(record);
-    std::vector<std::string> lines{rule};
-    for (const std::string* text : {&record.line1, &record.line2, &record.line3, &record.line4, &location})
-        lines.push_back("| " + *text);
-    lines.push_back(rule);
-    return lines;
-}
-
 static void log_alert_box(const alert_record& record)
 {
     for (const std::string& line : MACIBM_alert_box_lines(record))
@@ -141,3 +121,15 @@ void __MACIBM_alert(int /*unused*/, const std::string& line1, const std::string&
     else
         boxed_alert(record);
 }
+
+// A failing mutex call is an assertion alert; the locks below hand their failures here.
+static void raise_mutex_failure(int err, const char* title, const char* source, int line)
+{
+    __MACIBM_alert(0, title, stl_printf("err=%f", static_cast<double>(err)), "", "", alert_mode_assert,
+                   source, line);
+}
+
+// Installed at program load. The library's link options ask for this symbol (core/types/CMakeLists.txt), so
+// every program that links the library holds this file and its failing mutex calls raise the alert.
+extern "C" const bool UTL_alert_takes_mutex_failures =
+    (UTL_mutex_set_failure_handler(raise_mutex_failure), true);

@@ -1,32 +1,13 @@
 #pragma once
 
+#include "core/types/UTL_alert_record.h"
+
 #include <functional>
 #include <string>
-#include <vector>
 
 // The one user-facing message box, as every layer raises it. The entry point lives at the bottom so that
 // any layer can call it; what belongs to the platform shell (showing the box, the shutdown) goes through
 // the hooks of core/types/hl_shell.h, which the shell installs at start-up.
-enum MACIBM_alert_mode_t
-{
-    alert_mode_language = 0, // language choice
-    alert_mode_warning = 1,  // logged; the caller continues
-    alert_mode_fatal = 2,    // shut down, exit status 2 (ALERT_FATAL_EXIT_STATUS)
-    alert_mode_assert = 3    // source location shown, shut down, exit status 1
-};
-
-// A fatal alert's exit status: a failure, so that whoever started the program sees that it stopped.
-constexpr int ALERT_FATAL_EXIT_STATUS = 2;
-
-// What the box would show; handed to the recorder that tests install.
-struct alert_record
-{
-    std::string line1, line2, line3, line4;
-    MACIBM_alert_mode_t mode = alert_mode_warning;
-    std::string source;
-    int line = 0;
-};
-
 // Shows an alert. Callable from any thread. The texts are already translated. In a scripted run
 // ("--fps_test", "--qa_script" or "--script") the lines go to the log at level 3 with tag "SYS" and
 // modes 2 and 3 exit with status 1 at once. Otherwise the log is flushed, the box's lines go to the log
@@ -51,7 +32,3 @@ void MACIBM_set_worker_alert_handler(bool (*handler)(const alert_record&));
 // Test seam: every alert that reaches the box is handed to `recorder` (on the alerting thread, under
 // a lock) before the box is shown and before the mode's effect. An empty function removes the recorder.
 void MACIBM_alert_set_recorder(std::function<void(const alert_record&)> recorder);
-
-// The box's text as the log shows it, one entry per line without line end: a rule, the four lines and
-// the source location "(file.cpp:12)", each after "| ", and a closing rule.
-std::vector<std::string> MACIBM_alert_box_lines(const alert_record& record);

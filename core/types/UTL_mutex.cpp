@@ -1,12 +1,22 @@
 #include "core/types/UTL_mutex.h"
 
-#include "core/types/UTL_alert.h"
-#include "core/types/UTL_string.h"
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+static std::atomic<UTL_mutex_failure_handler> s_failure_handler{nullptr};
+
+void UTL_mutex_set_failure_handler(UTL_mutex_failure_handler handler)
+{
+    s_failure_handler.store(handler);
+}
 
 void UTL_mutex_os_check(int err, const char* title)
 {
     if (err == 0)
         return;
-    __MACIBM_alert(0, title, stl_printf("err=%f", static_cast<double>(err)), "", "", alert_mode_assert,
-                   "source_code/core/types/UTL_mutex", __LINE__);
+    if (UTL_mutex_failure_handler handler = s_failure_handler.load())
+        handler(err, title, "source_code/core/types/UTL_mutex", __LINE__);
+    fprintf(stderr, "%s err=%d\n", title, err);
+    abort();
 }

@@ -14,9 +14,16 @@
 // lock guards says so with NIM_GUARDED_BY; a function that expects a lock held says so with
 // NIM_REQUIRES. Every member may be called from any thread.
 
-// Raises the assertion alert (mode 3) that names the failed call `title` and shows the error number when
-// `err` is not 0: a failing mutex call means the program is broken.
+// When `err` is not 0, hands the failed call `title`, the error number and this file's source location to
+// the failure handler: a failing mutex call means the program is broken. The handler does not return.
 void UTL_mutex_os_check(int err, const char* title);
+
+// What a failing mutex call does. The alert (UTL_alert.cpp), which lies above the locks it uses, installs
+// its assertion alert (mode 3) when the program is loaded, and every program that links this library holds
+// it; before that, or once removed, the title and error number go to standard error and the process aborts.
+// Null puts that default back. Any thread.
+using UTL_mutex_failure_handler = void (*)(int err, const char* title, const char* source, int line);
+void UTL_mutex_set_failure_handler(UTL_mutex_failure_handler handler);
 
 // A non-recursive mutex: a pthread mutex that is ready from program start, since it is
 // initialised as a constant, and that needs no destruction, so a mutex at namespace scope can be used

@@ -7,8 +7,8 @@
 // FSAA request to the window layer; the other settings are filled with fixed defaults and values derived
 // from the GL capabilities for the simulator's renderer, and nothing here reads them. Every field is 0 at
 // program load unless its comment gives a value. The record lives at the bottom so that the texture code
-// reads it without a link to the shell; `reno_init`, which needs the GL capability record, is defined with
-// the shell (core/ui/hl_reno.h), which also registers the named statistics.
+// reads it without a link to the shell; what `reno_init` does needs the GL capability record, so the shell
+// installs it (reno_set_init_hook, core/ui/hl_reno.h), and the shell also registers the named statistics.
 //
 // Threads: written on the main thread during start-up, before worker threads load textures; read
 // afterwards without locks.
@@ -17,7 +17,8 @@ class reno_class
 public:
     // Sets the settings from their start values and the GL capabilities (`glExt` must be filled); leaves
     // `diff_FOV`, `default_view`, `view_control`, the vertical-sync setting, the FSAA request and the
-    // texture resolution level alone. Main thread, once, by start-up.
+    // texture resolution level alone. Runs the hook of reno_set_init_hook, which every program that links
+    // the shell has; without it, nothing. Main thread, once, by start-up.
     void reno_init();
     // Does nothing.
     void reno_wind() {}
@@ -58,3 +59,8 @@ public:
 };
 
 extern reno_class reno;
+
+// What reno_init does to the record it is called on. The shell installs it at program load
+// (core/ui/hl_reno.cpp); null removes it. Main thread.
+using reno_init_hook = void (*)(reno_class& settings);
+void reno_set_init_hook(reno_init_hook hook);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/types/UTL_alert.h"
+#include "core/types/UTL_alert_record.h"
 
 // What the layers below the platform shell ask of it. The shell installs its hooks at start-up
 // (MACIBM_init, core/ui/hl_startup.h); until then, and in programs that never start the shell, the

@@ -4,8 +4,8 @@
 
 // The legacy window state: which legacy window is open, with its size and offset in UI units, the screen's
 // pixel size, the window-mode settings and the UI scale. The record lives here, at the bottom, so that the
-// render layer and the shell read its fields without a link to the legacy UI; the window table and
-// `start_win` live with the legacy UI (core/ui/legacy/wins.cpp), and only programs that link it call them.
+// render layer and the shell read its fields without a link to the legacy UI; the window table and what
+// `start_win` does live with the legacy UI (core/ui/legacy/wins.cpp), which installs it as a hook.
 //
 // Threads: main thread only.
 
@@ -26,9 +26,11 @@ public:
     // The main window (0) at 800 by 600 units, windowed at 800 by 600 pixels.
     wins_class();
 
-    // Opens window `id` (core/ui/legacy/wins.cpp): its size and English title from the window table (the
-    // screen's size and the title left as it was for window 0 and ids not in the table), centred on the
-    // screen; resets the pointer buttons, the wheel, the open menu and the mouse-over help for it.
+    // Opens window `id` through the hook of wins_set_start_hook, which every program that links the legacy
+    // UI has (core/ui/legacy/wins.cpp): its size and English title from the window table (the screen's
+    // size and the title left as it was for window 0 and ids not in the table), centred on the screen;
+    // resets the pointer buttons, the wheel, the open menu and the mouse-over help for it. Without the
+    // hook, nothing.
     void start_win(int id);
 
     int current_id() const { return open_win; }
@@ -58,3 +60,8 @@ public:
 };
 
 extern wins_class wins;
+
+// What start_win does to the record it is called on. The legacy UI installs it at program load
+// (core/ui/legacy/wins.cpp); null removes it.
+using wins_start_hook = void (*)(wins_class& record, int id);
+void wins_set_start_hook(wins_start_hook hook);

@@ -29,13 +29,18 @@ UTL_stat _draw_scattering(&reno.draw_scattering, "reno/draw_scattering", STAT_SE
 UTL_stat _use_bump_maps(&reno.use_bump_maps, "reno/use_bump_maps", STAT_SETTING);
 UTL_stat _use_detail_textures(&reno.use_detail_textures, "reno/use_detail_textures", STAT_SETTING);
 
-void reno_class::reno_init()
+static void init_from_gl(reno_class& settings)
 {
-    aniso_filter = std::min(static_cast<int>(glExt.max_aniso), RENO_MAX_ANISO);
-    draw_for_05 = draw_objs_06 = draw_vecs_03 = draw_planet = draw_view_ind = draw_gload = 1;
-    comp_texes = sloped_runways = use_bump_maps = use_detail_textures = 1;
-    LOD_bias_rat = 1.0f;
-    draw_cars_05 = draw_reflect_water05 = draw_HDR = draw_scattering = 0;
+    settings.aniso_filter = std::min(static_cast<int>(glExt.max_aniso), RENO_MAX_ANISO);
+    settings.draw_for_05 = settings.draw_objs_06 = settings.draw_vecs_03 = settings.draw_planet =
+        settings.draw_view_ind = settings.draw_gload = 1;
+    settings.comp_texes = settings.sloped_runways = settings.use_bump_maps = settings.use_detail_textures = 1;
+    settings.LOD_bias_rat = 1.0f;
+    settings.draw_cars_05 = settings.draw_reflect_water05 = settings.draw_HDR = settings.draw_scattering = 0;
     const int full_shaders = glExt.first_gen_shaders ? 0 : 1;
-    draw_detail_apt_03 = draw_volume_fog01 = draw_per_pix_liting = full_shaders;
+    settings.draw_detail_apt_03 = settings.draw_volume_fog01 = settings.draw_per_pix_liting = full_shaders;
 }
+
+// Installed at program load. The shell's link options ask for this symbol (core/ui/CMakeLists.txt), so every
+// program that links the shell holds this file.
+extern "C" const bool hl_reno_init_installed = (reno_set_init_hook(init_from_gl), true);

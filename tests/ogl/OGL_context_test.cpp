@@ -1,5 +1,6 @@
 // labels: unit
 #include "core/OGL/OGL_context.h"
+#include "core/OGL/OGL_window_set.h"
 
 #include "core/ui/alrt.h"
 

@@ -13,6 +13,7 @@
 #include "core/sockets/PCSBSocket.h"
 #include "core/thread/THREAD_layer.h"
 #include "core/thread/UTL_log.h"
+#include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_shell.h"
 

@@ -9,6 +9,8 @@ Reads the file that cmake/nim_layers.cmake writes at generation time:
     source <target> <file>                      a source file of a target, relative to the root
     headless <target>                           a target that must never reach a windowed one
     windowed <target>                           a target of the shell or the window (or X11 and GL)
+    archive <library> <file>                    the built archive of a static library
+    nm <program>                                the symbol lister that reads the archives
 A link to a name that is not a target of the project (a system or imported library) is ignored, and so
 are the markers of the folder a link was made from ("::@..."); "$<LINK_ONLY:x>" counts as a link to x.
 Executables without a layer sit above every layer; any other target needs one. Each link must go to a
@@ -22,12 +24,24 @@ path taken from the root) of a library's file must name a file of the same libra
 of no library.
 
 A headless target must not reach a windowed one through links, transitively, nor through an include of a
-library's file. Prints every fault and exits with status 1 when there is one, else prints a summary and
+library's file.
+
+Within one folder the modules (a module is x.h with x.cpp, either alone) must not include each other in a
+cycle: an include of a file of the same folder is an edge from the including module to the included one,
+and every strongly connected part of more than one module is a fault, or a warning in the folders of
+UNTANGLING.
+
+A static library's undefined symbols must be defined in itself, in a library of a lower layer, or in no
+library of the project (the system's and outside libraries' symbols, and those of SYSTEM_OVERRIDES). The
+archives are read with `nm -C`; an archive that has not been built yet is skipped, and said so.
+
+Prints every warning and fault and exits with status 1 when there is a fault, else prints a summary and
 exits with status 0.
 """
 
 import os
 import re
+import subprocess
 import sys
 from collections import deque
 
@@ -35,6 +49,18 @@ LINK_ONLY = re.compile(r"^\$<LINK_ONLY:(.*)>$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_EXTENSIONS = (".c", ".cc", ".cpp")
 CHECKED_EXTENSIONS = SOURCE_EXTENSIONS + (".h", ".hpp")
+
+# The folders whose modules still include each other in cycles, being untangled: their cycles are printed as
+# warnings. Take a folder off once its cycles are gone, so that a new one fails the check.
+UNTANGLING = ("app/Installer-f", "app/Installer-f/engine", "core/GUI", "core/ui", "external/WIN",
+              "tools/gallery")
+
+# The system's symbols that a library of ours defines in place of the system's own on purpose (the shell's
+# smashed-stack handler, core/ui/hl_stack_guard.h): a lower library that uses one gets the system's.
+SYSTEM_OVERRIDES = ("__stack_chk_fail",)
+
+# A line of `nm -C`: an optional value, the symbol's type letter, the (demangled) name.
+NM_SYMBOL = re.compile(r"^[0-9a-fA-F]*\s+(\S)\s(.+)$")
 
 
 def link_names(field):
@@ -56,6 +82,8 @@ class Graph:
         self.folders = {}  # library -> folder relative to the root
         self.sources = {}  # file relative to the root -> [targets listing it]
         self.headless, self.windowed = [], []
+        self.archives = {}  # static library -> its built archive
+        self.nm = "nm"
         self._includes = None
 
     def includes(self):
@@ -63,6 +91,14 @@ class Graph:
         if self._includes is None:
             self._includes = read_includes(self)
         return self._includes
+
+    def list_symbols(self, archive):
+        """The output of `nm -C` on the archive; raises OSError when nm fails."""
+        run = subprocess.run([self.nm, "-C", archive], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             universal_newlines=True, check=False)
+        if run.returncode != 0:
+            raise OSError("%s -C %s: %s" % (self.nm, archive, run.stderr.strip() or "failed"))
+        return run.stdout
 
 
 def read_line(graph, fields, line):
@@ -83,6 +119,10 @@ def read_line(graph, fields, line):
             graph.sources.setdefault(path, []).append(fields[1])
     elif kind in ("headless", "windowed") and len(fields) == 2:
         getattr(graph, kind).append(fields[1])
+    elif kind == "archive" and len(fields) >= 3:
+        graph.archives[fields[1]] = line.strip().split(None, 2)[2]
+    elif kind == "nm" and len(fields) >= 2:
+        graph.nm = line.strip().split(None, 1)[1]
     else:
         return False
     return True
@@ -195,6 +235,165 @@ def read_includes(graph):
     return found
 
 
+def resolve_include(graph, path, included):
+    """The included file relative to the root (from the root first, then from the including file's
+    folder), or None when it is no file of the tree."""
+    for candidate in (included, os.path.join(os.path.dirname(path), included)):
+        candidate = os.path.normpath(candidate)
+        if not candidate.startswith("..") and os.path.isfile(os.path.join(graph.root, candidate)):
+            return candidate
+    return None
+
+
+def checked_folders(graph):
+    """The folders that hold a library's files or a listed source, relative to the root, sorted."""
+    folders = {os.path.dirname(path) for path in library_files(graph)}
+    folders.update(os.path.dirname(path) for path in graph.sources
+                   if path.endswith(CHECKED_EXTENSIONS) and not path.startswith(".."))
+    return sorted(folder for folder in folders if os.path.isdir(os.path.join(graph.root, folder)))
+
+
+def module_edges(graph, folder):
+    """module -> {included module: how} between the modules of one folder, a module being a file name
+    without its extension; how is the first include that makes the edge, as "file:line"."""
+    edges = {}
+    names = sorted(name for name in os.listdir(os.path.join(graph.root, folder))
+                   if name.endswith(CHECKED_EXTENSIONS))
+    for name in names:
+        module = os.path.splitext(name)[0]
+        edges.setdefault(module, {})
+        path = os.path.normpath(os.path.join(folder, name))
+        for number, included in included_paths(os.path.join(graph.root, path)):
+            found = resolve_include(graph, path, included)
+            if found is None or os.path.dirname(found) != os.path.normpath(folder):
+                continue
+            target = os.path.splitext(os.path.basename(found))[0]
+            if target != module:
+                edges[module].setdefault(target, "%s:%d" % (name, number))
+    return edges
+
+
+def strong_parts(edges):
+    """The strongly connected parts of the graph with more than one name, each sorted, in order of their
+    first name (Tarjan's algorithm, without recursion)."""
+    index, low, on_stack, stack, parts = {}, {}, set(), [], []
+    for start in sorted(edges):
+        if start in index:
+            continue
+        work = [(start, iter(sorted(edges.get(start, {}))))]
+        index[start] = low[start] = len(index)
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            name, targets = work[-1]
+            target = next(targets, None)
+            if target is not None:
+                if target not in index:
+                    index[target] = low[target] = len(index)
+                    stack.append(target)
+                    on_stack.add(target)
+                    work.append((target, iter(sorted(edges.get(target, {})))))
+                elif target in on_stack:
+                    low[name] = min(low[name], index[target])
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[name])
+            if low[name] == index[name]:
+                part = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    part.append(member)
+                    if member == name:
+                        break
+                if len(part) > 1:
+                    parts.append(sorted(part))
+    return sorted(parts)
+
+
+def cycle_through(edges, part):
+    """The shortest cycle from the part's first module back to it, as text with the includes."""
+    first, members = part[0], set(part)
+    came_from = {first: None}
+    queue = deque([first])
+    while queue:
+        name = queue.popleft()
+        for target, how in sorted(edges[name].items()):
+            if target == first:
+                steps = [(target, how)]
+                while came_from[name] is not None:
+                    steps.append((name, came_from[name][1]))
+                    name = came_from[name][0]
+                return first + "".join(" -> %s (%s)" % step for step in reversed(steps))
+            if target in members and target not in came_from:
+                came_from[target] = (name, how)
+                queue.append(target)
+    return first
+
+
+def module_cycles(graph):
+    """(folder, text) of every include cycle between the modules of one folder."""
+    found = []
+    if graph.root is None:
+        return found
+    for folder in checked_folders(graph):
+        edges = module_edges(graph, folder)
+        for part in strong_parts(edges):
+            found.append((folder, "include cycle in %s between %d modules: %s; for one: %s"
+                          % (folder, len(part), " ".join(part), cycle_through(edges, part))))
+    return found
+
+
+def parse_nm(text):
+    """(defined, undefined): the names of the global symbols that the `nm -C` text defines, and of those
+    it uses without defining them (weak references left out)."""
+    defined, undefined = set(), set()
+    for line in text.splitlines():
+        match = NM_SYMBOL.match(line)
+        if not match:
+            continue
+        kind, name = match.groups()
+        if kind == "U":
+            undefined.add(name)
+        elif kind.isupper() and kind != "N" or kind in ("u", "i"):
+            defined.add(name)
+    return defined, undefined - defined
+
+
+def read_symbols(graph):
+    """({library: (defined, undefined)} of every built archive, [the libraries not built], [faults])."""
+    symbols, missing, faults = {}, [], []
+    for library, archive in sorted(graph.archives.items()):
+        if not os.path.isfile(archive):
+            missing.append(library)
+            continue
+        try:
+            symbols[library] = parse_nm(graph.list_symbols(archive))
+        except OSError as error:
+            faults.append("cannot read the symbols of %s: %s" % (library, error))
+    return symbols, missing, faults
+
+
+def check_symbols(graph, rank_of):
+    symbols, missing, faults = read_symbols(graph)
+    definers = {}
+    for library, (defined, undefined) in symbols.items():
+        for name in defined:
+            definers.setdefault(name, []).append(library)
+    for library in sorted(symbols):
+        rank = rank_of.get(library)
+        if rank is None:
+            continue
+        for name in sorted(symbols[library][1].difference(SYSTEM_OVERRIDES)):
+            holders = sorted(definers.get(name, []), key=lambda other: (rank_of.get(other, -1), other))
+            if holders and all(rank_of.get(other, -1) >= rank for other in holders):
+                faults.append("%s (layer %d) uses %s, defined in %s, which is not below it"
+                              % (library, rank, name, ", ".join("%s (layer %d)" % (other, rank_of[other])
+                                                              for other in holders if other in rank_of)))
+    return faults, missing
+
+
 def check_links(graph, rank_of):
     faults = []
     ours = {name: [t for t in listed if t in graph.types] for name, listed in graph.links.items()}
@@ -258,8 +457,8 @@ def check_headless(graph):
     return faults
 
 
-def check(graph):
-    """The faults of the graph, as texts; empty when the layering holds."""
+def review(graph):
+    """(faults, warnings) of the graph, as texts; no faults when the layering holds."""
     faults = []
     top = max(graph.ranks.values(), default=0) + 1
     rank_of = {}
@@ -270,7 +469,19 @@ def check(graph):
             rank_of[name] = top
         else:
             faults.append("%s (%s) has no layer in cmake/nim_layers.cmake" % (name, kind))
-    return faults + check_links(graph, rank_of) + check_includes(graph, rank_of) + check_headless(graph)
+    faults += check_links(graph, rank_of) + check_includes(graph, rank_of) + check_headless(graph)
+    cycles = module_cycles(graph)
+    faults += [text for folder, text in cycles if folder not in UNTANGLING]
+    symbol_faults, missing = check_symbols(graph, rank_of)
+    faults += symbol_faults
+    warnings = ["still being untangled: " + text for folder, text in cycles if folder in UNTANGLING]
+    warnings += ["%s is not built yet: its symbols are not checked" % library for library in missing]
+    return faults, warnings
+
+
+def check(graph):
+    """The faults of the graph, as texts; empty when the layering holds."""
+    return review(graph)[0]
 
 
 def main(argv):
@@ -279,15 +490,19 @@ def main(argv):
         return 2
     with open(argv[1], encoding="utf-8") as graph_file:
         graph = read_graph(graph_file.read().splitlines())
-    faults = check(graph)
+    faults, warnings = review(graph)
+    for warning in warnings:
+        print("layers: warning: " + warning)
     for fault in faults:
         print("layers: " + fault)
     if faults:
         return 1
     count = sum(1 for listed in graph.links.values() for target in listed if target in graph.types)
+    folders = len(checked_folders(graph)) if graph.root else 0
     print("layers: %d targets, %d links between them, %d includes between libraries, every one goes down; "
-          "headless: %s" % (len(graph.types), count, len(graph.includes()),
-                            " ".join(sorted(set(graph.headless))) or "none"))
+          "headless: %s; modules of %d folders checked for include cycles; symbols of %d archives checked"
+          % (len(graph.types), count, len(graph.includes()), " ".join(sorted(set(graph.headless))) or "none",
+             folders, sum(1 for archive in graph.archives.values() if os.path.isfile(archive))))
     return 0
 
 

@@ -28,33 +28,37 @@ static void clear_buttons()
     mnw.wheel_clicks = 0;
 }
 
-void wins_class::start_win(int id)
+static void start_legacy_win(wins_class& record, int id)
 {
     BTN_begin_focus_ring();
     plot_init_lights = 1;
     help.mouse_help_per_wind(id);
     if (OGL_current_ctx_for_thread() != nullptr)
         OGL_viewport(2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1);
-    win_w = static_cast<float>(scr_w);
-    win_h = static_cast<float>(scr_h);
-    float room_w = win_w;
-    const float room_h = win_h;
+    record.win_w = static_cast<float>(record.scr_w);
+    record.win_h = static_cast<float>(record.scr_h);
+    float room_w = record.win_w;
+    const float room_h = record.win_h;
     if (const wins_window_entry* entry = wins_table_entry(id))
     {
         if (entry->title != nullptr)
             mnw.win_title = entry->title;
-        win_w = entry->width;
-        win_h = entry->height;
+        record.win_w = entry->width;
+        record.win_h = entry->height;
     }
     BTN_unfocus_any();
     mbar.open_menu = -1;
-    open_win = id;
-    win_id = id;
+    record.open_win = id;
+    record.win_id = id;
     // A screen two to three times as wide as high centres the window in its left half.
     if (room_w > 2 * room_h && room_w < 3 * room_h)
         room_w /= 2;
-    win_x = centred_offset(room_w, win_w);
+    record.win_x = centred_offset(room_w, record.win_w);
     clear_buttons();
-    win_y = centred_offset(room_h, win_h);
+    record.win_y = centred_offset(room_h, record.win_h);
     mbar.mbar_init_popup();
 }
+
+// Installed at program load. The legacy UI's link options ask for this symbol
+// (core/ui/legacy/CMakeLists.txt), so every program that links the legacy UI holds this file.
+extern "C" const bool wins_start_win_installed = (wins_set_start_hook(start_legacy_win), true);
