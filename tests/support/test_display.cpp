@@ -22,9 +22,10 @@ bool test_display_missing(std::string* why)
         *why = "cannot open the X display DISPLAY=" + std::string(name) + ": " + k_how;
         return true;
     }
-    // Closed at once: a connection kept to the end of the run lets the leak checker trip over the GL
-    // driver's thread-local blocks at exit. The X server of ./test.sh runs with -noreset, so closing what
-    // may be its only connection never makes it refuse the test's own while it resets.
-    XCloseDisplay(display);
+    // Kept open for the whole run: closing the server's only connection would make an X server that resets
+    // when its last client leaves refuse the test's own connection while it resets. Between test programs
+    // the server still resets, so no program sees what the one before it left behind.
+    static Display* s_kept_open = display;
+    (void)s_kept_open;
     return false;
 }

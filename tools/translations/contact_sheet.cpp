@@ -9,6 +9,8 @@
 //
 // Usage: DISPLAY=:N build/bin/translations_contact_sheet <source folder>
 #include "tests/app/window_wizard.h"
+#include "tests/support/fault_server.h"
+#include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
 #include "tools/art/art_canvas.h"
 #include "tools/art/art_text.h"
@@ -131,6 +133,25 @@ bool shoot_walk(x_checker& x, const demo_servers& servers, const language& lang,
     return finished;
 }
 
+// The demo release installs faster than a grab: its payloads come from a server of ours, which holds one of
+// them back for a moment, so that every walk shows the install screen. The server list names it instead of
+// the release's own server.
+bool hold_one_payload(FaultServer& slow, const demo_servers& servers)
+{
+    if (!slow.start() ||
+        !slow.set_rule("/" + servers.release_dir + "/Airfoils/airfoil_001.afl.zip",
+                       {"/stall/1.5/" + servers.release_dir + "/Airfoils/airfoil_001.afl.zip"}))
+        return false;
+    const std::string list_rel = "webroot/_lookup_10_/server_list_10.txt";
+    std::string list = test_read_file(servers.work + list_rel);
+    const std::string own_line = "SERVER " + servers.lookup_host + "\n";
+    const size_t at = list.find(own_line);
+    if (at == std::string::npos)
+        return false;
+    list.replace(at, own_line.size(), "SERVER 127.0.0.1:" + std::to_string(slow.port()) + "\n");
+    return test_write_file(servers.work + list_rel, list);
+}
+
 canvas make_sheet(const std::vector<std::vector<x_picture>>& shots, art_font& font, art_font& bold)
 {
     constexpr int margin = 30, gap = 16, caption_h = 24, title_h = 50, shrink = 2;
@@ -192,6 +213,9 @@ int main(int argc, char** argv)
                          servers.output.c_str());
             return 1;
         }
+        FaultServer slow(servers.work + "webroot/");
+        if (!hold_one_payload(slow, servers))
+            std::fprintf(stderr, "the payloads come straight from the demo's server: %s\n", slow.error().c_str());
         std::vector<std::vector<x_picture>> shots;
         for (const language& lang : k_languages_shown)
         {
