@@ -185,7 +185,10 @@ TEST_F(ChecksumDriver, AFileThatCannotBeReadIsReportedByItsPath)
 
 TEST_F(ChecksumDriver, AResultTakenByAWaitIsNeitherLostNorWaitedForTwice)
 {
-    add_matching_files(400);
+    // Far more rows than the two queues and the workers hold: one call feeds until the request queue is
+    // full and drains what has come back, so it can never end the pass (with 400 rows a slow caller under
+    // ThreadSanitizer saw every result come back within its first call).
+    add_matching_files(3000);
     int next_row = 0;
     float progress = 0;
     ASSERT_EQ(checksum_directory(next_row, 0, progress), INS_CHECKSUM_BUSY);
