@@ -20,7 +20,7 @@
 #include "external/WIN/WIN_window.h"
 #include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
-#include "tools/gallery/gallery_xc_screens.h"
+#include "tools/gallery/gallery_form_screen.h"
 
 #include <GL/gl.h>
 #include <X11/keysym.h>

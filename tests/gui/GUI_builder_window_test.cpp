@@ -8,7 +8,7 @@
 #include "core/TEX/colr.h"
 #include "tests/support/test_support.h"
 #include "tests/support/x_program.h"
-#include "tools/gallery/gallery_xc_screens.h"
+#include "tools/gallery/gallery_form_screen.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -16,7 +16,7 @@
 #include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
 #include "tools/art/nim_art_layout.h"
-#include "tools/gallery/gallery_xh_screens.h"
+#include "tools/gallery/gallery_carousel_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "external/WIN/WIN_window.h"
 #include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
-#include "tools/gallery/gallery_xf_screens.h"
+#include "tools/gallery/gallery_dials_screen.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -12,7 +12,7 @@
 #include "external/WIN/WIN_window.h"
 #include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
-#include "tools/gallery/gallery_xg_screens.h"
+#include "tools/gallery/gallery_windows_screen.h"
 
 #include <gtest/gtest.h>
 

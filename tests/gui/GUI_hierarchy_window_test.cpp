@@ -18,7 +18,7 @@
 #include "tests/gui/editor_text_support.h"
 #include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
-#include "tools/gallery/gallery_ye_screens.h"
+#include "tools/gallery/gallery_hierarchy_screen.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

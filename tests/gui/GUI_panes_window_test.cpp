@@ -16,7 +16,7 @@
 #include "external/WIN/WIN_window.h"
 #include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
-#include "tools/gallery/gallery_xa_screens.h"
+#include "tools/gallery/gallery_panes_screen.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 #include "tests/gui/editor_text_support.h"
 #include "tests/gui/gallery_window_fixture.h"
 #include "tests/support/x_program.h"
-#include "tools/gallery/gallery_yd_screens.h"
+#include "tools/gallery/gallery_properties_screen.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

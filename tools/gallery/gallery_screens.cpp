@@ -1,7 +1,7 @@
 #include "tools/gallery/gallery_screens.h"
 
 #include "tools/gallery/gallery_controls.h"
-#include "tools/gallery/gallery_xa_screens.h"
+#include "tools/gallery/gallery_panes_screen.h"
 
 #include "core/GUI/GUI_container.h"
 #include "core/GUI/GUI_decorators.h"
@@ -10,16 +10,16 @@
 #include "core/GUI/GUI_row_col.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/TEX/tman.h"
+#include "tools/gallery/gallery_carousel_screen.h"
+#include "tools/gallery/gallery_choices_screen.h"
 #include "tools/gallery/gallery_content_screens.h"
-#include "tools/gallery/gallery_xb_screens.h"
-#include "tools/gallery/gallery_xc_screens.h"
-#include "tools/gallery/gallery_xd_screens.h"
-#include "tools/gallery/gallery_xe_screens.h"
-#include "tools/gallery/gallery_xf_screens.h"
-#include "tools/gallery/gallery_xg_screens.h"
-#include "tools/gallery/gallery_xh_screens.h"
-#include "tools/gallery/gallery_yd_screens.h"
-#include "tools/gallery/gallery_ye_screens.h"
+#include "tools/gallery/gallery_dials_screen.h"
+#include "tools/gallery/gallery_fields_screen.h"
+#include "tools/gallery/gallery_form_screen.h"
+#include "tools/gallery/gallery_hierarchy_screen.h"
+#include "tools/gallery/gallery_properties_screen.h"
+#include "tools/gallery/gallery_tabs_screen.h"
+#include "tools/gallery/gallery_windows_screen.h"
 
 #include <GL/gl.h>
 

@@ -1,4 +1,4 @@
-#include "tools/gallery/gallery_yd_screens.h"
+#include "tools/gallery/gallery_properties_screen.h"
 
 #include "tools/gallery/gallery_screens.h"
 

@@ -1,4 +1,4 @@
-#include "tools/gallery/gallery_xf_screens.h"
+#include "tools/gallery/gallery_dials_screen.h"
 
 #include "core/GUI/GUI_builder.h"
 #include "core/GUI/GUI_switch.h"

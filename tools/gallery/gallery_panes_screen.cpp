@@ -1,4 +1,4 @@
-#include "tools/gallery/gallery_xa_screens.h"
+#include "tools/gallery/gallery_panes_screen.h"
 
 #include "core/GUI/GUI_builder.h"
 #include "core/GUI/GUI_splitter.h"

@@ -1,4 +1,4 @@
-#include "tools/gallery/gallery_xc_screens.h"
+#include "tools/gallery/gallery_form_screen.h"
 
 #include "core/GUI/GUI_builder.h"
 #include "core/GUI/GUI_utils.h"

@@ -1,4 +1,4 @@
-#include "tools/gallery/gallery_xh_screens.h"
+#include "tools/gallery/gallery_carousel_screen.h"
 
 #include "core/GUI/GUI_carousel.h"
 #include "tools/gallery/gallery_content_screens.h"

@@ -1,4 +1,4 @@
-#include "tools/gallery/gallery_xe_screens.h"
+#include "tools/gallery/gallery_choices_screen.h"
 
 #include "core/GUI/GUI_builder.h"
 #include "core/GUI/GUI_utils.h"

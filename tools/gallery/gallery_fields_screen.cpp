@@ -1,4 +1,4 @@
-#include "tools/gallery/gallery_xd_screens.h"
+#include "tools/gallery/gallery_fields_screen.h"
 
 #include "core/GUI/GUI_builder.h"
 #include "core/GUI/GUI_edit_text.h"

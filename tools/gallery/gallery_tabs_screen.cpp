@@ -1,4 +1,4 @@
-#include "tools/gallery/gallery_xb_screens.h"
+#include "tools/gallery/gallery_tabs_screen.h"
 
 #include "core/GUI/GUI_builder.h"
 #include "core/GUI/GUI_drawer.h"

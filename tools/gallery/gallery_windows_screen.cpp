@@ -1,4 +1,4 @@
-#include "tools/gallery/gallery_xg_screens.h"
+#include "tools/gallery/gallery_windows_screen.h"
 
 #include "tools/gallery/gallery_screens.h"
 

@@ -1,4 +1,4 @@
-#include "tools/gallery/gallery_ye_screens.h"
+#include "tools/gallery/gallery_hierarchy_screen.h"
 
 #include "tools/gallery/gallery_screens.h"
 
