@@ -14,6 +14,7 @@
 
 #if __has_include("algo_bench_lines.h")
 #include "algo_bench_lines.h"
+#include "bench/bench_figures.h"
 #define ALGO_BENCH_HAS_LINES 1
 #endif
 
@@ -31,39 +32,6 @@
 
 namespace
 {
-
-double median_seconds(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-    {
-        const double start = UTL_monotonic_seconds();
-        work();
-        times.push_back(UTL_monotonic_seconds() - start);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-// The slope of log(seconds) over log(size).
-double fitted_exponent(const std::vector<double>& sizes, const std::vector<double>& seconds)
-{
-    double mx = 0, my = 0;
-    for (size_t i = 0; i < sizes.size(); ++i)
-    {
-        mx += std::log(sizes[i]);
-        my += std::log(seconds[i]);
-    }
-    mx /= sizes.size();
-    my /= sizes.size();
-    double sxy = 0, sxx = 0;
-    for (size_t i = 0; i < sizes.size(); ++i)
-    {
-        sxy += (std::log(sizes[i]) - mx) * (std::log(seconds[i]) - my);
-        sxx += (std::log(sizes[i]) - mx) * (std::log(sizes[i]) - mx);
-    }
-    return sxy / sxx;
-}
 
 std::vector<float> cube_points(int count, std::mt19937& random)
 {

@@ -1,5 +1,6 @@
 #include "bench/algo_bench_lines.h"
 
+#include "bench/bench_figures.h"
 #include "core/algo/UTL_douglas_peuker.h"
 #include "core/algo/UTL_network.h"
 #include "core/algo/UTL_sparse_vector.h"
@@ -11,38 +12,6 @@
 #include <iterator>
 #include <random>
 #include <vector>
-
-static double seconds_since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The median of `runs` timings of `work`.
-template <class Work> static double median_seconds(int runs, Work work)
-{
-    std::vector<double> times;
-    for (int n = 0; n < runs; ++n)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(seconds_since(start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-// The slope of log(time) over log(size), least squares.
-static double growth_exponent(const std::vector<double>& sizes, const std::vector<double>& times)
-{
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    const double n = static_cast<double>(sizes.size());
-    for (size_t i = 0; i < sizes.size(); ++i)
-    {
-        const double x = std::log(sizes[i]), y = std::log(times[i]);
-        sx += x, sy += y, sxx += x * x, sxy += x * y;
-    }
-    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
-}
 
 // A vector of `runs` runs: constant stretches of 2 to 12 equal values and literal stretches of 1 to 4
 // different ones, alternating.
@@ -90,7 +59,7 @@ static void bench_reads()
         printf("sparse_vector: %d random reads over %d runs: %.1f ms\n", reads, runs, times.back() * 1e3);
     }
     printf("sparse_vector: growth exponent over runs %.2f (logarithmic reads: near 0) [checksum %lld]\n",
-           growth_exponent(sizes, times), checksum);
+           fitted_exponent(sizes, times), checksum);
 }
 
 static std::vector<Point2> random_line(int count)
@@ -125,7 +94,7 @@ static void bench_simplification()
         printf("douglas_peuker: %d points, tolerance %.1f: %zu kept, %.1f ms\n", count, tolerance, kept_count,
                t * 1e3);
     }
-    printf("douglas_peuker: growth exponent %.2f\n", growth_exponent(sizes, times));
+    printf("douglas_peuker: growth exponent %.2f\n", fitted_exponent(sizes, times));
 }
 
 void algo_bench_lines()

@@ -4,6 +4,7 @@
 // fitted to each series (the least-squares slope of log time over log size). Names come in pairs that
 // differ only in letter case, so the sort meets many equal names.
 // build/bin/listing_bench [runs] [largest size]
+#include "bench/bench_figures.h"
 #include "core/GUI/gui_texture_names.h"
 #include "core/files/FILE_list.h"
 #include "core/types/UTL_clock.h"
@@ -23,38 +24,6 @@
 
 namespace
 {
-
-double median_seconds(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-    {
-        const double start = UTL_monotonic_seconds();
-        work();
-        times.push_back(UTL_monotonic_seconds() - start);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-double growth(const std::vector<double>& sizes, const std::vector<double>& seconds)
-{
-    double mx = 0, my = 0;
-    for (size_t i = 0; i < sizes.size(); ++i)
-    {
-        mx += std::log(sizes[i]);
-        my += std::log(seconds[i]);
-    }
-    mx /= static_cast<double>(sizes.size());
-    my /= static_cast<double>(sizes.size());
-    double sxy = 0, sxx = 0;
-    for (size_t i = 0; i < sizes.size(); ++i)
-    {
-        sxy += (std::log(sizes[i]) - mx) * (std::log(seconds[i]) - my);
-        sxx += (std::log(sizes[i]) - mx) * (std::log(sizes[i]) - mx);
-    }
-    return sxx > 0 ? sxy / sxx : 0;
-}
 
 // Adds empty image files to `folder` until it holds `count`.
 bool fill_folder(const std::string& folder, size_t from, size_t count)
@@ -125,7 +94,8 @@ int main(int argc, char** argv)
         scan.push_back(scan_seconds);
     }
     if (sizes.size() > 1)
-        printf("growth exponent: listing %.2f, scan %.2f\n", growth(sizes, listing), growth(sizes, scan));
+        printf("growth exponent: listing %.2f, scan %.2f\n", fitted_exponent(sizes, listing),
+               fitted_exponent(sizes, scan));
     remove_folder(folder, made);
     return 0;
 }
