@@ -100,7 +100,7 @@ protected:
         ASSERT_TRUE(m_input.ok());
         gui_event_dispatcher::set_links(gui_dispatcher_default_links());
         gui_event_dispatcher::reset_state();
-        m_screen = dynamic_cast<gallery_form_screen*>(gallery_make_xc_screen("form"));
+        m_screen = dynamic_cast<gallery_form_screen*>(gallery_make_form_screen("form"));
         ASSERT_NE(m_screen, nullptr);
         gui_widget_controller::push_widget_controller(m_screen, nullptr, nullptr);
         m_splitter = dynamic_cast<gui_splitter_widget*>(m_screen->find_by_id(gallery_form_splitter));

@@ -91,7 +91,7 @@ protected:
         ASSERT_TRUE(m_input.ok());
         m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
         m_input.move(790, 590);
-        m_screen.reset(gallery_make_xh_screen("carousel"));
+        m_screen.reset(gallery_make_carousel_screen("carousel"));
         ASSERT_NE(m_screen, nullptr);
         gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
         m_carousel = dynamic_cast<gui_carousel_widget_HACK*>(m_screen->find_by_id(gallery_carousel_id));
@@ -170,7 +170,7 @@ TEST_F(carousel_window, EachTileStandsWhereTheProjectionPutsIt)
 TEST_F(carousel_window, TheFirstFrameShowsTheStartItemCentred)
 {
     gui_widget_controller::pop_widget_controller(m_screen.get(), gui_no_transition);
-    m_screen.reset(gallery_make_xh_screen("carousel"));
+    m_screen.reset(gallery_make_carousel_screen("carousel"));
     ASSERT_NE(m_screen, nullptr);
     gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
     gallery_one_frame();

@@ -91,7 +91,7 @@ protected:
         ASSERT_TRUE(s_made);
         ASSERT_TRUE(m_input.ok());
         m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
-        m_screen.reset(static_cast<gallery_choices_screen*>(gallery_make_xe_screen("choices")));
+        m_screen.reset(static_cast<gallery_choices_screen*>(gallery_make_choices_screen("choices")));
         ASSERT_NE(m_screen, nullptr);
         gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
         m_input.move(790, 590);

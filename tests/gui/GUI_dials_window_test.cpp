@@ -155,7 +155,7 @@ protected:
         ASSERT_TRUE(m_input.ok());
         m_window = WIN_ogl_window_get_native_handle(cons.windows[0]);
         m_input.aim_at(m_window);
-        m_screen.reset(static_cast<gallery_dials_screen*>(gallery_make_xf_screen("dials")));
+        m_screen.reset(static_cast<gallery_dials_screen*>(gallery_make_dials_screen("dials")));
         gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
         m_input.move(790, 590);
         gallery_frames_for(60);

@@ -96,7 +96,7 @@ protected:
     }
     gallery_fields_screen* push()
     {
-        m_screen.reset(static_cast<gallery_fields_screen*>(gallery_make_xd_screen("fields")));
+        m_screen.reset(static_cast<gallery_fields_screen*>(gallery_make_fields_screen("fields")));
         gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
         m_input.move(790, 590);
         gallery_frames_for(60);

@@ -63,7 +63,7 @@ protected:
         ASSERT_TRUE(m_input.ok());
         gui_event_dispatcher::set_links(gui_dispatcher_default_links());
         gui_event_dispatcher::reset_state();
-        m_screen = dynamic_cast<gallery_hierarchy_screen*>(gallery_make_ye_screen("hierarchy"));
+        m_screen = dynamic_cast<gallery_hierarchy_screen*>(gallery_make_hierarchy_screen("hierarchy"));
         ASSERT_NE(m_screen, nullptr);
         gui_widget_controller::push_widget_controller(m_screen, nullptr, nullptr);
         m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));

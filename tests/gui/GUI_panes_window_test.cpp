@@ -69,7 +69,7 @@ protected:
         ASSERT_TRUE(m_input.ok());
         gui_event_dispatcher::set_links(gui_dispatcher_default_links());
         gui_event_dispatcher::reset_state();
-        m_screen = gallery_make_xa_screen("panes");
+        m_screen = gallery_make_panes_screen("panes");
         ASSERT_NE(m_screen, nullptr);
         gui_widget_controller::push_widget_controller(m_screen, nullptr, nullptr);
         gui_widget* root = m_screen->get_root_widget();

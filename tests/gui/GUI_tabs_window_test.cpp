@@ -94,7 +94,7 @@ protected:
         ASSERT_TRUE(m_input.ok());
         gui_event_dispatcher::set_links(gui_dispatcher_default_links());
         gui_event_dispatcher::reset_state();
-        m_screen = static_cast<gallery_tabs_controller*>(gallery_make_xb_screen("tabs"));
+        m_screen = static_cast<gallery_tabs_controller*>(gallery_make_tabs_screen("tabs"));
         ASSERT_NE(m_screen, nullptr);
         gui_widget_controller::push_widget_controller(m_screen, nullptr, nullptr);
         gui_widget* root = m_screen->get_root_widget();

@@ -41,7 +41,7 @@ std::string gallery_carousel_picture(int k)
     return "RESOURCE:carousel_picture_" + std::to_string(k) + ".png";
 }
 
-gui_widget_controller* gallery_make_xh_screen(const std::string& name)
+gui_widget_controller* gallery_make_carousel_screen(const std::string& name)
 {
     return name == "carousel" ? make_carousel_screen() : nullptr;
 }

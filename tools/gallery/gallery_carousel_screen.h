@@ -18,4 +18,4 @@ constexpr int gallery_carousel_start = 2;
 std::string gallery_carousel_picture(int k);
 
 // A new controller of the named screen, owned by the caller; null for another name.
-gui_widget_controller* gallery_make_xh_screen(const std::string& name);
+gui_widget_controller* gallery_make_carousel_screen(const std::string& name);

@@ -87,7 +87,7 @@ void gallery_choices_screen::end_control_edit(int)
     ++edits_ended;
 }
 
-gui_widget_controller* gallery_make_xe_screen(const std::string& name)
+gui_widget_controller* gallery_make_choices_screen(const std::string& name)
 {
     if (name != "choices")
         return nullptr;

@@ -41,4 +41,4 @@ public:
 };
 
 // A new controller of "choices", owned by the caller; null for another name.
-gui_widget_controller* gallery_make_xe_screen(const std::string& name);
+gui_widget_controller* gallery_make_choices_screen(const std::string& name);

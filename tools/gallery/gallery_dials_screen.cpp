@@ -119,7 +119,7 @@ void gallery_dials_screen::btn_command_received(int id)
     ++commands[id];
 }
 
-gui_widget_controller* gallery_make_xf_screen(const std::string& name)
+gui_widget_controller* gallery_make_dials_screen(const std::string& name)
 {
     if (name != "dials")
         return nullptr;

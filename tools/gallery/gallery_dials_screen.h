@@ -54,4 +54,4 @@ public:
 };
 
 // A new controller of "dials", owned by the caller; null for another name.
-gui_widget_controller* gallery_make_xf_screen(const std::string& name);
+gui_widget_controller* gallery_make_dials_screen(const std::string& name);

@@ -49,7 +49,7 @@ static void declare_field(gui_builder& b, gallery_fields_screen* screen, const i
     b.END_v_div();
 }
 
-gui_widget_controller* gallery_make_xd_screen(const std::string& name)
+gui_widget_controller* gallery_make_fields_screen(const std::string& name)
 {
     if (name != "fields")
         return nullptr;

@@ -34,4 +34,4 @@ public:
 };
 
 // A new controller of "fields", owned by the caller; null for another name.
-gui_widget_controller* gallery_make_xd_screen(const std::string& name);
+gui_widget_controller* gallery_make_fields_screen(const std::string& name);

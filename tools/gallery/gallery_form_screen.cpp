@@ -163,7 +163,7 @@ static gui_widget_controller* make_form_screen()
     return screen;
 }
 
-gui_widget_controller* gallery_make_xc_screen(const std::string& name)
+gui_widget_controller* gallery_make_form_screen(const std::string& name)
 {
     return name == "form" ? make_form_screen() : nullptr;
 }

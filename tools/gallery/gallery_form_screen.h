@@ -86,4 +86,4 @@ public:
 };
 
 // A new controller of the named screen ("form"), owned by the caller; null for another name.
-gui_widget_controller* gallery_make_xc_screen(const std::string& name);
+gui_widget_controller* gallery_make_form_screen(const std::string& name);

@@ -176,7 +176,7 @@ std::vector<std::string> gallery_scene_top_names(const gallery_scene_tree& tree)
     return names;
 }
 
-gui_widget_controller* gallery_make_ye_screen(const std::string& name)
+gui_widget_controller* gallery_make_hierarchy_screen(const std::string& name)
 {
     return name == "hierarchy" ? new gallery_hierarchy_screen() : nullptr;
 }

@@ -45,4 +45,4 @@ public:
 std::vector<std::string> gallery_scene_top_names(const gallery_scene_tree& tree);
 
 // A new controller of the named screen, owned by the caller; null for another name.
-gui_widget_controller* gallery_make_ye_screen(const std::string& name);
+gui_widget_controller* gallery_make_hierarchy_screen(const std::string& name);

@@ -56,7 +56,7 @@ static gui_widget_controller* make_panes_screen()
     return controller;
 }
 
-gui_widget_controller* gallery_make_xa_screen(const std::string& name)
+gui_widget_controller* gallery_make_panes_screen(const std::string& name)
 {
     return name == "panes" ? make_panes_screen() : nullptr;
 }

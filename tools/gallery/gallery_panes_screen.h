@@ -27,4 +27,4 @@ constexpr int gallery_panes_block_size[2][2] = {{300, 60}, {200, 40}};
 extern const float gallery_panes_block_rgb[2][3];
 
 // A new controller of "panes", owned by the caller; null for another name.
-gui_widget_controller* gallery_make_xa_screen(const std::string& name);
+gui_widget_controller* gallery_make_panes_screen(const std::string& name);

@@ -59,7 +59,7 @@ gallery_properties_screen::gallery_properties_screen()
     get_root_widget()->add_decorator(new gallery_editor_panel);
 }
 
-gui_widget_controller* gallery_make_yd_screen(const std::string& name)
+gui_widget_controller* gallery_make_properties_screen(const std::string& name)
 {
     return name == "properties" ? new gallery_properties_screen : nullptr;
 }

@@ -46,4 +46,4 @@ public:
 };
 
 // A new controller of the named screen, owned by the caller; null for another name.
-gui_widget_controller* gallery_make_yd_screen(const std::string& name);
+gui_widget_controller* gallery_make_properties_screen(const std::string& name);

@@ -212,25 +212,25 @@ gui_widget_controller* gallery_make_screen(const std::string& name)
 {
     if (gui_widget_controller* controls = gallery_make_controls_screen(name))
         return controls;
-    if (gui_widget_controller* dials = gallery_make_xf_screen(name))
+    if (gui_widget_controller* dials = gallery_make_dials_screen(name))
         return dials;
-    if (gui_widget_controller* fields = gallery_make_xd_screen(name))
+    if (gui_widget_controller* fields = gallery_make_fields_screen(name))
         return fields;
-    if (gui_widget_controller* tabs = gallery_make_xb_screen(name))
+    if (gui_widget_controller* tabs = gallery_make_tabs_screen(name))
         return tabs;
-    if (gui_widget_controller* xe = gallery_make_xe_screen(name))
+    if (gui_widget_controller* xe = gallery_make_choices_screen(name))
         return xe;
-    if (gui_widget_controller* xh = gallery_make_xh_screen(name))
+    if (gui_widget_controller* xh = gallery_make_carousel_screen(name))
         return xh;
-    if (gui_widget_controller* panes = gallery_make_xa_screen(name))
+    if (gui_widget_controller* panes = gallery_make_panes_screen(name))
         return panes;
-    if (gui_widget_controller* xc = gallery_make_xc_screen(name))
+    if (gui_widget_controller* xc = gallery_make_form_screen(name))
         return xc;
-    if (gui_widget_controller* xg_screen = gallery_make_xg_screen(name))
+    if (gui_widget_controller* xg_screen = gallery_make_windows_screen(name))
         return xg_screen;
-    if (gui_widget_controller* ye_screen = gallery_make_ye_screen(name))
+    if (gui_widget_controller* ye_screen = gallery_make_hierarchy_screen(name))
         return ye_screen;
-    if (gui_widget_controller* yd = gallery_make_yd_screen(name))
+    if (gui_widget_controller* yd = gallery_make_properties_screen(name))
         return yd;
     gui_widget* root = name == "swatches"     ? make_swatches_tree()
                        : name == "decorators" ? make_decorators_tree()

@@ -63,7 +63,7 @@ static gui_widget_controller* make_tabs_screen()
     return controller;
 }
 
-gui_widget_controller* gallery_make_xb_screen(const std::string& name)
+gui_widget_controller* gallery_make_tabs_screen(const std::string& name)
 {
     return name == "tabs" ? make_tabs_screen() : nullptr;
 }

@@ -31,4 +31,4 @@ public:
 };
 
 // A new controller of the named screen, owned by the caller; null for another name.
-gui_widget_controller* gallery_make_xb_screen(const std::string& name);
+gui_widget_controller* gallery_make_tabs_screen(const std::string& name);

@@ -60,7 +60,7 @@ gallery_windows_screen::~gallery_windows_screen()
         delete content;
 }
 
-gui_widget_controller* gallery_make_xg_screen(const std::string& name)
+gui_widget_controller* gallery_make_windows_screen(const std::string& name)
 {
     return name == "windows" ? new gallery_windows_screen() : nullptr;
 }

@@ -38,4 +38,4 @@ private:
 };
 
 // The screen of that name, owned by the caller; null for a name this file does not make.
-gui_widget_controller* gallery_make_xg_screen(const std::string& name);
+gui_widget_controller* gallery_make_windows_screen(const std::string& name);
