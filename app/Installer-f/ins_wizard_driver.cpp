@@ -1,6 +1,5 @@
 #include "app/Installer-f/ins_wizard_driver.h"
 
-#include "app/Installer-f/engine/ins_driver.h"
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_text.h"
 #include "core/TEX/colr.h"
@@ -94,10 +93,9 @@ float wizard_desktop_shell::frame_period()
     return xtim.frame_period;
 }
 
-// The pacing nap also feeds the install run's readers, so that they do not wait for the frame.
 void wizard_desktop_shell::sleep_ms(int ms)
 {
-    install_files_idle(ms);
+    UTL_sleep(ms);
 }
 
 void wizard_desktop_shell::quit_app()

@@ -93,7 +93,7 @@ public:
     virtual ~wizard_shell_class() = default;
     // The smoothed frame period in seconds.
     virtual float frame_period() = 0;
-    // The frame's pacing nap; the desktop's feeds the install run's readers meanwhile (install_files_idle).
+    // The frame's pacing nap.
     virtual void sleep_ms(int ms) = 0;
     // Ends the main loop after this frame.
     virtual void quit_app() = 0;

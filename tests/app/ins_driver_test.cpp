@@ -7,6 +7,7 @@
 #include "core/files/UTL_error.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/thread/UTL_log.h"
+#include "core/thread/UTL_thread.h"
 #include "tests/app/driver_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
@@ -288,8 +289,8 @@ TEST_F(InstallDriver, ALoopThatWaitsForResultsLosesNoneAndKillTakesTheWaitedOne)
 
 TEST_F(InstallDriver, ALoopThatSleepsBetweenCallsKeepsTheWriterGoingWhileItIdles)
 {
-    // More files than the readers' queue and the output queue hold: a loop that only slept would leave the
-    // readers without tickets and the writer waiting on the output queue.
+    // More files than the readers' queue and the output queue hold: the run's own engine feeds the readers
+    // and takes the writer's results while the loop sleeps.
     const int count = 1000;
     drv_release release("idles");
     for (int i = 0; i < count; ++i)
@@ -302,7 +303,7 @@ TEST_F(InstallDriver, ALoopThatSleepsBetweenCallsKeepsTheWriterGoingWhileItIdles
     ASSERT_LT(feed, count) << "one call fills the readers' queue";
     const auto all_written = [&]
     {
-        install_files_idle(20);
+        UTL_sleep(20);
         for (int i = 0; i < count; ++i)
             if (test_read_file(dest + "f" + std::to_string(i)) != "contents " + std::to_string(i))
                 return false;
@@ -312,9 +313,9 @@ TEST_F(InstallDriver, ALoopThatSleepsBetweenCallsKeepsTheWriterGoingWhileItIdles
     int answer = INS_RUN_BUSY, calls = 0;
     const int fed_by_the_call = feed;
     while ((answer = install_files(feed, 0, done)) == INS_RUN_BUSY && ++calls < 1000)
-        install_files_idle(10);
+        UTL_sleep(10);
     EXPECT_EQ(answer, INS_RUN_DONE);
-    EXPECT_GT(feed, fed_by_the_call) << "the call took the cursor on past what idling fed";
+    EXPECT_GT(feed, fed_by_the_call) << "the call took the cursor on past what the engine fed";
     EXPECT_EQ(feed, count);
     EXPECT_EQ(done, count);
     dl_stats stats;
@@ -326,14 +327,13 @@ TEST_F(InstallDriver, ALoopThatSleepsBetweenCallsKeepsTheWriterGoingWhileItIdles
         file.row().installed = 0;
     feed = done = 0;
     ASSERT_EQ(install_files(feed, 0, done), INS_RUN_BUSY);
-    install_files_idle(50);
+    UTL_sleep(50);
     EXPECT_EQ(install_files_kill(), 1);
 }
 
 // The writer hands its results on without waiting for the caller: a run whose caller stays away (a long
-// frame, a dialog) writes every file it was given, however many more results that makes than a bounded
-// queue and a writer's batch hold; the next calls then count them all and end the run, and a kill counts
-// every one that piled up.
+// frame, a dialog) writes every file, however many more results that makes than a bounded queue and a
+// writer's batch hold; the next calls then end the run, and a kill counts every result due.
 TEST_F(InstallDriver, TheWriterWritesEverythingFedWhileTheCallerDoesNotCall)
 {
     const int count = 600;
@@ -373,14 +373,16 @@ TEST_F(InstallDriver, TheWriterWritesEverythingFedWhileTheCallerDoesNotCall)
     EXPECT_EQ(test_read_file(dest + "f/" + std::to_string(count - 1)),
               "contents " + std::to_string(count - 1));
 
+    // The engine feeds the rest of the rows by itself; a kill once all are written counts every result.
     for (int row = 0; row < count; ++row)
         ins_row_set_state(row, "", 0);
     feed = done = 0;
     ASSERT_EQ(install_files(feed, 0, done), INS_RUN_BUSY);
-    EXPECT_TRUE(test_eventually([&] { return written(feed); }, 20000));
+    EXPECT_TRUE(test_eventually([&] { return written(count); }, 20000)) << "every row written without a call";
     EXPECT_EQ(install_files_kill(), 1);
     install_get_download_stats(stats);
-    EXPECT_EQ(stats.file_chunk_count, feed) << "the kill took every result that piled up";
+    EXPECT_EQ(stats.file_chunk_count, count) << "the kill took every result due";
+    EXPECT_EQ(stats.file_count, count);
 }
 
 } // namespace

@@ -169,8 +169,8 @@ bool engine_run_install(const engine_options& options, std::string& error)
             continue;
         default:
             show_progress(answer);
-            // Until the next result rather than a fixed frame: each result is then counted, and the
-            // readers' queue topped up, as soon as it comes.
+            // The run's engine counts the results and feeds the readers by itself, as it does under the
+            // window: a frame at most, and at once when the engine holds an answer.
             install_files_wait(ENGINE_FRAME_MS);
         }
     }

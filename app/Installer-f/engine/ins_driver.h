@@ -22,18 +22,24 @@
 // so changing those globals during a run changes only the next one. The record also holds the run's byte
 // budgets, queues and stages.
 //
-// Threads: every function here runs on the main thread and keeps its state in file-static globals, so
-// there is at most one run at a time. The driver owns no thread; the stages' threads touch only their
-// record, their queues and the `sig_have` and `installed` of the rows they write. install_files never
-// waits: every queue access polls. Only install_files_kill waits, for the results still outstanding,
-// which the cancelled readers deliver at once.
+// Threads: every function here runs on the main thread; there is at most one run at a time. Each run has
+// an engine thread of its own, started by the first call: it takes every result the moment the writer
+// hands it on, counts it (progress, statistics, retries, failures), sends retries and tops up the readers'
+// queue, so the pipeline never waits for the caller, however long the caller takes between calls (a frame
+// drawn and swapped, a dialog shown). A call takes the same turn (without taking results) and reads what
+// the engine counted, under the run's lock: the caller's frame costs the engine nothing but that lock.
+// When the engine reaches an answer other than busy (a failure, every reader parked, the next disc, the
+// end), it holds it and does nothing more until a call has told it and the next call comes: the caller
+// decides (asks the user, changes the disc) before the run goes on. The stages' threads touch only their
+// record, their queues and the `sig_have` and `installed` of the rows they write; the engine thread reads
+// the rows of `sim_info` and the disc path the last call saw, so neither the rows nor `release_dir` may
+// change while a run is up. install_files never waits but for the run's lock. install_files_kill waits
+// for the engine thread and for the results still outstanding, which the cancelled readers deliver at
+// once.
 //
-// Results: the writer hands each result to a queue of the run without a bound (UTL_unbounded_fifo), so it
-// never waits for the caller's next call: the pipeline writes at its own pace however long the caller
-// takes between calls (a frame drawn and swapped, a dialog shown), and the next call takes every result
-// that came meanwhile, in order, and counts it (progress, statistics, retries, failures) as before. Only
-// the readers' queue runs dry when the caller stays away long: tickets are sent by the calls alone (and by
-// install_files_idle).
+// The run's state (its counters, cursors, retries and the answer held) lives in the run's record; what
+// outlasts a run (the last failure and the last run's statistics) lives in the driver's record of
+// outcomes, which each run is given when it starts.
 
 // Answers of install_files.
 enum
@@ -47,8 +53,10 @@ enum
 
 // One step of the run, once a frame. `next_feed` is the next row to send (start at 0); `disc` the disc in
 // the drive, or -1 for a network or CDN run; `next_done` one past the highest row written so far (start at
-// 0), advanced past rows not marked `fetch`. The first call of a run builds the pipeline. Returns an
-// INS_RUN_* value.
+// 0), advanced past rows not marked `fetch`. Both cursors come back as far as the run has taken them,
+// between calls too. The first call of a run builds the pipeline, feeds the readers' queue and starts the
+// engine thread. Returns an INS_RUN_* value: the answer the engine holds since the last call, if any, else
+// that of the call's own turn.
 //
 // A run whose source builds no reader (no server in `server_list` for a network run, or an unknown data
 // source) while some row is to be fetched answers INS_RUN_FAILED at once with "We could not find the
@@ -59,17 +67,12 @@ int install_files(int& next_feed, int disc, int& next_done);
 // for a retry and tears the pipeline down. Without a pipeline it does nothing. Returns 1.
 int install_files_kill();
 
-// For a loop that calls install_files with nothing else to do in between: blocks until the running
-// pipeline has a result for the next call to take, for at most `timeout_ms` (-1: as long as it takes), so
-// that the loop's next turn comes as soon as there is something to count and room to feed. Returns at
-// once when no pipeline runs, no ticket is outstanding or a result is already waiting.
+// For a loop that calls install_files with nothing else to do in between: blocks until the run's engine
+// holds an answer for the next call (the run ended or failed, the next disc is wanted, every reader is
+// parked), for at most `timeout_ms` (-1: as long as it takes), so that the loop's next turn comes as soon
+// as there is something to decide. Returns at once when no run is up or an answer is already held; the
+// engine counts the results meanwhile by itself.
 void install_files_wait(int timeout_ms);
-
-// For a loop that sleeps between its calls of install_files (the wizard's frame pacing): sleeps `ms`
-// milliseconds, meanwhile topping up the readers' queue every few milliseconds from where the last call
-// left its feed cursor (the next call moves the caller's cursor on past what was fed here), so that the
-// readers do not run dry while the loop sleeps. The results wait for the next call.
-void install_files_idle(int ms);
 
 // Copies the message of the last failure into `msg` and returns its code (0 and "" when none); with
 // `clear` both are then emptied.
@@ -97,6 +100,6 @@ void install_get_download_rates(std::vector<std::pair<std::string, float>>& serv
                                 float& kb_total);
 
 // Writes "Error processing <subject>: <message> (<file>:<line>)" to the log at level 3 with tag "INS" and
-// flushes the log; nothing for code 0 or for a cancelled request. Main thread (also used by the checksum
-// driver).
+// flushes the log; nothing for code 0 or for a cancelled request. Any thread (the engine threads of both
+// drivers use it).
 void log_err(const ins_err& err);
