@@ -192,7 +192,7 @@ TEST_F(ChecksumDriver, AResultTakenByAWaitIsNeitherLostNorWaitedForTwice)
     int next_row = 0;
     float progress = 0;
     ASSERT_EQ(checksum_directory(next_row, 0, progress), INS_CHECKSUM_BUSY);
-    checksum_directory_wait(-1); // holds a result back from the queue
+    checksum_directory_wait(-1); // until the pass's engine holds its end
     EXPECT_EQ(checksum_directory_kill(), 1);
 
     // With no pass running a wait has nothing to wait for.
@@ -297,12 +297,18 @@ TEST_F(ChecksumDriver, AKillMidwayFinishesWhatWasSentAndEndsThePass)
     ASSERT_LT(sent, 400);
     EXPECT_EQ(checksum_directory_kill(), 1); // with reads still under way
 
-    // Every row sent has its answer; none after it was touched.
+    // Every row sent has its answer; none after the last sent was touched. The pass's engine may have sent
+    // more than the call before the kill, but requests go out in row order: the rows answered are the
+    // first ones, at least as many as the call sent.
+    int answered = 0;
+    while (answered < 400 && sim_info.files[static_cast<size_t>(answered)].row().installed == 1)
+        ++answered;
+    EXPECT_GE(answered, sent);
     for (int i = 0; i < 400; ++i)
     {
         const file_version_struct& row = sim_info.files[static_cast<size_t>(i)].row();
-        EXPECT_EQ(row.sig_have, i < sent ? row.sig_want : std::string()) << row.path;
-        EXPECT_EQ(row.installed, i < sent ? 1 : 0) << row.path;
+        EXPECT_EQ(row.sig_have, i < answered ? row.sig_want : std::string()) << row.path;
+        EXPECT_EQ(row.installed, i < answered ? 1 : 0) << row.path;
     }
     // The pass is gone: nothing to wait for, and the next pass starts afresh and ends.
     const auto before = std::chrono::steady_clock::now();

@@ -12,10 +12,16 @@
 //
 // A pass is built from one record (ins_run.h) that the driver makes when the pass starts and hands to both
 // stages; the installation folder is copied then from `dest_dir_path`, the number of readers from
-// g_ins_timing.checksum_readers (core/installer/ins_timing.h).
+// g_ins_timing.checksum_readers (core/installer/ins_timing.h), and which rows pass the release filter is
+// decided then too.
 //
-// Threads: main thread only, state in file-static globals (one pass at a time). checksum_directory polls
-// its queues and never waits; only checksum_directory_kill waits, for the requests already queued.
+// Threads: every function here runs on the main thread; one pass at a time. Each pass has an engine thread
+// of its own, started by the first call, that takes every result as it comes, counts it and tops up the
+// request queue, so the stages never wait for the caller's frames; a call takes the same turn (without
+// taking results) and reads the cursor, under the pass's lock. A failure or the end is held by the engine
+// until a call has told it and the next call comes. The pass's state lives in its record; the last failure
+// outlasts the pass. checksum_directory never waits but for that lock; only checksum_directory_kill waits,
+// for the engine thread and the requests already queued.
 
 // Answers of checksum_directory.
 enum
@@ -25,18 +31,19 @@ enum
     INS_CHECKSUM_FAILED = 2 // a file could not be read (checksum_get_error); the pass stays up
 };
 
-// One step of the pass, once a frame (or in a loop). `next_row` starts at 0 and is advanced here;
-// `exists_only` non-zero only tests whether each file exists (its signature then counts as the wanted
-// one); `progress` receives the share of rows sent, 0 for an empty file table. When `dest_dir_path` is not
+// One step of the pass, once a frame (or in a loop). `next_row` starts at 0 and comes back as far as the
+// pass has sent requests, between calls too; `exists_only` non-zero only tests whether each file exists
+// (its signature then counts as the wanted one; the last call's value goes into the requests sent until
+// the next); `progress` receives the share of rows sent, 0 for an empty file table. When `dest_dir_path` is not
 // an existing folder as spelled (a folder differing only in letter case does not count), every row is marked
 // absent ("NONE"; installed only when the release wants "NONE") and the answer is INS_CHECKSUM_DONE at once,
 // without a pipeline, `next_row` and `progress` untouched.
 int checksum_directory(int& next_row, int exists_only, float& progress);
 
-// For a loop that calls checksum_directory with nothing else to do in between: blocks until the running
-// pass has a result for the next call to take, for at most `timeout_ms` (-1: as long as it takes), so
-// that the loop neither spins nor sleeps past a result. Returns at once when no pass runs, no request is
-// outstanding or a result is already waiting. The wizard, which draws a frame between its calls, has no
+// For a loop that calls checksum_directory with nothing else to do in between: blocks until the pass's
+// engine holds an answer for the next call (the pass failed on a file or ended), for at most `timeout_ms`
+// (-1: as long as it takes), so that the loop neither spins nor sleeps past the end. Returns at once when
+// no pass runs or an answer is already held. The wizard, which draws a frame between its calls, has no
 // use for it.
 void checksum_directory_wait(int timeout_ms);
 
