@@ -146,6 +146,9 @@ struct ins_install_run : ins_run
     int held NIM_GUARDED_BY(lock) = INS_RUN_BUSY;
     bool held_told NIM_GUARDED_BY(lock) = false;
     bool stop NIM_GUARDED_BY(lock) = false; // the engine thread is to end
+    // The engine reached the end and is stopping the stages (the writer's last worker syncs the disk);
+    // the end is held once they have stopped.
+    bool stopping_stages NIM_GUARDED_BY(lock) = false;
 };
 
 // Destroys the stages in pipeline order (their timing lines come in that order, the readers last made
@@ -467,6 +470,26 @@ static void stop_engine(ins_install_run& run)
 
 // ---- Tear-down ----
 
+// A result that arrives while the pipeline is stopped: its errors are logged, and it is answered.
+static void dispose_result(ins_file_result* result, int32_t& disposed)
+{
+    log_all_errors(*result);
+    delete result;
+    ++disposed;
+}
+
+// Takes the `due` results still to come, then stops the stages in pipeline order (once stopped, again
+// does nothing). Returns how many results it took. Blocks until the stages have ended. The thread that
+// drives the run alone: the engine thread once it reached the end, else the caller's.
+static int32_t stop_stages(ins_install_run& run, int32_t due)
+{
+    int32_t disposed = 0;
+    ins_file_result* none = nullptr;
+    ins_run_stop_stages(run, run.out_fifo, none, due,
+                        [&disposed](ins_file_result* result) { dispose_result(result, disposed); });
+    return disposed;
+}
+
 // Takes every result still due, stops the stages, keeps the run's statistics and frees the run. The
 // engine thread has ended.
 static void nuke_any_pipeline()
@@ -474,24 +497,17 @@ static void nuke_any_pipeline()
     if (!s_run)
         return;
     ins_install_run& run = *s_run;
-    // A result that arrives while the pipeline is stopped: its errors are logged, and it is answered.
-    int32_t disposed = 0;
-    const auto dispose = [&disposed](ins_file_result* result)
-    {
-        log_all_errors(*result);
-        delete result;
-        ++disposed;
-    };
     int32_t due = 0;
     {
         UTL_lock_guard hold(run.lock);
+        int32_t disposed = 0;
         for (ins_file_result* result : run.taken)
-            dispose(result);
+            dispose_result(result, disposed);
         run.taken.clear();
-        due = run.tickets_in - run.tickets_out - disposed;
+        run.tickets_out += disposed;
+        due = run.tickets_in - run.tickets_out;
     }
-    ins_file_result* none = nullptr;
-    ins_run_stop_stages(run, run.out_fifo, none, due, dispose);
+    const int32_t disposed = stop_stages(run, due);
     {
         UTL_lock_guard hold(run.lock);
         run.tickets_out += disposed;
@@ -622,6 +638,7 @@ static void* engine_main(void* arg)
         }
         ins_file_result* result = nullptr;
         const bool came = run.out_fifo.read(result, ENGINE_WAIT_MS);
+        int answer = INS_RUN_BUSY;
         {
             UTL_lock_guard hold(run.lock);
             if (came)
@@ -630,10 +647,23 @@ static void* engine_main(void* arg)
                 return nullptr;
             if (run.held != INS_RUN_BUSY)
                 continue;
-            const int answer = turn(run, true);
-            hold_answer(run, answer, false);
+            answer = turn(run, true);
+            if (answer == INS_RUN_DONE)
+                run.stopping_stages = true;
+            else
+                hold_answer(run, answer, false);
             if (!came && answer == INS_RUN_BUSY)
                 continue;
+        }
+        if (answer == INS_RUN_DONE)
+        {
+            // Every ticket is answered: the stages end here, the disk's sync included, rather than in
+            // the frame of the call that tells the end.
+            const int32_t disposed = stop_stages(run, 0);
+            UTL_lock_guard hold(run.lock);
+            run.tickets_out += disposed;
+            run.stopping_stages = false;
+            hold_answer(run, INS_RUN_DONE, false);
         }
         run.changed.notify_all();
     }
@@ -646,6 +676,8 @@ static void start_engine(ins_install_run& run)
 }
 
 // One call's part under the run's lock: tells a held answer, or lets the engine go on and takes a turn.
+// While the engine stops the stages after the end, calls answer busy: the end is told by the first call
+// after.
 static int call_turn(ins_install_run& run, int& next_feed, int disc, int& next_done) NIM_REQUIRES(run.lock)
 {
     run.next_feed = std::max(run.next_feed, next_feed);
@@ -656,7 +688,7 @@ static int call_turn(ins_install_run& run, int& next_feed, int disc, int& next_d
         run.held_told = true;
         answer = run.held;
     }
-    else
+    else if (!run.stopping_stages)
     {
         // A call after the one that told the answer: the caller has decided, the run goes on.
         run.held = INS_RUN_BUSY;
