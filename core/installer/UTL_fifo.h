@@ -190,8 +190,9 @@ size_t UTL_atomic_fifo<T>::read_batch(T* items, size_t max, int timeout_ms, cons
 
 // A first-in-first-out queue between threads without a capacity: a list guarded by a lock, with one
 // counting semaphore for the items queued. A writer never waits; a reader waits only while it is empty.
-// For the results of a pipeline that its owner takes at its own pace (the install driver, once a frame):
-// the last stage hands them on and goes on with its work however long the owner takes. What bounds the
+// For the results of a pipeline that its owner takes at its own pace (the install driver's engine thread,
+// which also feeds the pipeline): the last stage hands them on and goes on with its work however long the
+// owner takes. What bounds the
 // list is the owner's feeding, one result for each request it sent.
 //
 // Items and ownership as with UTL_atomic_fifo, time-outs of read() too. Items still queued when the

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 
 namespace
@@ -180,6 +181,54 @@ TEST_F(InstallDriver, AFailedFileStopsTheCallAndTheRunCanGoOn)
     install_get_download_stats(stats);
     EXPECT_EQ(stats.file_count, 2);
     EXPECT_EQ(stats.file_chunk_count, 3);
+}
+
+// The run's engine counts results between calls, but a failure is the caller's to judge: once one is told,
+// nothing more is counted, sent or retried until the next call says the run goes on; a kill then still
+// accounts for every ticket.
+TEST_F(InstallDriver, AfterAFailureTheEngineWaitsForTheCallersNextCall)
+{
+    drv_release release("held");
+    release.add({"a", "present", 0x40});
+    release.add({"b", "absent from the disc", 0x40});
+    for (int i = 0; i < 600; ++i)
+        release.add({"f/" + std::to_string(i), "contents " + std::to_string(i), 0x40});
+    ASSERT_TRUE(release.publish());
+    ASSERT_EQ(unlink(release.payload_path(1).c_str()), 0);
+    drv_make_dest(release);
+    const int rows = static_cast<int>(sim_info.files.size());
+
+    for (const bool go_on : {true, false})
+    {
+        for (int row = 0; row < rows; ++row)
+            ins_row_set_state(row, "", 0);
+        int feed = 0, done = 0;
+        ASSERT_EQ(drv_run(feed, 0, done), INS_RUN_FAILED) << go_on;
+        dl_stats told;
+        install_get_download_stats(told);
+        const int fed = feed;
+        UTL_sleep(300);
+        dl_stats later;
+        install_get_download_stats(later);
+        EXPECT_EQ(later.file_chunk_count, told.file_chunk_count) << go_on;
+        EXPECT_EQ(later.file_count, told.file_count) << go_on;
+        const auto before_wait = std::chrono::steady_clock::now();
+        install_files_wait(5000); // an answer is held: returns at once
+        EXPECT_LT(std::chrono::steady_clock::now() - before_wait, std::chrono::milliseconds(2500));
+        if (go_on)
+        {
+            ASSERT_EQ(drv_run(feed, 0, done), INS_RUN_DONE);
+            install_get_download_stats(later);
+            EXPECT_EQ(later.file_count, rows - 1);
+            EXPECT_EQ(later.file_chunk_count, rows);
+            continue;
+        }
+        std::string message;
+        install_files_get_error(message, true);
+        EXPECT_EQ(install_files_kill(), 1);
+        install_get_download_stats(later);
+        EXPECT_EQ(later.file_chunk_count, fed) << "every ticket sent is accounted for";
+    }
 }
 
 // An archive that lacks a file its ticket asked for must not end the run as complete without that file.

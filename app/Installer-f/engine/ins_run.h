@@ -81,8 +81,8 @@ public:
 
 // ---- The tear-down of a driver's record ----
 // A driver's record derives from ins_run and offers with_stages(action), which calls `action` with its
-// stage groups in pipeline order (core/installer/UTL_fifo_processor.h). Owner's thread (the driver's, the
-// main thread).
+// stage groups in pipeline order (core/installer/UTL_fifo_processor.h). One thread at a time: the caller's
+// (the main thread), or the run's engine thread once every ticket of an install run is answered.
 
 // Stops the stages of `record` once every result still due has been taken: the `due` results from
 // `results` (`early` first, a result already taken but not counted), each handed to `dispose`, then the
