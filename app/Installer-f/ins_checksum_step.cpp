@@ -39,7 +39,7 @@ wizard_func* any_checksum::go(wizard_screen& screen)
 
     started = 1;
     float fraction = 0;
-    switch (checksum_directory(next_index, config.exists_only, fraction))
+    switch (checksum_directory(dest_dir_path, next_index, config.exists_only, fraction))
     {
     case INS_CHECKSUM_DONE:
         started = 0;

@@ -1,9 +1,9 @@
 #include "app/Installer-f/ins_step_info.h"
 
-#include "app/Installer-f/engine/ins_cdn_stage.h"
 #include "app/Installer-f/engine/ins_disc.h"
 #include "app/Installer-f/engine/ins_filter.h"
 #include "app/Installer-f/engine/ins_manifest_zip.h"
+#include "app/Installer-f/engine/ins_run.h"
 #include "app/Installer-f/engine/utils.h"
 #include "app/Installer-f/ins_newer.h"
 #include "app/Installer-f/ins_texts.h"

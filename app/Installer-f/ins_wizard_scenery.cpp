@@ -1,9 +1,9 @@
 #include "app/Installer-f/ins_wizard_scenery.h"
 
-#include "app/Installer-f/engine/ins_choose.h"
 #include "app/Installer-f/engine/ins_filter.h"
 #include "app/Installer-f/ins_checksum_step.h"
 #include "app/Installer-f/ins_run_install.h"
+#include "app/Installer-f/ins_selection_sizes.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_step_pick.h"
 #include "app/Installer-f/ins_wizard_driver.h"
@@ -188,8 +188,8 @@ dvd_edit_scenery::dvd_edit_scenery(wizard_collection* owner_wizard)
 
 wizard_func* dvd_edit_scenery::open()
 {
-    scenery_from_install(0);
-    recalc_disk_sizes();
+    scenery_from_install(dest_dir_path, 0);
+    wizard_recalc_disk_sizes();
     return this;
 }
 
@@ -222,8 +222,9 @@ std::string dvd_done_scenery::finish_title() const
 // Picks one of four wordings by what the run was to fetch and delete.
 static const char* by_totals(const char* neither, const char* fetched, const char* both, const char* removed)
 {
-    const bool fetch = stg[STG_FILES_TO_FETCH] > 0;
-    const bool remove = stg[STG_FILES_TO_REMOVE] > 0;
+    const ins_disk_sizes sizes = wizard_disk_sizes();
+    const bool fetch = sizes.files_to_fetch > 0;
+    const bool remove = sizes.files_to_remove > 0;
     if (fetch)
         return remove ? both : fetched;
     return remove ? removed : neither;

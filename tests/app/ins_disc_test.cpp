@@ -182,11 +182,7 @@ class installed_copy : public ::testing::TestWithParam<copy_case>
 {
 protected:
     void SetUp() override { launch_app_name = "Nimbrel-x86_64"; }
-    void TearDown() override
-    {
-        launch_app_name.clear();
-        dest_dir_path.clear();
-    }
+    void TearDown() override { launch_app_name.clear(); }
 };
 
 TEST_P(installed_copy, NeedsTheFourFoldersAndTheExecutable)
@@ -198,10 +194,8 @@ TEST_P(installed_copy, NeedsTheFourFoldersAndTheExecutable)
     for (const std::string& file : c.files)
         ASSERT_TRUE(test_write_file(copy + file, "x"));
     chmod((copy + "Nimbrel-x86_64").c_str(), 0755);
-    dest_dir_path = copy;
-    EXPECT_EQ(path_is_to_a_sim(), c.expected);
-    dest_dir_path = copy.path().substr(0, copy.path().size() - 1); // no trailing "/"
-    EXPECT_EQ(path_is_to_a_sim(), c.expected);
+    EXPECT_EQ(path_is_to_a_sim(copy), c.expected);
+    EXPECT_EQ(path_is_to_a_sim(copy.path().substr(0, copy.path().size() - 1)), c.expected); // no final "/"
 }
 
 const std::vector<std::string> k_four = {"Airfoils", "Instructions", "Output", "Resources"};
@@ -230,11 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(installed_copy_edges, EmptyOrMissingFolderIsNoCopy)
 {
     launch_app_name = "Nimbrel-x86_64";
-    dest_dir_path.clear();
-    EXPECT_EQ(path_is_to_a_sim(), 0);
-    dest_dir_path = "/nonexistent/nimbrel/";
-    EXPECT_EQ(path_is_to_a_sim(), 0);
-    dest_dir_path.clear();
+    EXPECT_EQ(path_is_to_a_sim(std::string()), 0);
+    EXPECT_EQ(path_is_to_a_sim("/nonexistent/nimbrel/"), 0);
     launch_app_name.clear();
 }
 

@@ -139,8 +139,8 @@ protected:
         set_install_filter(1, 1, 1);
         int next = 0;
         float fraction = 0;
-        ASSERT_TRUE(
-            test_eventually([&] { return checksum_directory(next, 0, fraction) != INS_CHECKSUM_BUSY; }));
+        ASSERT_TRUE(test_eventually(
+            [&] { return checksum_directory(dest_dir_path, next, 0, fraction) != INS_CHECKSUM_BUSY; }));
     }
 
     static void over_network(const std::vector<std::pair<std::string, std::string>>& servers)
@@ -533,7 +533,8 @@ TEST_F(RunInstall, TheNextDiscIsAwaitedAndLeavingTheWaitDeletesTheNewCopy)
     set_install_filter(1, 1, 1);
     int next = 0;
     float fraction = 0;
-    ASSERT_TRUE(test_eventually([&] { return checksum_directory(next, 0, fraction) != INS_CHECKSUM_BUSY; }));
+    ASSERT_TRUE(test_eventually(
+        [&] { return checksum_directory(dest_dir_path, next, 0, fraction) != INS_CHECKSUM_BUSY; }));
     current_disk = 0;
     build(1);
     enter();

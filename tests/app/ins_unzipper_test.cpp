@@ -45,7 +45,7 @@ protected:
     std::unique_ptr<ins_decoded_file> unpack(const std::vector<int32_t>& rows, const std::string& payload,
                                              err_code_t earlier = 0)
     {
-        ins_run run(ins_run_settings_from_globals());
+        ins_run run(ins_run_settings_from_globals(std::string()));
         return unpack_in(run, rows, payload, false, earlier);
     }
 
@@ -267,7 +267,7 @@ TEST_F(decompressor, AnEmptiedPayloadIsNamedByTheAddressItsReaderTried)
     const int32_t row = add_row("Resources/x.txt", INS_PAYLOAD_ZIP, sample_text(100));
     UTL_atomic_fifo<ins_encoded_file*> in(4);
     UTL_atomic_fifo<ins_decoded_file*> out(4);
-    ins_run run(ins_run_settings_from_globals());
+    ins_run run(ins_run_settings_from_globals(std::string()));
     ins_decompressor stage(run, &in, &out);
     stage.start();
     ins_encoded_file* encoded = new ins_encoded_file();
@@ -316,7 +316,7 @@ TEST_F(decompressor, ManyPayloadsOnAllWorkersComeBackOnce)
     std::vector<int32_t> rows;
     for (int i = 0; i < 40; ++i)
         rows.push_back(add_row("f/" + std::to_string(i) + ".txt", INS_PAYLOAD_ZIP, sample_text(1000 + i)));
-    ins_run run(ins_run_settings_from_globals());
+    ins_run run(ins_run_settings_from_globals(std::string()));
     {
         ins_decompressor stage(run, &in, &out);
         stage.start();
@@ -365,7 +365,6 @@ protected:
     void SetUp() override
     {
         decompressor::SetUp();
-        m_settings.dest_dir = m_dest;
         m_settings.stream_threshold = k_threshold;
         ASSERT_EQ(mkdir((m_dest + "Resources").c_str(), 0755), 0);
     }
@@ -380,7 +379,7 @@ protected:
     }
 
     const test_temp_dir m_dest{"dest"};
-    ins_run_settings m_settings = ins_run_settings_from_globals();
+    ins_run_settings m_settings = ins_run_settings_from_globals(m_dest);
 };
 
 struct disk_case

@@ -150,7 +150,7 @@ bool engine_run_install(const engine_options& options, std::string& error)
     for (;;)
     {
         engine_frame();
-        const int answer = install_files(run.feed_index, run.disc, run.done_index);
+        const int answer = install_files(options.dest, run.feed_index, run.disc, run.done_index);
         note_first_file(run);
         switch (answer)
         {

@@ -77,7 +77,6 @@ static void apply_options(const engine_options& options)
     if (!options.lookup.empty())
         UTL_set_setting_text("_lookup_host", options.lookup);
     stg[0] = options.os;
-    dest_dir_path = options.dest;
 }
 
 static const char* const ROW_STATES[] = {"skipped", "ok", "missing", "differs"};
@@ -123,7 +122,7 @@ static bool run_install(const engine_options& options, bool& up_to_date, std::st
     if (up_to_date && options.command == engine_command::update)
         return true;
     up_to_date = false;
-    return engine_prepare_run(error) && engine_run_install(options, error);
+    return engine_prepare_run(options, error) && engine_run_install(options, error);
 }
 
 static int run_command(const engine_options& options)

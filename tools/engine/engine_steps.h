@@ -31,4 +31,4 @@ void engine_count_work(bool& up_to_date);
 
 // What the run-install step does when it is entered: file choice (a locally changed file is put to the
 // installed question screens), the folders, the registry entry, the deletions, the folders again.
-bool engine_prepare_run(std::string& error);
+bool engine_prepare_run(const engine_options& options, std::string& error);

@@ -1,15 +1,6 @@
 #include "app/Installer-f/engine/ins_cdn_stage.h"
 
 #include "core/installer/UTL_installer_data.h"
-#include "core/types/UTL_settings.h"
-
-static const char* const DEFAULT_CDN_HOST = "cdn.nimbrel.example";
-
-std::string ins_cdn_host()
-{
-    const std::string host = UTL_setting_text("_cdn_host");
-    return host.empty() ? DEFAULT_CDN_HOST : host;
-}
 
 ins_cdn_url_stage::ins_cdn_url_stage(ins_run& run, UTL_atomic_fifo<ins_req_file*>* input,
                                      UTL_atomic_fifo<ins_req_file*>* output)

@@ -36,6 +36,3 @@ private:
     ins_run& m_run;
     std::atomic<int32_t> m_cancelled{0};
 };
-
-// The CDN endpoint's host (or host:port): the setting "_cdn_host", "cdn.nimbrel.example" when unset.
-std::string ins_cdn_host();

@@ -71,10 +71,9 @@ static void mark_all_absent()
     }
 }
 
-// The pass takes its installation folder from `dest_dir_path` as it is now.
-static void build_pass()
+static void build_pass(const std::string& dest_dir)
 {
-    s_pass = new ins_checksum_run(ins_run_settings_from_globals());
+    s_pass = new ins_checksum_run(ins_run_settings_from_globals(dest_dir));
     ins_checksum_run& pass = *s_pass;
     pass.reader = std::make_unique<ins_checksum_reader>(pass, &pass.req_fifo, &pass.data_fifo);
     pass.calc = std::make_unique<ins_checksum_calc>(pass, &pass.data_fifo, &pass.result_fifo);
@@ -152,22 +151,21 @@ static int drain()
 }
 
 // The installation folder as given: a folder that differs from it only in letter case is another folder.
-static bool install_folder_exists()
+static bool install_folder_exists(const std::string& dest_dir)
 {
     struct stat info;
-    return stat(path_to_full_beneath(dest_dir_path, std::string()).c_str(), &info) == 0 &&
-           S_ISDIR(info.st_mode);
+    return stat(path_to_full_beneath(dest_dir, std::string()).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int checksum_directory(int& next_row, int exists_only, float& progress)
+int checksum_directory(const std::string& dest_dir, int& next_row, int exists_only, float& progress)
 {
-    if (!install_folder_exists())
+    if (!install_folder_exists(dest_dir))
     {
         mark_all_absent();
         return INS_CHECKSUM_DONE;
     }
     if (!s_pass)
-        build_pass();
+        build_pass(dest_dir);
     feed(next_row, exists_only);
     progress = row_count() > 0 ? static_cast<float>(next_row) / static_cast<float>(row_count()) : 0.0f;
     if (drain() == INS_CHECKSUM_FAILED)

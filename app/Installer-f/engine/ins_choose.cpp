@@ -8,7 +8,6 @@
 #include "core/thread/UTL_thread.h"
 #include "core/types/hl_globals.h"
 
-#include <cstring>
 #include <set>
 
 namespace
@@ -90,9 +89,10 @@ static void log_local_change(const std::string& full, const file_version_struct&
 
 // The answer about a locally changed file: an earlier answer for its folder during this call, else the
 // user's, which for the two folder answers is kept for the rest of the call.
-static int answer_for(const file_version_struct& row, bool removing, folder_answers& answers)
+static int answer_for(const std::string& dest_dir, const file_version_struct& row, bool removing,
+                      folder_answers& answers)
 {
-    const std::string full = dest_dir_path + row.path;
+    const std::string full = dest_dir + row.path;
     const std::string folder = folder_of(full);
     if (answers.replace.count(folder) != 0)
         return SELECT_REPLACE;
@@ -108,9 +108,10 @@ static int answer_for(const file_version_struct& row, bool removing, folder_answ
 }
 
 // Decides one locally changed file; false when the user cancelled the installation.
-static bool decide_local_change(file_version_struct& row, const row_state& state, folder_answers& answers)
+static bool decide_local_change(const std::string& dest_dir, file_version_struct& row, const row_state& state,
+                                folder_answers& answers)
 {
-    switch (answer_for(row, state.removing, answers))
+    switch (answer_for(dest_dir, row, state.removing, answers))
     {
     case SELECT_REPLACE:
     case SELECT_REPLACE_FOLDER:
@@ -126,7 +127,8 @@ static bool decide_local_change(file_version_struct& row, const row_state& state
 }
 
 // Decides one row; false when the user cancelled the installation.
-static bool decide_row(file_history_struct& file, int ask, folder_answers& answers)
+static bool decide_row(const std::string& dest_dir, file_history_struct& file, int ask,
+                       folder_answers& answers)
 {
     file_version_struct& row = file.row();
     mark(row, false, false);
@@ -140,7 +142,7 @@ static bool decide_row(file_history_struct& file, int ask, folder_answers& answe
     else if (state.recognised || ask == 0)
         mark_replace(row, state);
     else
-        return decide_local_change(row, state, answers);
+        return decide_local_change(dest_dir, row, state, answers);
     return true;
 }
 
@@ -161,31 +163,22 @@ static void compute_progress_start()
     }
 }
 
-int choose_files(int ask)
+int choose_files(const std::string& dest_dir, int ask)
 {
     folder_answers answers;
     for (file_history_struct& file : sim_info.files)
-        if (!decide_row(file, ask, answers))
+        if (!decide_row(dest_dir, file, ask, answers))
             return 0;
     compute_progress_start();
     return 1;
 }
 
-static int float_bits(float value)
+ins_disk_sizes recalc_disk_sizes()
 {
-    int bits;
-    static_assert(sizeof(bits) == sizeof(value), "a settings cell holds a float's bits");
-    memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-void recalc_disk_sizes()
-{
-    choose_files(0);
+    choose_files(std::string(), 0);
     double download_kb = 0;
     double install_kb = 0;
-    int to_fetch = 0;
-    int to_remove = 0;
+    ins_disk_sizes sizes;
     for (const file_history_struct& file : sim_info.files)
     {
         const file_version_struct& row = file.row();
@@ -193,15 +186,14 @@ void recalc_disk_sizes()
         {
             download_kb += row.download_size;
             install_kb += row.installed_size;
-            ++to_fetch;
+            ++sizes.files_to_fetch;
         }
         if (row.remove != 0)
-            ++to_remove;
+            ++sizes.files_to_remove;
     }
-    stg[STG_KB_TO_DOWNLOAD] = float_bits(static_cast<float>(download_kb));
-    stg[STG_KB_TO_INSTALL] = float_bits(static_cast<float>(install_kb));
-    stg[STG_FILES_TO_FETCH] = to_fetch;
-    stg[STG_FILES_TO_REMOVE] = to_remove;
+    sizes.kb_to_download = static_cast<float>(download_kb);
+    sizes.kb_to_install = static_cast<float>(install_kb);
+    return sizes;
 }
 
 std::string suffix_for_file(const std::string& path, int row)

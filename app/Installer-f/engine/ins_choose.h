@@ -10,17 +10,28 @@
 // Threads: main thread only (the file table and `stg` belong to it). choose_files may run the modal
 // question of ins_screens.h; nothing else blocks.
 
-// Decides every row. A present file whose signature belongs to no version of its history is a local
-// change: with `ask` 1 the user is asked (select_alert) unless its folder was already answered for
-// during this call; with `ask` 0 it is treated like a recognised copy. Returns 1 when every row is
-// decided, 0 when the user cancelled the installation (rows after that one keep their earlier marks
-// and no `progress_start` is computed). An empty file table changes nothing and gives 1.
-int choose_files(int ask);
+// Decides every row for a run into the installation folder `dest_dir` (ending in "/"). A present file
+// whose signature belongs to no version of its history is a local change: with `ask` 1 the user is asked
+// (select_alert, about `dest_dir` + the row's path) unless its folder was already answered for during
+// this call; with `ask` 0 it is treated like a recognised copy. Returns 1 when every row is decided, 0
+// when the user cancelled the installation (rows after that one keep their earlier marks and no
+// `progress_start` is computed). An empty file table changes nothing and gives 1.
+int choose_files(const std::string& dest_dir, int ask);
 
-// Decides every row as choose_files(0) does, then sets `stg` cells 1300 and 1301 to the bits of the
-// float kilobytes to download and to install, 1302 to the number of rows to fetch and 1303 to the
-// number of rows to remove.
-void recalc_disk_sizes();
+// The totals of a choice: over the rows marked `fetch`, the kilobytes to download (their
+// `download_size`) and to install (their `installed_size`) and their number; the number of rows marked
+// `remove`.
+struct ins_disk_sizes
+{
+    float kb_to_download = 0;
+    float kb_to_install = 0;
+    int files_to_fetch = 0;
+    int files_to_remove = 0;
+};
+
+// Decides every row as choose_files(0) does (no question, so no folder is needed) and returns the
+// totals of that choice. Touches no settings cell.
+ins_disk_sizes recalc_disk_sizes();
 
 // The source name of the payload of row `row` for the file `path`: `path` for a file travelling as
 // itself, `path` + ".zip" or ".7z" for one archive per file, and for one archive per folder the folder

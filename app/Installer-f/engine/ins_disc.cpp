@@ -86,9 +86,9 @@ static bool is_executable_file(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-int path_is_to_a_sim()
+int path_is_to_a_sim(const std::string& folder)
 {
-    return folder_is_a_sim(dest_dir_path) ? 1 : 0;
+    return folder_is_a_sim(folder) ? 1 : 0;
 }
 
 bool folder_is_a_sim(const std::string& path)

@@ -39,10 +39,11 @@ int UTIL_verify_disk();
 // disc number of row `want_file_disk`, or -2 for a row outside the file table.
 int UTIL_switch_disk(int eject);
 
-// 1 when `dest_dir_path` is an installed copy: it holds the folders "Airfoils", "Instructions", "Output"
-// and "Resources" (exact names, each a folder) and the simulator's executable `launch_app_name` as an
-// executable file; else 0, also for an empty or unreadable folder or an empty `launch_app_name`.
-int path_is_to_a_sim();
+// 1 when `folder` (with or without its final "/") is an installed copy: it holds the folders "Airfoils",
+// "Instructions", "Output" and "Resources" (exact names, each a folder) and the simulator's executable
+// `launch_app_name` as an executable file; else 0, also for an empty or unreadable folder or an empty
+// `launch_app_name`.
+int path_is_to_a_sim(const std::string& folder);
 
 // Whether `folder` is an installed copy, by the same test as path_is_to_a_sim.
 bool folder_is_a_sim(const std::string& folder);

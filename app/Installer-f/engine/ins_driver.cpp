@@ -276,11 +276,11 @@ static void make_readers(ins_install_run& run)
     }
 }
 
-// The run takes its installation folder and timing from the globals as they are now.
-static void build_pipeline()
+// The run takes its installation folder from the caller and its timing from the globals as they are now.
+static void build_pipeline(const std::string& dest_dir)
 {
     printf("Start time: %f\n", static_cast<double>(xtim.elapsed.load()));
-    s_run = new ins_install_run(ins_run_settings_from_globals(), sim_info.data_src);
+    s_run = new ins_install_run(ins_run_settings_from_globals(dest_dir), sim_info.data_src);
     ins_install_run& run = *s_run;
     size_folder_archives(run);
     make_readers(run);
@@ -515,7 +515,7 @@ static int finish_call(int next_feed, int disc)
     return INS_RUN_BUSY;
 }
 
-int install_files(int& next_feed, int disc, int& next_done)
+int install_files(const std::string& dest_dir, int& next_feed, int disc, int& next_done)
 {
     if (!s_run)
     {
@@ -526,7 +526,7 @@ int install_files(int& next_feed, int disc, int& next_done)
             set_install_error(NO_SERVER);
             return INS_RUN_FAILED;
         }
-        build_pipeline();
+        build_pipeline(dest_dir);
     }
     send_retries();
     if (s_run->idle_feed > next_feed)

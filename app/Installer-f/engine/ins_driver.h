@@ -18,9 +18,9 @@
 // the members that the ticket does not ask for are read past, never written.
 //
 // A run is built from one record (ins_run.h) that the driver makes when the run starts and hands to every
-// stage: the installation folder and the timing are copied then from `dest_dir_path` and g_ins_timing,
-// so changing those globals during a run changes only the next one. The record also holds the run's byte
-// budgets, queues and stages.
+// stage: the installation folder is copied then from the caller's argument and the timing from
+// g_ins_timing, so changing either during a run changes only the next one. The record also holds the run's
+// byte budgets, queues and stages.
 //
 // Threads: every function here runs on the main thread and keeps its state in file-static globals, so
 // there is at most one run at a time. The driver owns no thread; the stages' threads touch only their
@@ -45,15 +45,16 @@ enum
     INS_RUN_ALL_PARKED = 4 // busy, and every network reader sits in its penalty box
 };
 
-// One step of the run, once a frame. `next_feed` is the next row to send (start at 0); `disc` the disc in
-// the drive, or -1 for a network or CDN run; `next_done` one past the highest row written so far (start at
-// 0), advanced past rows not marked `fetch`. The first call of a run builds the pipeline. Returns an
-// INS_RUN_* value.
+// One step of the run into the installation folder `dest_dir` (ending in "/"), once a frame. `next_feed`
+// is the next row to send (start at 0); `disc` the disc in the drive, or -1 for a network or CDN run;
+// `next_done` one past the highest row written so far (start at 0), advanced past rows not marked
+// `fetch`. The first call of a run builds the pipeline and copies `dest_dir` into the run's record; the
+// later calls of the run do not look at it. Returns an INS_RUN_* value.
 //
 // A run whose source builds no reader (no server in `server_list` for a network run, or an unknown data
 // source) while some row is to be fetched answers INS_RUN_FAILED at once with "We could not find the
 // server over the network", builds nothing, and keeps answering so: such a run could never end.
-int install_files(int& next_feed, int disc, int& next_done);
+int install_files(const std::string& dest_dir, int& next_feed, int disc, int& next_done);
 
 // Cancels the readers, waits for every outstanding result, logs their errors, drops the tickets waiting
 // for a retry and tears the pipeline down. Without a pipeline it does nothing. Returns 1.

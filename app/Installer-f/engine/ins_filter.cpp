@@ -124,7 +124,7 @@ static void select_tiles_of_pack(const std::string& pack)
                 stg[stg_tile_cell(STG_TILE_SELECTED, lon, lat)] = 1;
 }
 
-void scenery_from_install(int use_defaults)
+void scenery_from_install(const std::string& dest_dir, int use_defaults)
 {
     scenery_take_none();
     if (use_defaults != 0)
@@ -133,7 +133,7 @@ void scenery_from_install(int use_defaults)
             fill_tiles(STG_TILE_SELECTED, region, 1);
         return;
     }
-    const std::string global = dest_dir_path + "Global Scenery/";
+    const std::string global = dest_dir + "Global Scenery/";
     std::vector<std::string> names;
     std::vector<file_type_t> kinds;
     opensave_getitems(global, file_type_any, names, kinds, std::string());

@@ -57,9 +57,10 @@ void scenery_take_all();
 void scenery_take_none();
 
 // Rebuilds the selection: with `use_defaults` non-zero, the built-in default regions (North America,
-// Europe, Australia); else every tile for which some scenery folder of `dest_dir_path` +
-// "Global Scenery/" holds something in "Earth nav data/<tile name>/". A missing folder selects nothing.
-void scenery_from_install(int use_defaults);
+// Europe, Australia); else every tile for which some scenery folder of the installation folder
+// `dest_dir` (ending in "/") + "Global Scenery/" holds something in "Earth nav data/<tile name>/". A
+// missing folder selects nothing.
+void scenery_from_install(const std::string& dest_dir, int use_defaults);
 
 // The name of tile (lon, lat): latitude and longitude of its south-west corner, "%+03d%+04d".
 std::string ins_tile_name(int lon, int lat);

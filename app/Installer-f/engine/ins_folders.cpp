@@ -31,23 +31,24 @@ static const char* const s_user_folders[] = {
     rsrc_path, "Output/preferences",
 };
 
-void make_dir_error(std::string path, err_code_t code)
+void make_dir_error(const std::string& dest_dir, const std::string& path, err_code_t code)
 {
     __MACIBM_alert(0,
                    UTL_translate_string("I am unable to install or update Nimbrel. An error occurred while "
                                         "creating new folders. Make sure you are installing to a directory "
                                         "that you have access to!"),
                    UTL_translate_string("Error: ") + error_str(code),
-                   UTL_translate_string("Install Location: ") + dest_dir_path,
+                   UTL_translate_string("Install Location: ") + dest_dir,
                    UTL_translate_string("Install Path:") + path, alert_mode_warning, s_alert_source, 257);
 }
 
-// Makes one folder; false, after its alert, when that failed in a way worth a message.
-static bool made_or_reported(const std::string& full, err_code_t code, err_code_t& failure)
+// Makes one folder of `dest_dir`; false, after its alert, when that failed in a way worth a message.
+static bool made_or_reported(const std::string& dest_dir, const std::string& full, err_code_t code,
+                             err_code_t& failure)
 {
     if (!show_make_dir_err(code))
         return true;
-    make_dir_error(full, code);
+    make_dir_error(dest_dir, full, code);
     failure = code;
     return false;
 }
@@ -63,22 +64,23 @@ static err_code_t make_folder_as_given(const std::string& path)
 }
 
 // The installation folder: every ancestor below the root, then the folder itself.
-static err_code_t make_install_folder()
+static err_code_t make_install_folder(const std::string& dest_dir)
 {
     err_code_t failure = 0;
-    if (dest_dir_path.empty())
+    if (dest_dir.empty())
     {
-        made_or_reported(dest_dir_path, err_make(ERR_CAT_ERRNO, ENOENT), failure);
+        made_or_reported(dest_dir, dest_dir, err_make(ERR_CAT_ERRNO, ENOENT), failure);
         return failure;
     }
-    const std::string folder = dest_dir_path.substr(0, dest_dir_path.size() - 1);
+    const std::string folder = dest_dir.substr(0, dest_dir.size() - 1);
     size_t slash = folder.find('/');
     for (;;)
     {
         if (slash != std::string::npos)
             slash = folder.find('/', slash + 1);
         const std::string part = slash == std::string::npos ? folder : folder.substr(0, slash);
-        if (!made_or_reported(part, make_folder_as_given(part), failure) || slash == std::string::npos)
+        if (!made_or_reported(dest_dir, part, make_folder_as_given(part), failure) ||
+            slash == std::string::npos)
             return failure;
     }
 }
@@ -168,13 +170,13 @@ struct folder_worker
     uint64_t folders = 0; // made or found
 };
 
-// The makers of one preparation: the caller's own, and those of the threads that made the row folders,
-// each known by the folded first components of the folders it made. Folders whose first components fold
-// alike can only meet below one folder of the installation folder: one maker makes them all, in byte
-// order, with the letter-case results of a single maker.
+// The makers of one preparation of the installation folder `dest_dir`: the caller's own, and those of the
+// threads that made the row folders, each known by the folded first components of the folders it made.
+// Folders whose first components fold alike can only meet below one folder of the installation folder:
+// one maker makes them all, in byte order, with the letter-case results of a single maker.
 struct folder_makers
 {
-    explicit folder_makers(const std::string& root) : own(root) {}
+    explicit folder_makers(const std::string& root) : dest_dir(root), own(root) {}
 
     // The maker that made the row folders of `folder`'s first component, or the caller's own.
     ins_folder_maker& for_folder(const std::string& folder)
@@ -191,6 +193,7 @@ struct folder_makers
         return count;
     }
 
+    const std::string dest_dir;
     ins_folder_maker own;
     std::vector<std::unique_ptr<folder_worker>> workers;
     std::unordered_map<std::string, ins_folder_maker*> by_top;
@@ -266,7 +269,7 @@ static err_code_t make_row_folders_shared(const std::set<std::string>& folders, 
     std::vector<folder_thread_args> args(threads);
     for (size_t i = 0; i < threads; ++i)
     {
-        makers.workers.push_back(std::make_unique<folder_worker>(dest_dir_path));
+        makers.workers.push_back(std::make_unique<folder_worker>(makers.dest_dir));
         makers.workers.back()->maker.take_root_listing(makers.own);
         args[i] = {&share, makers.workers.back().get()};
     }
@@ -295,7 +298,8 @@ static err_code_t make_row_folders_shared(const std::set<std::string>& folders, 
             makers.by_top[share.tops[group]] = &worker->maker;
     err_code_t failure = 0;
     if (first_failed != nullptr)
-        made_or_reported(dest_dir_path + *first_failed->failed, first_failed->failure, failure);
+        made_or_reported(makers.dest_dir, makers.dest_dir + *first_failed->failed, first_failed->failure,
+                         failure);
     return failure;
 }
 
@@ -309,7 +313,7 @@ static err_code_t make_row_folders(folder_makers& makers, uint64_t* row_folders)
     {
         if (row_folders != nullptr)
             ++*row_folders;
-        if (!made_or_reported(dest_dir_path + folder, makers.own.make(folder), failure))
+        if (!made_or_reported(makers.dest_dir, makers.dest_dir + folder, makers.own.make(folder), failure))
             return failure;
     }
     return 0;
@@ -320,36 +324,37 @@ static void make_user_folders(folder_makers& makers)
     for (const char* folder : s_user_folders)
     {
         err_code_t ignored = 0;
-        made_or_reported(dest_dir_path + folder, makers.for_folder(folder).make(folder), ignored);
+        made_or_reported(makers.dest_dir, makers.dest_dir + folder, makers.for_folder(folder).make(folder),
+                         ignored);
     }
 }
 
 // True when the row folders are all known to be there: this call follows the deletions of a run, which
 // removed no folder, after a make_dirs that made them all for the same rows.
-static bool row_folders_still_there(uint64_t rows)
+static bool row_folders_still_there(const std::string& dest_dir, uint64_t rows)
 {
     const row_folders_state& state = s_row_folders;
-    return state.made && state.deletions_ran && !state.folder_removed && state.dest == dest_dir_path &&
+    return state.made && state.deletions_ran && !state.folder_removed && state.dest == dest_dir &&
            state.rows == rows;
 }
 
-err_code_t make_dirs(uint64_t* folder_listings, uint64_t* row_folders)
+err_code_t make_dirs(const std::string& dest_dir, uint64_t* folder_listings, uint64_t* row_folders)
 {
     if (row_folders != nullptr)
         *row_folders = 0;
     const uint64_t rows = rows_fingerprint();
-    const bool rows_there = row_folders_still_there(rows);
+    const bool rows_there = row_folders_still_there(dest_dir, rows);
     s_row_folders = row_folders_state();
-    err_code_t result = make_install_folder();
+    err_code_t result = make_install_folder(dest_dir);
     // Makers that keep their listings for the whole preparation: with thousands of folders, listing a
     // parent again for each of its new folders would cost folders times entries.
-    folder_makers makers(dest_dir_path);
+    folder_makers makers(dest_dir);
     if (result == 0 && !rows_there)
         result = make_row_folders(makers, row_folders);
     if (result == 0)
     {
         s_row_folders.made = true;
-        s_row_folders.dest = dest_dir_path;
+        s_row_folders.dest = dest_dir;
         s_row_folders.rows = rows;
     }
     // The fixed folders are made, and their failures shown, on every call, as ever.
@@ -382,11 +387,11 @@ static void log_deletion(const std::string& full, err_code_t code)
     nimbrel_log_write(1, "INS", "Deleting file %s: %s\n", full.c_str(), error_str(code).c_str());
 }
 
-// Deletes the file of one row marked for removal; returns the deletion's code.
-static err_code_t delete_row_file(file_version_struct& row)
+// Deletes the file of one row marked for removal from `dest_dir`; returns the deletion's code.
+static err_code_t delete_row_file(const std::string& dest_dir, file_version_struct& row)
 {
-    const std::string full = dest_dir_path + row.path;
-    const err_code_t code = beneath_delete(dest_dir_path, row.path);
+    const std::string full = dest_dir + row.path;
+    const err_code_t code = beneath_delete(dest_dir, row.path);
     log_deletion(full, code);
     if (show_del_err(code))
         __MACIBM_alert(0, UTL_translate_string("Could not delete a file that I no longer want to have!"),
@@ -403,7 +408,7 @@ static bool is_empty_folder(const std::string& full)
     return opensave_getitems(full, file_type_everything, names, kinds, std::string()) == 0;
 }
 
-err_code_t delete_files()
+err_code_t delete_files(const std::string& dest_dir)
 {
     err_code_t first_failure = 0;
     s_row_folders.deletions_ran = true;
@@ -413,18 +418,18 @@ err_code_t delete_files()
         file_version_struct& row = file.row();
         if (row.remove == 0)
             continue;
-        const err_code_t code = delete_row_file(row);
+        const err_code_t code = delete_row_file(dest_dir, row);
         if (first_failure == 0 && code != 0 && code != err_make(ERR_CAT_ERRNO, ENOENT))
             first_failure = code;
         collect_parents(row.path, folders);
     }
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
     {
-        const std::string full = dest_dir_path + *folder;
+        const std::string full = dest_dir + *folder;
         if (is_empty_folder(full))
         {
             s_row_folders.folder_removed = true;
-            log_deletion(full, beneath_delete(dest_dir_path, *folder));
+            log_deletion(full, beneath_delete(dest_dir, *folder));
         }
     }
     return first_failure;

@@ -1,8 +1,6 @@
 #include "app/Installer-f/engine/ins_run.h"
 
-#include "app/Installer-f/engine/ins_cdn_stage.h"
 #include "app/Installer-f/engine/ins_stage_common.h"
-#include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_timing.h"
 #include "core/sockets/UTL_http_timing.h"
 #include "core/types/UTL_settings.h"
@@ -10,6 +8,7 @@
 #include <algorithm>
 
 static const int s_writer_threads_max = 64;
+static const char* const s_default_cdn_host = "cdn.nimbrel.example";
 
 static ins_failure_report s_failure_report = nullptr;
 
@@ -18,10 +17,16 @@ void ins_set_failure_report(ins_failure_report report)
     s_failure_report = report;
 }
 
-ins_run_settings ins_run_settings_from_globals()
+std::string ins_cdn_host()
+{
+    const std::string host = UTL_setting_text("_cdn_host");
+    return host.empty() ? s_default_cdn_host : host;
+}
+
+ins_run_settings ins_run_settings_from_globals(const std::string& dest_dir)
 {
     ins_run_settings settings;
-    settings.dest_dir = dest_dir_path;
+    settings.dest_dir = dest_dir;
     settings.penalty_box_ms_per_second = g_ins_timing.penalty_box_ms_per_second.load();
     settings.stall_timeout_ms = g_ins_timing.stall_timeout_ms.load();
     settings.connect_timeout_ms = g_http_timing.connect_timeout_ms.load();

@@ -31,7 +31,7 @@ void ins_set_failure_report(ins_failure_report report);
 // What a run reads of the process's settings, copied once when the run starts.
 struct ins_run_settings
 {
-    std::string dest_dir;              // the installation folder, `dest_dir_path`
+    std::string dest_dir;              // the installation folder, ending in "/"; the caller's
     int penalty_box_ms_per_second = 0; // g_ins_timing (core/installer/ins_timing.h)
     int stall_timeout_ms = 0;          // g_ins_timing
     int connect_timeout_ms = 0;        // g_http_timing (core/sockets/UTL_http_timing.h)
@@ -39,7 +39,7 @@ struct ins_run_settings
     int writer_threads = 1;            // g_ins_timing, or its default for 0: at least 1, at most 64
     int transfers_per_server = 1;      // g_ins_timing or "_transfers_per_server", clamped to
                                        // 1..INS_MAX_TRANSFERS_PER_SERVER
-    std::string cdn_host;              // ins_cdn_host() (app/Installer-f/engine/ins_cdn_stage.h)
+    std::string cdn_host;              // ins_cdn_host()
     uint64_t stream_threshold = INS_STREAM_THRESHOLD_DEFAULT; // g_ins_timing
     ins_failure_report report_failure = nullptr;              // ins_set_failure_report; null: no report
     // A PEM file of the CA certificates that the network readers trust over HTTPS in place of libcurl's
@@ -47,8 +47,12 @@ struct ins_run_settings
     std::string ca_file;
 };
 
-// The settings as the globals hold them now. Main thread (the globals are written there).
-ins_run_settings ins_run_settings_from_globals();
+// The settings of a run into the installation folder `dest_dir` (ending in "/"), the rest as the engine's
+// globals hold them now. Main thread (the globals are written there).
+ins_run_settings ins_run_settings_from_globals(const std::string& dest_dir);
+
+// The CDN endpoint's host (or host:port): the setting "_cdn_host", "cdn.nimbrel.example" when unset.
+std::string ins_cdn_host();
 
 // Threads: `settings` never changes once made; the budgets may be used from any thread. The record
 // outlives every stage made with it.
