@@ -3,7 +3,6 @@
 #include "app/Installer-f/engine/ins_choose.h"
 #include "app/Installer-f/engine/ins_filter.h"
 #include "app/Installer-f/ins_texts.h"
-#include "app/Installer-f/ins_wizard_demo.h"
 #include "app/Installer-f/ins_wizard_scenery.h"
 #include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"
