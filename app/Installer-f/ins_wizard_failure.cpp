@@ -4,9 +4,9 @@
 #include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"
+#include "core/legacy_widgets/butn.h"
 #include "core/sockets/UTL_http.h"
 #include "core/types/UTL_string.h"
-#include "core/ui/legacy/butn.h"
 
 #include <cerrno>
 

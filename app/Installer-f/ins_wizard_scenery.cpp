@@ -1,7 +1,7 @@
 #include "app/Installer-f/ins_wizard_scenery.h"
 
-#include "app/Installer-f/engine/ins_choose.h"
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_choose.h"
+#include "core/engine/ins_filter.h"
 #include "app/Installer-f/ins_checksum_step.h"
 #include "app/Installer-f/ins_run_install.h"
 #include "app/Installer-f/ins_step_info.h"
