@@ -1,6 +1,6 @@
 #include "app/Installer-f/ins_selection_sizes.h"
 
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_filter.h"
 #include "core/types/hl_globals.h"
 
 #include <cstring>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/Installer-f/engine/ins_choose.h"
+#include "core/engine/ins_choose.h"
 
 // The sizes of the current selection that the wizard's steps show and test, as file choice gave them
 // when the wizard last recomputed them. They are kept in the settings array `stg`: slot 1300 the
 // kilobytes to download and 1301 those to install (each the bits of a float in an int slot), 1302 the
 // files to fetch and 1303 the files to remove. Only these functions turn the slots into sizes and back;
-// a manifest read zeroes them (init_directory, app/Installer-f/engine/ins_filter.h).
+// a manifest read zeroes them (init_directory, core/engine/ins_filter.h).
 //
 // Threads: main thread only, like `stg` and the file table.
 

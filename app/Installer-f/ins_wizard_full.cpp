@@ -1,7 +1,7 @@
 #include "app/Installer-f/ins_wizard_full.h"
 
-#include "app/Installer-f/engine/ins_checksum_driver.h"
-#include "app/Installer-f/engine/ins_disc.h"
+#include "core/engine/ins_checksum_driver.h"
+#include "core/engine/ins_disc.h"
 #include "app/Installer-f/ins_run_install.h"
 #include "app/Installer-f/ins_run_sim.h"
 #include "app/Installer-f/ins_selection_sizes.h"

@@ -1,6 +1,6 @@
 #include "app/Installer-f/ins_world_map.h"
 
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_filter.h"
 #include "app/Installer-f/ins_selection_sizes.h"
 #include "app/Installer-f/ins_wizard_driver.h"
 #include "core/OGL/OGL_context.h"

@@ -2,11 +2,11 @@
 // The engine works in the installation folder that its caller hands it, never in the wizard's global one:
 // a whole update (checksum pass, file choice with its question, folder preparation, deletions, install run)
 // with `dest_dir_path` naming another copy of the release leaves that copy as it was.
-#include "app/Installer-f/engine/ins_checksum_driver.h"
-#include "app/Installer-f/engine/ins_choose.h"
-#include "app/Installer-f/engine/ins_driver.h"
-#include "app/Installer-f/engine/ins_folders.h"
-#include "app/Installer-f/engine/ins_screens.h"
+#include "core/engine/ins_checksum_driver.h"
+#include "core/engine/ins_choose.h"
+#include "core/engine/ins_driver.h"
+#include "core/engine/ins_folders.h"
+#include "core/engine/ins_screens.h"
 #include "core/files/UTL_md5.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/thread/UTL_log.h"
