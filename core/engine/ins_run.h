@@ -28,10 +28,11 @@ using ins_failure_report = void (*)(const std::string& kind, const std::string& 
 // engine leaves it null. Main thread.
 void ins_set_failure_report(ins_failure_report report);
 
-// What a run reads of the process's settings, copied once when the run starts.
+// What a run works with, copied once when the run starts: the installation folder its caller gives and
+// the process's settings.
 struct ins_run_settings
 {
-    std::string dest_dir;              // the installation folder, ending in "/"; the caller's
+    std::string dest_dir;              // the installation folder, ending in "/"
     int penalty_box_ms_per_second = 0; // g_ins_timing (core/installer/ins_timing.h)
     int stall_timeout_ms = 0;          // g_ins_timing
     int connect_timeout_ms = 0;        // g_http_timing (core/sockets/UTL_http_timing.h)
