@@ -19,7 +19,6 @@
 #include "tools/gallery/gallery_choices_screen.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <GL/gl.h>
 

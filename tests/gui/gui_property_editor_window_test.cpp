@@ -19,7 +19,6 @@
 #include "tools/gallery/gallery_properties_screen.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <GL/gl.h>
 #include <X11/keysym.h>
