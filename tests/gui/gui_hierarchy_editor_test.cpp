@@ -68,10 +68,7 @@ protected:
     void SetUp() override
     {
         table_bench::SetUp();
-        const gui_theme& t = g_pln_theme;
-        for (const char* name : {t.scroll_btn_v, t.scroll_btn_h, t.scrollbar_v, t.scrollbar_h,
-                                 t.scrollbar_thumb_v, t.scrollbar_thumb_h, t.scrollbar_corner})
-            sheet(name, 16, 16);
+        scroll_sheets();
         sheet("dg_pushbutton.png", 24, 6 * 20);
         sample_tree_fill(tree);
         WIN_process_modifier_keys().linkey_optn = 0;
