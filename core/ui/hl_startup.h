@@ -29,22 +29,23 @@ struct hl_startup_desc
 // status 1) and the first window with its GL capability detection, then sizes the shared buffers
 // (OGL_init_shared_buffers, core/OGL/OGL_shared_buffers.h); starts the texture manager when asked; with
 // `program`, the rest of MACIBM_init. False, with nothing after the display done, when the first window
-// cannot be made; the program instead ends with the fatal graphics alert. Main thread, once, before any
-// other thread exists.
+// cannot be made; the program instead ends with the fatal graphics alert. Main thread: with `program`
+// once, before any other thread exists; without it once for each first window, which OGL_kill_shared_buffers
+// and MACIBM_close_windows take down again.
 bool MACIBM_start(const hl_startup_desc& desc);
 
 // Brings the platform up before the first frame, in this order: installs the shell's hooks for the layers
 // below it (MACIBM_install_shell_hooks); parses the command line into `cmdline` (the immediate-exit options
 // print and end the process here, with status 0); reads the program's own path, sets `case_sensitive` and
 // leaves `app_path` empty; starts the log and the memory reserve (skipped when running as crash reporter);
-// stores the page size (these first steps: FILE_start_log, core/files/FILE_log_open.h); opens the log file `xer` on "Nimbrel Installer Log.txt" in the home folder or on
+// stores the page size; opens the log file `xer` on "Nimbrel Installer Log.txt" in the home folder or on
 // the path of "--log_path" (one that cannot be opened falls back to the private temporary folder, with a
 // warning on standard error) and flushes the log on fatal signals; writes the header, the machine
 // description, the folder line and the option list (a proxy's user name and password shown as "***");
 // starts the thread layer; sets the windowed size to 800 by 600 and the default language; opens the
 // display (none: "cannot open display" on standard error, shutdown, status 1) and the first window with
 // its GL capability detection (none: the fatal graphics alert, printed on standard output and standard
-// error), the streaming buffer and the draw context (OGL_init_shared_buffers); starts the render settings, the texture manager
+// error), the streaming buffer and the draw context; starts the render settings, the texture manager
 // (tman_class::TEX_init) and the texture code's frame hooks (MACIBM_install_texture_hooks); makes the
 // thread pool's workers (a crash reporter first switches threaded GL loading off); fills the random and
 // trigonometric tables; loads the world map (texture 470), the background (471) and the product's banner
@@ -55,8 +56,8 @@ bool MACIBM_start(const hl_startup_desc& desc);
 // "--dump_file" (nothing on this platform); settles the language (asking
 // with the language-choice box when none is known); starts networking (a warning alert when it cannot),
 // libcurl and the HTTP layer, the statistics, remote commands and profiler; and activates the language
-// (MACIBM_setupforlang). Main thread, once, before any other thread exists.
-// It is MACIBM_start with the program's description (`program` set, 800 by 600 pixels).
+// (MACIBM_setupforlang). Main thread, once, before any other thread exists. It is MACIBM_start with the
+// program's description (`program` set, 800 by 600 pixels).
 void MACIBM_init(int argc, const char* const* argv);
 
 // The value part of one "/proc/cpuinfo" line of the form name, colon, value: the text after the first ":"

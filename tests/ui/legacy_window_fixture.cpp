@@ -30,8 +30,8 @@ bool legacy_window_open(int width, int height)
     ogl_inited = 1;
     const int sheet_flags = 2 | TEX_CLAMP_ST | TEX_RES_IGNORE;
     return colours &&
-           tman.load_texture(tex_fail_silent, BTN_SHEET_INTERFACE, sheet_flags, 0, "RESOURCE:interface.png") !=
-               0 &&
+           tman.load_texture(tex_fail_silent, BTN_SHEET_INTERFACE, sheet_flags, 0,
+                             "RESOURCE:interface.png") != 0 &&
            tman.load_texture(tex_fail_silent, BTN_SHEET_ELEMENTS, sheet_flags, 0,
                              "RESOURCE:elements_English.png") != 0;
 }

@@ -13,7 +13,6 @@
 #include "core/types/hl_globals.h"
 #include "core/types/hl_shell.h"
 
-
 #include <cstdio>
 #include <string>
 
