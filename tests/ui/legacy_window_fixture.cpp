@@ -4,12 +4,12 @@
 #include "core/OGL/OGL_shared_buffers.h"
 #include "core/TEX/TEX_obj.h"
 #include "core/TEX/tman.h"
+#include "core/legacy_widgets/butn_frame.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_startup.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/legacy/butn_frame.h"
 
 #include <cstdlib>
 
