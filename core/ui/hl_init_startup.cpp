@@ -18,7 +18,6 @@
 #include "core/TEX/colr.h"
 #include "core/TEX/tman.h"
 #include "core/files/UTL_cmdline.h"
-#include "core/memory/UTL_memory.h"
 #include "core/memory/UTL_stat.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_thread.h"
@@ -35,7 +34,6 @@
 #include "core/legacy_widgets/wins.h"
 
 #include <sys/time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
