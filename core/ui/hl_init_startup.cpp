@@ -466,10 +466,9 @@ bool MACIBM_start(const hl_startup_desc& desc)
     if (desc.program)
         reno.reno_init();
     if (desc.program || desc.textures)
-    {
         tman.TEX_init();
+    if (desc.program)
         MACIBM_install_texture_hooks();
-    }
     if (desc.program)
         finish_program(crash_reporter);
     return true;

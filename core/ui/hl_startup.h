@@ -18,8 +18,8 @@ struct hl_startup_desc
     // The windowed size the first window is made at (wins.x_res_wind and wins.y_res_wind).
     int width = MAIN_WINDOW_WIDTH;
     int height = MAIN_WINDOW_HEIGHT;
-    // The texture manager (tman_class::TEX_init) and the texture code's frame hooks
-    // (MACIBM_install_texture_hooks); the program always starts them.
+    // The texture manager (tman_class::TEX_init); the program always starts it, and adds the texture code's
+    // frame hooks (MACIBM_install_texture_hooks), which load and release pictures between frames.
     bool textures = true;
 };
 
