@@ -467,10 +467,10 @@ bool MACIBM_start(const hl_startup_desc& desc)
         reno.reno_init();
     if (desc.program || desc.textures)
         tman.TEX_init();
-    if (desc.program)
-        MACIBM_install_texture_hooks();
-    if (desc.program)
-        finish_program(crash_reporter);
+    if (!desc.program)
+        return true;
+    MACIBM_install_texture_hooks();
+    finish_program(crash_reporter);
     return true;
 }
 
