@@ -1,11 +1,9 @@
 #include "bench/bench_window.h"
 
 #include "core/OGL/OGL_draw.h"
-#include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_sub_vbo.h"
 #include "core/OGL/OGL_window_set.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/hl_window.h"
+#include "core/ui/hl_startup.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,16 +54,13 @@ bool bench_open_first_window(const char* program, int width, int height)
         std::fprintf(stderr, "%s: no DISPLAY\n", program);
         return false;
     }
-    if (width > 0 && height > 0)
-    {
-        wins.x_res_wind = width;
-        wins.y_res_wind = height;
-    }
-    MACIBM_open_display();
-    if (!MACIBM_make_first_window())
+    hl_startup_desc desc;
+    desc.program = false;
+    desc.textures = false;
+    desc.width = width > 0 && height > 0 ? width : wins.x_res_wind;
+    desc.height = width > 0 && height > 0 ? height : wins.y_res_wind;
+    if (!MACIBM_start(desc))
         return false;
-    g_vbo.init(131072, 32768);
-    g_draw_context.init(1048576, 16384);
     wins.open_win = 0;
     OGL_pix_specs(0);
     return true;

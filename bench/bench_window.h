@@ -16,8 +16,8 @@ double bench_median(std::vector<double> values);
 // rectangles in the colours of the legacy widgets (colour-table entries 44 to 49).
 void bench_draw_legacy_frame();
 
-// Opens the display and the first window, sets up the vertex buffer and draw context and selects the
-// window for 2-D drawing. A window size above 0 is asked for first (a size larger than the monitor is
-// clamped to it). False, after a line on standard error naming `program`, when there is no DISPLAY; false
-// when the window could not be made.
+// Brings the shell's first window up with the vertex buffer and the draw context and without textures
+// (MACIBM_start without the program's own steps) and selects the window for 2-D drawing. A window size above
+// 0 is asked for first (a size larger than the monitor is clamped to it). False, after a line on standard
+// error naming `program`, when there is no DISPLAY; false when the window could not be made.
 bool bench_open_first_window(const char* program, int width = 0, int height = 0);

@@ -1,7 +1,7 @@
 #include "app/Installer-f/ins_checksum_step.h"
 
-#include "app/Installer-f/engine/ins_checksum_driver.h"
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_checksum_driver.h"
+#include "core/engine/ins_filter.h"
 #include "app/Installer-f/ins_texts.h"
 #include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"
@@ -39,7 +39,7 @@ wizard_func* any_checksum::go(wizard_screen& screen)
 
     started = 1;
     float fraction = 0;
-    switch (checksum_directory(next_index, config.exists_only, fraction))
+    switch (checksum_directory(dest_dir_path, next_index, config.exists_only, fraction))
     {
     case INS_CHECKSUM_DONE:
         started = 0;

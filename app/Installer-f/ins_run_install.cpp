@@ -1,12 +1,12 @@
 #include "app/Installer-f/ins_run_install.h"
 
 #include "app/Installer-f/analytics_recorder.h"
-#include "app/Installer-f/engine/ins_beneath.h"
-#include "app/Installer-f/engine/ins_choose.h"
-#include "app/Installer-f/engine/ins_disc.h"
-#include "app/Installer-f/engine/ins_driver.h"
-#include "app/Installer-f/engine/ins_folders.h"
-#include "app/Installer-f/engine/ins_screens.h"
+#include "core/engine/ins_beneath.h"
+#include "core/engine/ins_choose.h"
+#include "core/engine/ins_disc.h"
+#include "core/engine/ins_driver.h"
+#include "core/engine/ins_folders.h"
+#include "core/engine/ins_screens.h"
 #include "app/Installer-f/ins_texts.h"
 #include "core/files/FILE_header.h"
 #include "core/files/FILE_ops.h"
@@ -52,7 +52,7 @@ wizard_func* any_run_install::open()
 {
     fatal_errors = feed_index = done_index = started = waiting_for_disc = 0;
     m_made_folder = false;
-    if (choose_files(1) == 0)
+    if (choose_files(dest_dir_path, 1) == 0)
         return owner->prev_for_step(this);
     if (new_copy != 0)
     {
@@ -66,14 +66,14 @@ wizard_func* any_run_install::open()
             return owner->prev_for_step(this);
         }
     }
-    if (make_dirs() != 0)
+    if (make_dirs(dest_dir_path) != 0)
     {
         delete_own_folder();
         return owner->prev_for_step(this);
     }
     UTL_register_nimbrel(dest_dir_path);
-    delete_files();
-    make_dirs();
+    delete_files(dest_dir_path);
+    make_dirs(dest_dir_path);
     return this;
 }
 
@@ -111,7 +111,7 @@ wizard_func* any_run_install::go(wizard_screen& screen)
         return go_disc_wait(screen);
 
     started = 1;
-    switch (install_files(feed_index, current_disk, done_index))
+    switch (install_files(dest_dir_path, feed_index, current_disk, done_index))
     {
     case INS_RUN_DONE:
         return run_complete();

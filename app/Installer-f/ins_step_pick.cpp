@@ -1,9 +1,9 @@
 #include "app/Installer-f/ins_step_pick.h"
 
-#include "app/Installer-f/engine/ins_checksum_driver.h"
-#include "app/Installer-f/engine/ins_choose.h"
-#include "app/Installer-f/engine/ins_disc.h"
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_checksum_driver.h"
+#include "core/engine/ins_disc.h"
+#include "core/engine/ins_filter.h"
+#include "app/Installer-f/ins_selection_sizes.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_texts.h"
 #include "app/Installer-f/ins_wizard_driver.h"
@@ -18,15 +18,14 @@
 #include "core/thread/UTL_log.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/legacy/butn.h"
-#include "core/ui/legacy/butn_text.h"
+#include "core/legacy_widgets/butn.h"
+#include "core/legacy_widgets/butn_text.h"
 #include "core/ui/win_choosers.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 static const int COL_REPORT = 54;
 static const int LOOK_RADIO = 1;
@@ -128,11 +127,11 @@ void any_pick_install::reset_selection() const
     set_install_filter(1, scenery, scenery);
     int next_row = 0;
     float progress = 0;
-    while (checksum_directory(next_row, 0, progress) == INS_CHECKSUM_BUSY)
+    while (checksum_directory(dest_dir_path, next_row, 0, progress) == INS_CHECKSUM_BUSY)
         checksum_directory_wait(-1);
     scenery_take_none();
-    scenery_from_install(1);
-    recalc_disk_sizes();
+    scenery_from_install(dest_dir_path, 1);
+    wizard_recalc_disk_sizes();
 }
 
 std::string any_pick_install::status_text() const
@@ -273,23 +272,16 @@ std::string disk_space_report(double total_kb, double free_kb, float need_kb, fl
         size_str(total_kb), size_str(free_kb), size_str(need_kb), status);
 }
 
-static float stg_float(int slot)
-{
-    float value;
-    memcpy(&value, &stg[slot], sizeof(value));
-    return value;
-}
-
 int UTIL_disk_space(const std::string& enough_text, const std::string& not_enough_text)
 {
     uint64_t total = 0, free_bytes = 0;
     if (get_free_space(dest_dir_path, &total, &free_bytes) != 0)
         return 1;
     int enough = 1;
-    const std::string report =
-        disk_space_report(static_cast<double>(total / 1000), static_cast<double>(free_bytes / 1000),
-                          stg_float(STG_KB_TO_INSTALL), stg_float(STG_KB_TO_DOWNLOAD), s_cdn_rate_bytes_sec,
-                          enough_text, not_enough_text, &enough);
+    const ins_disk_sizes sizes = wizard_disk_sizes();
+    const std::string report = disk_space_report(
+        static_cast<double>(total / 1000), static_cast<double>(free_bytes / 1000), sizes.kb_to_install,
+        sizes.kb_to_download, s_cdn_rate_bytes_sec, enough_text, not_enough_text, &enough);
     OGL_string(COL_REPORT, 220, 130, report, 560, 0, JUST_LEFT, 1);
     return enough;
 }
@@ -302,7 +294,7 @@ static bool find_copy_upwards()
 {
     for (;;)
     {
-        if (path_is_to_a_sim() != 0)
+        if (path_is_to_a_sim(dest_dir_path) != 0)
         {
             UTL_register_nimbrel(dest_dir_path);
             UTL_locate_all_nim_brels(all_nimbrelsystems);

@@ -1,10 +1,10 @@
 #include "app/Installer-f/ins_wizard_full.h"
 
-#include "app/Installer-f/engine/ins_checksum_driver.h"
-#include "app/Installer-f/engine/ins_choose.h"
-#include "app/Installer-f/engine/ins_disc.h"
+#include "core/engine/ins_checksum_driver.h"
+#include "core/engine/ins_disc.h"
 #include "app/Installer-f/ins_run_install.h"
 #include "app/Installer-f/ins_run_sim.h"
+#include "app/Installer-f/ins_selection_sizes.h"
 #include "app/Installer-f/ins_step_eula.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_step_pick.h"
@@ -127,12 +127,12 @@ static wizard_func* poll_check(dvd_scenery_install& step, wizard_screen& screen)
 {
     float fraction = 0;
     step.started = 1;
-    const int answer = checksum_directory(step.next_index, 0, fraction);
+    const int answer = checksum_directory(dest_dir_path, step.next_index, 0, fraction);
     if (answer == INS_CHECKSUM_DONE)
     {
         step.started = 0;
         step.sizes_done = 1;
-        recalc_disk_sizes();
+        wizard_recalc_disk_sizes();
         return nullptr;
     }
     if (answer == INS_CHECKSUM_FAILED)

@@ -1,9 +1,8 @@
 #include "app/Installer-f/ins_wizard_update.h"
 
-#include "app/Installer-f/engine/ins_choose.h"
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_filter.h"
+#include "app/Installer-f/ins_selection_sizes.h"
 #include "app/Installer-f/ins_texts.h"
-#include "app/Installer-f/ins_wizard_demo.h"
 #include "app/Installer-f/ins_wizard_scenery.h"
 #include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"
@@ -11,10 +10,9 @@
 #include "core/installer/UTL_registry.h"
 #include "core/sockets/UTL_http.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/legacy/butn.h"
+#include "core/legacy_widgets/butn.h"
 
 #include <cstdio>
-#include <cstring>
 
 static const int STG_BETAS_WANTED = 1298;
 
@@ -59,13 +57,6 @@ static std::string release_product_name()
 {
     const bool demo = !server_list.demo_dir.empty() && sim_info.release_dir == server_list.demo_dir;
     return demo ? "Nimbrel 10 Demo" : "Nimbrel 10";
-}
-
-static float stg_float(int slot)
-{
-    float value = 0;
-    memcpy(&value, &stg[slot], sizeof value);
-    return value;
 }
 
 // ---- net_start ----
@@ -121,8 +112,8 @@ net_check_disk::net_check_disk(net_update_wizard* owner_wizard)
 
 wizard_func* net_check_disk::open()
 {
-    scenery_from_install(0);
-    recalc_disk_sizes();
+    scenery_from_install(dest_dir_path, 0);
+    wizard_recalc_disk_sizes();
     return this;
 }
 
@@ -131,7 +122,8 @@ wizard_func* net_check_disk::go(wizard_screen& screen)
     screen.title = tr("Check Disk Space");
     screen.back = owner->prev_for_step(this);
     screen.next = owner->next_for_step(this);
-    if (stg[STG_FILES_TO_FETCH] == 0 && stg[STG_FILES_TO_REMOVE] == 0)
+    const ins_disk_sizes sizes = wizard_disk_sizes();
+    if (sizes.files_to_fetch == 0 && sizes.files_to_remove == 0)
         return owner->steps.back();
     const int enough = static_cast<net_update_wizard*>(owner)->kit.disk_space(
         tr("You have enough free disk space to update Nimbrel 10."),
@@ -141,7 +133,7 @@ wizard_func* net_check_disk::go(wizard_screen& screen)
         screen.text =
             UTL_string_sub(tr("You are about to download %1:download size% of compressed data to update to "
                               "%2:install name%."),
-                           size_str(stg_float(STG_KB_TO_DOWNLOAD)), release_product_name());
+                           size_str(sizes.kb_to_download), release_product_name());
         return this;
     }
     screen.next = WIZARD_NONE;
@@ -181,7 +173,8 @@ std::string net_done::failure_sentence(err_code_t code) const
 
 void net_done::show_success(wizard_screen& screen)
 {
-    if (stg[STG_FILES_TO_FETCH] != 0 || stg[STG_FILES_TO_REMOVE] != 0)
+    const ins_disk_sizes sizes = wizard_disk_sizes();
+    if (sizes.files_to_fetch != 0 || sizes.files_to_remove != 0)
         screen.text =
             UTL_string_sub(tr("I have finished updating %1:install path%."), folder_str(dest_dir_path));
     else

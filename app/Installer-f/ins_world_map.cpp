@@ -1,7 +1,7 @@
 #include "app/Installer-f/ins_world_map.h"
 
-#include "app/Installer-f/engine/ins_choose.h"
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_filter.h"
+#include "app/Installer-f/ins_selection_sizes.h"
 #include "app/Installer-f/ins_wizard_driver.h"
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw.h"
@@ -201,5 +201,5 @@ void UTIL_world_map()
         changed = true;
     }
     if (changed)
-        recalc_disk_sizes();
+        wizard_recalc_disk_sizes();
 }

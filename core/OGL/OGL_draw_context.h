@@ -10,6 +10,11 @@
 #include <tuple>
 #include <vector>
 
+// The sizes start-up gives the toolkit's draw context `g_draw_context`: 1 MiB of vertex floats and 16 KiB
+// of indices (OGL_init_shared_buffers, core/OGL/OGL_shared_buffers.h).
+constexpr int OGL_DRAW_CONTEXT_VERTEX_BYTES = 1048576;
+constexpr int OGL_DRAW_CONTEXT_INDEX_BYTES = 16384;
+
 class TEX_obj;
 class OGL_font;
 struct OGL_context;
@@ -147,7 +152,8 @@ private:
     std::unique_ptr<OGL_index_range> m_indices;
 };
 
-// The toolkit's draw context; start-up calls init(1048576, 16384).
+// The toolkit's draw context; start-up sizes it with OGL_DRAW_CONTEXT_VERTEX_BYTES and
+// OGL_DRAW_CONTEXT_INDEX_BYTES.
 extern OGL_draw_context g_draw_context;
 
 // A filled rounded rectangle (triangle fan) and its outline (line loop) of 44 vertices recorded into `ctx`

@@ -5,6 +5,11 @@
 #include <memory>
 #include <vector>
 
+// The sizes start-up gives the shared streaming buffer `g_vbo`: 128 KiB of vertex floats and 32 KiB of
+// indices (OGL_init_shared_buffers, core/OGL/OGL_shared_buffers.h).
+constexpr int OGL_VBO_VERTEX_BYTES = 131072;
+constexpr int OGL_VBO_INDEX_BYTES = 32768;
+
 // The shared streaming buffer: a stream of interleaved vertex floats and a stream of 32-bit indices from
 // which drawing code reserves room for one draw at a time (a chunk), writes its vertices and indices in
 // place, and queues the draw. Queued draws are issued together at `flush`, contiguous ones of the same
@@ -85,6 +90,6 @@ private:
     const void* m_layout_owner = this;
 };
 
-// The streaming buffer of immediate mode and the immediate rounded shapes; start-up calls
-// init(131072, 32768).
+// The streaming buffer of immediate mode and the immediate rounded shapes; start-up sizes it with
+// OGL_VBO_VERTEX_BYTES and OGL_VBO_INDEX_BYTES.
 extern OGL_sub_vbo g_vbo;

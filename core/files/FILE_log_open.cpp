@@ -1,9 +1,15 @@
 #include "core/files/FILE_log_open.h"
 
+#include "core/files/FILE_app_path.h"
 #include "core/files/FILE_guarded.h"
 #include "core/files/UTL_cmdline.h"
+#include "core/files/xmap.h"
+#include "core/memory/UTL_memory.h"
+#include "core/memory/UTL_stat.h"
+#include "core/thread/UTL_log.h"
 #include "core/types/UTL_log_file.h"
 #include "core/types/hl_constants.h"
+#include "core/types/hl_globals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -68,6 +74,28 @@ void FILE_open_log(const std::string& path)
         fflush(stderr);
     }
     xer.setf(std::ios::fixed, std::ios::floatfield);
+}
+
+bool FILE_start_log(int argc, const char* const* argv)
+{
+    cmdline.init_unix(argc, argv);
+    const bool crash_reporter = IsSimACrashReporter();
+    std::string exe;
+    MACIBM_set_app_path(&exe, app_path_exe);
+    case_sensitive = 1;
+    app_path.clear();
+    if (!crash_reporter)
+    {
+        nimbrel_log_start();
+        UTL_init_allocator();
+        UTL_init_reserve_fund();
+    }
+    mnw.page_size = static_cast<int>(sysconf(_SC_PAGESIZE));
+    xmap_class::set_granularity(mnw.page_size);
+    const std::string log_path = FILE_log_path();
+    if (!crash_reporter)
+        FILE_open_log(log_path);
+    return crash_reporter;
 }
 
 void FILE_write_log_header()

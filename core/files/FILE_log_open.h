@@ -18,6 +18,16 @@ std::string FILE_log_path();
 // standard error names where the log goes ("nowhere" when that fails too).
 void FILE_open_log(const std::string& path);
 
+// The start of a run up to its log's header, the same for the shell's start-up and the headless engine:
+// parses the command line into `cmdline` (the immediate-exit options print and end the process here, with
+// status 0); reads the program's own path (MACIBM_set_app_path), sets `case_sensitive` to 1 and leaves
+// `app_path` empty; unless the command line asks for the crash reporter (IsSimACrashReporter,
+// core/memory/UTL_stat.h) starts the log (nimbrel_log_start), the allocator and the memory reserve; stores
+// the page size in `mnw.page_size` and hands it to the file reader; takes the log path (FILE_log_path) and,
+// unless running as crash reporter, opens the log file there (FILE_open_log). The header is the caller's
+// next step (FILE_write_log_header). True when running as crash reporter, whose log file stays closed.
+bool FILE_start_log(int argc, const char* const* argv);
+
 // Writes the log's header (the program's title, the build date and the start time, and what the log is
 // for) straight into `xer`.
 void FILE_write_log_header();

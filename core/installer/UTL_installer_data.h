@@ -162,7 +162,9 @@ static_assert(sizeof(dl_stats) == 7 * 4, "dl_stats is a plain record of seven 32
 
 extern sim_info_struct sim_info;
 extern UTL_server_info_list server_list;
-extern std::string dest_dir_path; // installation folder, ending in "/"; empty until the wizard sets it
+// The wizard's installation folder, ending in "/"; empty until the wizard sets it. The engine never reads
+// it: the wizard hands it to each engine call and run that needs a folder.
+extern std::string dest_dir_path;
 
 // ---- Addresses ----------------------------------------------------------------------------------------
 //

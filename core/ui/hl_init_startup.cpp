@@ -10,8 +10,7 @@
 
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw.h"
-#include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_sub_vbo.h"
+#include "core/OGL/OGL_shared_buffers.h"
 #include "core/OGL/OGL_text.h"
 #include "core/OGL/OGL_window_set.h"
 #include "core/TEX/TEX_obj.h"
@@ -19,7 +18,6 @@
 #include "core/TEX/colr.h"
 #include "core/TEX/tman.h"
 #include "core/files/UTL_cmdline.h"
-#include "core/memory/UTL_memory.h"
 #include "core/memory/UTL_stat.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_thread.h"
@@ -31,12 +29,11 @@
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_prefs.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/legacy/butn_frame.h"
-#include "core/ui/legacy/keys.h"
-#include "core/ui/legacy/wins.h"
+#include "core/legacy_widgets/butn_frame.h"
+#include "core/legacy_widgets/keys.h"
+#include "core/legacy_widgets/wins.h"
 
 #include <sys/time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -365,26 +362,9 @@ static const char* const s_graphics_lines[] = {
 // description, the folder line and the option list.
 static void start_log(int argc, const char* const* argv, bool* crash_reporter)
 {
-    cmdline.init_unix(argc, argv);
-    *crash_reporter = IsSimACrashReporter();
-    std::string exe;
-    MACIBM_set_app_path(&exe, app_path_exe);
-    case_sensitive = 1;
-    app_path.clear();
+    *crash_reporter = FILE_start_log(argc, argv);
     if (!*crash_reporter)
-    {
-        nimbrel_log_start();
-        UTL_init_allocator();
-        UTL_init_reserve_fund();
-    }
-    mnw.page_size = static_cast<int>(sysconf(_SC_PAGESIZE));
-    xmap_class::set_granularity(mnw.page_size);
-    const std::string log_path = FILE_log_path();
-    if (!*crash_reporter)
-    {
-        FILE_open_log(log_path);
         MACIBM_flush_log_on_fatal_signals();
-    }
     FILE_write_log_header();
     mnw.is_64bit = 1;
     snprintf(mnw.platform_tag, sizeof(mnw.platform_tag), "LIN_%dbit", 64);
@@ -394,29 +374,31 @@ static void start_log(int argc, const char* const* argv, bool* crash_reporter)
 }
 
 // Steps 17 to 23: the display, the application delegate with its watches, the first window with its GL
-// state, capability detection and pixel layout, the streaming buffer, the draw context and the number of
-// windows.
-static void open_window()
+// state, capability detection and pixel layout, the shared buffers and the number of windows. Without a
+// first window the program ends with the graphics alert; any other caller is told so.
+static bool open_window(bool program)
 {
     MACIBM_open_display();
     if (!MACIBM_make_first_window())
+    {
+        if (!program)
+            return false;
         MACIBM_alert(s_graphics_lines[0], s_graphics_lines[1], s_graphics_lines[2], s_graphics_lines[3],
                      alert_mode_fatal);
-    g_vbo.init(131072, 32768);
-    g_draw_context.init(1048576, 16384);
+    }
+    OGL_init_shared_buffers();
     cons.set_num_cons(cons.want_second + 1);
+    return true;
 }
 
-// Step 36: a language the program offers, else the only one, else the user's choice (English when no
-// box can ask).
-static void settle_language(bool can_ask)
+// Step 36: a language the program offers, else the only one, else the user's choice.
+static void settle_language()
 {
     mnw.lang = UTL_lang_offered(mnw.lang);
     if (mnw.lang == LANG_NONE)
     {
         mnw.lang = LANG_ENGLISH;
-        if (can_ask)
-            MACIBM_alert("-", "-", "-", "-", alert_mode_language);
+        MACIBM_alert("-", "-", "-", "-", alert_mode_language);
     }
 }
 
@@ -431,48 +413,25 @@ static void start_networking()
     UTL_http_init();
 }
 
-// The steps of MACIBM_init; `window` false leaves out the display, the window and the GL set-up.
-static void start_platform(int argc, const char* const* argv, bool window)
+// Steps 24 to 44, the program's own from the render settings on: the texture manager, the worker
+// threads, the tables, the start-up pictures, legacy window -1, the language and networking.
+static void finish_program(bool crash_reporter)
 {
-    MACIBM_install_shell_hooks();
-    bool crash_reporter = false;
-    start_log(argc, argv, &crash_reporter);
-    THREAD_init();
-    wins.x_res_wind = MAIN_WINDOW_WIDTH;
-    wins.y_res_wind = MAIN_WINDOW_HEIGHT;
-    reno.tex_res = 5;
-    reno.alias_req = 0;
-    mnw.lang = LANG_NONE;
-    mnw.lang = UTL_get_default_language();
-    if (window)
-    {
-        open_window();
-        reno.reno_init();
-        tman.TEX_init();
-        MACIBM_install_texture_hooks();
-    }
     if (crash_reporter)
         glExt.kill_threaded_avail_for_quorv();
     THREAD_make_workers();
     MACIBM_fill_lookup_tables();
-    if (window)
-    {
-        load_startup_pictures();
-        load_interface_sheet();
-    }
+    load_startup_pictures();
+    load_interface_sheet();
     wins.start_win(WIN_NONE);
-    if (window)
-    {
-        OGL_pix_specs(0);
-        ogl_inited = 1;
-    }
+    OGL_pix_specs(0);
+    ogl_inited = 1;
     if (crash_reporter)
         UTL_crash_report_show_modal_crash_win(cmdline.get_option("--report_crash"),
                                               cmdline.get_option("--dump_file"));
-    settle_language(window);
+    settle_language();
     // The first frame already draws the window buttons of the language's sheet.
-    if (window)
-        MACIBM_load_language_sheet(mnw.lang);
+    MACIBM_load_language_sheet(mnw.lang);
     start_networking();
     pref.IO_set(pref_folder, 0, false, false);
     MACIBM_show_init("", nullptr);
@@ -484,12 +443,41 @@ static void start_platform(int argc, const char* const* argv, bool window)
     MACIBM_show_init("", nullptr);
 }
 
-void MACIBM_init(int argc, const char* const* argv)
+bool MACIBM_start(const hl_startup_desc& desc)
 {
-    start_platform(argc, argv, true);
+    MACIBM_install_shell_hooks();
+    bool crash_reporter = false;
+    if (desc.program)
+    {
+        start_log(desc.argc, desc.argv, &crash_reporter);
+        THREAD_init();
+    }
+    wins.x_res_wind = desc.width;
+    wins.y_res_wind = desc.height;
+    if (desc.program)
+    {
+        reno.tex_res = 5;
+        reno.alias_req = 0;
+        mnw.lang = LANG_NONE;
+        mnw.lang = UTL_get_default_language();
+    }
+    if (!open_window(desc.program))
+        return false;
+    if (desc.program)
+        reno.reno_init();
+    if (desc.program || desc.textures)
+        tman.TEX_init();
+    if (!desc.program)
+        return true;
+    MACIBM_install_texture_hooks();
+    finish_program(crash_reporter);
+    return true;
 }
 
-void MACIBM_init_headless(int argc, const char* const* argv)
+void MACIBM_init(int argc, const char* const* argv)
 {
-    start_platform(argc, argv, false);
+    hl_startup_desc desc;
+    desc.argc = argc;
+    desc.argv = argv;
+    MACIBM_start(desc);
 }

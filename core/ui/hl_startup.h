@@ -1,6 +1,38 @@
 #pragma once
 
+#include "core/ui/hl_window.h"
+
 #include <string>
+
+// What MACIBM_start brings up: the program's whole start-up, or the shell's first window alone for tools,
+// tests and benchmarks that draw in it.
+struct hl_startup_desc
+{
+    // The program's own start-up around the window, every step MACIBM_init lists, from the command line
+    // `argc` and `argv`. Without it the command line, the log, the thread layer, the render settings, the
+    // tables, the pictures, legacy window -1, the language, networking, the preferences and the key
+    // bindings are all left alone.
+    bool program = true;
+    int argc = 0;
+    const char* const* argv = nullptr;
+    // The windowed size the first window is made at (wins.x_res_wind and wins.y_res_wind).
+    int width = MAIN_WINDOW_WIDTH;
+    int height = MAIN_WINDOW_HEIGHT;
+    // The texture manager (tman_class::TEX_init); the program always starts it, and adds the texture code's
+    // frame hooks (MACIBM_install_texture_hooks), which load and release pictures between frames.
+    bool textures = true;
+};
+
+// Brings the shell up as `desc` says, in the program's order: installs the shell's hooks for the layers
+// below it (MACIBM_install_shell_hooks); with `program`, the command line, the log and the thread layer;
+// sets the windowed size; opens the display (none: "cannot open display" on standard error, shutdown,
+// status 1) and the first window with its GL capability detection, then sizes the shared buffers
+// (OGL_init_shared_buffers, core/OGL/OGL_shared_buffers.h); starts the texture manager when asked; with
+// `program`, the rest of MACIBM_init. False, with nothing after the display done, when the first window
+// cannot be made; the program instead ends with the fatal graphics alert. Main thread: with `program`
+// once, before any other thread exists; without it once for each first window, which OGL_kill_shared_buffers
+// and MACIBM_close_windows take down again.
+bool MACIBM_start(const hl_startup_desc& desc);
 
 // Brings the platform up before the first frame, in this order: installs the shell's hooks for the layers
 // below it (MACIBM_install_shell_hooks); parses the command line into `cmdline` (the immediate-exit options
@@ -24,13 +56,9 @@
 // "--dump_file" (nothing on this platform); settles the language (asking
 // with the language-choice box when none is known); starts networking (a warning alert when it cannot),
 // libcurl and the HTTP layer, the statistics, remote commands and profiler; and activates the language
-// (MACIBM_setupforlang). Main thread, once, before any other thread exists.
+// (MACIBM_setupforlang). Main thread, once, before any other thread exists. It is MACIBM_start with the
+// program's description (`program` set, 800 by 600 pixels).
 void MACIBM_init(int argc, const char* const* argv);
-
-// MACIBM_init for tools that drive the engine without a window: every step but the display, the window
-// and its GL set-up, so alerts keep printing on standard output and standard error, and a run with no
-// known language shows English without asking. Main thread, once.
-void MACIBM_init_headless(int argc, const char* const* argv);
 
 // The value part of one "/proc/cpuinfo" line of the form name, colon, value: the text after the first ":"
 // with all white space (blanks, tabs, the line end) removed at both ends; empty without a ":".

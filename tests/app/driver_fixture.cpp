@@ -1,6 +1,6 @@
 #include "tests/app/driver_fixture.h"
 
-#include "app/Installer-f/engine/ins_driver.h"
+#include "core/engine/ins_driver.h"
 #include "core/files/UTL_md5.h"
 #include "core/installer/UTL_installer_data.h"
 #include "tests/support/test_wait.h"
@@ -54,19 +54,19 @@ bool drv_release::publish()
 std::string drv_make_dest(drv_release& release)
 {
     release.m_dests.emplace_back("dest");
-    dest_dir_path = release.m_dests.back();
+    const std::string dest = release.m_dests.back();
     for (const test_release_file& file : release.files())
-        std::filesystem::create_directories(std::filesystem::path(dest_dir_path + file.path).parent_path());
-    return dest_dir_path;
+        std::filesystem::create_directories(std::filesystem::path(dest + file.path).parent_path());
+    return dest;
 }
 
-int drv_run(int& next_feed, int disc, int& next_done, bool stop_on_parked)
+int drv_run(const std::string& dest, int& next_feed, int disc, int& next_done, bool stop_on_parked)
 {
     int answer = -1;
     const bool ended = test_eventually(
         [&]
         {
-            answer = install_files(next_feed, disc, next_done);
+            answer = install_files(dest, next_feed, disc, next_done);
             return answer != INS_RUN_BUSY && (answer != INS_RUN_ALL_PARKED || stop_on_parked);
         },
         20000);

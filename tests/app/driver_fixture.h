@@ -38,10 +38,11 @@ private:
     std::vector<test_release_file> m_files;
 };
 
-// A fresh installation folder (ending in "/") made the current `dest_dir_path`, holding the parent
-// folders of every file of `release`. The folder goes with the release.
+// A fresh installation folder (ending in "/"), holding the parent folders of every file of `release`.
+// The folder goes with the release.
 std::string drv_make_dest(drv_release& release);
 
-// Calls install_files until it answers something other than busy (0) or every server parked (4) when
-// `stop_on_parked` is false, or until about 20 s have passed (then it answers -1).
-int drv_run(int& next_feed, int disc, int& next_done, bool stop_on_parked = false);
+// Calls install_files for the installation folder `dest` until it answers something other than busy (0)
+// or every server parked (4) when `stop_on_parked` is false, or until about 20 s have passed (then it
+// answers -1).
+int drv_run(const std::string& dest, int& next_feed, int disc, int& next_done, bool stop_on_parked = false);

@@ -1,9 +1,9 @@
 // labels: unit tsan
 // The checksum driver: what it records for every row of an installed copy, the filter, a missing
 // installation folder and a file that cannot be read.
-#include "app/Installer-f/engine/ins_checksum_driver.h"
+#include "core/engine/ins_checksum_driver.h"
 
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_filter.h"
 #include "core/files/UTL_md5.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_timing.h"
@@ -31,7 +31,6 @@ protected:
         sim_info.clear();
         stg[0] = 3;
         set_install_filter(1, 1, 1);
-        dest_dir_path = m_copy;
     }
     void TearDown() override
     {
@@ -54,12 +53,12 @@ protected:
 
     // Polls until the pass ends, waiting for results between calls as a headless loop does; the last
     // answer.
-    static int run_pass(int exists_only, int& next_row)
+    int run_pass(int exists_only, int& next_row) const
     {
         float progress = 0;
         for (int calls = 0; calls < 20000; ++calls)
         {
-            const int answer = checksum_directory(next_row, exists_only, progress);
+            const int answer = checksum_directory(m_dest, next_row, exists_only, progress);
             if (answer != INS_CHECKSUM_BUSY)
                 return answer;
             checksum_directory_wait(1000);
@@ -68,27 +67,28 @@ protected:
     }
 
     // Rows for `count` files that are on disk as the release wants them.
-    static void add_matching_files(int count)
+    void add_matching_files(int count) const
     {
         for (int i = 0; i < count; ++i)
         {
             const std::string path = "ok" + std::to_string(i);
-            ASSERT_TRUE(test_write_file(dest_dir_path + path, path));
+            ASSERT_TRUE(test_write_file(m_dest + path, path));
             add_row(path, md5_it(path));
         }
     }
 
     const test_temp_dir m_copy{"copy"};
+    std::string m_dest = m_copy; // the installation folder of the pass
 };
 
 TEST_F(ChecksumDriver, AMissingInstallationFolderMarksEveryRowAbsentAtOnce)
 {
-    dest_dir_path += "not-there/";
+    m_dest += "not-there/";
     add_row("a", md5_it("a")).sig_have = "stale";
     add_row("gone", "NONE");
     int next_row = 0;
     float progress = 0.75f;
-    EXPECT_EQ(checksum_directory(next_row, 0, progress), INS_CHECKSUM_DONE);
+    EXPECT_EQ(checksum_directory(m_dest, next_row, 0, progress), INS_CHECKSUM_DONE);
     EXPECT_EQ(next_row, 0);
     EXPECT_EQ(progress, 0.75f);
     EXPECT_EQ(sim_info.files[0].row().sig_have, "NONE");
@@ -101,7 +101,7 @@ TEST_F(ChecksumDriver, AnEmptyFileTableEndsOnTheFirstCall)
 {
     int next_row = 0;
     float progress = 0.5f;
-    EXPECT_EQ(checksum_directory(next_row, 0, progress), INS_CHECKSUM_DONE);
+    EXPECT_EQ(checksum_directory(m_dest, next_row, 0, progress), INS_CHECKSUM_DONE);
     EXPECT_EQ(progress, 0.0f);
 }
 
@@ -112,7 +112,7 @@ TEST_F(ChecksumDriver, RowsOutsideTheFilterAreSteppedOverWithoutARequest)
         add_row("f" + std::to_string(i), md5_it("x"));
     int next_row = 0;
     float progress = 0;
-    EXPECT_EQ(checksum_directory(next_row, 0, progress), INS_CHECKSUM_DONE);
+    EXPECT_EQ(checksum_directory(m_dest, next_row, 0, progress), INS_CHECKSUM_DONE);
     EXPECT_EQ(next_row, 300);
     EXPECT_EQ(progress, 1.0f);
     EXPECT_EQ(sim_info.files[0].row().sig_have, "");
@@ -143,7 +143,7 @@ TEST_F(ChecksumDriver, RecordsWhatTheCopyHoldsForEveryRow)
         add_row(c.path, md5_it(c.release));
         if (c.on_disk)
         {
-            ASSERT_TRUE(test_write_file(dest_dir_path + c.path, c.on_disk));
+            ASSERT_TRUE(test_write_file(m_dest + c.path, c.on_disk));
         }
         int next_row = 0;
         ASSERT_EQ(run_pass(c.exists_only, next_row), INS_CHECKSUM_DONE);
@@ -156,8 +156,8 @@ TEST_F(ChecksumDriver, RecordsWhatTheCopyHoldsForEveryRow)
 
 TEST_F(ChecksumDriver, ALinkIsJudgedByItsTargetText)
 {
-    ASSERT_TRUE(test_write_file(dest_dir_path + "libfoo.so.1", "library"));
-    ASSERT_EQ(symlink("libfoo.so.1", (dest_dir_path + "libfoo.so").c_str()), 0);
+    ASSERT_TRUE(test_write_file(m_dest + "libfoo.so.1", "library"));
+    ASSERT_EQ(symlink("libfoo.so.1", (m_dest + "libfoo.so").c_str()), 0);
     add_row("libfoo.so", md5_it("libfoo.so.1"));
     add_row("libfoo.so.1", md5_it("library"));
     int next_row = 0;
@@ -169,17 +169,17 @@ TEST_F(ChecksumDriver, ALinkIsJudgedByItsTargetText)
 TEST_F(ChecksumDriver, AFileThatCannotBeReadIsReportedByItsPath)
 {
     add_matching_files(50);
-    ASSERT_EQ(mkdir((dest_dir_path + "folder").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((m_dest + "folder").c_str(), 0755), 0);
     add_row("folder", md5_it("a file, not a folder"));
     int next_row = 0;
     ASSERT_EQ(run_pass(0, next_row), INS_CHECKSUM_FAILED);
     std::string message;
     const err_code_t code = checksum_get_error(message);
     EXPECT_NE(code, 0);
-    EXPECT_EQ(message, dest_dir_path + "folder");
+    EXPECT_EQ(message, m_dest + "folder");
     EXPECT_EQ(checksum_directory_kill(), 1);
     EXPECT_EQ(checksum_get_error(message), code);
-    EXPECT_EQ(message, dest_dir_path + "folder");
+    EXPECT_EQ(message, m_dest + "folder");
     EXPECT_EQ(sim_info.files[49].row().installed, 1);
 }
 
@@ -191,7 +191,7 @@ TEST_F(ChecksumDriver, AResultTakenByAWaitIsNeitherLostNorWaitedForTwice)
     add_matching_files(3000);
     int next_row = 0;
     float progress = 0;
-    ASSERT_EQ(checksum_directory(next_row, 0, progress), INS_CHECKSUM_BUSY);
+    ASSERT_EQ(checksum_directory(m_dest, next_row, 0, progress), INS_CHECKSUM_BUSY);
     checksum_directory_wait(-1); // until the pass's engine holds its end
     EXPECT_EQ(checksum_directory_kill(), 1);
 
@@ -219,7 +219,7 @@ TEST_F(ChecksumDriver, SeveralReadersJudgeEveryRowWhateverOrderTheFilesFinishIn)
         const std::string path = "r" + std::to_string(i);
         const std::string contents(i % 40 == 0 ? 3000000 : static_cast<size_t>(i * 7919 % 200000),
                                    static_cast<char>('a' + i % 26));
-        const std::string on_disk = dest_dir_path + path;
+        const std::string on_disk = m_dest + path;
         switch (i % 6)
         {
         case 0: // as the release has it
@@ -287,12 +287,12 @@ TEST_F(ChecksumDriver, AKillMidwayFinishesWhatWasSentAndEndsThePass)
     {
         const std::string path = "k" + std::to_string(i);
         const std::string contents(30000 + static_cast<size_t>(i), 'k');
-        ASSERT_TRUE(test_write_file(dest_dir_path + path, contents));
+        ASSERT_TRUE(test_write_file(m_dest + path, contents));
         add_row(path, md5_it(contents));
     }
     int next_row = 0;
     float progress = 0;
-    ASSERT_EQ(checksum_directory(next_row, 0, progress), INS_CHECKSUM_BUSY);
+    ASSERT_EQ(checksum_directory(m_dest, next_row, 0, progress), INS_CHECKSUM_BUSY);
     const int sent = next_row;
     ASSERT_LT(sent, 400);
     EXPECT_EQ(checksum_directory_kill(), 1); // with reads still under way

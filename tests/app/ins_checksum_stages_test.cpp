@@ -1,9 +1,9 @@
 // labels: unit tsan
 // The checksum reader and calculator chained by their queues, over an installation folder made by the test.
 
-#include "app/Installer-f/engine/ins_checksum_stages.h"
-#include "app/Installer-f/engine/ins_run.h"
-#include "app/Installer-f/engine/ins_stage_common.h"
+#include "core/engine/ins_checksum_stages.h"
+#include "core/engine/ins_run.h"
+#include "core/engine/ins_stage_common.h"
 #include "core/installer/ins_timing.h"
 #include "tests/app/stage_test_support.h"
 
@@ -54,10 +54,10 @@ void expect_rows(std::initializer_list<row_expectation> expected)
     }
 }
 
-// The settings of a run that starts now, with `readers` reader threads.
-ins_run_settings settings_with_readers(int readers)
+// The settings of a run over the installation folder `dest` that starts now, with `readers` reader threads.
+ins_run_settings settings_with_readers(const std::string& dest, int readers)
 {
-    ins_run_settings settings = ins_run_settings_from_globals();
+    ins_run_settings settings = ins_run_settings_from_globals(dest);
     settings.checksum_readers = readers;
     return settings;
 }
@@ -65,7 +65,8 @@ ins_run_settings settings_with_readers(int readers)
 // Both stages of a run that starts now, chained by their queues and started.
 struct checksum_pipeline
 {
-    checksum_pipeline(int readers, uint64_t budget_bytes) : pass(settings_with_readers(readers))
+    checksum_pipeline(const std::string& dest, int readers, uint64_t budget_bytes)
+        : pass(settings_with_readers(dest, readers))
     {
         pass.checksum_budget.set_limit(budget_bytes);
         reader.start();
@@ -102,16 +103,8 @@ void release_pipe(const std::string& path)
 class checksum : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        sim_info.clear();
-        dest_dir_path = dest;
-    }
-    void TearDown() override
-    {
-        sim_info.clear();
-        dest_dir_path.clear();
-    }
+    void SetUp() override { sim_info.clear(); }
+    void TearDown() override { sim_info.clear(); }
 
     // Runs every request through both stages of a run that starts now, with a checksum budget of
     // `budget_bytes` and `readers` reader threads; the results by row.
@@ -119,7 +112,7 @@ protected:
                                    uint64_t budget_bytes = INS_CHECKSUM_BUDGET,
                                    int readers = g_ins_timing.checksum_readers.load())
     {
-        checksum_pipeline stages(readers, budget_bytes);
+        checksum_pipeline stages(dest, readers, budget_bytes);
         // Fed and drained together, as the checksum driver does, so that neither end waits on the other.
         std::map<int32_t, ins_err> results;
         size_t sent = 0;
@@ -224,7 +217,7 @@ TEST_F(checksum, LargeFilesAreHashedAsTheyAreRead)
 
     {
         // The reader hands on the hash, not the bytes.
-        ins_run pass(ins_run_settings_from_globals());
+        ins_run pass(ins_run_settings_from_globals(dest));
         UTL_atomic_fifo<ins_checksum_req*> in(4);
         UTL_atomic_fifo<ins_checksum_data*> out(4);
         ins_checksum_reader reader(pass, &in, &out);
@@ -363,7 +356,7 @@ TEST_F(checksum, ReadersReadSeveralFilesAtOnceAndEachRowGetsItsOwnAnswer)
     }
     ASSERT_LE(requests.size(), 128u); // every request fits the queue at once
 
-    checksum_pipeline stages(readers, INS_CHECKSUM_BUDGET);
+    checksum_pipeline stages(dest, readers, INS_CHECKSUM_BUDGET);
     for (const ins_checksum_req& request : requests)
         ASSERT_TRUE(stages.in.write(new ins_checksum_req(request), 0));
     EXPECT_TRUE(test_eventually([&pipes] { return writer_meets_reader(pipes.back()); }))
@@ -436,7 +429,7 @@ TEST_F(checksum, SeveralReadersHandOnSignaturesAndCountOnlyLinkTextsAgainstTheBu
 
     UTL_atomic_fifo<ins_checksum_req*> in(128);
     UTL_atomic_fifo<ins_checksum_data*> out(128);
-    ins_run pass(settings_with_readers(readers));
+    ins_run pass(settings_with_readers(dest, readers));
     pass.checksum_budget.set_limit(limit);
     ins_checksum_reader reader(pass, &in, &out);
     reader.start();

@@ -1,14 +1,12 @@
 // labels: unit
-#include "app/Installer-f/engine/ins_choose.h"
+#include "core/engine/ins_choose.h"
 
-#include "app/Installer-f/engine/ins_filter.h"
-#include "app/Installer-f/engine/ins_screens.h"
+#include "core/engine/ins_filter.h"
+#include "core/engine/ins_screens.h"
 #include "core/thread/UTL_log.h"
 #include "core/ui/hl_init.h"
 #include "tests/app/ins_fixture.h"
 #include "tests/support/test_support.h"
-
-#include <cstring>
 
 static const char* const s_dest = "/opt/sim/";
 
@@ -18,7 +16,6 @@ protected:
     void SetUp() override
     {
         ins_engine_test::SetUp();
-        dest_dir_path = s_dest;
         ins_set_screens(&m_screens);
     }
 
@@ -65,7 +62,7 @@ TEST_F(FileChoice, DecidesEachRowByItsStateWithoutAsking)
         file.row().fetch = 1 - c.expect_fetch; // earlier marks are replaced
         file.row().remove = 1 - c.expect_remove;
         sim_info.files.push_back(file);
-        EXPECT_EQ(choose_files(1), 1) << c.name;
+        EXPECT_EQ(choose_files(s_dest, 1), 1) << c.name;
         EXPECT_EQ(newest_row(0).fetch, c.expect_fetch) << c.name;
         EXPECT_EQ(newest_row(0).remove, c.expect_remove) << c.name;
     }
@@ -81,7 +78,7 @@ TEST_F(FileChoice, RowsOutsideTheFilterAreNeitherFetchedNorRemoved)
     newest_row(1).scenery_class = INS_SCENERY_REGIONAL;
     newest_row(1).remove = 1;
     stg[STG_TARGET_OS] = INS_OS_LIN;
-    EXPECT_EQ(choose_files(1), 1);
+    EXPECT_EQ(choose_files(s_dest, 1), 1);
     for (size_t i = 0; i < 2; ++i)
     {
         EXPECT_EQ(newest_row(i).fetch, 0);
@@ -98,7 +95,7 @@ TEST_F(FileChoice, LocalChangeIsAskedAboutOnceAndLogged)
     sim_info.files.push_back(ins_make_file("A/two.txt", {"a", "GONE"}, "local"));
     m_screens.push_select_answer(SELECT_REPLACE);
     m_screens.push_select_answer(SELECT_REPLACE);
-    EXPECT_EQ(choose_files(1), 1);
+    EXPECT_EQ(choose_files(s_dest, 1), 1);
     xer.close();
 
     ASSERT_EQ(m_screens.select_questions().size(), 2u);
@@ -118,7 +115,7 @@ TEST_F(FileChoice, WithoutAskingALocalChangeIsReplaced)
 {
     sim_info.files.push_back(ins_make_file("A/one.txt", {"a"}, "local"));
     sim_info.files.push_back(ins_make_file("A/two.txt", {"a", "GONE"}, "local"));
-    EXPECT_EQ(choose_files(0), 1);
+    EXPECT_EQ(choose_files(s_dest, 0), 1);
     EXPECT_TRUE(m_screens.select_questions().empty());
     EXPECT_EQ(newest_row(0).fetch, 1);
     EXPECT_EQ(newest_row(1).remove, 1);
@@ -130,7 +127,7 @@ TEST_F(FileChoice, KeepingAFileLeavesItAlone)
     sim_info.files.push_back(ins_make_file("A/two.txt", {"a", "GONE"}, "local"));
     m_screens.push_select_answer(SELECT_KEEP);
     m_screens.push_select_answer(SELECT_KEEP);
-    EXPECT_EQ(choose_files(1), 1);
+    EXPECT_EQ(choose_files(s_dest, 1), 1);
     EXPECT_EQ(m_screens.select_questions().size(), 2u);
     for (size_t i = 0; i < 2; ++i)
     {
@@ -158,7 +155,7 @@ TEST_F(FileChoice, FolderAnswersCoverTheSameFolderOnly)
         sim_info.files.push_back(ins_make_file("A/B/known.txt", {"a", "b"}, "a"));
         screens.push_select_answer(c.answer);
         screens.push_select_answer(SELECT_KEEP);
-        EXPECT_EQ(choose_files(1), 1);
+        EXPECT_EQ(choose_files(s_dest, 1), 1);
         ASSERT_EQ(screens.select_questions().size(), 2u);
         EXPECT_EQ(screens.select_questions()[1].path, "/opt/sim/A/B/C/deeper.txt");
         EXPECT_EQ(newest_row(0).fetch, c.fetch_in_folder);
@@ -170,7 +167,7 @@ TEST_F(FileChoice, FolderAnswersCoverTheSameFolderOnly)
     ins_scripted_screens again;
     ins_set_screens(&again);
     again.set_select_fallback(SELECT_KEEP);
-    EXPECT_EQ(choose_files(1), 1);
+    EXPECT_EQ(choose_files(s_dest, 1), 1);
     EXPECT_EQ(again.select_questions().size(), 3u);
 }
 
@@ -183,7 +180,7 @@ TEST_F(FileChoice, CancelStopsAtOnceAndKeepsLaterMarks)
     for (file_history_struct& file : sim_info.files)
         file.row().progress_start = 0.25f;
     m_screens.push_select_answer(SELECT_CANCEL);
-    EXPECT_EQ(choose_files(1), 0);
+    EXPECT_EQ(choose_files(s_dest, 1), 0);
     EXPECT_EQ(newest_row(0).fetch, 1);
     EXPECT_EQ(newest_row(2).fetch, 0);
     EXPECT_EQ(newest_row(2).remove, 1);
@@ -195,7 +192,7 @@ TEST_F(FileChoice, UnscriptedQuestionCancelsRatherThanOverwrites)
 {
     ins_set_screens(nullptr);
     sim_info.files.push_back(ins_make_file("b.txt", {"a"}, "local"));
-    EXPECT_EQ(choose_files(1), 0);
+    EXPECT_EQ(choose_files(s_dest, 1), 0);
     EXPECT_EQ(newest_row(0).fetch, 0);
     EXPECT_EQ(newest_row(0).remove, 0);
 }
@@ -209,17 +206,10 @@ TEST_F(FileChoice, ProgressStartIsTheShareOfWorkBeforeEachRow)
         sim_info.files.push_back(ins_make_file("f" + std::to_string(i), {"a"}, have[i]));
         newest_row(i).installed_size = sizes[i];
     }
-    EXPECT_EQ(choose_files(1), 1);
+    EXPECT_EQ(choose_files(s_dest, 1), 1);
     const float expected[] = {0.0f, 0.1f, 0.1f, 0.4f, 1.0f};
     for (size_t i = 0; i < 5; ++i)
         EXPECT_FLOAT_EQ(newest_row(i).progress_start, expected[i]) << i;
-}
-
-static float float_of(int bits)
-{
-    float value;
-    memcpy(&value, &bits, sizeof(value));
-    return value;
 }
 
 TEST_F(FileChoice, SizesAndCountsOfTheRun)
@@ -235,35 +225,37 @@ TEST_F(FileChoice, SizesAndCountsOfTheRun)
         newest_row(i).download_size = download[i];
         newest_row(i).installed_size = installed[i];
     }
-    recalc_disk_sizes();
+    const ins_disk_sizes sizes = recalc_disk_sizes();
     EXPECT_TRUE(m_screens.select_questions().empty());
-    EXPECT_EQ(float_of(stg[STG_KB_TO_DOWNLOAD]), 3.75f);
-    EXPECT_EQ(float_of(stg[STG_KB_TO_INSTALL]), 7.5f);
-    EXPECT_EQ(stg[STG_FILES_TO_FETCH], 2);
-    EXPECT_EQ(stg[STG_FILES_TO_REMOVE], 1);
+    EXPECT_EQ(sizes.kb_to_download, 3.75f);
+    EXPECT_EQ(sizes.kb_to_install, 7.5f);
+    EXPECT_EQ(sizes.files_to_fetch, 2);
+    EXPECT_EQ(sizes.files_to_remove, 1);
     EXPECT_FLOAT_EQ(newest_row(1).progress_start, 3.0f / 7.5f);
 }
 
+// The totals come back to the caller; the settings cells that the wizard keeps them in stay as they were.
 TEST_F(FileChoice, NothingToFetchGivesHalfwayAndZeroTotals)
 {
     for (int cell = STG_KB_TO_DOWNLOAD; cell <= STG_FILES_TO_REMOVE; ++cell)
         stg[cell] = 5;
     sim_info.files.push_back(ins_make_file("a", {"a"}, "a"));
     sim_info.files.push_back(ins_make_file("b", {"a", "GONE"}, "NONE"));
-    recalc_disk_sizes();
+    const ins_disk_sizes sizes = recalc_disk_sizes();
     for (size_t i = 0; i < 2; ++i)
         EXPECT_EQ(newest_row(i).progress_start, 0.5f);
-    EXPECT_EQ(float_of(stg[STG_KB_TO_DOWNLOAD]), 0.0f);
-    EXPECT_EQ(float_of(stg[STG_KB_TO_INSTALL]), 0.0f);
-    EXPECT_EQ(stg[STG_FILES_TO_FETCH], 0);
-    EXPECT_EQ(stg[STG_FILES_TO_REMOVE], 0);
+    EXPECT_EQ(sizes.kb_to_download, 0.0f);
+    EXPECT_EQ(sizes.kb_to_install, 0.0f);
+    EXPECT_EQ(sizes.files_to_fetch, 0);
+    EXPECT_EQ(sizes.files_to_remove, 0);
+    for (int cell = STG_KB_TO_DOWNLOAD; cell <= STG_FILES_TO_REMOVE; ++cell)
+        EXPECT_EQ(stg[cell], 5) << cell;
 }
 
 TEST_F(FileChoice, EmptyTableIsDecided)
 {
-    EXPECT_EQ(choose_files(1), 1);
-    recalc_disk_sizes();
-    EXPECT_EQ(stg[STG_FILES_TO_FETCH], 0);
+    EXPECT_EQ(choose_files(s_dest, 1), 1);
+    EXPECT_EQ(recalc_disk_sizes().files_to_fetch, 0);
 }
 
 TEST_F(FileChoice, PayloadSourceNames)

@@ -1,8 +1,8 @@
 // labels: unit tsan
 // The disc reader stage on its own, reading payload files from a folder that stands in for a mounted disc.
 
-#include "app/Installer-f/engine/ins_disc_reader.h"
-#include "app/Installer-f/engine/ins_run.h"
+#include "core/engine/ins_disc_reader.h"
+#include "core/engine/ins_run.h"
 #include "tests/app/stage_test_support.h"
 
 #include <unistd.h>
@@ -26,7 +26,7 @@ class disc_reader : public testing::Test
 {
 protected:
     const test_temp_dir disc{"disc"};
-    ins_run run{ins_run_settings_from_globals()};
+    ins_run run{ins_run_settings_from_globals(std::string())};
     UTL_atomic_fifo<ins_req_file*> in{8};
     UTL_atomic_fifo<ins_encoded_file*> out{8};
 };
@@ -72,7 +72,7 @@ TEST_F(disc_reader, ReadsPayloadsAndReportsMissingOnes)
 // the budget.
 TEST_F(disc_reader, ALargePayloadIsPassedOnAsItsFile)
 {
-    ins_run_settings settings = ins_run_settings_from_globals();
+    ins_run_settings settings = ins_run_settings_from_globals(std::string());
     settings.stream_threshold = 10;
     ins_run small_run(settings);
     ASSERT_TRUE(test_write_file(disc + "small.zip", "0123456789"));

@@ -1,6 +1,6 @@
 // labels: unit
 // The disc helpers over fake mount tables and disc folders, and the installed-copy test over folders.
-#include "app/Installer-f/engine/ins_disc.h"
+#include "core/engine/ins_disc.h"
 
 #include "app/Installer-f/ins_wizard.h"
 #include "core/installer/UTL_installer.h"
@@ -126,17 +126,8 @@ TEST_F(disc_helpers, RowOutsideTheTableIsNeverAvailable)
 // then accepted only when the disc holding its payload is mounted.
 TEST_F(disc_helpers, ScansADiscSetAndWaitsForEachDisc)
 {
-    const test_temp_dir tree("tree");
-    test_put_file(tree, "a.txt", "first file");
-    test_put_file(tree, "sub dir/b.txt", "second file");
-    test_put_file(tree, "c.txt", "third file");
     const test_temp_dir set("set");
-    std::string output;
-    ASSERT_EQ(test_mkrelease({tree, "--release-dir", "rel_1040", "--release", "1040", "--disc", set,
-                              "--disc-size", "1", "--lang", "en"},
-                             &output),
-              0)
-        << output;
+    ASSERT_TRUE(test_make_disc_set(set));
     dvd_search_places places;
     places.mount_table = m_dir + "mtab";
     ASSERT_TRUE(test_write_file(places.mount_table, "/dev/sr0 " + set + "disc1 iso9660 ro 0 0\n"));
@@ -182,11 +173,7 @@ class installed_copy : public ::testing::TestWithParam<copy_case>
 {
 protected:
     void SetUp() override { launch_app_name = "Nimbrel-x86_64"; }
-    void TearDown() override
-    {
-        launch_app_name.clear();
-        dest_dir_path.clear();
-    }
+    void TearDown() override { launch_app_name.clear(); }
 };
 
 TEST_P(installed_copy, NeedsTheFourFoldersAndTheExecutable)
@@ -198,10 +185,8 @@ TEST_P(installed_copy, NeedsTheFourFoldersAndTheExecutable)
     for (const std::string& file : c.files)
         ASSERT_TRUE(test_write_file(copy + file, "x"));
     chmod((copy + "Nimbrel-x86_64").c_str(), 0755);
-    dest_dir_path = copy;
-    EXPECT_EQ(path_is_to_a_sim(), c.expected);
-    dest_dir_path = copy.path().substr(0, copy.path().size() - 1); // no trailing "/"
-    EXPECT_EQ(path_is_to_a_sim(), c.expected);
+    EXPECT_EQ(path_is_to_a_sim(copy), c.expected);
+    EXPECT_EQ(path_is_to_a_sim(copy.path().substr(0, copy.path().size() - 1)), c.expected); // no final "/"
 }
 
 const std::vector<std::string> k_four = {"Airfoils", "Instructions", "Output", "Resources"};
@@ -230,11 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(installed_copy_edges, EmptyOrMissingFolderIsNoCopy)
 {
     launch_app_name = "Nimbrel-x86_64";
-    dest_dir_path.clear();
-    EXPECT_EQ(path_is_to_a_sim(), 0);
-    dest_dir_path = "/nonexistent/nimbrel/";
-    EXPECT_EQ(path_is_to_a_sim(), 0);
-    dest_dir_path.clear();
+    EXPECT_EQ(path_is_to_a_sim(std::string()), 0);
+    EXPECT_EQ(path_is_to_a_sim("/nonexistent/nimbrel/"), 0);
     launch_app_name.clear();
 }
 

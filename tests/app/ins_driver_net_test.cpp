@@ -2,8 +2,8 @@
 // The install driver over network readers on 127.0.0.1: servers that refuse every connection park in
 // their penalty boxes (the driver answers 4 and keeps the tickets), a kill ends such a run at once, and a
 // run through the CDN's URL stage fetches from the CDN host.
-#include "app/Installer-f/engine/ins_cdn_stage.h"
-#include "app/Installer-f/engine/ins_driver.h"
+#include "core/engine/ins_cdn_stage.h"
+#include "core/engine/ins_driver.h"
 
 #include "core/files/UTL_error.h"
 #include "core/installer/UTL_installer_data.h"
@@ -76,9 +76,11 @@ protected:
         release.add({"M/x", "x", 0xC0});
         release.add({"M/y", "y", 0xC0});
         EXPECT_TRUE(release.publish());
-        drv_make_dest(release);
+        m_dest = drv_make_dest(release);
         return release;
     }
+
+    std::string m_dest; // the installation folder of the release that make_release made
 };
 
 TEST_F(InstallDriverNet, ServersThatRefuseEveryConnectionAreParkedUntilTheRunIsKilled)
@@ -91,7 +93,7 @@ TEST_F(InstallDriverNet, ServersThatRefuseEveryConnectionAreParkedUntilTheRunIsK
     add_server("127.0.0.1:" + std::to_string(first.port()), "first");
     add_server("127.0.0.1:" + std::to_string(second.port()), "second");
     int feed = 0, done = 0;
-    ASSERT_EQ(drv_run(feed, -1, done, true), INS_RUN_ALL_PARKED);
+    ASSERT_EQ(drv_run(m_dest, feed, -1, done, true), INS_RUN_ALL_PARKED);
     std::string message;
     const err_code_t code = install_files_get_error(message, false);
     EXPECT_EQ(err_category(code), ERR_CAT_CURL);
@@ -130,8 +132,8 @@ TEST_F(InstallDriverNet, AParkedServerLeavesItsTicketsToTheOthers)
     add_server("127.0.0.1:" + std::to_string(refused.port()), "refused");
     add_server("127.0.0.1:" + std::to_string(nginx.port()), "good");
     int feed = 0, done = 0;
-    ASSERT_EQ(drv_run(feed, -1, done), INS_RUN_DONE);
-    EXPECT_EQ(test_read_file(dest_dir_path + "M/y"), "y");
+    ASSERT_EQ(drv_run(m_dest, feed, -1, done), INS_RUN_DONE);
+    EXPECT_EQ(test_read_file(m_dest + "M/y"), "y");
     dl_stats stats;
     install_get_download_stats(stats);
     EXPECT_EQ(stats.file_count, 3);
@@ -150,15 +152,15 @@ TEST_F(InstallDriverNet, ACdnRunFetchesEveryPayloadFromTheCdnHost)
     UTL_set_setting_text("_cdn_host", host);
     as_network_release(INS_SRC_CDN);
     int feed = 0, done = 0;
-    ASSERT_EQ(install_files(feed, -1, done), INS_RUN_BUSY);
+    ASSERT_EQ(install_files(m_dest, feed, -1, done), INS_RUN_BUSY);
     std::vector<std::pair<std::string, float>> rates;
     float kb_done = 0, kb_total = 0;
     install_get_download_rates(rates, kb_done, kb_total);
     ASSERT_EQ(rates.size(), 1u);
     EXPECT_EQ(rates[0].first, host);
-    ASSERT_EQ(drv_run(feed, -1, done), INS_RUN_DONE);
-    EXPECT_EQ(test_read_file(dest_dir_path + "a.txt"), "first");
-    EXPECT_EQ(test_read_file(dest_dir_path + "M/y"), "y");
+    ASSERT_EQ(drv_run(m_dest, feed, -1, done), INS_RUN_DONE);
+    EXPECT_EQ(test_read_file(m_dest + "a.txt"), "first");
+    EXPECT_EQ(test_read_file(m_dest + "M/y"), "y");
     std::vector<std::string> targets;
     for (const FaultRequest& request : cdn.requests())
         targets.push_back(request.target);

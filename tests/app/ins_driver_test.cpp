@@ -1,9 +1,9 @@
 // labels: unit tsan
 // The install driver over the disc reader: tickets per file and per folder archive, discs, retries of bad
 // downloads, failures, cancel, and runs that have no reader.
-#include "app/Installer-f/engine/ins_driver.h"
+#include "core/engine/ins_driver.h"
 
-#include "app/Installer-f/engine/ins_stage_common.h"
+#include "core/engine/ins_stage_common.h"
 #include "core/files/UTL_error.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/thread/UTL_log.h"
@@ -54,10 +54,10 @@ TEST_F(InstallDriver, WithNothingToFetchTheFirstCallEndsTheRun)
     drv_release release("nothing");
     release.add({"a.txt", "A"});
     ASSERT_TRUE(release.publish());
-    drv_make_dest(release);
+    const std::string dest = drv_make_dest(release);
     sim_info.files[0].row().fetch = 0;
     int feed = 0, done = 0;
-    EXPECT_EQ(install_files(feed, 0, done), INS_RUN_DONE);
+    EXPECT_EQ(install_files(dest, feed, 0, done), INS_RUN_DONE);
     EXPECT_EQ(feed, 1);
     EXPECT_EQ(done, 1);
     dl_stats stats;
@@ -78,7 +78,7 @@ TEST_F(InstallDriver, InstallsEveryPayloadKindWithOneTicketPerFolderArchive)
     ASSERT_TRUE(release.publish());
     const std::string dest = drv_make_dest(release);
     int feed = 0, done = 0;
-    ASSERT_EQ(drv_run(feed, 0, done), INS_RUN_DONE);
+    ASSERT_EQ(drv_run(dest, feed, 0, done), INS_RUN_DONE);
     EXPECT_EQ(done, 6);
     for (const test_release_file& file : release.files())
         EXPECT_EQ(test_read_file(dest + file.path), file.contents) << file.path;
@@ -109,12 +109,12 @@ TEST_F(InstallDriver, AsksForTheNextDiscOnlyOnceTheFirstIsAnswered)
     ASSERT_TRUE(release.publish());
     const std::string dest = drv_make_dest(release);
     int feed = 0, done = 0;
-    ASSERT_EQ(drv_run(feed, 0, done), INS_RUN_NEXT_DISC);
+    ASSERT_EQ(drv_run(dest, feed, 0, done), INS_RUN_NEXT_DISC);
     EXPECT_EQ(feed, 2);
     EXPECT_EQ(sim_info.files[1].row().installed, 1);
     EXPECT_EQ(sim_info.files[2].row().installed, 0);
     sim_info.disc_path = release.disc_root(1);
-    ASSERT_EQ(drv_run(feed, 1, done), INS_RUN_DONE);
+    ASSERT_EQ(drv_run(dest, feed, 1, done), INS_RUN_DONE);
     EXPECT_EQ(test_read_file(dest + "two/c"), "disc two c");
     EXPECT_EQ(test_read_file(dest + "two/d"), "disc two d");
 }
@@ -127,11 +127,11 @@ TEST_F(InstallDriver, RetriesFiveBadDownloadsThenStopsWithTheCorruptFile)
     release.add({"bad.dat", "the real bytes", 0x00});
     ASSERT_TRUE(release.publish());
     ASSERT_TRUE(test_write_file(release.payload_path(0), "other bytes"));
-    drv_make_dest(release);
+    const std::string dest = drv_make_dest(release);
     int feed = 0, done = 0, parked = 0;
     int answer = INS_RUN_ALL_PARKED;
     std::string message;
-    while ((answer = drv_run(feed, 0, done, true)) == INS_RUN_ALL_PARKED)
+    while ((answer = drv_run(dest, feed, 0, done, true)) == INS_RUN_ALL_PARKED)
     {
         ++parked;
         EXPECT_EQ(install_files_get_error(message, false), 0);
@@ -167,14 +167,14 @@ TEST_F(InstallDriver, AFailedFileStopsTheCallAndTheRunCanGoOn)
     ASSERT_EQ(unlink(release.payload_path(1).c_str()), 0);
     const std::string dest = drv_make_dest(release);
     int feed = 0, done = 0;
-    ASSERT_EQ(drv_run(feed, 0, done), INS_RUN_FAILED);
+    ASSERT_EQ(drv_run(dest, feed, 0, done), INS_RUN_FAILED);
     std::string message, subject;
     int32_t kind = -1;
     EXPECT_EQ(install_files_get_error_subject(subject, kind), NO_SUCH_FILE);
     EXPECT_EQ(subject, release.payload_path(1)); // the disc path that could not be read
     EXPECT_EQ(kind, INS_ERR_DISC_READER);
     EXPECT_EQ(install_files_get_error(message, true), NO_SUCH_FILE);
-    ASSERT_EQ(drv_run(feed, 0, done), INS_RUN_DONE);
+    ASSERT_EQ(drv_run(dest, feed, 0, done), INS_RUN_DONE);
     EXPECT_EQ(test_read_file(dest + "c"), "present too");
     EXPECT_EQ(sim_info.files[1].row().installed, 0);
     dl_stats stats;
@@ -195,7 +195,7 @@ TEST_F(InstallDriver, AfterAFailureTheEngineWaitsForTheCallersNextCall)
         release.add({"f/" + std::to_string(i), "contents " + std::to_string(i), 0x40});
     ASSERT_TRUE(release.publish());
     ASSERT_EQ(unlink(release.payload_path(1).c_str()), 0);
-    drv_make_dest(release);
+    const std::string dest = drv_make_dest(release);
     const int rows = static_cast<int>(sim_info.files.size());
 
     for (const bool go_on : {true, false})
@@ -203,7 +203,7 @@ TEST_F(InstallDriver, AfterAFailureTheEngineWaitsForTheCallersNextCall)
         for (int row = 0; row < rows; ++row)
             ins_row_set_state(row, "", 0);
         int feed = 0, done = 0;
-        ASSERT_EQ(drv_run(feed, 0, done), INS_RUN_FAILED) << go_on;
+        ASSERT_EQ(drv_run(dest, feed, 0, done), INS_RUN_FAILED) << go_on;
         dl_stats told;
         install_get_download_stats(told);
         const int fed = feed;
@@ -217,7 +217,7 @@ TEST_F(InstallDriver, AfterAFailureTheEngineWaitsForTheCallersNextCall)
         EXPECT_LT(std::chrono::steady_clock::now() - before_wait, std::chrono::milliseconds(2500));
         if (go_on)
         {
-            ASSERT_EQ(drv_run(feed, 0, done), INS_RUN_DONE);
+            ASSERT_EQ(drv_run(dest, feed, 0, done), INS_RUN_DONE);
             install_get_download_stats(later);
             EXPECT_EQ(later.file_count, rows - 1);
             EXPECT_EQ(later.file_chunk_count, rows);
@@ -242,9 +242,9 @@ TEST_F(InstallDriver, AFolderArchiveWithoutARequestedFileIsABadDownload)
     release.add({"M/y", "y", 0xC0});
     ASSERT_TRUE(release.publish());
     ASSERT_TRUE(test_write_file(release.payload_path(0), test_read_file(only_x.payload_path(0))));
-    drv_make_dest(release);
+    const std::string dest = drv_make_dest(release);
     int feed = 0, done = 0, answer = 0, parked = 0;
-    while ((answer = drv_run(feed, 0, done, true)) == INS_RUN_ALL_PARKED)
+    while ((answer = drv_run(dest, feed, 0, done, true)) == INS_RUN_ALL_PARKED)
         ++parked;
     EXPECT_EQ(parked, 5);
     ASSERT_EQ(answer, INS_RUN_FAILED);
@@ -273,7 +273,7 @@ TEST_F(InstallDriver, KillCollectsEveryOutstandingTicketAndALaterRunStartsAfresh
     ASSERT_TRUE(release.publish());
     const std::string dest = drv_make_dest(release);
     int feed = 0, done = 0;
-    ASSERT_EQ(install_files(feed, 0, done), INS_RUN_BUSY);
+    ASSERT_EQ(install_files(dest, feed, 0, done), INS_RUN_BUSY);
     EXPECT_EQ(feed, 60);
     EXPECT_EQ(install_files_kill(), 1);
     dl_stats stats;
@@ -281,7 +281,7 @@ TEST_F(InstallDriver, KillCollectsEveryOutstandingTicketAndALaterRunStartsAfresh
     EXPECT_EQ(stats.file_chunk_count, 60);
 
     feed = done = 0;
-    ASSERT_EQ(drv_run(feed, 0, done), INS_RUN_DONE);
+    ASSERT_EQ(drv_run(dest, feed, 0, done), INS_RUN_DONE);
     install_get_download_stats(stats);
     EXPECT_EQ(stats.file_chunk_count, 60);
     EXPECT_EQ(stats.file_count, 60);
@@ -297,16 +297,16 @@ TEST_F(InstallDriver, ARunWithoutAReaderFailsInsteadOfWaiting)
         drv_release release("noreader");
         release.add({"a", "a", 0x40});
         ASSERT_TRUE(release.publish());
-        drv_make_dest(release);
+        const std::string dest = drv_make_dest(release);
         sim_info.data_src = source;
         sim_info.files[0].row().disc = -1;
         int feed = 0, done = 0;
-        EXPECT_EQ(install_files(feed, -1, done), INS_RUN_FAILED) << source;
+        EXPECT_EQ(install_files(dest, feed, -1, done), INS_RUN_FAILED) << source;
         std::string message;
         EXPECT_EQ(install_files_get_error(message, true), NO_SERVER) << source;
         EXPECT_EQ(install_files_kill(), 1);
         sim_info.files[0].row().fetch = 0;
-        EXPECT_EQ(install_files(feed, -1, done), INS_RUN_DONE) << source;
+        EXPECT_EQ(install_files(dest, feed, -1, done), INS_RUN_DONE) << source;
     }
 }
 
@@ -320,7 +320,7 @@ TEST_F(InstallDriver, ALoopThatWaitsForResultsLosesNoneAndKillTakesTheWaitedOne)
 
     // A run polled only when a result is there completes with every file.
     int feed = 0, done = 0, answer = INS_RUN_BUSY, calls = 0;
-    while ((answer = install_files(feed, 0, done)) == INS_RUN_BUSY && ++calls < 10000)
+    while ((answer = install_files(dest, feed, 0, done)) == INS_RUN_BUSY && ++calls < 10000)
         install_files_wait(1000);
     ASSERT_EQ(answer, INS_RUN_DONE);
     for (int i = 0; i < 40; ++i)
@@ -331,7 +331,7 @@ TEST_F(InstallDriver, ALoopThatWaitsForResultsLosesNoneAndKillTakesTheWaitedOne)
     for (auto& file : sim_info.files)
         file.row().installed = 0;
     feed = done = 0;
-    ASSERT_EQ(install_files(feed, 0, done), INS_RUN_BUSY);
+    ASSERT_EQ(install_files(dest, feed, 0, done), INS_RUN_BUSY);
     install_files_wait(-1);
     EXPECT_EQ(install_files_kill(), 1);
 }
@@ -348,7 +348,7 @@ TEST_F(InstallDriver, ALoopThatSleepsBetweenCallsKeepsTheWriterGoingWhileItIdles
     const std::string dest = drv_make_dest(release);
 
     int feed = 0, done = 0;
-    ASSERT_EQ(install_files(feed, 0, done), INS_RUN_BUSY);
+    ASSERT_EQ(install_files(dest, feed, 0, done), INS_RUN_BUSY);
     ASSERT_LT(feed, count) << "one call fills the readers' queue";
     const auto all_written = [&]
     {
@@ -361,7 +361,7 @@ TEST_F(InstallDriver, ALoopThatSleepsBetweenCallsKeepsTheWriterGoingWhileItIdles
     EXPECT_TRUE(test_eventually(all_written, 10000)) << "every file written without another call";
     int answer = INS_RUN_BUSY, calls = 0;
     const int fed_by_the_call = feed;
-    while ((answer = install_files(feed, 0, done)) == INS_RUN_BUSY && ++calls < 1000)
+    while ((answer = install_files(dest, feed, 0, done)) == INS_RUN_BUSY && ++calls < 1000)
         UTL_sleep(10);
     EXPECT_EQ(answer, INS_RUN_DONE);
     EXPECT_GT(feed, fed_by_the_call) << "the call took the cursor on past what the engine fed";
@@ -375,7 +375,7 @@ TEST_F(InstallDriver, ALoopThatSleepsBetweenCallsKeepsTheWriterGoingWhileItIdles
     for (auto& file : sim_info.files)
         file.row().installed = 0;
     feed = done = 0;
-    ASSERT_EQ(install_files(feed, 0, done), INS_RUN_BUSY);
+    ASSERT_EQ(install_files(dest, feed, 0, done), INS_RUN_BUSY);
     UTL_sleep(50);
     EXPECT_EQ(install_files_kill(), 1);
 }
@@ -405,13 +405,13 @@ TEST_F(InstallDriver, TheWriterWritesEverythingFedWhileTheCallerDoesNotCall)
     };
 
     int feed = 0, done = 0;
-    ASSERT_EQ(install_files(feed, 0, done), INS_RUN_BUSY);
+    ASSERT_EQ(install_files(dest, feed, 0, done), INS_RUN_BUSY);
     const int fed = feed;
     ASSERT_GT(fed, 2 * 32) << "one call sends more tickets than the results a bounded queue and a batch hold";
     EXPECT_TRUE(test_eventually([&] { return written(fed); }, 20000))
         << "every fed file written without a call";
     int answer = INS_RUN_BUSY, calls = 0;
-    while ((answer = install_files(feed, 0, done)) == INS_RUN_BUSY && ++calls < 100000)
+    while ((answer = install_files(dest, feed, 0, done)) == INS_RUN_BUSY && ++calls < 100000)
         install_files_wait(1000);
     ASSERT_EQ(answer, INS_RUN_DONE);
     EXPECT_EQ(done, count);
@@ -426,7 +426,7 @@ TEST_F(InstallDriver, TheWriterWritesEverythingFedWhileTheCallerDoesNotCall)
     for (int row = 0; row < count; ++row)
         ins_row_set_state(row, "", 0);
     feed = done = 0;
-    ASSERT_EQ(install_files(feed, 0, done), INS_RUN_BUSY);
+    ASSERT_EQ(install_files(dest, feed, 0, done), INS_RUN_BUSY);
     EXPECT_TRUE(test_eventually([&] { return written(count); }, 20000)) << "every row written without a call";
     EXPECT_EQ(install_files_kill(), 1);
     install_get_download_stats(stats);

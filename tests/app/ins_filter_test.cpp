@@ -1,5 +1,5 @@
 // labels: unit
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_filter.h"
 
 #include "app/Installer-f/ins_newer.h"
 #include "core/types/UTL_settings.h"
@@ -150,7 +150,7 @@ TEST(TileName, IsTheSouthWestCorner)
 TEST_F(WorldMap, DefaultSelectionIsThreeRegions)
 {
     ins_select_tile(0, 0);
-    scenery_from_install(1);
+    scenery_from_install(std::string(), 1);
     EXPECT_EQ(count_cells(STG_TILE_SELECTED, 1), 40 + 9 + 20);
     const int selected[][2] = {{5, 12}, {12, 16}, {17, 13}, {19, 15}, {29, 5}, {33, 8}};
     for (const auto& tile : selected)
@@ -169,18 +169,17 @@ static void make_file(const std::string& path)
 TEST_F(WorldMap, SelectionFromTheInstalledSceneryFolders)
 {
     const test_temp_dir install("install");
-    dest_dir_path = install;
     ins_select_tile(1, 1);
-    scenery_from_install(0); // no "Global Scenery/" yet
+    scenery_from_install(install, 0); // no "Global Scenery/" yet
     EXPECT_EQ(count_cells(STG_TILE_SELECTED, 1), 0);
 
-    const std::string global = dest_dir_path + "Global Scenery/";
+    const std::string global = install + "Global Scenery/";
     make_file(global + "Pack A/Earth nav data/+30-130/+34-122.dsf");
     make_file(global + "Pack B/Earth nav data/+50+000/+51+000.dsf");
     std::filesystem::create_directories(global + "Pack B/Earth nav data/-40+110"); // empty: not installed
     make_file(global + "Earth nav data/+00+000/x.dsf"); // not inside a scenery folder
     make_file(global + "loose.txt");
-    scenery_from_install(0);
+    scenery_from_install(install, 0);
     EXPECT_EQ(count_cells(STG_TILE_SELECTED, 1), 2);
     EXPECT_EQ(stg[stg_tile_cell(STG_TILE_SELECTED, 5, 12)], 1);
     EXPECT_EQ(stg[stg_tile_cell(STG_TILE_SELECTED, 18, 14)], 1);

@@ -1,7 +1,7 @@
 // labels: unit tsan
-#include "app/Installer-f/engine/ins_folders.h"
+#include "core/engine/ins_folders.h"
 
-#include "app/Installer-f/engine/ins_beneath.h"
+#include "core/engine/ins_beneath.h"
 #include "core/files/UTL_error.h"
 #include "core/thread/UTL_log.h"
 #include "core/types/UTL_string.h"
@@ -83,7 +83,7 @@ protected:
         ins_engine_test::SetUp();
         m_outside = m_base + "outside/";
         fs::create_directories(m_outside);
-        dest_dir_path = m_base + "deep/Nimbrel Demo/";
+        m_dest = m_base + "deep/Nimbrel Demo/";
     }
 
     void add_row(const std::string& path, int fetch, int remove)
@@ -106,6 +106,7 @@ protected:
 
     const test_temp_dir m_base{"prep"};
     std::string m_outside;
+    std::string m_dest; // the installation folder that the preparation is given
 };
 
 TEST_F(FolderPreparation, MakesTheInstallationRowAndUserFolders)
@@ -117,41 +118,41 @@ TEST_F(FolderPreparation, MakesTheInstallationRowAndUserFolders)
     sim_info.files.back().row().os = INS_OS_WIN;
     stg[0] = INS_OS_LIN;
 
-    EXPECT_EQ(make_dirs(), 0);
+    EXPECT_EQ(make_dirs(m_dest), 0);
     EXPECT_TRUE(m_alerts.empty());
     for (const char* folder : {"A", "A/B"})
-        EXPECT_TRUE(is_folder(dest_dir_path + folder)) << folder;
+        EXPECT_TRUE(is_folder(m_dest + folder)) << folder;
     for (const char* folder : s_user_folders)
-        EXPECT_TRUE(is_folder(dest_dir_path + folder)) << folder;
-    EXPECT_FALSE(exists(dest_dir_path + "Kept"));
-    EXPECT_FALSE(exists(dest_dir_path + "Windows"));
+        EXPECT_TRUE(is_folder(m_dest + folder)) << folder;
+    EXPECT_FALSE(exists(m_dest + "Kept"));
+    EXPECT_FALSE(exists(m_dest + "Windows"));
 
     // Everything is there now: a second pass is quiet.
-    EXPECT_EQ(make_dirs(), 0);
+    EXPECT_EQ(make_dirs(m_dest), 0);
     EXPECT_TRUE(m_alerts.empty());
 }
 
 TEST_F(FolderPreparation, NothingToFetchStillMakesTheFixedFolders)
 {
-    EXPECT_EQ(make_dirs(), 0);
+    EXPECT_EQ(make_dirs(m_dest), 0);
     EXPECT_TRUE(m_alerts.empty());
-    EXPECT_TRUE(is_folder(dest_dir_path));
+    EXPECT_TRUE(is_folder(m_dest));
     for (const char* folder : s_user_folders)
-        EXPECT_TRUE(is_folder(dest_dir_path + folder)) << folder;
+        EXPECT_TRUE(is_folder(m_dest + folder)) << folder;
 }
 
 TEST_F(FolderPreparation, InstallationFolderThatCannotBeMadeStopsTheRun)
 {
     make_file(m_base + "plain");
-    dest_dir_path = m_base + "plain/Nimbrel/";
+    m_dest = m_base + "plain/Nimbrel/";
     add_row("A/c.txt", 1, 0);
-    EXPECT_EQ(make_dirs(), errno_error(ENOTDIR));
+    EXPECT_EQ(make_dirs(m_dest), errno_error(ENOTDIR));
     ASSERT_EQ(m_alerts.size(), 1u);
     const alert_record& alert = m_alerts[0];
     EXPECT_EQ(alert.line1, "I am unable to install or update Nimbrel. An error occurred while creating new "
                            "folders. Make sure you are installing to a directory that you have access to!");
     EXPECT_EQ(alert.line2, "Error: " + error_str(errno_error(ENOTDIR)));
-    EXPECT_EQ(alert.line3, "Install Location: " + dest_dir_path);
+    EXPECT_EQ(alert.line3, "Install Location: " + m_dest);
     EXPECT_EQ(alert.line4, "Install Path:" + m_base + "plain/Nimbrel");
     EXPECT_EQ(alert.mode, alert_mode_warning);
     EXPECT_EQ(alert.source, "source_code/app/Installer-f/utils");
@@ -160,43 +161,43 @@ TEST_F(FolderPreparation, InstallationFolderThatCannotBeMadeStopsTheRun)
 
 TEST_F(FolderPreparation, RowFolderThatCannotBeMadeStopsBeforeTheFixedFolders)
 {
-    make_file(dest_dir_path + "A");
+    make_file(m_dest + "A");
     add_row("A/B/c.txt", 1, 0);
-    EXPECT_EQ(make_dirs(), errno_error(ENOTDIR));
+    EXPECT_EQ(make_dirs(m_dest), errno_error(ENOTDIR));
     ASSERT_EQ(m_alerts.size(), 1u);
-    EXPECT_EQ(m_alerts[0].line4, "Install Path:" + dest_dir_path + "A");
-    EXPECT_FALSE(exists(dest_dir_path + "Output"));
+    EXPECT_EQ(m_alerts[0].line4, "Install Path:" + m_dest + "A");
+    EXPECT_FALSE(exists(m_dest + "Output"));
 }
 
 TEST_F(FolderPreparation, FixedFolderFailuresAreReportedButDoNotStopTheRun)
 {
-    make_file(dest_dir_path + "Output");
-    EXPECT_EQ(make_dirs(), 0);
+    make_file(m_dest + "Output");
+    EXPECT_EQ(make_dirs(m_dest), 0);
     EXPECT_EQ(m_alerts.size(), 6u); // "Output/" and its five folders
-    EXPECT_TRUE(is_folder(dest_dir_path + "Resources"));
+    EXPECT_TRUE(is_folder(m_dest + "Resources"));
 }
 
 TEST_F(FolderPreparation, EmptyInstallationFolderIsRefused)
 {
-    dest_dir_path.clear();
-    EXPECT_EQ(make_dirs(), errno_error(ENOENT));
+    m_dest.clear();
+    EXPECT_EQ(make_dirs(m_dest), errno_error(ENOENT));
     EXPECT_EQ(m_alerts.size(), 1u);
 }
 
 // A link inside the installation that points outside it never leads a folder to be made out there.
 TEST_F(FolderPreparation, HostileLinksNeverLeadOutside)
 {
-    fs::create_directories(dest_dir_path);
-    fs::create_directory_symlink(m_outside, dest_dir_path + "A");
-    fs::create_directory_symlink(m_outside, dest_dir_path + "Output");
+    fs::create_directories(m_dest);
+    fs::create_directory_symlink(m_outside, m_dest + "A");
+    fs::create_directory_symlink(m_outside, m_dest + "Output");
     add_row("A/B/c.txt", 1, 0);
-    EXPECT_EQ(make_dirs(), errno_error(ELOOP));
+    EXPECT_EQ(make_dirs(m_dest), errno_error(ELOOP));
     ASSERT_EQ(m_alerts.size(), 1u);
-    EXPECT_EQ(m_alerts[0].line4, "Install Path:" + dest_dir_path + "A");
+    EXPECT_EQ(m_alerts[0].line4, "Install Path:" + m_dest + "A");
 
     sim_info.clear();
     m_alerts.clear();
-    EXPECT_EQ(make_dirs(), 0);
+    EXPECT_EQ(make_dirs(m_dest), 0);
     EXPECT_EQ(m_alerts.size(), 6u);
     EXPECT_TRUE(outside_tree().empty());
 }
@@ -302,18 +303,18 @@ TEST_F(FolderLetterCase, TenThousandFoldersListEachParentAtMostOnce)
                 top % 2 == 1 && sub % 2 == 1 ? "ToP%03d/sub%d/file.txt" : "top%03d/Sub%d/file.txt";
             rows.push_back(stl_printf(spelling, top, sub));
         }
-    plant(dest_dir_path, existing, m_outside);
+    plant(m_dest, existing, m_outside);
     plant(m_reference, existing, m_outside);
     add_rows(rows);
 
     uint64_t listings = 0;
-    EXPECT_EQ(make_dirs(&listings), 0);
+    EXPECT_EQ(make_dirs(m_dest, &listings), 0);
     EXPECT_TRUE(m_alerts.empty());
     EXPECT_EQ(make_dirs_one_by_one(m_reference, rows), 0);
     const size_t folders_before = existing.size() + 1; // and the installation folder
     EXPECT_GE(listings, 1u);
     EXPECT_LE(listings, folders_before);
-    const std::vector<std::string> made = tree_of(dest_dir_path);
+    const std::vector<std::string> made = tree_of(m_dest);
     EXPECT_EQ(made, tree_of(m_reference));
     EXPECT_EQ(made.size(), existing.size() + 1000 - 100 + 10000 - 100 + 7); // not one folder in two cases
 }
@@ -377,25 +378,25 @@ TEST_P(FolderLetterCaseTable, KeepsTheResultsOfFolderByFolderCreation)
     if (std::get<1>(GetParam()))
         for (int i = 0; i < 300; ++i)
             rows.push_back(stl_printf("pad%03d/f.txt", i));
-    plant(dest_dir_path, c.existing, m_outside);
+    plant(m_dest, c.existing, m_outside);
     plant(m_reference, c.existing, m_outside);
     add_rows(rows);
     const err_code_t expected = c.result_errno == 0 ? 0 : errno_error(c.result_errno);
-    EXPECT_EQ(make_dirs(), expected);
+    EXPECT_EQ(make_dirs(m_dest), expected);
     EXPECT_EQ(m_alerts.size(), expected == 0 ? 0u : 1u);
     EXPECT_EQ(make_dirs_one_by_one(m_reference, rows), expected);
     if (*c.expected_folder != '\0')
     {
-        EXPECT_TRUE(is_folder(dest_dir_path + c.expected_folder));
+        EXPECT_TRUE(is_folder(m_dest + c.expected_folder));
     }
     for (const std::string& row : c.rows)
-        EXPECT_EQ(beneath_replace_file(dest_dir_path, row, "x", 0644),
+        EXPECT_EQ(beneath_replace_file(m_dest, row, "x", 0644),
                   beneath_replace_file(m_reference, row, "x", 0644))
             << row;
     if (expected == 0)
-        EXPECT_EQ(tree_of(dest_dir_path), tree_of(m_reference));
+        EXPECT_EQ(tree_of(m_dest), tree_of(m_reference));
     else
-        EXPECT_EQ(without_padding(tree_of(dest_dir_path)), without_padding(tree_of(m_reference)));
+        EXPECT_EQ(without_padding(tree_of(m_dest)), without_padding(tree_of(m_reference)));
     EXPECT_TRUE(outside_tree().empty());
 }
 
@@ -423,18 +424,18 @@ TEST_F(FolderPreparation, DeletionRemovesTheFileAndFoldersLeftEmpty)
     {
         fs::remove_all(m_base + "deep");
         sim_info.clear();
-        make_file(dest_dir_path + "A/B/c.txt");
-        make_file(dest_dir_path + "Z/keep.txt");
+        make_file(m_dest + "A/B/c.txt");
+        make_file(m_dest + "Z/keep.txt");
         if (c.other_file_in_a)
-            make_file(dest_dir_path + "A/.hidden");
+            make_file(m_dest + "A/.hidden");
         add_row("A/B/c.txt", 0, 1);
         add_row("Z/keep.txt", 0, 0);
 
-        EXPECT_EQ(delete_files(), 0);
-        EXPECT_FALSE(exists(dest_dir_path + "A/B"));
-        EXPECT_EQ(exists(dest_dir_path + "A"), c.a_remains);
-        EXPECT_TRUE(exists(dest_dir_path + "Z/keep.txt"));
-        EXPECT_TRUE(is_folder(dest_dir_path));
+        EXPECT_EQ(delete_files(m_dest), 0);
+        EXPECT_FALSE(exists(m_dest + "A/B"));
+        EXPECT_EQ(exists(m_dest + "A"), c.a_remains);
+        EXPECT_TRUE(exists(m_dest + "Z/keep.txt"));
+        EXPECT_TRUE(is_folder(m_dest));
         EXPECT_EQ(newest_row(0).sig_have, "NONE");
         EXPECT_EQ(newest_row(0).installed, 0);
         EXPECT_EQ(newest_row(1).sig_have, "a");
@@ -443,35 +444,35 @@ TEST_F(FolderPreparation, DeletionRemovesTheFileAndFoldersLeftEmpty)
     const std::vector<std::string> messages = logged_messages("I/INS");
     ASSERT_GE(messages.size(), 5u);
     const std::vector<std::string> last(messages.end() - 2, messages.end());
-    EXPECT_EQ(last[0], "Deleting file " + dest_dir_path + "A/B/c.txt: ");
-    EXPECT_EQ(last[1], "Deleting file " + dest_dir_path + "A/B/: ");
-    EXPECT_EQ(messages[messages.size() - 3], "Deleting file " + dest_dir_path + "A/: ");
+    EXPECT_EQ(last[0], "Deleting file " + m_dest + "A/B/c.txt: ");
+    EXPECT_EQ(last[1], "Deleting file " + m_dest + "A/B/: ");
+    EXPECT_EQ(messages[messages.size() - 3], "Deleting file " + m_dest + "A/: ");
 }
 
 TEST_F(FolderPreparation, MissingFileIsLoggedAndCountsAsGone)
 {
-    fs::create_directories(dest_dir_path + "A");
-    make_file(dest_dir_path + "A/other.txt");
+    fs::create_directories(m_dest + "A");
+    make_file(m_dest + "A/other.txt");
     add_row("A/missing.txt", 0, 1);
-    EXPECT_EQ(delete_files(), 0);
+    EXPECT_EQ(delete_files(m_dest), 0);
     EXPECT_EQ(newest_row(0).sig_have, "NONE");
     EXPECT_EQ(newest_row(0).installed, 0);
     const std::vector<std::string> messages = logged_messages("I/INS");
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(),
-              "Deleting file " + dest_dir_path + "A/missing.txt: " + error_str(errno_error(ENOENT)));
-    EXPECT_TRUE(is_folder(dest_dir_path + "A"));
+              "Deleting file " + m_dest + "A/missing.txt: " + error_str(errno_error(ENOENT)));
+    EXPECT_TRUE(is_folder(m_dest + "A"));
 }
 
 TEST_F(FolderPreparation, FailedDeletionIsReturnedAndTheRunContinues)
 {
-    fs::create_directories(dest_dir_path + "folder");
-    make_file(dest_dir_path + "b.txt");
+    fs::create_directories(m_dest + "folder");
+    make_file(m_dest + "b.txt");
     add_row("folder", 0, 1); // a folder where the release had a file
     add_row("b.txt", 0, 1);
-    EXPECT_EQ(delete_files(), errno_error(EISDIR));
-    EXPECT_TRUE(is_folder(dest_dir_path + "folder"));
-    EXPECT_FALSE(exists(dest_dir_path + "b.txt"));
+    EXPECT_EQ(delete_files(m_dest), errno_error(EISDIR));
+    EXPECT_TRUE(is_folder(m_dest + "folder"));
+    EXPECT_FALSE(exists(m_dest + "b.txt"));
     EXPECT_EQ(newest_row(0).sig_have, "NONE"); // as the release intends, whatever the outcome
     EXPECT_TRUE(m_alerts.empty());
 }
@@ -482,24 +483,24 @@ TEST_F(FolderPreparation, HostileLinksNeverLeadDeletionOutside)
     make_file(m_outside + "B/c.txt");
     make_file(m_outside + "target.txt");
     fs::create_directories(m_outside + "empty");
-    fs::create_directories(dest_dir_path + "Real");
-    fs::create_directory_symlink(m_outside, dest_dir_path + "A");
-    fs::create_directory_symlink(m_outside + "empty", dest_dir_path + "Real/Linked");
-    fs::create_symlink(m_outside + "target.txt", dest_dir_path + "link.txt");
+    fs::create_directories(m_dest + "Real");
+    fs::create_directory_symlink(m_outside, m_dest + "A");
+    fs::create_directory_symlink(m_outside + "empty", m_dest + "Real/Linked");
+    fs::create_symlink(m_outside + "target.txt", m_dest + "link.txt");
     const std::vector<std::string> before = outside_tree();
 
     add_row("A/B/c.txt", 0, 1);         // through a linked parent
     add_row("Real/Linked/x.txt", 0, 1); // through a linked parent that leads to an empty folder
     add_row("link.txt", 0, 1);          // a link itself is the file: the link goes, not its target
-    EXPECT_EQ(delete_files(), errno_error(ELOOP));
+    EXPECT_EQ(delete_files(m_dest), errno_error(ELOOP));
 
     EXPECT_EQ(outside_tree(), before);
-    EXPECT_TRUE(exists(dest_dir_path + "A"));
-    EXPECT_TRUE(exists(dest_dir_path + "Real/Linked"));
-    EXPECT_FALSE(exists(dest_dir_path + "link.txt"));
+    EXPECT_TRUE(exists(m_dest + "A"));
+    EXPECT_TRUE(exists(m_dest + "Real/Linked"));
+    EXPECT_FALSE(exists(m_dest + "link.txt"));
     const std::vector<std::string> messages = logged_messages("I/INS");
     EXPECT_NE(std::find(messages.begin(), messages.end(),
-                        "Deleting file " + dest_dir_path + "A/B/c.txt: " + error_str(errno_error(ELOOP))),
+                        "Deleting file " + m_dest + "A/B/c.txt: " + error_str(errno_error(ELOOP))),
               messages.end());
 }
 
@@ -550,30 +551,30 @@ TEST_F(FolderPreparation, TheCallAfterTheDeletionsRemakesOnlyWhatTheyRemoved)
         sim_info.clear();
         m_alerts.clear();
         for (const std::string& file : c.planted)
-            make_file(dest_dir_path + file);
+            make_file(m_dest + file);
         for (const std::string& row : c.fetched)
             add_row(row, 1, 0);
         for (const std::string& row : c.removed)
             add_row(row, 0, 1);
 
-        ASSERT_EQ(make_dirs(), 0);
+        ASSERT_EQ(make_dirs(m_dest), 0);
         const size_t first_alerts = m_alerts.size();
         if (c.deletions)
         {
-            EXPECT_EQ(delete_files(), 0);
+            EXPECT_EQ(delete_files(m_dest), 0);
         }
         uint64_t row_folders = 99;
-        EXPECT_EQ(make_dirs(nullptr, &row_folders), 0);
+        EXPECT_EQ(make_dirs(m_dest, nullptr, &row_folders), 0);
 
         EXPECT_EQ(row_folders, c.second_row_folders);
         EXPECT_EQ(m_alerts.size() - first_alerts, c.second_alerts);
         EXPECT_EQ(first_alerts, c.second_alerts);
         for (const std::string& row : c.fetched)
-            EXPECT_TRUE(is_folder(fs::path(dest_dir_path + row).parent_path().string())) << row;
+            EXPECT_TRUE(is_folder(fs::path(m_dest + row).parent_path().string())) << row;
         for (const std::string& row : c.removed)
-            EXPECT_FALSE(exists(dest_dir_path + row)) << row;
+            EXPECT_FALSE(exists(m_dest + row)) << row;
         for (const char* folder : s_user_folders)
-            EXPECT_EQ(is_folder(dest_dir_path + folder), c.second_alerts == 0 || folder[0] == 'R') << folder;
+            EXPECT_EQ(is_folder(m_dest + folder), c.second_alerts == 0 || folder[0] == 'R') << folder;
     }
 }
 

@@ -3,8 +3,8 @@
 // offer and once over plain HTTP, read back from the server's log of connections: over TLS the payloads
 // come as streams of one connection, several at once; over plain HTTP as HTTP/1.1 requests, as before.
 
-#include "app/Installer-f/engine/ins_net_reader.h"
-#include "app/Installer-f/engine/ins_run.h"
+#include "core/engine/ins_net_reader.h"
+#include "core/engine/ins_run.h"
 #include "core/thread/qtim.h"
 #include "tests/app/stage_test_support.h"
 #include "tests/support/nginx_server.h"
@@ -125,7 +125,7 @@ protected:
 TEST_P(net_reader_protocol, AReleaseComesOverTheProtocolTheServerNegotiates)
 {
     // The server's certificate is among those the run trusts.
-    ins_run_settings settings = ins_run_settings_from_globals();
+    ins_run_settings settings = ins_run_settings_from_globals(std::string());
     settings.ca_file = m_server.certificate();
     ins_run run(settings);
     int peak = 0;
@@ -194,7 +194,7 @@ protected:
 
 TEST_F(net_reader_tls, AServerWhoseCertificateIsNotTrustedGivesNothing)
 {
-    ins_run run(ins_run_settings_from_globals());
+    ins_run run(ins_run_settings_from_globals(std::string()));
     {
         ins_url_reader reader(run, &m_in, &m_out, m_server.url("/rel/"));
         reader.start();

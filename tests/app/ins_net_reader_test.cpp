@@ -3,8 +3,8 @@
 // HTTP and network failures, stalls, refused bodies, addresses, several transfers in flight, the penalty
 // box, cancel and the rate.
 
-#include "app/Installer-f/engine/ins_net_reader.h"
-#include "app/Installer-f/engine/ins_run.h"
+#include "core/engine/ins_net_reader.h"
+#include "core/engine/ins_run.h"
 #include "core/sockets/UTL_http.h"
 #include "core/thread/qtim.h"
 #include "core/types/UTL_settings.h"
@@ -106,20 +106,21 @@ protected:
     void TearDown() override
     {
         ins_timing_reset();
-        dest_dir_path.clear();
         xtim.elapsed = 0;
         g_analytics = nullptr;
         UTL_runloop_drain();
         sim_info.clear();
     }
 
-    // The record of a run that starts now, with the timing the globals hold now; it lasts as long as the
-    // test.
+    // The record of a run into m_dest that starts now, with the timing the globals hold now; it lasts as
+    // long as the test.
     ins_run& run_now()
     {
-        m_runs.push_back(std::make_unique<ins_run>(ins_run_settings_from_globals()));
+        m_runs.push_back(std::make_unique<ins_run>(ins_run_settings_from_globals(m_dest)));
         return *m_runs.back();
     }
+
+    std::string m_dest; // the installation folder of the runs; none unless a test sets it
 
     static test_temp_dir* s_root;
     static FaultServer* s_faults;
@@ -259,7 +260,7 @@ TEST_F(net_reader, TheWholePayloadsSizeBoundsTheBody)
 TEST_F(net_reader, APayloadAboveTheThresholdIsReceivedIntoAFile)
 {
     const test_temp_dir dest("dest");
-    dest_dir_path = dest;
+    m_dest = dest;
     g_ins_timing.stream_threshold_bytes = 100000;
     struct answer
     {
@@ -295,7 +296,7 @@ TEST_F(net_reader, APayloadAboveTheThresholdIsReceivedIntoAFile)
         EXPECT_TRUE(names.empty()) << one.path << ": " << names[0];
     }
 
-    dest_dir_path = dest + "missing/";
+    m_dest = dest + "missing/";
     reader_probe reader(run_now(), &in, &out, s_faults->url(""));
     reader.start();
     std::unique_ptr<ins_encoded_file> encoded;
@@ -580,7 +581,7 @@ TEST(net_reader_rate, RateOfTheLatestTransfers)
 {
     UTL_atomic_fifo<ins_req_file*> in(2);
     UTL_atomic_fifo<ins_encoded_file*> out(2);
-    ins_run run(ins_run_settings_from_globals());
+    ins_run run(ins_run_settings_from_globals(std::string()));
     ins_url_reader reader(run, &in, &out, "http://127.0.0.1/");
     reader.start();
     EXPECT_EQ(reader.get_dl_rate_now(), 0.0f);

@@ -5,11 +5,11 @@
 // analytics hits caught by a recorder that keeps them.
 #include "app/Installer-f/ins_run_install.h"
 
-#include "app/Installer-f/engine/ins_checksum_driver.h"
-#include "app/Installer-f/engine/ins_disc.h"
-#include "app/Installer-f/engine/ins_driver.h"
-#include "app/Installer-f/engine/ins_filter.h"
-#include "app/Installer-f/engine/ins_screens.h"
+#include "core/engine/ins_checksum_driver.h"
+#include "core/engine/ins_disc.h"
+#include "core/engine/ins_driver.h"
+#include "core/engine/ins_filter.h"
+#include "core/engine/ins_screens.h"
 #include "app/Installer-f/ins_wizard_driver.h"
 #include "core/OGL/OGL_record.h"
 #include "core/installer/UTL_registry.h"
@@ -139,8 +139,8 @@ protected:
         set_install_filter(1, 1, 1);
         int next = 0;
         float fraction = 0;
-        ASSERT_TRUE(
-            test_eventually([&] { return checksum_directory(next, 0, fraction) != INS_CHECKSUM_BUSY; }));
+        ASSERT_TRUE(test_eventually(
+            [&] { return checksum_directory(dest_dir_path, next, 0, fraction) != INS_CHECKSUM_BUSY; }));
     }
 
     static void over_network(const std::vector<std::pair<std::string, std::string>>& servers)
@@ -533,7 +533,8 @@ TEST_F(RunInstall, TheNextDiscIsAwaitedAndLeavingTheWaitDeletesTheNewCopy)
     set_install_filter(1, 1, 1);
     int next = 0;
     float fraction = 0;
-    ASSERT_TRUE(test_eventually([&] { return checksum_directory(next, 0, fraction) != INS_CHECKSUM_BUSY; }));
+    ASSERT_TRUE(test_eventually(
+        [&] { return checksum_directory(dest_dir_path, next, 0, fraction) != INS_CHECKSUM_BUSY; }));
     current_disk = 0;
     build(1);
     enter();

@@ -3,9 +3,10 @@
 // signature checks and every way an archive can be bad; files above the stream threshold unpacked straight
 // into their temporary files, from payloads in memory and in files.
 
-#include "app/Installer-f/engine/ins_run.h"
-#include "app/Installer-f/engine/ins_unzipper.h"
+#include "core/engine/ins_run.h"
+#include "core/engine/ins_unzipper.h"
 #include "tests/app/stage_test_support.h"
+#include "tests/support/test_log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,16 +26,6 @@ const err_code_t k_short_read = 0x50004E22;
 const err_code_t k_refused_size = 0x5FFFFF99;
 const char* const k_url = "http://127.0.0.1/demo/payload";
 
-std::string log_text()
-{
-    std::vector<std::string> lines;
-    nimbrel_log_get_line_range(0, nimbrel_log_get_line_count(log_line_size), log_line_size, lines);
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
 class decompressor : public testing::Test
 {
 protected:
@@ -45,7 +36,7 @@ protected:
     std::unique_ptr<ins_decoded_file> unpack(const std::vector<int32_t>& rows, const std::string& payload,
                                              err_code_t earlier = 0)
     {
-        ins_run run(ins_run_settings_from_globals());
+        ins_run run(ins_run_settings_from_globals(std::string()));
         return unpack_in(run, rows, payload, false, earlier);
     }
 
@@ -257,7 +248,7 @@ TEST_F(decompressor, PayloadsThatAreNoArchive)
         EXPECT_EQ(decoded->err.subject, k_url) << one.label;
         EXPECT_TRUE(decoded->files.empty()) << one.label;
     }
-    EXPECT_NE(log_text().find(std::string(k_url) + ": Original DL blob size: 0"), std::string::npos);
+    EXPECT_NE(test_log_text().find(std::string(k_url) + ": Original DL blob size: 0"), std::string::npos);
 }
 
 TEST_F(decompressor, AnEmptiedPayloadIsNamedByTheAddressItsReaderTried)
@@ -267,7 +258,7 @@ TEST_F(decompressor, AnEmptiedPayloadIsNamedByTheAddressItsReaderTried)
     const int32_t row = add_row("Resources/x.txt", INS_PAYLOAD_ZIP, sample_text(100));
     UTL_atomic_fifo<ins_encoded_file*> in(4);
     UTL_atomic_fifo<ins_decoded_file*> out(4);
-    ins_run run(ins_run_settings_from_globals());
+    ins_run run(ins_run_settings_from_globals(std::string()));
     ins_decompressor stage(run, &in, &out);
     stage.start();
     ins_encoded_file* encoded = new ins_encoded_file();
@@ -316,7 +307,7 @@ TEST_F(decompressor, ManyPayloadsOnAllWorkersComeBackOnce)
     std::vector<int32_t> rows;
     for (int i = 0; i < 40; ++i)
         rows.push_back(add_row("f/" + std::to_string(i) + ".txt", INS_PAYLOAD_ZIP, sample_text(1000 + i)));
-    ins_run run(ins_run_settings_from_globals());
+    ins_run run(ins_run_settings_from_globals(std::string()));
     {
         ins_decompressor stage(run, &in, &out);
         stage.start();
@@ -365,7 +356,6 @@ protected:
     void SetUp() override
     {
         decompressor::SetUp();
-        m_settings.dest_dir = m_dest;
         m_settings.stream_threshold = k_threshold;
         ASSERT_EQ(mkdir((m_dest + "Resources").c_str(), 0755), 0);
     }
@@ -380,7 +370,7 @@ protected:
     }
 
     const test_temp_dir m_dest{"dest"};
-    ins_run_settings m_settings = ins_run_settings_from_globals();
+    ins_run_settings m_settings = ins_run_settings_from_globals(m_dest);
 };
 
 struct disk_case

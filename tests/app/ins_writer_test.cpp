@@ -3,9 +3,9 @@
 // inside and outside the installation, linked parent folders, and writing through a temporary file; and
 // with several workers fed through the lanes of their folders.
 
-#include "app/Installer-f/engine/ins_run.h"
-#include "app/Installer-f/engine/ins_stage_common.h"
-#include "app/Installer-f/engine/ins_writer.h"
+#include "core/engine/ins_run.h"
+#include "core/engine/ins_stage_common.h"
+#include "core/engine/ins_writer.h"
 
 #include "core/ui/hl_init.h"
 #include "tests/app/stage_test_support.h"
@@ -56,7 +56,6 @@ protected:
     {
         sim_info.clear();
         m_old_umask = umask(022);
-        dest_dir_path = dest;
     }
     void TearDown() override
     {
@@ -72,7 +71,7 @@ protected:
     {
         UTL_atomic_fifo<ins_decoded_file*> in(4);
         UTL_atomic_fifo<ins_file_result*> out(4);
-        ins_run run(ins_run_settings_from_globals());
+        ins_run run(ins_run_settings_from_globals(m_dest));
         ins_hd_writer stage(run, &in, &out);
         stage.start();
         EXPECT_TRUE(in.write(decoded_of(std::move(entries), archive_error), -1));
@@ -100,6 +99,7 @@ protected:
     }
 
     const test_temp_dir dest{"install"};
+    std::string m_dest = dest; // the installation folder that the runs are given
 
 private:
     mode_t m_old_umask = 0;
@@ -253,14 +253,14 @@ TEST_F(writer, NoWriteFollowsALinkedFolderOrALinkAtThePath)
 TEST_F(writer, NothingIsWrittenWithoutAnInstallationFolder)
 {
     const int32_t row = add_row("stray.txt", INS_PAYLOAD_ZIP, "x");
-    dest_dir_path.clear();
+    m_dest.clear();
     EXPECT_EQ(write({entry_for(row, "x", 0100644)})->results[0].err.code, 0x40000016); // EINVAL
     EXPECT_EQ(installed(row), 0);
 }
 
-// A run writes into the installation folder of the moment it started: two runs up at once keep to their
-// own folders, and neither follows the global when it changes later. (The files go through one after
-// the other: the C library's time-zone code, which each write calls, is opaque to the thread checker.)
+// A run writes into the installation folder it was made with: two runs up at once keep to their own
+// folders, and neither follows the wizard's global folder, set to a third one. (The files go through one
+// after the other: the C library's time-zone code, which each write calls, is opaque to the thread checker.)
 TEST_F(writer, EachRunWritesIntoTheFolderItStartedWith)
 {
     const int32_t row = add_row("Resources/file.txt", INS_PAYLOAD_ZIP, "first");
@@ -270,10 +270,9 @@ TEST_F(writer, EachRunWritesIntoTheFolderItStartedWith)
     const std::string later = later_folder;
     for (const std::string& folder : {dest.path(), second, later})
         ASSERT_EQ(mkdir((folder + "Resources").c_str(), 0755), 0);
-    ins_run first_run(ins_run_settings_from_globals());
-    dest_dir_path = second;
-    ins_run second_run(ins_run_settings_from_globals());
     dest_dir_path = later;
+    ins_run first_run(ins_run_settings_from_globals(dest));
+    ins_run second_run(ins_run_settings_from_globals(second));
 
     UTL_atomic_fifo<ins_decoded_file*> first_in(4), second_in(4);
     UTL_atomic_fifo<ins_file_result*> first_out(4), second_out(4);
@@ -521,7 +520,7 @@ private:
 TEST_F(writer, SeveralWorkersWriteEveryFolderInTheOrderItWasQueued)
 {
     g_ins_timing.writer_threads = 4;
-    ins_run run(ins_run_settings_from_globals());
+    ins_run run(ins_run_settings_from_globals(m_dest));
     ASSERT_EQ(run.settings.writer_threads, 4);
     struct expected_file
     {
@@ -634,7 +633,7 @@ TEST_F(writer, SyncsTheFileSystemAtEveryStepOfWrittenBytes)
             rows.emplace_back(add_row(path, INS_PAYLOAD_ZIP, contents), path);
             queued.push_back(decoded_of({entry_for(rows.back().first, contents, 0100644)}));
         }
-        ins_run run(ins_run_settings_from_globals());
+        ins_run run(ins_run_settings_from_globals(m_dest));
         ins_writer_lanes lanes(4, 4);
         UTL_atomic_fifo<ins_file_result*> out(4);
         uint64_t syncs = 0;
@@ -714,7 +713,7 @@ TEST_F(writer, EachFolderIsListedOnceAndKeptUpToDate)
     paths.push_back("data/old.txt"); // there before the run as "Old.txt": replaces it
     paths.push_back("top.txt");
 
-    ins_run run(ins_run_settings_from_globals());
+    ins_run run(ins_run_settings_from_globals(m_dest));
     UTL_atomic_fifo<ins_decoded_file*> in(64);
     UTL_atomic_fifo<ins_file_result*> out(64);
     uint64_t listings = 0;
@@ -762,7 +761,7 @@ TEST_F(writer, FoldersBeyondTheOpenLimitAreOpenedAgainAndNoneLeaks)
         }
     const size_t before = open_descriptors();
     {
-        ins_run run(ins_run_settings_from_globals());
+        ins_run run(ins_run_settings_from_globals(m_dest));
         UTL_atomic_fifo<ins_decoded_file*> in(4);
         UTL_atomic_fifo<ins_file_result*> out(4);
         ins_hd_writer stage(run, &in, &out);
@@ -783,7 +782,7 @@ TEST_F(writer, FoldersBeyondTheOpenLimitAreOpenedAgainAndNoneLeaks)
 TEST_F(writer, HaltedMidwayItAnswersAndWritesEveryQueuedFile)
 {
     g_ins_timing.writer_threads = 3;
-    ins_run run(ins_run_settings_from_globals());
+    ins_run run(ins_run_settings_from_globals(m_dest));
     ins_writer_lanes lanes(run.settings.writer_threads, 64);
     UTL_atomic_fifo<ins_file_result*> out(128);
     std::vector<std::string> paths;

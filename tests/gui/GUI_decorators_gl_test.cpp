@@ -119,7 +119,7 @@ protected:
     {
         s_open = mesa_window_open(true, true);
         if (s_open)
-            g_draw_context.init(1048576, 16384);
+            g_draw_context.init(OGL_DRAW_CONTEXT_VERTEX_BYTES, OGL_DRAW_CONTEXT_INDEX_BYTES);
     }
     static void TearDownTestSuite()
     {

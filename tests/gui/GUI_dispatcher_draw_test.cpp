@@ -19,7 +19,7 @@ protected:
     {
         dispatcher_test::SetUp();
         m_previous = OGL_swap_ctx_for_thread(&m_gl);
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_VBO_VERTEX_BYTES, OGL_VBO_INDEX_BYTES);
         g_draw_context.init(4096, 1024);
     }
     void TearDown() override

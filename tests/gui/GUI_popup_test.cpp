@@ -241,7 +241,7 @@ protected:
     void SetUp() override
     {
         m_previous = OGL_swap_ctx_for_thread(&m_gl);
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_VBO_VERTEX_BYTES, OGL_VBO_INDEX_BYTES);
         m_dc.init(4096, 1024);
         m_scr_w = wins.scr_w, m_scr_h = wins.scr_h;
         wins.scr_w = 800, wins.scr_h = 600;

@@ -67,7 +67,7 @@ protected:
         ASSERT_EQ(make_folder(m_app + "Resources/bitmaps"), 0);
         ASSERT_EQ(make_folder(m_app + k_folder), 0);
         m_previous = OGL_swap_ctx_for_thread(&m_gl);
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_VBO_VERTEX_BYTES, OGL_VBO_INDEX_BYTES);
         tman.TEX_init();
         m_dc.init(4096 * 16, 4096 * 4);
     }

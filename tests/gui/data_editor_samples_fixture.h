@@ -3,7 +3,7 @@
 // The sample data of the data editors: a described record with one field of every kind the property rows
 // show, an array of such records, and a tree of groups and items with the callbacks of the hierarchy.
 
-#include "core/GUI/UTL_typeinfo.h"
+#include "core/reflection/UTL_typeinfo.h"
 #include "core/GUI/gui_hierarchy_contents.h"
 #include "core/GUI/gui_property_table.h"
 #include "core/TEX/TEX_obj.h"
@@ -94,3 +94,6 @@ void sample_tree_register(gui_hierarchy_table_interface* table, void* tree);
 std::vector<std::string> sample_child_names(sample_node const& node);
 // The first node of that name, depth first; null when none.
 sample_node* sample_find(sample_node& node, std::string const& name);
+// The whole tree below `node` as text, groups' children in brackets:
+// "lights[sun,moon],ground,props[crate,barrel,fence]".
+std::string sample_tree_text(sample_node const& node);

@@ -2,15 +2,15 @@
 
 #include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget_controller.h"
-#include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_sub_vbo.h"
+#include "core/OGL/OGL_shared_buffers.h"
 #include "core/TEX/tman.h"
 #include "core/thread/UTL_runloop.h"
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
+#include "core/ui/hl_startup.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/legacy/butn_frame.h"
+#include "core/legacy_widgets/butn_frame.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/support/test_wait.h"
 
@@ -53,22 +53,18 @@ bool gallery_window_open(const gallery_window_options& options)
         return false;
     s_options = options;
     UTL_runloop_init();
-    MACIBM_install_shell_hooks();
-    wins.x_res_wind = options.width;
-    wins.y_res_wind = options.height;
-    MACIBM_open_display();
-    s_open = MACIBM_make_first_window();
+    hl_startup_desc desc;
+    desc.program = false;
+    desc.width = options.width;
+    desc.height = options.height;
+    desc.textures = options.textures;
+    s_open = MACIBM_start(desc);
     if (!s_open)
         return false;
     wins.start_win(WIN_MAIN);
     if (options.frame_proc)
         MACIBM_set_frame_proc(options.frame_proc);
-    g_vbo.init(131072, 32768);
-    g_draw_context.init(1048576, 16384);
-    if (!options.textures)
-        return true;
-    tman.TEX_init();
-    if (options.interface_sheet)
+    if (options.textures && options.interface_sheet)
         tman.load_texture(tex_fail_alert, BTN_SHEET_INTERFACE, 0x200482, 2, "RESOURCE:interface.png");
     return true;
 }
@@ -82,8 +78,7 @@ void gallery_window_close()
         MACIBM_set_frame_proc(nullptr);
     if (s_options.textures)
         hand_textures_back();
-    g_draw_context.kill();
-    g_vbo.kill();
+    OGL_kill_shared_buffers();
     MACIBM_close_windows();
     UTL_runloop_shutdown();
 }

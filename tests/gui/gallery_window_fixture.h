@@ -3,10 +3,11 @@
 //
 // Contract:
 // - `gallery_window_open` does nothing and returns false when no X server is named (DISPLAY unset), or when
-//   the first window cannot be made. Otherwise it starts the run loop, installs the shell hooks, opens the
-//   display and the first window at the size asked for, starts the main window, installs the frame
-//   procedure asked for (if any), makes the vertex buffer and the draw context, starts the texture manager
-//   and (unless told not to) loads the legacy interface sheet the shell draws its pointer shapes from. A
+//   the first window cannot be made. Otherwise it starts the run loop, brings the shell's first window up
+//   at the size asked for with the vertex buffer, the draw context and (unless told not to) the texture
+//   manager (MACIBM_start without the program's own steps), starts the main window, installs the frame
+//   procedure asked for (if any) and (unless told not to) loads the legacy interface sheet the shell draws
+//   its pointer shapes from. A
 //   window opened without textures starts no texture manager, and its close hands none back.
 //   Call it once per test suite, from SetUpTestSuite.
 // - `gallery_window_close` undoes what a successful open did, in the reverse order: it removes the frame

@@ -31,7 +31,7 @@ protected:
         for (const char* folder : {"Resources", "Resources/bitmaps", "Resources/bitmaps/interface"})
             ASSERT_EQ(make_folder(m_app + folder), 0);
         m_previous = OGL_swap_ctx_for_thread(&m_gl);
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_VBO_VERTEX_BYTES, OGL_VBO_INDEX_BYTES);
         tman.TEX_init();
         m_dc.init(4096 * 16, 4096 * 4);
     }

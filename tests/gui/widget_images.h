@@ -35,7 +35,7 @@ protected:
         ASSERT_EQ(make_folder(m_app + "Resources/bitmaps"), 0);
         ASSERT_EQ(make_folder(m_app + "Resources/bitmaps/interface/"), 0);
         m_previous = OGL_swap_ctx_for_thread(&m_gl);
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_VBO_VERTEX_BYTES, OGL_VBO_INDEX_BYTES);
         tman.TEX_init();
         m_dc.init(4096 * 16, 4096 * 4);
     }
@@ -60,6 +60,15 @@ protected:
         ASSERT_TRUE(
             write_png_to_disk(m_app + "Resources/bitmaps/interface/" + name, width, height, 4, pixels.data()))
             << name;
+    }
+
+    // The theme's scroll buttons, bars, thumbs and corner, 16 x 16 each.
+    void scroll_sheets()
+    {
+        const gui_theme& t = g_pln_theme;
+        for (const char* name : {t.scroll_btn_v, t.scroll_btn_h, t.scrollbar_v, t.scrollbar_h,
+                                 t.scrollbar_thumb_v, t.scrollbar_thumb_h, t.scrollbar_corner})
+            sheet(name, 16, 16);
     }
 
     // Forgets what was recorded so far.

@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         m_previous = OGL_swap_ctx_for_thread(&m_ctx);
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_VBO_VERTEX_BYTES, OGL_VBO_INDEX_BYTES);
         for (int degree = 0; degree <= 360; ++degree)
         {
             lookup_sin[degree] = float(std::sin(degree * M_PI / 180));

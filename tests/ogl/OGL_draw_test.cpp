@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         m_previous = OGL_swap_ctx_for_thread(&m_ctx);
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_VBO_VERTEX_BYTES, OGL_VBO_INDEX_BYTES);
         m_colr = colr;
         m_win_x = wins.win_x, m_win_y = wins.win_y;
     }

@@ -40,7 +40,7 @@ bool mesa_window_open(bool textures, bool stream)
     if (textures)
         tman.TEX_init();
     if (stream)
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_VBO_VERTEX_BYTES, OGL_VBO_INDEX_BYTES);
     s_open = true;
     s_textures = textures;
     s_stream = stream;

@@ -182,7 +182,7 @@ TEST_F(Streaming, LayoutChangeFlushesAndRestarts)
 TEST_F(Streaming, SizesOfTheStartUpBuffer)
 {
     OGL_sub_vbo vbo;
-    vbo.init(131072, 32768);
+    vbo.init(OGL_VBO_VERTEX_BYTES, OGL_VBO_INDEX_BYTES);
     vbo.set_format(3, 3, 4, 2, 0);
     EXPECT_EQ(vbo.max_vertices(), 2730);
     EXPECT_EQ(vbo.max_indices(), 8192);
@@ -261,7 +261,7 @@ protected:
     void SetUp() override
     {
         Streaming::SetUp();
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_VBO_VERTEX_BYTES, OGL_VBO_INDEX_BYTES);
         g_recorded_draw_elements = g_gl11.glDrawElements;
         g_recorded_draw_arrays = g_gl11.glDrawArrays;
         g_gl11.glDrawElements = read_draw_elements;

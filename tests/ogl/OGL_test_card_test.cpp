@@ -9,6 +9,7 @@
 #include "core/OGL/OGL_immediate.h"
 #include "core/OGL/OGL_legacy_shader.h"
 #include "core/OGL/OGL_scissors.h"
+#include "core/OGL/OGL_shared_buffers.h"
 #include "core/OGL/OGL_sub_vbo.h"
 #include "core/OGL/OGL_window_set.h"
 #include "core/TEX/colr.h"
@@ -179,8 +180,7 @@ protected:
             lookup_sin[degree] = float(std::sin(degree * M_PI / 180));
             lookup_cos[degree] = float(std::cos(degree * M_PI / 180));
         }
-        g_vbo.init(131072, 32768);
-        g_draw_context.init(1048576, 16384);
+        OGL_init_shared_buffers();
         wins.open_win = 0;
         wins.win_x = 0, wins.win_y = 0;
         OGL_pix_specs(0);
@@ -189,8 +189,7 @@ protected:
     {
         if (!s_made)
             return;
-        g_draw_context.kill();
-        g_vbo.kill();
+        OGL_kill_shared_buffers();
         OGL_destroy_legacy_shader();
         MACIBM_close_windows();
     }

@@ -6,7 +6,7 @@
 #include "core/TEX/colr.h"
 #include "core/TEX/tman.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/legacy/butn_frame.h"
+#include "core/legacy_widgets/butn_frame.h"
 #include "tests/ogl/OGL_gl_recorder_fixture.h"
 #include "tests/ogl/OGL_gl_shader_fixture.h"
 
@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         m_previous = OGL_swap_ctx_for_thread(&m_ctx);
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_VBO_VERTEX_BYTES, OGL_VBO_INDEX_BYTES);
         m_colr = colr;
         m_wins = wins;
         g_bound.clear();

@@ -21,19 +21,20 @@
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_startup.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/legacy/butn.h"
-#include "core/ui/legacy/butn_focus.h"
-#include "core/ui/legacy/butn_list.h"
-#include "core/ui/legacy/butn_listbox.h"
-#include "core/ui/legacy/butn_text.h"
-#include "core/ui/legacy/help.h"
-#include "core/ui/legacy/lin_chooser.h"
+#include "core/legacy_widgets/butn.h"
+#include "core/legacy_widgets/butn_focus.h"
+#include "core/legacy_widgets/butn_list.h"
+#include "core/legacy_widgets/butn_listbox.h"
+#include "core/legacy_widgets/butn_text.h"
+#include "core/legacy_widgets/help.h"
+#include "core/legacy_widgets/lin_chooser.h"
 #include "core/ui/win_choosers.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
 #include "tests/support/x_program.h"
 #include "tests/ui/frame_test_support.h"
+#include "tests/ui/legacy_window.h"
 #include "tools/art/nim_art_layout.h"
 
 // Before the X11 headers, whose macros (None, Bool) would clash with it.
@@ -214,36 +215,13 @@ void tap_key(x_input& input, KeySym symbol)
 class Gallery : public testing::Test
 {
 protected:
-    // The shell as start-up brings it up with a window: its hooks, the display and the first window, the
-    // lookup tables, the interface sheet's colours and legacy window -1; then what the texture code and the
-    // render layer add to it: the manager's start-up textures, both picture sheets (451 and 452), the
-    // drawing hooks and the shared vertex buffers.
+    // The shell as start-up brings it up with a window (tests/ui/legacy_window.h), and the drawing hooks
+    // that read each frame back.
     static void SetUpTestSuite()
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            return;
-        MACIBM_install_shell_hooks();
-        wins.x_res_wind = k_width;
-        wins.y_res_wind = k_height;
-        mnw.lang = 0;
-        MACIBM_open_display();
-        s_made = MACIBM_make_first_window();
+        s_made = legacy_window_open(k_width, k_height);
         if (!s_made)
             return;
-        MACIBM_fill_lookup_tables();
-        s_made = MACIBM_take_interface_colours("RESOURCE:interface.png");
-        wins.start_win(WIN_NONE);
-        ogl_inited = 1;
-        g_vbo.init(131072, 32768);
-        g_draw_context.init(1048576, 16384);
-        tman.TEX_init();
-        // RGBA, clamped at the edges, at full size whatever the resolution setting.
-        const int sheet_flags = 2 | TEX_CLAMP_ST | TEX_RES_IGNORE;
-        s_made = s_made &&
-                 tman.load_texture(tex_fail_silent, BTN_SHEET_INTERFACE, sheet_flags, 0,
-                                   "RESOURCE:interface.png") != 0 &&
-                 tman.load_texture(tex_fail_silent, BTN_SHEET_ELEMENTS, sheet_flags, 0,
-                                   "RESOURCE:elements_English.png") != 0;
         g_real_hooks = OGL_get_window_hooks();
         static OGL_window_hooks reading = *g_real_hooks;
         reading.swap = reading_swap;
@@ -253,15 +231,9 @@ protected:
     {
         if (!s_made)
             return;
-        MACIBM_set_frame_proc({});
         OGL_set_draw_recorder(nullptr);
         OGL_set_window_hooks(g_real_hooks);
-        for (int ref : {1, 2, 3, 5, BTN_SHEET_INTERFACE, BTN_SHEET_ELEMENTS})
-            tman.unload_texture(ref);
-        g_draw_context.kill();
-        g_vbo.kill();
-        OGL_destroy_legacy_shader();
-        MACIBM_close_windows();
+        legacy_window_close();
     }
 
     void SetUp() override

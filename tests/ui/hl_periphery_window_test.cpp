@@ -21,14 +21,15 @@
 #include "core/ui/hl_recorder.h"
 #include "core/ui/hl_startup.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/legacy/butn.h"
-#include "core/ui/legacy/butn_focus.h"
+#include "core/legacy_widgets/butn.h"
+#include "core/legacy_widgets/butn_focus.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/support/test_avi.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
 #include "tests/support/x_program.h"
 #include "tests/ui/frame_test_support.h"
+#include "tests/ui/legacy_window.h"
 
 // Before the X11 headers, whose macros (None, Bool) would clash with it.
 #include <gtest/gtest.h>
@@ -71,43 +72,11 @@ class PeripheryWindow : public testing::Test
 {
 protected:
     // The shell as start-up brings it up with a window, with the picture sheets the buttons are drawn from.
-    static void SetUpTestSuite()
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            return;
-        MACIBM_install_shell_hooks();
-        wins.x_res_wind = MAIN_WINDOW_WIDTH;
-        wins.y_res_wind = MAIN_WINDOW_HEIGHT;
-        mnw.lang = 0;
-        MACIBM_open_display();
-        s_made = MACIBM_make_first_window();
-        if (!s_made)
-            return;
-        MACIBM_fill_lookup_tables();
-        s_made = MACIBM_take_interface_colours("RESOURCE:interface.png");
-        wins.start_win(WIN_NONE);
-        ogl_inited = 1;
-        g_vbo.init(131072, 32768);
-        g_draw_context.init(1048576, 16384);
-        tman.TEX_init();
-        const int sheet_flags = 2 | TEX_CLAMP_ST | TEX_RES_IGNORE;
-        s_made = s_made &&
-                 tman.load_texture(tex_fail_silent, BTN_SHEET_INTERFACE, sheet_flags, 0,
-                                   "RESOURCE:interface.png") != 0 &&
-                 tman.load_texture(tex_fail_silent, BTN_SHEET_ELEMENTS, sheet_flags, 0,
-                                   "RESOURCE:elements_English.png") != 0;
-    }
+    static void SetUpTestSuite() { s_made = legacy_window_open(MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT); }
     static void TearDownTestSuite()
     {
-        if (!s_made)
-            return;
-        MACIBM_set_frame_proc({});
-        for (int ref : {1, 2, 3, 5, BTN_SHEET_INTERFACE, BTN_SHEET_ELEMENTS})
-            tman.unload_texture(ref);
-        g_draw_context.kill();
-        g_vbo.kill();
-        OGL_destroy_legacy_shader();
-        MACIBM_close_windows();
+        if (s_made)
+            legacy_window_close();
     }
 
     void SetUp() override

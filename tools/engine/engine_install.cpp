@@ -1,7 +1,7 @@
 #include "tools/engine/engine_install.h"
 
-#include "app/Installer-f/engine/ins_driver.h"
-#include "app/Installer-f/engine/ins_screens.h"
+#include "core/engine/ins_driver.h"
+#include "core/engine/ins_screens.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/types/UTL_string.h"
 #include "tools/engine/engine_frame.h"
@@ -150,7 +150,7 @@ bool engine_run_install(const engine_options& options, std::string& error)
     for (;;)
     {
         engine_frame();
-        const int answer = install_files(run.feed_index, run.disc, run.done_index);
+        const int answer = install_files(options.dest, run.feed_index, run.disc, run.done_index);
         note_first_file(run);
         switch (answer)
         {

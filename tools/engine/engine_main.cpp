@@ -1,8 +1,8 @@
 // The headless driver of the install engine: runs the wizard's install, update and checksum roads from
 // the command line, without a window. A development tool; see engine_help_text() for its use and output.
-#include "app/Installer-f/engine/ins_checksum_driver.h"
-#include "app/Installer-f/engine/ins_screens.h"
-#include "app/Installer-f/engine/utils.h"
+#include "core/engine/ins_checksum_driver.h"
+#include "core/engine/ins_screens.h"
+#include "core/engine/utils.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_timing.h"
 #include "core/sockets/UTL_http.h"
@@ -77,7 +77,6 @@ static void apply_options(const engine_options& options)
     if (!options.lookup.empty())
         UTL_set_setting_text("_lookup_host", options.lookup);
     stg[0] = options.os;
-    dest_dir_path = options.dest;
 }
 
 static const char* const ROW_STATES[] = {"skipped", "ok", "missing", "differs"};
@@ -123,7 +122,7 @@ static bool run_install(const engine_options& options, bool& up_to_date, std::st
     if (up_to_date && options.command == engine_command::update)
         return true;
     up_to_date = false;
-    return engine_prepare_run(error) && engine_run_install(options, error);
+    return engine_prepare_run(options, error) && engine_run_install(options, error);
 }
 
 static int run_command(const engine_options& options)

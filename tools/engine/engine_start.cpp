@@ -1,14 +1,10 @@
 #include "tools/engine/engine_start.h"
 
-#include "core/files/FILE_app_path.h"
 #include "core/files/FILE_log_open.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/FILE_translation.h"
-#include "core/files/UTL_cmdline.h"
 #include "core/files/UTL_lang.h"
 #include "core/files/UTL_translate.h"
-#include "core/files/xmap.h"
-#include "core/memory/UTL_memory.h"
 #include "core/memory/UTL_stat.h"
 #include "core/sockets/PCSBSocket.h"
 #include "core/thread/THREAD_layer.h"
@@ -16,8 +12,6 @@
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_shell.h"
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -33,22 +27,6 @@ static void print_alert_box(const alert_record& record)
 }
 
 static void quit_nothing() {}
-
-static void start_log(int argc, const char* const* argv)
-{
-    cmdline.init_unix(argc, argv);
-    std::string exe;
-    MACIBM_set_app_path(&exe, app_path_exe);
-    case_sensitive = 1;
-    app_path.clear();
-    nimbrel_log_start();
-    UTL_init_allocator();
-    UTL_init_reserve_fund();
-    mnw.page_size = static_cast<int>(sysconf(_SC_PAGESIZE));
-    xmap_class::set_granularity(mnw.page_size);
-    FILE_open_log(FILE_log_path());
-    FILE_write_log_header();
-}
 
 // A language the program offers, else the only one, else English.
 static void start_language()
@@ -67,7 +45,9 @@ void engine_start(int argc, const char* const* argv)
     static const hl_shell_hooks s_hooks{print_alert_box, engine_shutdown, quit_nothing};
     hl_set_shell_hooks(&s_hooks);
     FILE_remove_temp_dir_on_end_signals();
-    start_log(argc, argv);
+    // The engine's options have no crash-reporter mode, so the log file is always open.
+    FILE_start_log(argc, argv);
+    FILE_write_log_header();
     THREAD_init();
     THREAD_make_workers();
     start_language();

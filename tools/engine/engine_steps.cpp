@@ -1,16 +1,15 @@
 #include "tools/engine/engine_steps.h"
 
-#include "app/Installer-f/engine/ins_checksum_driver.h"
-#include "app/Installer-f/engine/ins_choose.h"
-#include "app/Installer-f/engine/ins_filter.h"
-#include "app/Installer-f/engine/ins_folders.h"
-#include "app/Installer-f/engine/ins_manifest_zip.h"
-#include "app/Installer-f/engine/utils.h"
+#include "core/engine/ins_checksum_driver.h"
+#include "core/engine/ins_choose.h"
+#include "core/engine/ins_filter.h"
+#include "core/engine/ins_folders.h"
+#include "core/engine/ins_manifest_zip.h"
+#include "core/engine/utils.h"
 #include "core/installer/UTL_installer.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/UTL_registry.h"
 #include "core/sockets/UTL_http.h"
-#include "core/types/hl_globals.h"
 #include "tools/engine/engine_frame.h"
 
 #include <cstdio>
@@ -139,13 +138,13 @@ bool engine_read_manifest_file(const engine_options& options, std::string& error
     return read_manifest(path, INS_SRC_NET, error);
 }
 
-static void set_filter(engine_filter filter)
+static void set_filter(const engine_options& options)
 {
-    if (filter == engine_filter::demo)
+    if (options.filter == engine_filter::demo)
     {
         // The pick step's default tile selection; no tile row passes this filter anyway.
         set_install_filter(1, 0, 0);
-        scenery_from_install(1);
+        scenery_from_install(options.dest, 1);
         return;
     }
     set_install_filter(1, 1, 1);
@@ -155,13 +154,13 @@ static void set_filter(engine_filter filter)
 bool engine_checksum(const engine_options& options, std::string& error)
 {
     init_directory();
-    set_filter(options.filter);
+    set_filter(options);
     int next_row = 0;
     float progress = 0;
     for (;;)
     {
         engine_frame();
-        const int answer = checksum_directory(next_row, 0, progress);
+        const int answer = checksum_directory(options.dest, next_row, 0, progress);
         if (answer == INS_CHECKSUM_DONE)
             break;
         if (answer == INS_CHECKSUM_FAILED)
@@ -184,27 +183,27 @@ bool engine_checksum(const engine_options& options, std::string& error)
 
 void engine_count_work(bool& up_to_date)
 {
-    recalc_disk_sizes();
-    up_to_date = stg[STG_FILES_TO_FETCH] == 0 && stg[STG_FILES_TO_REMOVE] == 0;
+    const ins_disk_sizes sizes = recalc_disk_sizes();
+    up_to_date = sizes.files_to_fetch == 0 && sizes.files_to_remove == 0;
 }
 
-bool engine_prepare_run(std::string& error)
+bool engine_prepare_run(const engine_options& options, std::string& error)
 {
-    if (!choose_files(1))
+    if (!choose_files(options.dest, 1))
     {
         error = "The installation was cancelled at the question about a locally changed file.";
         return false;
     }
     const double began = engine_clock_seconds();
-    const err_code_t code = make_dirs();
+    const err_code_t code = make_dirs(options.dest);
     if (code != 0)
     {
-        error = dest_dir_path + ": " + error_str(code);
+        error = options.dest + ": " + error_str(code);
         return false;
     }
-    UTL_register_nimbrel(dest_dir_path);
-    delete_files();
-    make_dirs();
+    UTL_register_nimbrel(options.dest);
+    delete_files(options.dest);
+    make_dirs(options.dest);
     printf("Preparing the folders: %.3f s\n", engine_clock_seconds() - began);
     return true;
 }
