@@ -111,6 +111,7 @@ struct ins_install_run : ins_run
     // suffix_for_file): the sum over every row that travels in it, whether this run fetches it or not.
     // Filled before the engine thread starts; read only afterwards.
     std::unordered_map<std::string, double> folder_archive_kb;
+    std::string release_dir; // sim_info's `release_dir` when the run started
     float start_time = 0; // frame-clock seconds when the pipeline was built
 
     // The engine thread; 0 until started.
@@ -220,11 +221,11 @@ static void skip_unfetched(int& row)
 }
 
 // Where the payload of the ticket whose first row is `row` lies: below a server's base address for a
-// network or CDN run (disc -1), or the whole path on the disc mounted at `disc_path`.
-static std::string ticket_url(int row, int disc, const std::string& disc_path)
+// network or CDN run (disc -1), or the whole path on the disc mounted where the last call said.
+static std::string ticket_url(const ins_install_run& run, int row) NIM_REQUIRES(run.lock)
 {
-    const std::string url = sim_info.release_dir + "/" + suffix_for_file(row_of(row).path, row);
-    return disc == -1 ? url : disc_path + url;
+    const std::string url = run.release_dir + "/" + suffix_for_file(row_of(row).path, row);
+    return run.disc == -1 ? url : run.disc_path + url;
 }
 
 // Every row of a folder archive counts towards the archive's size: its body is the whole folder, whichever
@@ -244,7 +245,7 @@ static ins_req_file* make_ticket(ins_install_run& run, const std::vector<int32_t
     ins_req_file* ticket = new ins_req_file;
     ticket->rows = rows;
     const int first = *std::min_element(rows.begin(), rows.end());
-    ticket->url = ticket_url(first, run.disc, run.disc_path);
+    ticket->url = ticket_url(run, first);
     if (row_of(first).payload_kind == INS_PAYLOAD_FOLDER_ZIP)
     {
         const auto found = run.folder_archive_kb.find(suffix_for_file(row_of(first).path, first));
@@ -330,6 +331,7 @@ static void build_pipeline(const std::string& dest_dir, int next_feed, int next_
     printf("Start time: %f\n", static_cast<double>(xtim.elapsed.load()));
     s_run = new ins_install_run(ins_run_settings_from_globals(dest_dir), sim_info.data_src, s_outcome);
     ins_install_run& run = *s_run;
+    run.release_dir = sim_info.release_dir;
     size_folder_archives(run);
     make_readers(run);
     run.decompressor = std::make_unique<ins_decompressor>(run, &run.encode_fifo, &run.decode_lanes);

@@ -32,8 +32,8 @@
 // end), it holds it and does nothing more until a call has told it and the next call comes: the caller
 // decides (asks the user, changes the disc) before the run goes on. The stages' threads touch only their
 // record, their queues and the `sig_have` and `installed` of the rows they write; the engine thread reads
-// the rows of `sim_info` and the disc path the last call saw, so neither the rows nor `release_dir` may
-// change while a run is up. install_files never waits but for the run's lock. install_files_kill waits
+// its record (with `release_dir` as the run started and the disc path as the last call saw it) and the
+// rows of `sim_info`, which must not change while a run is up. install_files never waits but for the run's lock. install_files_kill waits
 // for the engine thread and for the results still outstanding, which the cancelled readers deliver at
 // once.
 //
