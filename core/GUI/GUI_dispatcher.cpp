@@ -3,7 +3,6 @@
 #include "core/GUI/GUI_gesture_recognizer.h"
 #include "core/GUI/GUI_popup.h"
 #include "core/GUI/GUI_widget.h"
-#include "core/GUI/GUI_widget_controller.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/thread/qtim.h"
 #include "core/types/hl_wins.h"
@@ -26,18 +25,6 @@ std::vector<gui_widget*> gui_event_dispatcher::click_eligible_widgets[2];
 std::vector<gui_gesture_recognizer*> gui_event_dispatcher::click_eligible_gestures[2];
 
 // ---- The real services ----
-
-static void owner_notice(gui_widget* widget, bool pressed)
-{
-    gui_widget_controller* top = gui_widget_controller::get_top();
-    gui_widget_controller* owner = top ? top->find_owning_controller(widget) : nullptr;
-    if (!owner)
-        return;
-    if (pressed)
-        owner->control_mouse_down(widget->getID());
-    else
-        owner->control_mouse_up(widget->getID());
-}
 
 static bool recognizer_wants(gui_gesture_recognizer* recognizer, bool is_press,
                              const click_event_info_t& event)
@@ -76,12 +63,15 @@ static gui_widget* recognizer_widget(const gui_gesture_recognizer* recognizer)
     return recognizer->widget;
 }
 
+// The controller stack's part of the default links, as the stack installed it.
+static gui_dispatcher_links s_stack_links;
+
 gui_dispatcher_links gui_dispatcher_default_links()
 {
     gui_dispatcher_links links;
-    links.translate_click = gui_widget_controller::translate_click;
-    links.get_top_widget = gui_widget_controller::get_top_widget;
-    links.capture_notice = owner_notice;
+    links.translate_click = s_stack_links.translate_click;
+    links.get_top_widget = s_stack_links.get_top_widget;
+    links.capture_notice = s_stack_links.capture_notice;
     links.get_popup_focus = gui_get_popup_focus;
     links.reset_resettable_gestures = gui_gesture_utils::reset_resettable_gestures;
     links.gesture_wants_finger_event = recognizer_wants;
@@ -92,7 +82,25 @@ gui_dispatcher_links gui_dispatcher_default_links()
     return links;
 }
 
-static gui_dispatcher_links s_links = gui_dispatcher_default_links();
+// The links in force. The controller stack may install its part while the program loads, before or after
+// this file's own statics are set up, so the record is made on first use.
+static gui_dispatcher_links& links_in_force()
+{
+    static gui_dispatcher_links s_links = gui_dispatcher_default_links();
+    return s_links;
+}
+
+void gui_dispatcher_install_stack_links(bool (*translate_click)(float* x, float* y),
+                                        gui_widget* (*get_top_widget)(),
+                                        void (*capture_notice)(gui_widget* widget, bool pressed))
+{
+    for (gui_dispatcher_links* links : {&s_stack_links, &links_in_force()})
+    {
+        links->translate_click = translate_click;
+        links->get_top_widget = get_top_widget;
+        links->capture_notice = capture_notice;
+    }
+}
 
 // The legacy menu bar owns this many pixels along the top of the main window.
 static const int k_menu_strip = 18;
@@ -125,12 +133,12 @@ struct pass_scope
 
 void gui_event_dispatcher::set_links(const gui_dispatcher_links& links)
 {
-    s_links = links;
+    links_in_force() = links;
 }
 
 const gui_dispatcher_links& gui_event_dispatcher::links()
 {
-    return s_links;
+    return links_in_force();
 }
 
 void gui_event_dispatcher::reset_state()
@@ -151,29 +159,30 @@ void gui_event_dispatcher::reset_state()
 
 static bool translate(float& x, float& y)
 {
-    return s_links.translate_click && s_links.translate_click(&x, &y);
+    return links_in_force().translate_click && links_in_force().translate_click(&x, &y);
 }
 
 static gui_widget* top_widget()
 {
-    return s_links.get_top_widget ? s_links.get_top_widget() : nullptr;
+    return links_in_force().get_top_widget ? links_in_force().get_top_widget() : nullptr;
 }
 
 static gui_widget* popup_holder()
 {
-    return s_links.get_popup_focus ? s_links.get_popup_focus() : nullptr;
+    return links_in_force().get_popup_focus ? links_in_force().get_popup_focus() : nullptr;
 }
 
 static void reset_gestures()
 {
-    if (s_links.reset_resettable_gestures)
-        s_links.reset_resettable_gestures();
+    if (links_in_force().reset_resettable_gestures)
+        links_in_force().reset_resettable_gestures();
 }
 
 static bool gestures_linked()
 {
-    return s_links.gesture_wants_finger_event && s_links.gesture_inform && s_links.gesture_is_active &&
-           s_links.gesture_delegate && s_links.gesture_widget;
+    return links_in_force().gesture_wants_finger_event && links_in_force().gesture_inform &&
+           links_in_force().gesture_is_active && links_in_force().gesture_delegate &&
+           links_in_force().gesture_widget;
 }
 
 static bool valid_slot(int slot)
@@ -267,12 +276,12 @@ static gui_widget* get_drop_recursive(gui_widget* widget, float x, float y, int 
 
 void gui_event_dispatcher::set_mouse_focus(int slot, gui_widget* widget)
 {
-    if (s_links.capture_notice)
+    if (links_in_force().capture_notice)
     {
         if (mouse_focus[slot])
-            s_links.capture_notice(mouse_focus[slot], false);
+            links_in_force().capture_notice(mouse_focus[slot], false);
         if (widget)
-            s_links.capture_notice(widget, true);
+            links_in_force().capture_notice(widget, true);
     }
     mouse_focus[slot] = widget;
 }
@@ -332,9 +341,9 @@ void gui_event_dispatcher::get_buttons_for_gesture(const gui_gesture_recognizer*
 static bool inform_one(gui_gesture_recognizer* recognizer, gui_click_phase phase,
                        const click_event_info_t& translated)
 {
-    const bool was_active = s_links.gesture_is_active(recognizer);
-    s_links.gesture_inform(recognizer, phase, translated);
-    if (gesture_died(recognizer) || !s_links.gesture_is_active(recognizer))
+    const bool was_active = links_in_force().gesture_is_active(recognizer);
+    links_in_force().gesture_inform(recognizer, phase, translated);
+    if (gesture_died(recognizer) || !links_in_force().gesture_is_active(recognizer))
         return false;
     if (!was_active)
         gui_event_dispatcher::cancel_mouse_events_by_gesture(recognizer);
@@ -349,7 +358,7 @@ static void collect_gestures(int slot, const click_event_info_t& translated)
     for (gui_widget* widget : gui_event_dispatcher::click_eligible_widgets[slot])
         for (auto it = widget->gesture_recognizers.rbegin(); it != widget->gesture_recognizers.rend(); ++it)
         {
-            const gui_gesture_delegate* delegate = s_links.gesture_delegate(*it);
+            const gui_gesture_delegate* delegate = links_in_force().gesture_delegate(*it);
             if (!delegate || delegate->delegate_says_gesture_should_receive_finger(*it, translated))
                 list.push_back(*it);
         }
@@ -367,7 +376,7 @@ bool gui_event_dispatcher::press_pass(const click_event_info_t& event, const cli
          list.advance())
     {
         gui_gesture_recognizer* recognizer = list.current();
-        if (!s_links.gesture_wants_finger_event(recognizer, true, event))
+        if (!links_in_force().gesture_wants_finger_event(recognizer, true, event))
             gesture_doesnt_want_click(recognizer, event);
         else if (inform_one(recognizer, gui_click_phase_down, translated))
             taken = true;
@@ -385,7 +394,7 @@ void gui_event_dispatcher::follow_pass(gui_click_phase phase, const click_event_
          list.advance())
     {
         gui_gesture_recognizer* recognizer = list.current();
-        if (s_links.gesture_wants_finger_event(recognizer, false, event))
+        if (links_in_force().gesture_wants_finger_event(recognizer, false, event))
             inform_one(recognizer, phase, translated);
         else
             gesture_doesnt_want_click(recognizer, event);
@@ -394,9 +403,9 @@ void gui_event_dispatcher::follow_pass(gui_click_phase phase, const click_event_
 
 bool gui_event_dispatcher::gesture_can_begin_in_hierarchy(const gui_gesture_recognizer* recognizer)
 {
-    if (!s_links.gesture_widget)
+    if (!links_in_force().gesture_widget)
         return true;
-    const gui_widget* own = s_links.gesture_widget(recognizer);
+    const gui_widget* own = links_in_force().gesture_widget(recognizer);
     std::vector<int> slots;
     get_buttons_for_gesture(recognizer, slots);
     for (int slot : slots)
@@ -411,10 +420,10 @@ bool gui_event_dispatcher::gesture_can_begin_in_hierarchy(const gui_gesture_reco
 
 static bool pair_allowed(const gui_gesture_recognizer* recognizer, const gui_gesture_recognizer* other)
 {
-    const gui_gesture_delegate* mine = s_links.gesture_delegate(recognizer);
+    const gui_gesture_delegate* mine = links_in_force().gesture_delegate(recognizer);
     if (mine && mine->delegate_says_gesture_can_run_simultaneously(recognizer, other))
         return true;
-    const gui_gesture_delegate* theirs = s_links.gesture_delegate(other);
+    const gui_gesture_delegate* theirs = links_in_force().gesture_delegate(other);
     return theirs && theirs->delegate_says_gesture_can_run_simultaneously(other, recognizer);
 }
 
@@ -427,7 +436,8 @@ bool gui_event_dispatcher::gesture_is_first_or_can_run_simultaneously(
     get_buttons_for_gesture(recognizer, slots);
     for (int slot : slots)
         for (const gui_gesture_recognizer* other : click_eligible_gestures[slot])
-            if (other != recognizer && s_links.gesture_is_active(other) && !pair_allowed(recognizer, other))
+            if (other != recognizer && links_in_force().gesture_is_active(other) &&
+                !pair_allowed(recognizer, other))
                 return false;
     return true;
 }
@@ -764,7 +774,6 @@ void gui_event_dispatcher::widget_is_dying(gui_widget* widget)
         }
         remove_all(click_eligible_widgets[slot], widget);
     }
-    gui_gesture_utils::widget_is_dying(widget);
 }
 
 void gui_event_dispatcher::gesture_is_dying(gui_gesture_recognizer* recognizer)
@@ -774,3 +783,13 @@ void gui_event_dispatcher::gesture_is_dying(gui_gesture_recognizer* recognizer)
     if (s_in_pass)
         s_dead_gestures.push_back(recognizer);
 }
+
+// The dispatcher holds references to widgets and recognizers only once this file is part of the program,
+// so hearing of their deaths, and answering the recognizers' questions, from then on serves them exactly
+// as direct calls would.
+static const gui_gesture_dispatch_hooks s_gesture_hooks = {
+    gui_event_dispatcher::gesture_is_dying, gui_event_dispatcher::gesture_can_begin_in_hierarchy,
+    gui_event_dispatcher::gesture_is_first_or_can_run_simultaneously};
+static const bool s_hears_dying_objects =
+    (gui_widget_hooks().dispatcher = gui_event_dispatcher::widget_is_dying,
+     gui_gesture_set_dispatch_hooks(&s_gesture_hooks), true);

@@ -1,7 +1,7 @@
 #include "core/GUI/GUI_floating_window_frame.h"
 
-#include "core/GUI/GUI_widget_controller.h"
 #include "core/GUI/GUI_utils.h"
+#include "core/GUI/GUI_widget_controller.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/OGL/OGL_font_table.h"
 #include "core/OGL/OGL_text.h"
