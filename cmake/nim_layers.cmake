@@ -19,10 +19,10 @@ set(NIM_LAYERS
     "core_algo"
     "core_sockets"
     "core_installer"
-    "app_engine"
+    "core_engine"
     "core_tex"
-    "core_ogl external_win"
-    "core_ui_legacy"
+    "core_ogl external_win core_reflection"
+    "core_legacy_widgets"
     "core_gui"
     "core_ui"
     "app_installer"
@@ -37,8 +37,8 @@ set(NIM_LAYERS
 # NIM_WINDOWED (the shell, the widgets, the GL and texture layers, the window, X11 and GL themselves),
 # neither through their links, transitively, nor through an include of one of a library's files. A name
 # that is not a target of this build is skipped.
-set(NIM_HEADLESS app_engine nimbrel-engine)
-set(NIM_WINDOWED core_tex core_ogl external_win core_ui_legacy core_gui core_ui PkgConfig::NIM_X11
+set(NIM_HEADLESS core_engine nimbrel-engine)
+set(NIM_WINDOWED core_tex core_ogl external_win core_legacy_widgets core_gui core_ui PkgConfig::NIM_X11
     PkgConfig::NIM_GLX)
 
 # Every target defined in `dir` and the folders below it.

@@ -1,6 +1,6 @@
 #include "app/Installer-f/analytics_recorder.h"
 
-#include "app/Installer-f/engine/ins_run.h"
+#include "core/engine/ins_run.h"
 #include "core/OGL/OGL_context.h"
 #include "core/sockets/PCSBSocket.h"
 #include "core/thread/UTL_runloop.h"

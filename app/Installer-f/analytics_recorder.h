@@ -109,7 +109,7 @@ class ins_analytics_recorder : public desktop_analytics_recorder
 {
 public:
     // Also sets the engine's report of server failures (ins_set_failure_report,
-    // app/Installer-f/engine/ins_run.h) to __thread_safe_send_analytics_exception, so that the runs
+    // core/engine/ins_run.h) to __thread_safe_send_analytics_exception, so that the runs
     // started from now on report to whichever recorder `g_analytics` then holds.
     ins_analytics_recorder();
 

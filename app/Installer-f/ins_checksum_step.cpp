@@ -1,7 +1,7 @@
 #include "app/Installer-f/ins_checksum_step.h"
 
-#include "app/Installer-f/engine/ins_checksum_driver.h"
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_checksum_driver.h"
+#include "core/engine/ins_filter.h"
 #include "app/Installer-f/ins_texts.h"
 #include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"

@@ -6,7 +6,7 @@
 
 // The checksum step: compares an installed copy at `dest_dir_path` with the manifest before an update or
 // a change of scenery. It sets the install filter when entered, then polls the engine's checksum pipeline
-// (app/Installer-f/engine/ins_checksum_driver.h) once a frame, without waiting, and moves on by itself when
+// (core/engine/ins_checksum_driver.h) once a frame, without waiting, and moves on by itself when
 // the scan is done. A failed scan records the error in the wizard and jumps to the wizard's last step. Main
 // thread only.
 

@@ -1,8 +1,8 @@
 #include "app/Installer-f/ins_entry.h"
 
 #include "app/Installer-f/analytics_recorder.h"
-#include "app/Installer-f/engine/ins_disc.h"
-#include "app/Installer-f/engine/utils.h"
+#include "core/engine/ins_disc.h"
+#include "core/engine/utils.h"
 #include "app/Installer-f/ins_legacy_screens.h"
 #include "core/files/FILE_ops.h"
 #include "core/files/FILE_paths.h"

@@ -4,8 +4,8 @@
 #include "core/OGL/OGL_text.h"
 #include "core/files/UTL_translate.h"
 #include "core/ui/hl_frame.h"
-#include "core/ui/legacy/butn.h"
-#include "core/ui/legacy/wins.h"
+#include "core/legacy_widgets/butn.h"
+#include "core/legacy_widgets/wins.h"
 
 static const int TEXT_COLOUR = 52;
 static const float TEXT_X = 20;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Installer-f/engine/ins_screens.h"
+#include "core/engine/ins_screens.h"
 
 #include <string>
 

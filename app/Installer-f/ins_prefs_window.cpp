@@ -7,11 +7,11 @@
 #include "core/types/hl_globals.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
-#include "core/ui/legacy/butn.h"
-#include "core/ui/legacy/butn_frame.h"
-#include "core/ui/legacy/butn_list.h"
-#include "core/ui/legacy/butn_text.h"
-#include "core/ui/legacy/wins.h"
+#include "core/legacy_widgets/butn.h"
+#include "core/legacy_widgets/butn_frame.h"
+#include "core/legacy_widgets/butn_list.h"
+#include "core/legacy_widgets/butn_text.h"
+#include "core/legacy_widgets/wins.h"
 
 #include <vector>
 

@@ -6,10 +6,10 @@
 #include <string>
 
 // The run-install step: prepares the installation folder when it is entered, then drives the install
-// engine's pipeline (app/Installer-f/engine/ins_driver.h) once a frame, shows its progress, waits for the
+// engine's pipeline (core/engine/ins_driver.h) once a frame, shows its progress, waits for the
 // next install disc, asks what to do when the engine fails and before the user leaves a running install, and
 // reports the run to analytics when it ends. Main thread only; `go` never waits: the engine's threads do
-// the work. The engine's questions go through app/Installer-f/engine/ins_screens.h.
+// the work. The engine's questions go through core/engine/ins_screens.h.
 
 // The English texts a wizard gives its run-install step, in this order; the step translates them as it
 // uses them, so they follow a change of language.

@@ -6,7 +6,7 @@
 #include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/legacy/butn.h"
+#include "core/legacy_widgets/butn.h"
 
 static const int COL_TEXT = 52;
 static const int LOOK_CHECK_BOX = 0;

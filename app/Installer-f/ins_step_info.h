@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Installer-f/engine/ins_manifest_zip.h" // info_unpack_manifest, which the step unpacks with
+#include "core/engine/ins_manifest_zip.h" // info_unpack_manifest, which the step unpacks with
 #include "app/Installer-f/ins_wizard.h"
 #include "core/files/UTL_error.h"
 

@@ -1,9 +1,9 @@
 #include "app/Installer-f/ins_step_pick.h"
 
-#include "app/Installer-f/engine/ins_checksum_driver.h"
-#include "app/Installer-f/engine/ins_choose.h"
-#include "app/Installer-f/engine/ins_disc.h"
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_checksum_driver.h"
+#include "core/engine/ins_choose.h"
+#include "core/engine/ins_disc.h"
+#include "core/engine/ins_filter.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_texts.h"
 #include "app/Installer-f/ins_wizard_driver.h"
@@ -18,8 +18,8 @@
 #include "core/thread/UTL_log.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/legacy/butn.h"
-#include "core/ui/legacy/butn_text.h"
+#include "core/legacy_widgets/butn.h"
+#include "core/legacy_widgets/butn_text.h"
 #include "core/ui/win_choosers.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Installer-f/engine/ins_disc.h"
+#include "core/engine/ins_disc.h"
 #include "core/files/UTL_error.h"
 
 #include <cstdint>
@@ -107,8 +107,8 @@ public:
 };
 
 // ---- Installer globals (beside the engine's `sim_info`, `server_list` and `dest_dir_path`, `temp_path`
-// of app/Installer-f/engine/utils.h, and `launch_app_name` and `want_file_disk` of
-// app/Installer-f/engine/ins_disc.h) ----
+// of core/engine/utils.h, and `launch_app_name` and `want_file_disk` of
+// core/engine/ins_disc.h) ----
 
 // The current step or a special target; null at start; the entry sets it, the driver moves it.
 extern wizard_func* g_wizard;

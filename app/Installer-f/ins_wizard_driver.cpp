@@ -1,6 +1,6 @@
 #include "app/Installer-f/ins_wizard_driver.h"
 
-#include "app/Installer-f/engine/ins_driver.h"
+#include "core/engine/ins_driver.h"
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_text.h"
 #include "core/TEX/colr.h"
@@ -15,8 +15,8 @@
 #include "core/types/UTL_alert.h"
 #include "core/types/UTL_settings.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/legacy/butn.h"
-#include "core/ui/legacy/wins.h"
+#include "core/legacy_widgets/butn.h"
+#include "core/legacy_widgets/wins.h"
 #include "core/ui/win_url.h"
 #include "external/WIN/WIN_app.h"
 

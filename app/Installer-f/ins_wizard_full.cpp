@@ -1,8 +1,8 @@
 #include "app/Installer-f/ins_wizard_full.h"
 
-#include "app/Installer-f/engine/ins_checksum_driver.h"
-#include "app/Installer-f/engine/ins_choose.h"
-#include "app/Installer-f/engine/ins_disc.h"
+#include "core/engine/ins_checksum_driver.h"
+#include "core/engine/ins_choose.h"
+#include "core/engine/ins_disc.h"
 #include "app/Installer-f/ins_run_install.h"
 #include "app/Installer-f/ins_run_sim.h"
 #include "app/Installer-f/ins_step_eula.h"

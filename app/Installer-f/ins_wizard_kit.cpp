@@ -6,7 +6,7 @@
 #include "app/Installer-f/ins_step_eula.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_step_pick.h"
-#include "app/Installer-f/ins_wizard_scenery.h"
+#include "app/Installer-f/ins_wizard_failure.h"
 #include "core/thread/UTL_log.h"
 
 wizard_finish_step::wizard_finish_step(wizard_collection* owner_wizard) : wizard_func(owner_wizard, "Finish")

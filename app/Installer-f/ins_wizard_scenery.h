@@ -12,9 +12,6 @@
 // the full install wizard (app/Installer-f/ins_wizard_full.h) shares with it. Main thread only; nothing
 // here blocks.
 
-// The support page on the lookup endpoint, offered by the finish steps after a failure.
-static const char* const LOOKUP_INSTALLER_SUPPORT_PATH = "/_lookup_10_/installer_support_330.html";
-
 // Builds the network update wizard that these wizards offer: for the copy at `preset_path` (empty: the
 // update wizard lets the user choose one), Back from its first step leading to `parent`, `sim_only` as the
 // update wizard takes it. The caller owns the result. Empty (as at start) builds none, and the offers of
@@ -25,17 +22,6 @@ extern update_wizard_maker g_make_update_wizard;
 
 // `wizard`'s first step, or WIZARD_NONE for no wizard or one without steps.
 wizard_func* first_step_of(const wizard_collection* wizard);
-
-// The failure report of a finish step for the current frame: draws the "Contact Support" button centred
-// at (500, 300), which opens the support page, and returns `failure_text`, a blank line and the
-// technical problem named by its kind (failure_kind_text of `wizard`'s error code; the wizard's own error
-// text, often a library's English, goes to the log instead).
-std::string dvd_failure_text(const wizard_collection& wizard, const std::string& failure_text);
-
-// What went wrong, named by its kind in the current language, as it fits the sentence "The technical
-// problem was: ..." (no connection, a server error, a full disk, a damaged download ...). A code of no
-// known kind gives "an unexpected error" with its category and value. Any thread.
-std::string failure_kind_text(err_code_t code);
 
 // The finish step of the full install and add/remove-scenery wizards (wizard_finish_step,
 // app/Installer-f/ins_wizard_kit.h), which after a success also offers the network update wizard.

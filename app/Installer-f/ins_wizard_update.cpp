@@ -1,9 +1,8 @@
 #include "app/Installer-f/ins_wizard_update.h"
 
-#include "app/Installer-f/engine/ins_choose.h"
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_choose.h"
+#include "core/engine/ins_filter.h"
 #include "app/Installer-f/ins_texts.h"
-#include "app/Installer-f/ins_wizard_demo.h"
 #include "app/Installer-f/ins_wizard_scenery.h"
 #include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"
@@ -11,7 +10,7 @@
 #include "core/installer/UTL_registry.h"
 #include "core/sockets/UTL_http.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/legacy/butn.h"
+#include "core/legacy_widgets/butn.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "app/Installer-f/ins_world_map.h"
 
-#include "app/Installer-f/engine/ins_choose.h"
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_choose.h"
+#include "core/engine/ins_filter.h"
 #include "app/Installer-f/ins_wizard_driver.h"
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw.h"

@@ -3,7 +3,7 @@
 // The world-map tile picker of the scenery steps: the world in 36 x 18 tiles of 10 degrees, the tiles the
 // manifest offers (`stg` cells from STG_TILE_OFFERED) drawn over the map, the user's selection (`stg` cells
 // from STG_TILE_SELECTED) edited by clicks and drags, and two buttons that select every offered tile or
-// none (app/Installer-f/engine/ins_filter.h). Main thread only; nothing here blocks.
+// none (core/engine/ins_filter.h). Main thread only; nothing here blocks.
 
 // The map picture's texture reference: three bands of 504 x 252 texels on a 512 x 1024 texture, bottom
 // first: the plain map, the look of an offered tile, the look of a selected tile.

@@ -1,5 +1,5 @@
 #include "app/Installer-f/analytics_recorder.h"
-#include "app/Installer-f/engine/utils.h"
+#include "core/engine/utils.h"
 #include "app/Installer-f/ins_entry.h"
 #include "app/Installer-f/ins_wizard_demo.h"
 #include "app/Installer-f/ins_wizard_driver.h"

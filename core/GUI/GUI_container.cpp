@@ -1,7 +1,7 @@
 #include "core/GUI/GUI_container.h"
 
 #include "core/OGL/OGL_draw_context.h"
-#include "core/ui/legacy/butn_frame.h"
+#include "core/legacy_widgets/butn_frame.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include "core/OGL/OGL_draw_context.h"
 #include "core/thread/qtim.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/legacy/butn_focus.h"
-#include "core/ui/legacy/mbar.h"
+#include "core/legacy_widgets/butn_focus.h"
+#include "core/legacy_widgets/mbar.h"
 #include "external/WIN/WIN_app.h"
 
 #include <cmath>

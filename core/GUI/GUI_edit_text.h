@@ -4,7 +4,7 @@
 #include "core/GUI/GUI_providers.h"
 #include "core/GUI/GUI_widget.h"
 #include "core/GUI/UTL_broadcaster.h"
-#include "core/ui/legacy/OGLE.h"
+#include "core/legacy_widgets/OGLE.h"
 
 #include <string>
 

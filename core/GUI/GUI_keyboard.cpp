@@ -1,6 +1,6 @@
 #include "core/GUI/GUI_keyboard.h"
 
-#include "core/ui/legacy/butn_focus.h"
+#include "core/legacy_widgets/butn_focus.h"
 
 gui_keyboard::gui_keyboard(int accepted_key_mask)
     : m_accepted_mask(accepted_key_mask), m_focus_id(reinterpret_cast<intptr_t>(this))

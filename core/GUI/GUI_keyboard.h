@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// Lets a toolkit widget take part in the legacy keyboard focus ring (core/ui/legacy/butn_focus.h). The
+// Lets a toolkit widget take part in the legacy keyboard focus ring (core/legacy_widgets/butn_focus.h). The
 // toolkit routes no keys itself: the widget calls `key_per_draw` from its draw once a frame, which registers
 // it in that frame's ring under the mixin's address, reports focus changes through `focus_start` and
 // `focus_end`, and hands the keys queued for it since the previous draw to `handle_key`, in the order typed.

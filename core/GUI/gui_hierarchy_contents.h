@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/GUI/UTL_broadcaster.h"
-#include "core/GUI/UTL_typeinfo.h"
+#include "core/reflection/UTL_typeinfo.h"
 #include "core/GUI/pnl_table_content.h"
 
 #include <cstdint>

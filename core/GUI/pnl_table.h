@@ -3,7 +3,7 @@
 #include "core/GUI/GUI_keyboard.h"
 #include "core/GUI/GUI_widget.h"
 #include "core/GUI/pnl_table_content.h"
-#include "core/ui/legacy/OGLE.h"
+#include "core/legacy_widgets/OGLE.h"
 
 #include <string>
 #include <vector>

@@ -5,9 +5,9 @@
 #include "core/OGL/OGL_draw.h"
 #include "core/OGL/OGL_text.h"
 #include "core/TEX/colr.h"
-#include "core/ui/legacy/OGLE_utf8.h"
-#include "core/ui/legacy/butn_focus.h"
-#include "core/ui/legacy/butn_text.h"
+#include "core/legacy_widgets/OGLE_utf8.h"
+#include "core/legacy_widgets/butn_focus.h"
+#include "core/legacy_widgets/butn_text.h"
 #include "external/WIN/WIN_keys.h"
 
 #include <algorithm>

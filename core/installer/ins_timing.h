@@ -34,12 +34,12 @@ struct ins_timing
     std::atomic<int> checksum_readers{16};
 
     // Worker threads of the disk writer stage; 0 or less: one per processor, at most 8 (a run copies the
-    // value when it starts, app/Installer-f/engine/ins_run.h).
+    // value when it starts, core/engine/ins_run.h).
     std::atomic<int> writer_threads{0};
 
     // Bytes above which an install run does not hold a file whole in memory: a payload that the manifest
     // sizes above this is received into a file, and a file above this is unpacked straight into its
-    // temporary file on the disk (app/Installer-f/engine/ins_streamed.h). A run copies it when it starts.
+    // temporary file on the disk (core/engine/ins_streamed.h). A run copies it when it starts.
     std::atomic<uint64_t> stream_threshold_bytes{INS_STREAM_THRESHOLD_DEFAULT};
 };
 

@@ -18,7 +18,7 @@
 struct mnw_class
 {
     // Title of the current legacy window, in English: the window's fill translates it at every frame; written
-    // by legacy window start (core/ui/legacy/wins.h).
+    // by legacy window start (core/legacy_widgets/wins.h).
     std::string win_title;
     // Installer message strings 1 to 4, kept in the installer preference file under "_message_1" to
     // "_message_4".
@@ -71,7 +71,7 @@ struct mnw_class
 };
 
 // The installer settings array: 1304 ints, all zero at start, addressed by slot number. The installer
-// application and the install engine name and fill the slots (app/Installer-f/engine/ins_filter.h).
+// application and the install engine name and fill the slots (core/engine/ins_filter.h).
 struct stg_class
 {
     static constexpr int count = 1304;

@@ -5,7 +5,7 @@
 // The legacy window state: which legacy window is open, with its size and offset in UI units, the screen's
 // pixel size, the window-mode settings and the UI scale. The record lives here, at the bottom, so that the
 // render layer and the shell read its fields without a link to the legacy UI; the window table and what
-// `start_win` does live with the legacy UI (core/ui/legacy/wins.cpp), which installs it as a hook.
+// `start_win` does live with the legacy UI (core/legacy_widgets/wins.cpp), which installs it as a hook.
 //
 // Threads: main thread only.
 
@@ -27,7 +27,7 @@ public:
     wins_class();
 
     // Opens window `id` through the hook of wins_set_start_hook, which every program that links the legacy
-    // UI has (core/ui/legacy/wins.cpp): its size and English title from the window table (the screen's
+    // UI has (core/legacy_widgets/wins.cpp): its size and English title from the window table (the screen's
     // size and the title left as it was for window 0 and ids not in the table), centred on the screen;
     // resets the pointer buttons, the wheel, the open menu and the mouse-over help for it. Without the
     // hook, nothing.
@@ -62,6 +62,6 @@ public:
 extern wins_class wins;
 
 // What start_win does to the record it is called on. The legacy UI installs it at program load
-// (core/ui/legacy/wins.cpp); null removes it.
+// (core/legacy_widgets/wins.cpp); null removes it.
 using wins_start_hook = void (*)(wins_class& record, int id);
 void wins_set_start_hook(wins_start_hook hook);

@@ -14,8 +14,8 @@
 #include "core/types/hl_globals.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_language.h"
-#include "core/ui/legacy/butn.h"
-#include "core/ui/legacy/wins.h"
+#include "core/legacy_widgets/butn.h"
+#include "core/legacy_widgets/wins.h"
 #include "core/ui/win_url.h"
 #include "external/WIN/WIN_app.h"
 

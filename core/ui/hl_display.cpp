@@ -4,7 +4,7 @@
 #include "core/OGL/OGL_window_set.h"
 #include "core/files/UTL_translate.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/legacy/wins.h"
+#include "core/legacy_widgets/wins.h"
 #include "external/WIN/WIN_app.h"
 #include "external/WIN/WIN_monitor.h"
 #include "external/WIN/WIN_window.h"

@@ -8,7 +8,7 @@
 // watches (whose window delegates, core/ui/hl_delegate.h, turn input into the pointer and key state of
 // `mnw`), then the post-event procedure. Main thread only; nothing here blocks.
 
-// Fills the menu bar's slots of `hooks` with `mbar`'s operations (core/ui/legacy/mbar.h); a press also
+// Fills the menu bar's slots of `hooks` with `mbar`'s operations (core/legacy_widgets/mbar.h); a press also
 // clears `popup_owner` after the menu bar has seen it.
 void mbar_fill_frame_hooks(hl_frame_hooks& hooks);
 
@@ -46,7 +46,7 @@ int MACIBM_pre_event_proc();
 void MACIBM_post_event_proc();
 
 // One whole frame: WIN_event_loop_once(MACIBM_pre_event_proc, MACIBM_post_event_proc). Modal windows run
-// their own loop of these: the legacy widgets through their shell hooks (core/ui/legacy/legacy_shell.h).
+// their own loop of these: the legacy widgets through their shell hooks (core/legacy_widgets/legacy_shell.h).
 void MACIBM_event_proc_once();
 
 // Installs the legacy widgets' shell hooks: this file's whole frame for their modal loops, and for the key

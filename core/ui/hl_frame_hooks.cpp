@@ -3,7 +3,7 @@
 #include "core/OGL/OGL_window_set.h"
 #include "core/thread/qtim.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/legacy/wins.h"
+#include "core/legacy_widgets/wins.h"
 
 #include <cmath>
 

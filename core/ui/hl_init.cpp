@@ -22,12 +22,12 @@
 #include "core/ui/hl_prefs.h"
 #include "core/ui/hl_startup.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/legacy/butn_focus.h"
-#include "core/ui/legacy/butn_frame.h"
-#include "core/ui/legacy/help.h"
-#include "core/ui/legacy/keys.h"
-#include "core/ui/legacy/mbar.h"
-#include "core/ui/legacy/wins.h"
+#include "core/legacy_widgets/butn_focus.h"
+#include "core/legacy_widgets/butn_frame.h"
+#include "core/legacy_widgets/help.h"
+#include "core/legacy_widgets/keys.h"
+#include "core/legacy_widgets/mbar.h"
+#include "core/legacy_widgets/wins.h"
 #include "external/WIN/WIN_window.h"
 
 #include <csignal>

@@ -36,8 +36,8 @@ void MACIBM_flush_log_on_fatal_signals();
 // disc's narrowing of the offered languages asks for (UTL_lang_set_change_hook, core/files/UTL_lang.h:
 // MACIBM_change_language with LANG_TABLES_LOADED); the legacy widgets' hooks (MACIBM_install_widget_hooks,
 // core/ui/hl_frame.h); the frame's hooks of the legacy windows
-// (core/ui/hl_frame.h: the mouse-over help of the open window, core/ui/legacy/help.h, and whether it closes
-// by its close boxes, `can_zap` in core/ui/legacy/wins.h) and of the menu bar (core/ui/legacy/mbar.h), with
+// (core/ui/hl_frame.h: the mouse-over help of the open window, core/legacy_widgets/help.h, and whether it closes
+// by its close boxes, `can_zap` in core/legacy_widgets/wins.h) and of the menu bar (core/legacy_widgets/mbar.h), with
 // the menu table emptied into its free slots; the frame clock's hooks (MACIBM_install_clock_hooks); and the
 // texture manager's start-up lines, shown as a start-up progress frame (MACIBM_show_init, core/TEX/tman.h).
 // Called first by MACIBM_init; main thread.

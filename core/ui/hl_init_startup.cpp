@@ -31,9 +31,9 @@
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_prefs.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/legacy/butn_frame.h"
-#include "core/ui/legacy/keys.h"
-#include "core/ui/legacy/wins.h"
+#include "core/legacy_widgets/butn_frame.h"
+#include "core/legacy_widgets/keys.h"
+#include "core/legacy_widgets/wins.h"
 
 #include <sys/time.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 #include "core/files/FILE_list.h"
 #include "core/files/UTL_lang.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/legacy/lin_chooser.h"
+#include "core/legacy_widgets/lin_chooser.h"
 #include "external/WIN/WIN_dynlib.h"
 
 #include <clocale>

@@ -6,7 +6,7 @@
 
 // The desktop's folder and file choosers, shown through the toolkit library GTK loaded at run time (GTK 3
 // first, then GTK 2; the program never links it), with the legacy in-program folder browser
-// (core/ui/legacy/lin_chooser.h) as the folder chooser's fallback. The library is loaded by the first
+// (core/legacy_widgets/lin_chooser.h) as the folder chooser's fallback. The library is loaded by the first
 // chooser that runs and stays loaded and started for the rest of the process. Every function runs on the
 // main thread only and blocks until the user has answered: a toolkit dialog runs its own modal loop, in
 // which the program's window gets no event processing; the legacy browser runs frames of the main loop.

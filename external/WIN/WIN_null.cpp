@@ -1,5 +1,6 @@
 #include "external/WIN/WIN_events.h"
 #include "external/WIN/WIN_platform.h"
+#include "external/WIN/WIN_window.h"
 
 #include <deque>
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "external/WIN/WIN_window.h"
+struct WIN_ogl_context;
+struct WIN_ogl_window;
 
 // What a platform provides behind the window interface. Internal to the window layer; the X11/GLX
 // platform and the null platform each fill one. Main thread.

@@ -1,3 +1,5 @@
+#include "external/WIN/WIN_window.h"
+
 #include "external/WIN/WIN_platform.h"
 
 #include <cstdio>

@@ -2,6 +2,7 @@
 #include "external/WIN/WIN_app.h"
 #include "external/WIN/WIN_events.h"
 #include "external/WIN/WIN_platform.h"
+#include "external/WIN/WIN_window.h"
 
 #include <GL/glx.h>
 #include <X11/Xatom.h>

@@ -1,6 +1,6 @@
 #include "tests/app/driver_fixture.h"
 
-#include "app/Installer-f/engine/ins_driver.h"
+#include "core/engine/ins_driver.h"
 #include "core/files/UTL_md5.h"
 #include "core/installer/UTL_installer_data.h"
 #include "tests/support/test_wait.h"

@@ -1,7 +1,7 @@
 // labels: unit
 // The one walk below the installation folder that the folder preparation, the deletions and the disk
 // writer share: it reaches folders below the root and refuses every symbolic link on the way.
-#include "app/Installer-f/engine/ins_beneath.h"
+#include "core/engine/ins_beneath.h"
 
 #include "tests/support/test_support.h"
 

@@ -1,7 +1,7 @@
 // labels: unit tsan
 // The byte budget between two pipeline stages: producers wait while it is spent, consumers free it.
 
-#include "app/Installer-f/engine/ins_budget.h"
+#include "core/engine/ins_budget.h"
 #include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // labels: unit tsan
 // The checksum driver: what it records for every row of an installed copy, the filter, a missing
 // installation folder and a file that cannot be read.
-#include "app/Installer-f/engine/ins_checksum_driver.h"
+#include "core/engine/ins_checksum_driver.h"
 
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_filter.h"
 #include "core/files/UTL_md5.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_timing.h"

@@ -1,9 +1,9 @@
 // labels: unit tsan
 // The checksum reader and calculator chained by their queues, over an installation folder made by the test.
 
-#include "app/Installer-f/engine/ins_checksum_stages.h"
-#include "app/Installer-f/engine/ins_run.h"
-#include "app/Installer-f/engine/ins_stage_common.h"
+#include "core/engine/ins_checksum_stages.h"
+#include "core/engine/ins_run.h"
+#include "core/engine/ins_stage_common.h"
 #include "core/installer/ins_timing.h"
 #include "tests/app/stage_test_support.h"
 

@@ -4,8 +4,8 @@
 // the wizard's last step, starts over on every entry and is passed over by Back.
 #include "app/Installer-f/ins_checksum_step.h"
 
-#include "app/Installer-f/engine/ins_checksum_driver.h"
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_checksum_driver.h"
+#include "core/engine/ins_filter.h"
 #include "app/Installer-f/ins_wizard_driver.h"
 #include "core/OGL/OGL_record.h"
 #include "core/files/UTL_md5.h"

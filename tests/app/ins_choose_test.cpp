@@ -1,8 +1,8 @@
 // labels: unit
-#include "app/Installer-f/engine/ins_choose.h"
+#include "core/engine/ins_choose.h"
 
-#include "app/Installer-f/engine/ins_filter.h"
-#include "app/Installer-f/engine/ins_screens.h"
+#include "core/engine/ins_filter.h"
+#include "core/engine/ins_screens.h"
 #include "core/thread/UTL_log.h"
 #include "core/ui/hl_init.h"
 #include "tests/app/ins_fixture.h"

@@ -1,8 +1,8 @@
 // labels: unit tsan
 // The disc reader stage on its own, reading payload files from a folder that stands in for a mounted disc.
 
-#include "app/Installer-f/engine/ins_disc_reader.h"
-#include "app/Installer-f/engine/ins_run.h"
+#include "core/engine/ins_disc_reader.h"
+#include "core/engine/ins_run.h"
 #include "tests/app/stage_test_support.h"
 
 #include <unistd.h>

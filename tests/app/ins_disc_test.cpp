@@ -1,6 +1,6 @@
 // labels: unit
 // The disc helpers over fake mount tables and disc folders, and the installed-copy test over folders.
-#include "app/Installer-f/engine/ins_disc.h"
+#include "core/engine/ins_disc.h"
 
 #include "app/Installer-f/ins_wizard.h"
 #include "core/installer/UTL_installer.h"

@@ -2,8 +2,8 @@
 // The install driver over network readers on 127.0.0.1: servers that refuse every connection park in
 // their penalty boxes (the driver answers 4 and keeps the tickets), a kill ends such a run at once, and a
 // run through the CDN's URL stage fetches from the CDN host.
-#include "app/Installer-f/engine/ins_cdn_stage.h"
-#include "app/Installer-f/engine/ins_driver.h"
+#include "core/engine/ins_cdn_stage.h"
+#include "core/engine/ins_driver.h"
 
 #include "core/files/UTL_error.h"
 #include "core/installer/UTL_installer_data.h"

@@ -1,9 +1,9 @@
 // labels: unit tsan
 // The install driver over the disc reader: tickets per file and per folder archive, discs, retries of bad
 // downloads, failures, cancel, and runs that have no reader.
-#include "app/Installer-f/engine/ins_driver.h"
+#include "core/engine/ins_driver.h"
 
-#include "app/Installer-f/engine/ins_stage_common.h"
+#include "core/engine/ins_stage_common.h"
 #include "core/files/UTL_error.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/thread/UTL_log.h"

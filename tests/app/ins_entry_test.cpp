@@ -1,7 +1,7 @@
 // labels: unit
 // The program's start-up decisions: the move off an install disc over temporary folders, the "-path" and
 // "--os" arguments, and the first screen of the wizard the entry opens, with and without installed copies.
-#include "app/Installer-f/engine/ins_disc.h"
+#include "core/engine/ins_disc.h"
 #include "app/Installer-f/ins_entry.h"
 #include "app/Installer-f/ins_legacy_screens.h"
 

@@ -1,5 +1,5 @@
 // labels: unit
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_filter.h"
 
 #include "app/Installer-f/ins_newer.h"
 #include "core/types/UTL_settings.h"

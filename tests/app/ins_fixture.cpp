@@ -1,7 +1,7 @@
 #include "tests/app/ins_fixture.h"
 
-#include "app/Installer-f/engine/ins_filter.h"
-#include "app/Installer-f/engine/ins_screens.h"
+#include "core/engine/ins_filter.h"
+#include "core/engine/ins_screens.h"
 #include "core/ui/hl_init.h"
 
 file_history_struct ins_make_file(const std::string& path, const std::vector<std::string>& history,

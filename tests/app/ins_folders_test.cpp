@@ -1,7 +1,7 @@
 // labels: unit tsan
-#include "app/Installer-f/engine/ins_folders.h"
+#include "core/engine/ins_folders.h"
 
-#include "app/Installer-f/engine/ins_beneath.h"
+#include "core/engine/ins_beneath.h"
 #include "core/files/UTL_error.h"
 #include "core/thread/UTL_log.h"
 #include "core/types/UTL_string.h"

@@ -6,7 +6,7 @@
 // pick-destination step; the collector got the session-start hit of the start-up.
 #include "app/Installer-f/analytics.h"
 #include "app/Installer-f/analytics_recorder.h"
-#include "app/Installer-f/engine/utils.h"
+#include "core/engine/utils.h"
 #include "app/Installer-f/ins_step_eula.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_step_pick.h"
@@ -25,7 +25,7 @@
 #include "core/ui/hl_prefs.h"
 #include "core/ui/hl_startup.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/legacy/butn.h"
+#include "core/legacy_widgets/butn.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/test_release.h"

@@ -3,8 +3,8 @@
 // offer and once over plain HTTP, read back from the server's log of connections: over TLS the payloads
 // come as streams of one connection, several at once; over plain HTTP as HTTP/1.1 requests, as before.
 
-#include "app/Installer-f/engine/ins_net_reader.h"
-#include "app/Installer-f/engine/ins_run.h"
+#include "core/engine/ins_net_reader.h"
+#include "core/engine/ins_run.h"
 #include "core/thread/qtim.h"
 #include "tests/app/stage_test_support.h"
 #include "tests/support/nginx_server.h"

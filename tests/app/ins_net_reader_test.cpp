@@ -3,8 +3,8 @@
 // HTTP and network failures, stalls, refused bodies, addresses, several transfers in flight, the penalty
 // box, cancel and the rate.
 
-#include "app/Installer-f/engine/ins_net_reader.h"
-#include "app/Installer-f/engine/ins_run.h"
+#include "core/engine/ins_net_reader.h"
+#include "core/engine/ins_run.h"
 #include "core/sockets/UTL_http.h"
 #include "core/thread/qtim.h"
 #include "core/types/UTL_settings.h"

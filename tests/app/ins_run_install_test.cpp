@@ -5,11 +5,11 @@
 // analytics hits caught by a recorder that keeps them.
 #include "app/Installer-f/ins_run_install.h"
 
-#include "app/Installer-f/engine/ins_checksum_driver.h"
-#include "app/Installer-f/engine/ins_disc.h"
-#include "app/Installer-f/engine/ins_driver.h"
-#include "app/Installer-f/engine/ins_filter.h"
-#include "app/Installer-f/engine/ins_screens.h"
+#include "core/engine/ins_checksum_driver.h"
+#include "core/engine/ins_disc.h"
+#include "core/engine/ins_driver.h"
+#include "core/engine/ins_filter.h"
+#include "core/engine/ins_screens.h"
 #include "app/Installer-f/ins_wizard_driver.h"
 #include "core/OGL/OGL_record.h"
 #include "core/installer/UTL_registry.h"

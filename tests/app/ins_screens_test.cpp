@@ -5,7 +5,7 @@
 #include "core/OGL/OGL_text.h"
 #include "core/files/UTL_translate.h"
 #include "core/ui/hl_frame.h"
-#include "core/ui/legacy/wins.h"
+#include "core/legacy_widgets/wins.h"
 #include "tests/ui/frame_test_support.h"
 
 #include <gtest/gtest.h>

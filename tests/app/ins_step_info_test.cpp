@@ -5,8 +5,8 @@
 #include "app/Installer-f/ins_step_info.h"
 
 #include "app/Installer-f/analytics_recorder.h"
-#include "app/Installer-f/engine/ins_disc.h"
-#include "app/Installer-f/engine/utils.h"
+#include "core/engine/ins_disc.h"
+#include "core/engine/utils.h"
 #include "app/Installer-f/ins_step_eula.h"
 #include "app/Installer-f/ins_step_pick.h"
 #include "app/Installer-f/ins_wizard_driver.h"

@@ -2,8 +2,8 @@
 // The pick-install step's location test on real folders and its disk-space report.
 #include "app/Installer-f/ins_step_pick.h"
 
-#include "app/Installer-f/engine/ins_disc.h"
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_disc.h"
+#include "core/engine/ins_filter.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_wizard_driver.h"
 #include "core/OGL/OGL_record.h"
@@ -14,7 +14,7 @@
 #include "core/installer/UTL_installer_data.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/legacy/butn_focus.h"
+#include "core/legacy_widgets/butn_focus.h"
 #include "tests/app/wizard_test_steps.h"
 #include "tests/support/test_release.h"
 #include "tests/support/test_support.h"

@@ -11,7 +11,7 @@
 #include "core/files/UTL_lang.h"
 #include "core/files/UTL_translate.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/legacy/wins.h"
+#include "core/legacy_widgets/wins.h"
 #include "tests/ui/list_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // labels: unit
 // The transfers a download server may have in flight, decided from its answer times and failures.
 
-#include "app/Installer-f/engine/ins_transfer_window.h"
+#include "core/engine/ins_transfer_window.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // signature checks and every way an archive can be bad; files above the stream threshold unpacked straight
 // into their temporary files, from payloads in memory and in files.
 
-#include "app/Installer-f/engine/ins_run.h"
-#include "app/Installer-f/engine/ins_unzipper.h"
+#include "core/engine/ins_run.h"
+#include "core/engine/ins_unzipper.h"
 #include "tests/app/stage_test_support.h"
 
 #include <fcntl.h>

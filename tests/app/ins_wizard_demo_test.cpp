@@ -9,6 +9,7 @@
 #include "app/Installer-f/ins_step_eula.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_step_pick.h"
+#include "app/Installer-f/ins_wizard_failure.h"
 #include "app/Installer-f/ins_wizard_scenery.h"
 #include "app/Installer-f/ins_wizard_update.h"
 #include "core/OGL/OGL_record.h"

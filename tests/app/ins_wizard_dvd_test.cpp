@@ -5,7 +5,7 @@
 // selection flowing into the sizes that the install step runs on.
 #include "app/Installer-f/ins_wizard_full.h"
 
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_filter.h"
 #include "app/Installer-f/ins_checksum_step.h"
 #include "app/Installer-f/ins_run_install.h"
 #include "app/Installer-f/ins_run_sim.h"

@@ -4,8 +4,8 @@
 // step's check polled frame by frame with the map only after it, and the navigation through the driver.
 #include "app/Installer-f/ins_wizard_full.h"
 
-#include "app/Installer-f/engine/ins_checksum_driver.h"
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_checksum_driver.h"
+#include "core/engine/ins_filter.h"
 #include "app/Installer-f/ins_wizard_driver.h"
 #include "app/Installer-f/ins_wizard_scenery.h"
 #include "app/Installer-f/ins_world_map.h"

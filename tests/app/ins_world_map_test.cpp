@@ -4,7 +4,7 @@
 // selection's sizes are recomputed.
 #include "app/Installer-f/ins_world_map.h"
 
-#include "app/Installer-f/engine/ins_filter.h"
+#include "core/engine/ins_filter.h"
 #include "app/Installer-f/ins_wizard_driver.h"
 #include "core/OGL/OGL_record.h"
 #include "core/types/hl_globals.h"

@@ -3,9 +3,9 @@
 // inside and outside the installation, linked parent folders, and writing through a temporary file; and
 // with several workers fed through the lanes of their folders.
 
-#include "app/Installer-f/engine/ins_run.h"
-#include "app/Installer-f/engine/ins_stage_common.h"
-#include "app/Installer-f/engine/ins_writer.h"
+#include "core/engine/ins_run.h"
+#include "core/engine/ins_stage_common.h"
+#include "core/engine/ins_writer.h"
 
 #include "core/ui/hl_init.h"
 #include "tests/app/stage_test_support.h"

@@ -1,5 +1,5 @@
 // labels: unit
-#include "app/Installer-f/engine/utils.h"
+#include "core/engine/utils.h"
 
 #include "core/files/FILE_paths.h"
 

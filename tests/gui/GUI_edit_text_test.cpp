@@ -9,8 +9,8 @@
 #include "core/GUI/GUI_scroller.h"
 #include "core/OGL/OGL_font.h"
 #include "core/OGL/OGL_font_table.h"
-#include "core/ui/legacy/butn_focus.h"
-#include "core/ui/legacy/butn_text.h"
+#include "core/legacy_widgets/butn_focus.h"
+#include "core/legacy_widgets/butn_text.h"
 #include "external/WIN/WIN_keys.h"
 #include "tests/gui/content_widgets_fixture.h"
 

@@ -13,6 +13,7 @@
 #include "tests/support/test_support.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_screens.h"
+#include "tools/gallery/gallery_widgets.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -3,7 +3,7 @@
 // keys handed over in the order typed, at most ten a frame, and the focus given up on destruction.
 #include "core/GUI/GUI_keyboard.h"
 
-#include "core/ui/legacy/butn_focus.h"
+#include "core/legacy_widgets/butn_focus.h"
 
 #include <gtest/gtest.h>
 

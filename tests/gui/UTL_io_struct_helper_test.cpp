@@ -3,7 +3,7 @@
 // sub-records (also under a locale that writes a decimal comma), the reader's rules over the fixture files
 // of tests/gui/fixtures/struct (also the seeds of tools/fuzz/struct_file_fuzz), texture fields through a
 // recording stand-in of the texture manager, and the errors a bad spec or a bad file gives.
-#include "core/GUI/UTL_io_struct_helper.h"
+#include "core/reflection/UTL_io_struct_helper.h"
 #include "tests/files/xmap_test_support.h"
 #include "tests/gui/reflection_fixture.h"
 #include "tests/support/server_process.h"

@@ -2,7 +2,7 @@
 // Property access through a description: every value type read and written through the generic
 // interface touches exactly the bytes its field names; children of struct and pointer fields; the
 // decimals shown for floats.
-#include "core/GUI/UTL_pod_interface.h"
+#include "core/reflection/UTL_pod_interface.h"
 #include "tests/gui/reflection_fixture.h"
 #include "tests/support/test_support.h"
 

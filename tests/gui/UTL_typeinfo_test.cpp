@@ -1,7 +1,7 @@
 // labels: unit
 // Struct descriptions: the two dumps against their golden text, dotted-path look-ups and the offset of
 // an embedded record.
-#include "core/GUI/UTL_typeinfo.h"
+#include "core/reflection/UTL_typeinfo.h"
 #include "core/types/UTL_string.h"
 #include "tests/gui/reflection_fixture.h"
 #include "tests/support/test_support.h"

@@ -3,7 +3,7 @@
 // The sample data of the data editors: a described record with one field of every kind the property rows
 // show, an array of such records, and a tree of groups and items with the callbacks of the hierarchy.
 
-#include "core/GUI/UTL_typeinfo.h"
+#include "core/reflection/UTL_typeinfo.h"
 #include "core/GUI/gui_hierarchy_contents.h"
 #include "core/GUI/gui_property_table.h"
 #include "core/TEX/TEX_obj.h"

@@ -11,7 +11,7 @@
 #include "core/GUI/GUI_widget.h"
 #include "core/thread/qtim.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/legacy/mbar.h"
+#include "core/legacy_widgets/mbar.h"
 
 #include <gtest/gtest.h>
 

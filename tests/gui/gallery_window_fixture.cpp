@@ -10,7 +10,7 @@
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/legacy/butn_frame.h"
+#include "core/legacy_widgets/butn_frame.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/support/test_wait.h"
 

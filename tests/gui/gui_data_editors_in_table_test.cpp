@@ -2,7 +2,7 @@
 #include "core/GUI/gui_hierarchy_contents.h"
 #include "core/GUI/gui_property_table.h"
 #include "core/GUI/pnl_table.h"
-#include "core/ui/legacy/butn_focus.h"
+#include "core/legacy_widgets/butn_focus.h"
 #include "tests/gui/data_editor_samples_fixture.h"
 #include "tests/gui/table_fixture.h"
 

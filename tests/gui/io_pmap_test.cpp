@@ -2,7 +2,7 @@
 // Property maps: the typed accessors and their texts, prefixes, the "P" line files read from the fixture
 // files of tests/gui/fixtures/pmap (also the seeds of tools/fuzz/property_map_fuzz) and written from maps,
 // and round trips through prefixes and a file, also under a locale that writes a decimal comma.
-#include "core/GUI/io_pmap.h"
+#include "core/reflection/io_pmap.h"
 #include "tests/files/xmap_test_support.h"
 #include "tests/gui/reflection_fixture.h"
 #include "tests/support/server_process.h"

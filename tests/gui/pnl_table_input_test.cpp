@@ -1,8 +1,8 @@
 // labels: unit
 #include "core/GUI/pnl_table.h"
 #include "core/GUI/pnl_table_edit.h"
-#include "core/ui/legacy/butn_focus.h"
-#include "core/ui/legacy/butn_text.h"
+#include "core/legacy_widgets/butn_focus.h"
+#include "core/legacy_widgets/butn_text.h"
 #include "tests/gui/table_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "core/GUI/pnl_table.h"
 #include "core/GUI/pnl_table_popup.h"
 #include "core/OGL/OGL_text.h"
-#include "core/ui/legacy/butn_focus.h"
+#include "core/legacy_widgets/butn_focus.h"
 #include "tests/gui/table_fixture.h"
 
 #include <gtest/gtest.h>

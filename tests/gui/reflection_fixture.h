@@ -3,7 +3,7 @@
 // The family of described records that the reflection tests share: integers, floats, strings, arrays,
 // an embedded and a pointed-to record, an array of records and a named type, with their descriptions.
 
-#include "core/GUI/UTL_typeinfo.h"
+#include "core/reflection/UTL_typeinfo.h"
 
 #include <string>
 

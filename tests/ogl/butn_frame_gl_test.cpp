@@ -6,7 +6,7 @@
 #include "core/TEX/colr.h"
 #include "core/TEX/tman.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/legacy/butn_frame.h"
+#include "core/legacy_widgets/butn_frame.h"
 #include "tests/ogl/OGL_gl_recorder_fixture.h"
 #include "tests/ogl/OGL_gl_shader_fixture.h"
 

@@ -1,5 +1,5 @@
 // labels: unit
-#include "core/ui/legacy/OGLE.h"
+#include "core/legacy_widgets/OGLE.h"
 
 #include "tests/ui/OGLE_test_box.h"
 

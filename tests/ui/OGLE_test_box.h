@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/legacy/OGLE.h"
+#include "core/legacy_widgets/OGLE.h"
 
 #include <array>
 #include <string>

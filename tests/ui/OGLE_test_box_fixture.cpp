@@ -1,7 +1,7 @@
 #include "tests/ui/OGLE_test_box.h"
 
-#include "core/ui/legacy/OGLE_measure.h"
-#include "core/ui/legacy/OGLE_utf8.h"
+#include "core/legacy_widgets/OGLE_measure.h"
+#include "core/legacy_widgets/OGLE_utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // labels: unit
-#include "core/ui/legacy/OGLE_utf8.h"
+#include "core/legacy_widgets/OGLE_utf8.h"
 
 #include "core/OGL/OGL_text.h"
-#include "core/ui/legacy/OGLE_measure.h"
-#include "core/ui/legacy/butn_field_look.h"
+#include "core/legacy_widgets/OGLE_measure.h"
+#include "core/legacy_widgets/butn_field_look.h"
 #include "tests/ui/OGLE_test_box.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // labels: unit
-#include "core/ui/legacy/OGL_boxed.h"
+#include "core/legacy_widgets/OGL_boxed.h"
 
 #include "tests/ui/widget_test_support.h"
 

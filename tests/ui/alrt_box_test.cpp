@@ -3,7 +3,7 @@
 // box the way it does in a real frame: flags and pointer events set while one frame draws are seen by the
 // acknowledgement check of that frame (keys) or after the frame's event pass (the pointer).
 #include "core/ui/alrt.h"
-#include "core/ui/legacy/butn.h"
+#include "core/legacy_widgets/butn.h"
 
 #include "core/OGL/OGL_record.h"
 #include "core/OGL/OGL_text.h"
@@ -13,7 +13,7 @@
 #include "core/types/hl_shell.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
-#include "core/ui/legacy/wins.h"
+#include "core/legacy_widgets/wins.h"
 #include "core/ui/win_url.h"
 #include "external/WIN/WIN_app.h"
 #include "tests/support/test_support.h"

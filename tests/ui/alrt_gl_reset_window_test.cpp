@@ -21,6 +21,7 @@
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
 #include "tools/gallery/gallery_screens.h"
+#include "tools/gallery/gallery_widgets.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_frame.h"
-#include "core/ui/legacy/wins.h"
-#include "core/ui/legacy/wins_table.h"
+#include "core/legacy_widgets/wins.h"
+#include "core/legacy_widgets/wins_table.h"
 #include "tests/ui/frame_test_support.h"
 
 #include <gtest/gtest.h>

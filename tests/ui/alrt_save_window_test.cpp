@@ -12,7 +12,7 @@
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_startup.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/legacy/wins_table.h"
+#include "core/legacy_widgets/wins_table.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/support/test_wait.h"
 

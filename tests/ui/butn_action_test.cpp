@@ -1,5 +1,5 @@
 // labels: unit
-#include "core/ui/legacy/butn.h"
+#include "core/legacy_widgets/butn.h"
 
 #include "core/OGL/OGL_record.h"
 #include "core/OGL/OGL_text.h"

@@ -1,5 +1,5 @@
 // labels: unit
-#include "core/ui/legacy/butn_chars.h"
+#include "core/legacy_widgets/butn_chars.h"
 
 #include "core/OGL/OGL_text.h"
 #include "tests/ui/field_test_support.h"

@@ -1,5 +1,5 @@
 // labels: unit
-#include "core/ui/legacy/butn_dialog.h"
+#include "core/legacy_widgets/butn_dialog.h"
 
 #include "core/OGL/OGL_record.h"
 #include "core/types/hl_globals.h"

@@ -1,12 +1,12 @@
 // labels: unit
-#include "core/ui/legacy/butn_field_look.h"
+#include "core/legacy_widgets/butn_field_look.h"
 
 #include "core/thread/qtim.h"
-#include "core/ui/legacy/butn_chars.h"
-#include "core/ui/legacy/butn_number.h"
-#include "core/ui/legacy/butn_text.h"
-#include "core/ui/legacy/help.h"
-#include "core/ui/legacy/mbar.h"
+#include "core/legacy_widgets/butn_chars.h"
+#include "core/legacy_widgets/butn_number.h"
+#include "core/legacy_widgets/butn_text.h"
+#include "core/legacy_widgets/help.h"
+#include "core/legacy_widgets/mbar.h"
 #include "tests/ui/field_test_support.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
 // labels: unit
-#include "core/ui/legacy/butn_focus.h"
+#include "core/legacy_widgets/butn_focus.h"
 
 #include "core/types/hl_wins.h"
 

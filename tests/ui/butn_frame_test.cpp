@@ -1,9 +1,9 @@
 // labels: unit
-#include "core/ui/legacy/butn_frame.h"
+#include "core/legacy_widgets/butn_frame.h"
 
 #include "core/OGL/OGL_text.h"
 #include "core/types/UTL_alert.h"
-#include "core/ui/legacy/wins.h"
+#include "core/legacy_widgets/wins.h"
 #include "tests/ui/widget_test_support.h"
 
 #include <gtest/gtest.h>

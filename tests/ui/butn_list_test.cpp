@@ -1,10 +1,10 @@
 // labels: unit
-#include "core/ui/legacy/butn_list.h"
+#include "core/legacy_widgets/butn_list.h"
 
 #include "core/OGL/OGL_text.h"
-#include "core/ui/legacy/butn_focus.h"
-#include "core/ui/legacy/butn_listbox.h"
-#include "core/ui/legacy/help.h"
+#include "core/legacy_widgets/butn_focus.h"
+#include "core/legacy_widgets/butn_listbox.h"
+#include "core/legacy_widgets/help.h"
 #include "tests/ui/frame_test_support.h"
 #include "tests/ui/list_test_support.h"
 

@@ -1,5 +1,5 @@
 // labels: unit
-#include "core/ui/legacy/butn_number.h"
+#include "core/legacy_widgets/butn_number.h"
 
 #include "tests/ui/field_test_support.h"
 

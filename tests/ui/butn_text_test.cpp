@@ -1,5 +1,5 @@
 // labels: unit
-#include "core/ui/legacy/butn_text.h"
+#include "core/legacy_widgets/butn_text.h"
 
 #include "core/OGL/OGL_text.h"
 #include "core/TEX/colr.h"

@@ -3,7 +3,7 @@
 #include "core/OGL/OGL_record.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/legacy/butn_focus.h"
+#include "core/legacy_widgets/butn_focus.h"
 
 #include <gtest/gtest.h>
 

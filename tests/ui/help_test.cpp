@@ -1,5 +1,5 @@
 // labels: unit
-#include "core/ui/legacy/help.h"
+#include "core/legacy_widgets/help.h"
 
 #include "core/OGL/OGL_window_set.h"
 #include "core/thread/qtim.h"

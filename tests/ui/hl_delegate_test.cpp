@@ -8,7 +8,7 @@
 #include "core/ui/hl_delegate.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_window.h"
-#include "core/ui/legacy/wins.h"
+#include "core/legacy_widgets/wins.h"
 #include "external/WIN/WIN_events.h"
 #include "tests/ui/frame_test_support.h"
 

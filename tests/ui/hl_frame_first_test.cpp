@@ -3,7 +3,7 @@
 // the language.
 #include "core/types/hl_globals.h"
 #include "core/ui/hl_frame.h"
-#include "core/ui/legacy/wins.h"
+#include "core/legacy_widgets/wins.h"
 #include "tests/ui/frame_test_support.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "core/thread/qtim.h"
 #include "core/types/hl_globals.h"
 #include "core/ui/hl_frame.h"
-#include "core/ui/legacy/wins.h"
+#include "core/legacy_widgets/wins.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/ui/frame_test_support.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/thread/qtim.h"
 #include "core/ui/hl_init.h"
-#include "core/ui/legacy/wins.h"
+#include "core/legacy_widgets/wins.h"
 #include "tests/ui/frame_test_support.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "core/ui/hl_delegate.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_recorder.h"
-#include "core/ui/legacy/wins.h"
+#include "core/legacy_widgets/wins.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/support/test_support.h"
 

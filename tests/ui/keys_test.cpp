@@ -1,11 +1,11 @@
 // labels: unit
-#include "core/ui/legacy/keys.h"
+#include "core/legacy_widgets/keys.h"
 
 #include "core/files/UTL_commands.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_frame.h"
-#include "core/ui/legacy/butn_focus.h"
+#include "core/legacy_widgets/butn_focus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // labels: unit
-#include "core/ui/legacy/lin_chooser.h"
+#include "core/legacy_widgets/lin_chooser.h"
 
 #include "core/OGL/OGL_record.h"
 #include "core/thread/qtim.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_frame.h"
-#include "core/ui/legacy/butn_focus.h"
+#include "core/legacy_widgets/butn_focus.h"
 #include "tests/ui/frame_test_support.h"
 
 #include <gtest/gtest.h>

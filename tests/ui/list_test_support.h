@@ -5,7 +5,7 @@
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_frame.h"
-#include "core/ui/legacy/mbar.h"
+#include "core/legacy_widgets/mbar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // labels: unit
-#include "core/ui/legacy/mbar.h"
+#include "core/legacy_widgets/mbar.h"
 
 #include "core/OGL/OGL_text.h"
 #include "core/files/UTL_lang.h"

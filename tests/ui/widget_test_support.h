@@ -3,9 +3,9 @@
 #include "core/OGL/OGL_record.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
-#include "core/ui/legacy/butn.h"
-#include "core/ui/legacy/help.h"
-#include "core/ui/legacy/mbar.h"
+#include "core/legacy_widgets/butn.h"
+#include "core/legacy_widgets/help.h"
+#include "core/legacy_widgets/mbar.h"
 
 #include <gtest/gtest.h>
 

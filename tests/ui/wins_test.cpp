@@ -1,10 +1,10 @@
 // labels: unit
-#include "core/ui/legacy/wins.h"
+#include "core/legacy_widgets/wins.h"
 
 #include "core/types/hl_globals.h"
-#include "core/ui/legacy/butn_focus.h"
-#include "core/ui/legacy/help.h"
-#include "core/ui/legacy/mbar.h"
+#include "core/legacy_widgets/butn_focus.h"
+#include "core/legacy_widgets/help.h"
+#include "core/legacy_widgets/mbar.h"
 
 #include <gtest/gtest.h>
 

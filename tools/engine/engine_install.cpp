@@ -1,7 +1,7 @@
 #include "tools/engine/engine_install.h"
 
-#include "app/Installer-f/engine/ins_driver.h"
-#include "app/Installer-f/engine/ins_screens.h"
+#include "core/engine/ins_driver.h"
+#include "core/engine/ins_screens.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/types/UTL_string.h"
 #include "tools/engine/engine_frame.h"

@@ -1,8 +1,8 @@
 // The headless driver of the install engine: runs the wizard's install, update and checksum roads from
 // the command line, without a window. A development tool; see engine_help_text() for its use and output.
-#include "app/Installer-f/engine/ins_checksum_driver.h"
-#include "app/Installer-f/engine/ins_screens.h"
-#include "app/Installer-f/engine/utils.h"
+#include "core/engine/ins_checksum_driver.h"
+#include "core/engine/ins_screens.h"
+#include "core/engine/utils.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_timing.h"
 #include "core/sockets/UTL_http.h"

@@ -10,7 +10,7 @@
 
 // Fetches the server list from the lookup endpoint into `server_list` (command-line overrides applied),
 // then the manifest of the chosen release folder from the first server into `sim_info`. Either past the
-// list size limit (app/Installer-f/engine/ins_manifest_zip.h) fails as a bad download.
+// list size limit (core/engine/ins_manifest_zip.h) fails as a bad download.
 bool engine_read_network_release(const engine_options& options, std::string& error);
 
 // Reads the manifest of the first disc folder into `sim_info` (payloads from the disc).

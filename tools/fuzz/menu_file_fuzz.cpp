@@ -4,7 +4,7 @@
 // items read can then be renamed and removed again.
 #include "core/files/UTL_lang.h"
 #include "core/types/hl_globals.h"
-#include "core/ui/legacy/mbar.h"
+#include "core/legacy_widgets/mbar.h"
 #include "tools/fuzz/fuzz_support.h"
 
 #include <sys/stat.h>

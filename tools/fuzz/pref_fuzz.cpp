@@ -2,7 +2,7 @@
 // they end up in the addresses the installer asks for. The input is a key, a NUL and a value; the value is
 // also given to the lookup and content-delivery hosts. An address handed to the HTTP client never holds
 // a blank, a control character or a byte above 127.
-#include "app/Installer-f/engine/ins_cdn_stage.h"
+#include "core/engine/ins_cdn_stage.h"
 #include "core/files/UTL_cmdline.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/sockets/UTL_http.h"

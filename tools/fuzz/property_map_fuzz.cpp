@@ -1,6 +1,6 @@
 // libFuzzer harness: the property-map reader over any text, then every typed accessor on every key. A map
 // that was read is written to a file, which reads back to the same entries (those with a value).
-#include "core/GUI/io_pmap.h"
+#include "core/reflection/io_pmap.h"
 #include "tools/fuzz/fuzz_support.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // libFuzzer harness: the described-struct reader over any text, with a spec of every value form and a
 // sub-record. A record read whole is written, and the text written reads back whole and is written again to
 // the same text. Texture fields go to a stand-in that only keeps the path (no file is loaded).
-#include "core/GUI/UTL_io_struct_helper.h"
+#include "core/reflection/UTL_io_struct_helper.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,7 @@
 #include "tools/gallery/gallery_carousel_screen.h"
 
 #include "core/GUI/GUI_carousel.h"
-#include "tools/gallery/gallery_content_screens.h"
-#include "tools/gallery/gallery_screens.h"
+#include "tools/gallery/gallery_widgets.h"
 
 namespace
 {

@@ -4,8 +4,7 @@
 #include "core/GUI/GUI_image.h"
 #include "core/GUI/GUI_switcher.h"
 #include "core/GUI/GUI_text.h"
-#include "core/GUI/UTL_broadcaster.h"
-#include "tools/gallery/gallery_screens.h"
+#include "tools/gallery/gallery_widgets.h"
 
 const gallery_text_layout gallery_left_text = {{40, 500, 360, 530}};
 const gallery_text_layout gallery_centred_text = {{40, 450, 360, 480}};
@@ -23,41 +22,6 @@ const float gallery_page_rgb[3][3] = {{0.8f, 0.2f, 0.2f}, {0.2f, 0.6f, 0.2f}, {0
 const int gallery_switcher_toggle_id = 310;
 // Away from the points where the window tests read the page's colour.
 const int gallery_switcher_toggle_box[4] = {200, 250, 300, 280};
-
-gallery_values_controller::gallery_values_controller(const std::string& screen)
-    : gui_widget_controller(screen)
-{
-}
-
-gallery_values_controller::~gallery_values_controller()
-{
-    for (auto& notice : m_notices)
-        delete notice.second;
-}
-
-float gallery_values_controller::get_control_value(int id)
-{
-    return m_values[id];
-}
-
-void gallery_values_controller::set_control_value(int id, float value)
-{
-    m_values[id] = value;
-    if (m_notices.count(id))
-        m_notices[id]->BroadcastMessage(0, 0);
-}
-
-void gallery_values_controller::control_subscribe(int id, UTL_listener* listener, long, long)
-{
-    if (!m_notices.count(id))
-        m_notices[id] = new UTL_broadcaster;
-    m_notices[id]->AddListener(listener);
-}
-
-void gallery_values_controller::get_text(int id, std::string& text)
-{
-    text = texts[id];
-}
 
 static void place(gallery_panel* root, gui_widget* widget, const gallery_text_layout& where)
 {

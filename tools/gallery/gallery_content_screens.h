@@ -2,10 +2,7 @@
 
 #include "core/GUI/GUI_widget_controller.h"
 
-#include <map>
 #include <string>
-
-class UTL_broadcaster;
 
 // The gallery's screens of content widgets: "texts" (texts in each justification, a wrapped text, placards
 // and an image) and "switcher" (a swipable switcher over three coloured pages). Boxes are relative to the
@@ -31,25 +28,6 @@ extern const int gallery_switcher_box[4];
 extern const float gallery_page_rgb[3][3];
 extern const int gallery_switcher_toggle_id;
 extern const int gallery_switcher_toggle_box[4];
-
-// A controller that keeps control values and texts by id and tells subscribers when a value changes, as a
-// real screen's controller does.
-class gallery_values_controller : public gui_widget_controller
-{
-public:
-    explicit gallery_values_controller(const std::string& screen);
-    ~gallery_values_controller() override;
-    float get_control_value(int id) override;
-    void set_control_value(int id, float value) override;
-    void control_subscribe(int id, UTL_listener* listener, long message, long parameter) override;
-    void get_text(int id, std::string& text) override;
-
-    std::map<int, std::string> texts;
-
-private:
-    std::map<int, float> m_values;
-    std::map<int, UTL_broadcaster*> m_notices;
-};
 
 // A new controller of the named content screen, owned by the caller; null for another name.
 gui_widget_controller* gallery_make_content_screen(const std::string& name);

@@ -5,7 +5,7 @@
 #include "core/GUI/GUI_utils.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/TEX/tman.h"
-#include "tools/gallery/gallery_screens.h"
+#include "tools/gallery/gallery_widgets.h"
 
 #include <GL/gl.h>
 

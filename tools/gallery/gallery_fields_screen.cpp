@@ -3,7 +3,7 @@
 #include "core/GUI/GUI_builder.h"
 #include "core/GUI/GUI_edit_text.h"
 #include "tools/gallery/gallery_boxes.h"
-#include "tools/gallery/gallery_screens.h"
+#include "tools/gallery/gallery_widgets.h"
 
 const gallery_field_layout gallery_line_field = {
     801, {100, 450, 400, 480}, 0, gui_edit_scroll_horizontal, ""};

@@ -2,7 +2,7 @@
 
 #include "core/GUI/GUI_builder.h"
 #include "core/GUI/GUI_utils.h"
-#include "tools/gallery/gallery_screens.h"
+#include "tools/gallery/gallery_widgets.h"
 
 const gallery_form_block gallery_form_blocks[] = {
     {811, 100, 40, {1, 0, 0}, true},    {812, 100, 40, {0, 0.75f, 0}, true},

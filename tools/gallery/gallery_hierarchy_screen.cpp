@@ -1,6 +1,6 @@
 #include "tools/gallery/gallery_hierarchy_screen.h"
 
-#include "tools/gallery/gallery_screens.h"
+#include "tools/gallery/gallery_widgets.h"
 
 #include <cstddef>
 #include <utility>

@@ -4,8 +4,7 @@
 #include "core/GUI/GUI_splitter.h"
 #include "core/GUI/GUI_utils.h"
 #include "tools/gallery/gallery_boxes.h"
-#include "tools/gallery/gallery_content_screens.h"
-#include "tools/gallery/gallery_screens.h"
+#include "tools/gallery/gallery_widgets.h"
 
 const float gallery_panes_rgb[2][3] = {{0.8f, 0.2f, 0.2f}, {0.2f, 0.4f, 1.0f}};
 const char* const gallery_panes_title = "Details";

@@ -1,6 +1,6 @@
 #include "tools/gallery/gallery_properties_screen.h"
 
-#include "tools/gallery/gallery_screens.h"
+#include "tools/gallery/gallery_widgets.h"
 
 #include <cstddef>
 

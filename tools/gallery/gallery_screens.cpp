@@ -1,81 +1,23 @@
 #include "tools/gallery/gallery_screens.h"
 
-#include "tools/gallery/gallery_controls.h"
-#include "tools/gallery/gallery_panes_screen.h"
-
 #include "core/GUI/GUI_container.h"
 #include "core/GUI/GUI_decorators.h"
 #include "core/GUI/GUI_grid.h"
 #include "core/GUI/GUI_packer.h"
 #include "core/GUI/GUI_row_col.h"
-#include "core/OGL/OGL_draw_context.h"
-#include "core/TEX/tman.h"
 #include "tools/gallery/gallery_carousel_screen.h"
 #include "tools/gallery/gallery_choices_screen.h"
 #include "tools/gallery/gallery_content_screens.h"
+#include "tools/gallery/gallery_controls.h"
 #include "tools/gallery/gallery_dials_screen.h"
 #include "tools/gallery/gallery_fields_screen.h"
 #include "tools/gallery/gallery_form_screen.h"
 #include "tools/gallery/gallery_hierarchy_screen.h"
+#include "tools/gallery/gallery_panes_screen.h"
 #include "tools/gallery/gallery_properties_screen.h"
 #include "tools/gallery/gallery_tabs_screen.h"
+#include "tools/gallery/gallery_widgets.h"
 #include "tools/gallery/gallery_windows_screen.h"
-
-#include <GL/gl.h>
-
-gallery_swatch::gallery_swatch(int new_id, gui_widget* owner, float red, float green, float blue)
-    : gui_widget(new_id, owner, gui_flag_none), rgb{red, green, blue}
-{
-}
-
-static void fill_box(OGL_draw_context* ctx, int const* box, const float rgb[3], float opacity)
-{
-    ctx->set_texture(tman.white_tex);
-    ctx->set_color(rgb[0], rgb[1], rgb[2], opacity);
-    float* out = nullptr;
-    ctx->get_chunk(GL_TRIANGLE_FAN, 4, &out);
-    if (!out)
-        return;
-    const float corners[4][2] = {{float(box[0]), float(box[1])},
-                                 {float(box[0]), float(box[3])},
-                                 {float(box[2]), float(box[3])},
-                                 {float(box[2]), float(box[1])}};
-    for (const auto& corner : corners)
-    {
-        *out++ = corner[0];
-        *out++ = corner[1];
-        *out++ = 0;
-        *out++ = 0;
-    }
-}
-
-void gallery_swatch::draw(OGL_draw_context* ctx, int const* box, int const*)
-{
-    fill_box(ctx, box, rgb, get_opacity());
-}
-
-// 0xCDD2D8: the table's texts and the light selection highlight all read on it.
-const float gallery_editor_panel_rgb[3] = {205 / 255.0f, 210 / 255.0f, 216 / 255.0f};
-
-void gallery_editor_panel::draw_before(OGL_draw_context* ctx, float opacity, int const* box, int const*)
-{
-    fill_box(ctx, box, gallery_editor_panel_rgb, opacity);
-}
-
-gallery_panel::gallery_panel(int new_id, gui_widget* owner) : gui_widget(new_id, owner, gui_flag_none) {}
-
-void gallery_panel::place(gui_widget* child, int left, int bottom, int right, int top)
-{
-    m_placements.push_back({child, {left, bottom, right, top}});
-    inval_repack(gui_repack_me);
-}
-
-void gallery_panel::repack()
-{
-    for (const placement& p : m_placements)
-        p.child->set_bounds(bounds[0] + p.box[0], bounds[1] + p.box[1], bounds[0] + p.box[2],
-                            bounds[1] + p.box[3]);
-}
 
 // Red, then green overlapped by blue in front of it, and a white one that is hidden.
 const gallery_swatch_layout gallery_swatches[] = {
@@ -145,21 +87,6 @@ static gui_widget* make_decorators_tree()
     return root;
 }
 
-gallery_block::gallery_block(int new_id, gui_widget* owner, const float colour[3], int min_w, int min_h)
-    : gallery_swatch(new_id, owner, colour[0], colour[1], colour[2]), min_size{min_w, min_h}
-{
-}
-
-void gallery_block::minimum_width(int& out)
-{
-    out = min_size[0];
-}
-
-void gallery_block::minimum_height(int, int& out)
-{
-    out = min_size[1];
-}
-
 const gallery_block_layout gallery_container_blocks[] = {
     {311, gallery_containers_column, 80, 50, {1, 0, 0}},
     {312, gallery_containers_column, 80, 50, {0, 1, 0}},
@@ -208,30 +135,19 @@ static gui_widget* make_containers_tree()
     return packer;
 }
 
+// The makers of the screens that have files of their own; each gives null for a name not its own.
+using gallery_screen_maker = gui_widget_controller* (*)(const std::string& name);
+static const gallery_screen_maker own_file_screen_makers[] = {
+    gallery_make_controls_screen,  gallery_make_dials_screen,     gallery_make_fields_screen,
+    gallery_make_tabs_screen,      gallery_make_choices_screen,   gallery_make_carousel_screen,
+    gallery_make_panes_screen,     gallery_make_form_screen,      gallery_make_windows_screen,
+    gallery_make_hierarchy_screen, gallery_make_properties_screen};
+
 gui_widget_controller* gallery_make_screen(const std::string& name)
 {
-    if (gui_widget_controller* controls = gallery_make_controls_screen(name))
-        return controls;
-    if (gui_widget_controller* dials = gallery_make_dials_screen(name))
-        return dials;
-    if (gui_widget_controller* fields = gallery_make_fields_screen(name))
-        return fields;
-    if (gui_widget_controller* tabs = gallery_make_tabs_screen(name))
-        return tabs;
-    if (gui_widget_controller* xe = gallery_make_choices_screen(name))
-        return xe;
-    if (gui_widget_controller* xh = gallery_make_carousel_screen(name))
-        return xh;
-    if (gui_widget_controller* panes = gallery_make_panes_screen(name))
-        return panes;
-    if (gui_widget_controller* xc = gallery_make_form_screen(name))
-        return xc;
-    if (gui_widget_controller* xg_screen = gallery_make_windows_screen(name))
-        return xg_screen;
-    if (gui_widget_controller* ye_screen = gallery_make_hierarchy_screen(name))
-        return ye_screen;
-    if (gui_widget_controller* yd = gallery_make_properties_screen(name))
-        return yd;
+    for (gallery_screen_maker make : own_file_screen_makers)
+        if (gui_widget_controller* controller = make(name))
+            return controller;
     gui_widget* root = name == "swatches"     ? make_swatches_tree()
                        : name == "decorators" ? make_decorators_tree()
                        : name == "containers" ? make_containers_tree()

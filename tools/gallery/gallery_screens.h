@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/GUI/GUI_decorator.h"
-#include "core/GUI/GUI_widget.h"
 #include "core/GUI/GUI_widget_controller.h"
 
 #include <string>
@@ -9,45 +7,9 @@
 
 // The screens of the toolkit's gallery (nim_gui_gallery): each is a controller whose widget tree shows
 // some of the toolkit's building blocks at known places, for a person to look at and for the window tests to
-// read back. Main thread only.
-
-// A plain widget filled with one colour (RGB, each 0 to 1) over its whole box, at its opacity.
-class gallery_swatch : public gui_widget
-{
-public:
-    gallery_swatch(int id, gui_widget* parent, float red, float green, float blue);
-    void draw(OGL_draw_context* ctx, int const* bounds, int const* visible_bounds) override;
-
-    float rgb[3];
-};
-
-// The light panel the editors' screens stand on (RGB, each 0 to 1), and a decorator that fills its widget's
-// box with it before the widget draws.
-extern const float gallery_editor_panel_rgb[3];
-class gallery_editor_panel : public gui_decorator
-{
-public:
-    void draw_before(OGL_draw_context* ctx, float opacity, int const* bounds, int const* visible) override;
-    void draw_after(OGL_draw_context*, float, int const*, int const*) override {}
-};
-
-// A container that keeps each child at a fixed box relative to its own bottom-left corner.
-class gallery_panel : public gui_widget
-{
-public:
-    gallery_panel(int id, gui_widget* parent);
-    // Adds `child` (already attached to this panel) at the box left, bottom, right, top from the corner.
-    void place(gui_widget* child, int left, int bottom, int right, int top);
-    void repack() override;
-
-private:
-    struct placement
-    {
-        gui_widget* child;
-        int box[4];
-    };
-    std::vector<placement> m_placements;
-};
+// read back. Here: the first screens ("swatches", "decorators", "containers") and the one maker of every
+// screen by name; the other screens have files of their own (gallery_<name>_screen.h) and build on the
+// shared pieces of gallery_widgets.h. Main thread only.
 
 // The ids and boxes of the "swatches" screen, relative to the window's bottom-left corner.
 struct gallery_swatch_layout
@@ -80,17 +42,6 @@ struct gallery_decorated_layout
 };
 extern const gallery_decorated_layout gallery_decorated[];
 extern const int gallery_decorated_count;
-
-// A swatch that asks its layout for a fixed minimum size.
-class gallery_block : public gallery_swatch
-{
-public:
-    gallery_block(int id, gui_widget* parent, const float rgb[3], int min_w, int min_h);
-    void minimum_width(int& out) override;
-    void minimum_height(int width, int& out) override;
-
-    int min_size[2];
-};
 
 // The "containers" screen, 800 x 600: a packer with 10-pixel margins holding a column of three blocks on
 // the left, a three-column grid of six blocks along the bottom, and a flexi frame filling the rest whose

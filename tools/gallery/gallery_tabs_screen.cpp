@@ -3,7 +3,7 @@
 #include "core/GUI/GUI_builder.h"
 #include "core/GUI/GUI_drawer.h"
 #include "tools/gallery/gallery_boxes.h"
-#include "tools/gallery/gallery_screens.h"
+#include "tools/gallery/gallery_widgets.h"
 
 const int gallery_tabview_id = 610;
 const int gallery_tabview_box[4] = {40, 100, 400, 500};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/gallery/gallery_content_screens.h"
+#include "tools/gallery/gallery_widgets.h"
 
 #include <string>
 

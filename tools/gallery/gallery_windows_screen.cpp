@@ -1,6 +1,6 @@
 #include "tools/gallery/gallery_windows_screen.h"
 
-#include "tools/gallery/gallery_screens.h"
+#include "tools/gallery/gallery_widgets.h"
 
 const gallery_window_layout gallery_windows[2] = {
     {"Red", {100, 300, 350, 500}, {0.9f, 0.2f, 0.2f}},

@@ -23,6 +23,9 @@ own source beside it, which settles a folder that several libraries share. Each 
 path taken from the root) of a library's file must name a file of the same library, of a lower layer, or
 of no library.
 
+No library's folder lies inside the folder of a library of a higher layer, so that the tree shows the
+layers: a folder never holds a lower layer inside a higher one.
+
 A headless target must not reach a windowed one through links, transitively, nor through an include of a
 library's file.
 
@@ -52,7 +55,7 @@ CHECKED_EXTENSIONS = SOURCE_EXTENSIONS + (".h", ".hpp")
 
 # The folders whose modules still include each other in cycles, being untangled: their cycles are printed as
 # warnings. Take a folder off once its cycles are gone, so that a new one fails the check.
-UNTANGLING = ("app/Installer-f", "app/Installer-f/engine", "core/ui", "external/WIN", "tools/gallery")
+UNTANGLING = ("core/engine",)
 
 # The system's symbols that a library of ours defines in place of the system's own on purpose (the shell's
 # smashed-stack handler, core/ui/hl_stack_guard.h): a lower library that uses one gets the system's.
@@ -416,6 +419,18 @@ def check_includes(graph, rank_of):
     return faults
 
 
+def check_nesting(graph, rank_of):
+    """A fault for each library whose folder lies inside the folder of a library of a higher layer."""
+    faults = []
+    for inner, inner_folder in sorted(graph.folders.items()):
+        for outer, outer_folder in sorted(graph.folders.items()):
+            if (inner_folder != outer_folder and is_under(inner_folder, outer_folder) and inner in rank_of
+                    and outer in rank_of and rank_of[inner] < rank_of[outer]):
+                faults.append("%s (layer %d) lies in %s inside %s, the folder of %s (layer %d), which is above it"
+                              % (inner, rank_of[inner], inner_folder, outer_folder, outer, rank_of[outer]))
+    return faults
+
+
 def reach_edges(graph):
     """name -> [(next name, how)] over links and includes; how is None for a link."""
     edges = {name: [(target, None) for target in listed] for name, listed in graph.links.items()}
@@ -469,6 +484,7 @@ def review(graph):
         else:
             faults.append("%s (%s) has no layer in cmake/nim_layers.cmake" % (name, kind))
     faults += check_links(graph, rank_of) + check_includes(graph, rank_of) + check_headless(graph)
+    faults += check_nesting(graph, rank_of)
     cycles = module_cycles(graph)
     faults += [text for folder, text in cycles if folder not in UNTANGLING]
     symbol_faults, missing = check_symbols(graph, rank_of)

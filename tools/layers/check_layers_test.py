@@ -86,7 +86,11 @@ def tree_faults(graph_lines, includes):
             lines = ["// %s" % name, ""] + ['#include "%s"' % path for file, path in includes if file == name]
             with open(os.path.join(root, name), "w", encoding="utf-8") as out:
                 out.write("\n".join(lines) + "\n")
-        return check_layers.check(check_layers.read_graph(["root " + root] + graph_lines))
+        graph = check_layers.read_graph(["root " + root] + graph_lines)
+        # `engine` lies inside the shell's folder on purpose, to show which library a file belongs to; the
+        # rule against such nesting has tests of its own (CheckNesting).
+        nested = check_layers.check_nesting(graph, graph.ranks)
+        return [fault for fault in check_layers.check(graph) if fault not in nested]
 
 
 def include_fault(file, owner, owner_rank, included, target, target_rank):
@@ -116,6 +120,28 @@ class CheckIncludes(unittest.TestCase):
         for name, file, included, expected in self.CASES:
             with self.subTest(name):
                 self.assertEqual(tree_faults(TREE_GRAPH, [(file, included)]), expected)
+
+
+class CheckNesting(unittest.TestCase):
+    CASES = [
+        ("a lower layer inside a higher one", ["folder low high/low", "folder high high"],
+         ["low (layer 0) lies in high/low inside high, the folder of high (layer 2), which is above it"]),
+        ("a lower layer two folders down", ["folder low high/a/low", "folder high high"],
+         ["low (layer 0) lies in high/a/low inside high, the folder of high (layer 2), which is above it"]),
+        ("a higher layer inside a lower one", ["folder low low", "folder high low/high"], []),
+        ("side by side", ["folder low low", "folder mid mid", "folder high high"], []),
+        ("a shared folder", ["folder low shared", "folder high shared"], []),
+        ("a name that only begins like the folder", ["folder low highway", "folder high high"], []),
+        ("peers nested", ["folder high high", "folder peer high/peer"], []),
+    ]
+
+    def test_no_lower_layer_lies_inside_a_higher_ones_folder(self):
+        for name, folders, expected in self.CASES:
+            with self.subTest(name):
+                graph = check_layers.read_graph(LAYERS + folders + [
+                    "target %s STATIC_LIBRARY" % name for name in ("low", "mid", "high", "peer")])
+                self.assertEqual(check_layers.check_nesting(graph, graph.ranks), expected)
+                self.assertEqual([fault for fault in check_layers.check(graph) if " lies in " in fault], expected)
 
 
 # `window` sits below the engine, so that only the headless rule stands between them.

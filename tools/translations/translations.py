@@ -80,8 +80,8 @@ STORED_TEXTS = {
         ("table", "core/files/UTL_commands.cpp", "default_commands", [2])],
     ("app/Installer-f/ins_legacy_screens.cpp", "label"): [
         ("table", "app/Installer-f/ins_legacy_screens.cpp", "s_select_buttons", None)],
-    ("core/ui/legacy/butn_frame.cpp", "mnw.win_title"): [
-        ("table", "core/ui/legacy/wins_table.cpp", "s_window_table", None)],
+    ("core/legacy_widgets/butn_frame.cpp", "mnw.win_title"): [
+        ("table", "core/legacy_widgets/wins_table.cpp", "s_window_table", None)],
     # A step's title is stored in English by its constructor (hooked below) and translated when drawn.
     ("app/Installer-f/ins_wizard_driver.cpp", "step->title"): [],
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/Installer-f/ins_wizard.h"
+#include "core/files/UTL_error.h"
+
+#include <string>
+
+// How the wizards' finish steps report a failed run: the sentence that names the kind of problem and the
+// button that leads to the support page. Main thread, unless said otherwise.
+
+// The support page on the lookup endpoint, offered by the finish steps after a failure.
+static const char* const LOOKUP_INSTALLER_SUPPORT_PATH = "/_lookup_10_/installer_support_330.html";
+
+// The failure report of a finish step for the current frame: draws the "Contact Support" button centred
+// at (500, 300), which opens the support page, and returns `failure_text`, a blank line and the
+// technical problem named by its kind (failure_kind_text of `wizard`'s error code; the wizard's own error
+// text, often a library's English, goes to the log instead).
+std::string dvd_failure_text(const wizard_collection& wizard, const std::string& failure_text);
+
+// What went wrong, named by its kind in the current language, as it fits the sentence "The technical
+// problem was: ..." (no connection, a server error, a full disk, a damaged download ...). A code of no
+// known kind gives "an unexpected error" with its category and value. Any thread.
+std::string failure_kind_text(err_code_t code);

@@ -1,0 +1,9 @@
+#pragma once
+
+// Opening a legacy window: `wins_class::start_win` (with the record `wins` in core/types/hl_wins.h) runs the
+// hook installed here, which applies the window table (core/legacy_widgets/wins_table.h, included for its
+// callers) and resets what the widgets keep per window: the focus ring, the mouse-over help, the open menu
+// and the pointer buttons.
+// Main thread only.
+
+#include "core/legacy_widgets/wins_table.h"

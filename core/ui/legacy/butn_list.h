@@ -1,6 +1,0 @@
-#pragma once
-
-// Drop-down text lists, sliders, scroll bars and the heading dial of the legacy UI, for callers that use
-// both kinds of control.
-#include "core/ui/legacy/butn_slider.h"
-#include "core/ui/legacy/butn_textlist.h"
