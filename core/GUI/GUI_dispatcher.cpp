@@ -4,10 +4,10 @@
 #include "core/GUI/GUI_popup.h"
 #include "core/GUI/GUI_widget.h"
 #include "core/OGL/OGL_draw_context.h"
-#include "core/thread/qtim.h"
-#include "core/types/hl_wins.h"
 #include "core/legacy_widgets/butn_focus.h"
 #include "core/legacy_widgets/mbar.h"
+#include "core/thread/qtim.h"
+#include "core/types/hl_wins.h"
 #include "external/WIN/WIN_app.h"
 
 #include <cmath>
@@ -63,6 +63,17 @@ static gui_widget* recognizer_widget(const gui_gesture_recognizer* recognizer)
     return recognizer->widget;
 }
 
+// The legacy menu bar owns this many pixels along the top of the main window.
+static const int k_menu_strip = 18;
+
+// Presses the legacy UI keeps: over an open menu or pop-up list, and in the menu bar's strip.
+static bool legacy_owns_press(float x, float y)
+{
+    if (mbar.mbar_check_point(int(x), int(y)))
+        return true;
+    return y > float(wins.scr_h - k_menu_strip) && wins.current_id() == WIN_MAIN;
+}
+
 // The controller stack's part of the default links, as the stack installed it.
 static gui_dispatcher_links s_stack_links;
 
@@ -73,6 +84,7 @@ gui_dispatcher_links gui_dispatcher_default_links()
     links.get_top_widget = s_stack_links.get_top_widget;
     links.capture_notice = s_stack_links.capture_notice;
     links.get_popup_focus = gui_get_popup_focus;
+    links.legacy_owns_press = legacy_owns_press;
     links.reset_resettable_gestures = gui_gesture_utils::reset_resettable_gestures;
     links.gesture_wants_finger_event = recognizer_wants;
     links.gesture_inform = recognizer_inform;
@@ -102,8 +114,6 @@ void gui_dispatcher_install_stack_links(bool (*translate_click)(float* x, float*
     }
 }
 
-// The legacy menu bar owns this many pixels along the top of the main window.
-static const int k_menu_strip = 18;
 // A captured press moved further than this from the press point, in pixels, may be given up.
 static const float k_cancel_distance = 5.0f;
 // Two presses this close (each axis, truncated) make a double click.
@@ -512,12 +522,9 @@ static void cancel_drag(int slot)
 
 // ---- Entry points ----
 
-// Presses the legacy UI keeps: over an open menu or pop-up list, and in the menu bar's strip.
-static bool legacy_owns_press(float x, float y)
+static bool legacy_keeps(float x, float y)
 {
-    if (mbar.mbar_check_point(int(x), int(y)))
-        return true;
-    return y > float(wins.scr_h - k_menu_strip) && wins.current_id() == WIN_MAIN;
+    return links_in_force().legacy_owns_press && links_in_force().legacy_owns_press(x, y);
 }
 
 static int press_clicks(int slot, float x, float y, float now, int clicks)
@@ -530,7 +537,7 @@ static int press_clicks(int slot, float x, float y, float now, int clicks)
 
 int gui_event_dispatcher::event_mouse_down(const click_event_info_t& event, int clicks)
 {
-    if (legacy_owns_press(event.x, event.y) || !valid_slot(event.button))
+    if (legacy_keeps(event.x, event.y) || !valid_slot(event.button))
         return 1;
     click_event_info_t translated = event;
     if (!translate(translated.x, translated.y))

@@ -56,6 +56,10 @@ struct gui_dispatcher_links
     void (*capture_notice)(gui_widget* widget, bool pressed) = nullptr;
     // `gui_get_popup_focus`: the popup focus holder, or null.
     gui_widget* (*get_popup_focus)() = nullptr;
+    // Whether the legacy UI keeps a press at the window point: over an open menu or pop-up list of the
+    // legacy menu bar, or in the menu bar's strip along the top of the main window (the real one asks the
+    // menu bar and the window table). Empty: it keeps none.
+    bool (*legacy_owns_press)(float x, float y) = nullptr;
     // `gui_gesture_utils::reset_resettable_gestures`.
     void (*reset_resettable_gestures)() = nullptr;
     // The recognizer's `wants_finger_event`, its four click operations, `is_active`, its delegate (or
@@ -69,8 +73,8 @@ struct gui_dispatcher_links
     gui_widget* (*gesture_widget)(const gui_gesture_recognizer* recognizer) = nullptr;
 };
 
-// The controller stack's translation and top widget, its owners' capture notices, the popup focus and the
-// recognizers' own operations.
+// The controller stack's translation and top widget, its owners' capture notices, the popup focus, the
+// legacy UI's presses and the recognizers' own operations.
 gui_dispatcher_links gui_dispatcher_default_links();
 
 // Sets the controller stack's slots of the default links and of the links in force.
@@ -109,8 +113,8 @@ public:
     static const gui_dispatcher_links& links();
 
     // A press of `event.slot` with `clicks` (the window delegate passes 1; one more for a double click).
-    // Presses over an open legacy menu, in the legacy menu bar's strip along the top of the main window and
-    // of slots (`event.button`) other than 0 and 1 are left to the caller.
+    // Presses that the legacy UI keeps (the `legacy_owns_press` link) and presses of slots (`event.button`)
+    // other than 0 and 1 are left to the caller.
     static int event_mouse_down(const click_event_info_t& event, int clicks);
     // A motion of `event.slot`; arrives for both slots on every motion, pressed or not.
     static int event_mouse_drag(const click_event_info_t& event);
