@@ -74,15 +74,12 @@ static bool legacy_owns_press(float x, float y)
     return y > float(wins.scr_h - k_menu_strip) && wins.current_id() == WIN_MAIN;
 }
 
-// The controller stack's part of the default links, as the stack installed it.
-static gui_dispatcher_links s_stack_links;
-
-gui_dispatcher_links gui_dispatcher_default_links()
+// The dispatcher's own part of the default links. It is a constant, so the records below hold it before
+// anything runs while the program loads, and the controller stack may install its part at any moment of
+// the loading.
+static constexpr gui_dispatcher_links own_links()
 {
     gui_dispatcher_links links;
-    links.translate_click = s_stack_links.translate_click;
-    links.get_top_widget = s_stack_links.get_top_widget;
-    links.capture_notice = s_stack_links.capture_notice;
     links.get_popup_focus = gui_get_popup_focus;
     links.legacy_owns_press = legacy_owns_press;
     links.reset_resettable_gestures = gui_gesture_utils::reset_resettable_gestures;
@@ -94,19 +91,21 @@ gui_dispatcher_links gui_dispatcher_default_links()
     return links;
 }
 
-// The links in force. The controller stack may install its part while the program loads, before or after
-// this file's own statics are set up, so the record is made on first use.
-static gui_dispatcher_links& links_in_force()
+static constexpr gui_dispatcher_links k_own_links = own_links();
+// The default links (the controller stack's slots filled once it installed them) and the links in force.
+static gui_dispatcher_links s_default_links = k_own_links;
+static gui_dispatcher_links s_links = k_own_links;
+
+gui_dispatcher_links gui_dispatcher_default_links()
 {
-    static gui_dispatcher_links s_links = gui_dispatcher_default_links();
-    return s_links;
+    return s_default_links;
 }
 
 void gui_dispatcher_install_stack_links(bool (*translate_click)(float* x, float* y),
                                         gui_widget* (*get_top_widget)(),
                                         void (*capture_notice)(gui_widget* widget, bool pressed))
 {
-    for (gui_dispatcher_links* links : {&s_stack_links, &links_in_force()})
+    for (gui_dispatcher_links* links : {&s_default_links, &s_links})
     {
         links->translate_click = translate_click;
         links->get_top_widget = get_top_widget;
@@ -143,12 +142,12 @@ struct pass_scope
 
 void gui_event_dispatcher::set_links(const gui_dispatcher_links& links)
 {
-    links_in_force() = links;
+    s_links = links;
 }
 
 const gui_dispatcher_links& gui_event_dispatcher::links()
 {
-    return links_in_force();
+    return s_links;
 }
 
 void gui_event_dispatcher::reset_state()
@@ -169,30 +168,29 @@ void gui_event_dispatcher::reset_state()
 
 static bool translate(float& x, float& y)
 {
-    return links_in_force().translate_click && links_in_force().translate_click(&x, &y);
+    return s_links.translate_click && s_links.translate_click(&x, &y);
 }
 
 static gui_widget* top_widget()
 {
-    return links_in_force().get_top_widget ? links_in_force().get_top_widget() : nullptr;
+    return s_links.get_top_widget ? s_links.get_top_widget() : nullptr;
 }
 
 static gui_widget* popup_holder()
 {
-    return links_in_force().get_popup_focus ? links_in_force().get_popup_focus() : nullptr;
+    return s_links.get_popup_focus ? s_links.get_popup_focus() : nullptr;
 }
 
 static void reset_gestures()
 {
-    if (links_in_force().reset_resettable_gestures)
-        links_in_force().reset_resettable_gestures();
+    if (s_links.reset_resettable_gestures)
+        s_links.reset_resettable_gestures();
 }
 
 static bool gestures_linked()
 {
-    return links_in_force().gesture_wants_finger_event && links_in_force().gesture_inform &&
-           links_in_force().gesture_is_active && links_in_force().gesture_delegate &&
-           links_in_force().gesture_widget;
+    return s_links.gesture_wants_finger_event && s_links.gesture_inform && s_links.gesture_is_active &&
+           s_links.gesture_delegate && s_links.gesture_widget;
 }
 
 static bool valid_slot(int slot)
@@ -286,12 +284,12 @@ static gui_widget* get_drop_recursive(gui_widget* widget, float x, float y, int 
 
 void gui_event_dispatcher::set_mouse_focus(int slot, gui_widget* widget)
 {
-    if (links_in_force().capture_notice)
+    if (s_links.capture_notice)
     {
         if (mouse_focus[slot])
-            links_in_force().capture_notice(mouse_focus[slot], false);
+            s_links.capture_notice(mouse_focus[slot], false);
         if (widget)
-            links_in_force().capture_notice(widget, true);
+            s_links.capture_notice(widget, true);
     }
     mouse_focus[slot] = widget;
 }
@@ -351,9 +349,9 @@ void gui_event_dispatcher::get_buttons_for_gesture(const gui_gesture_recognizer*
 static bool inform_one(gui_gesture_recognizer* recognizer, gui_click_phase phase,
                        const click_event_info_t& translated)
 {
-    const bool was_active = links_in_force().gesture_is_active(recognizer);
-    links_in_force().gesture_inform(recognizer, phase, translated);
-    if (gesture_died(recognizer) || !links_in_force().gesture_is_active(recognizer))
+    const bool was_active = s_links.gesture_is_active(recognizer);
+    s_links.gesture_inform(recognizer, phase, translated);
+    if (gesture_died(recognizer) || !s_links.gesture_is_active(recognizer))
         return false;
     if (!was_active)
         gui_event_dispatcher::cancel_mouse_events_by_gesture(recognizer);
@@ -368,7 +366,7 @@ static void collect_gestures(int slot, const click_event_info_t& translated)
     for (gui_widget* widget : gui_event_dispatcher::click_eligible_widgets[slot])
         for (auto it = widget->gesture_recognizers.rbegin(); it != widget->gesture_recognizers.rend(); ++it)
         {
-            const gui_gesture_delegate* delegate = links_in_force().gesture_delegate(*it);
+            const gui_gesture_delegate* delegate = s_links.gesture_delegate(*it);
             if (!delegate || delegate->delegate_says_gesture_should_receive_finger(*it, translated))
                 list.push_back(*it);
         }
@@ -386,7 +384,7 @@ bool gui_event_dispatcher::press_pass(const click_event_info_t& event, const cli
          list.advance())
     {
         gui_gesture_recognizer* recognizer = list.current();
-        if (!links_in_force().gesture_wants_finger_event(recognizer, true, event))
+        if (!s_links.gesture_wants_finger_event(recognizer, true, event))
             gesture_doesnt_want_click(recognizer, event);
         else if (inform_one(recognizer, gui_click_phase_down, translated))
             taken = true;
@@ -404,7 +402,7 @@ void gui_event_dispatcher::follow_pass(gui_click_phase phase, const click_event_
          list.advance())
     {
         gui_gesture_recognizer* recognizer = list.current();
-        if (links_in_force().gesture_wants_finger_event(recognizer, false, event))
+        if (s_links.gesture_wants_finger_event(recognizer, false, event))
             inform_one(recognizer, phase, translated);
         else
             gesture_doesnt_want_click(recognizer, event);
@@ -413,9 +411,9 @@ void gui_event_dispatcher::follow_pass(gui_click_phase phase, const click_event_
 
 bool gui_event_dispatcher::gesture_can_begin_in_hierarchy(const gui_gesture_recognizer* recognizer)
 {
-    if (!links_in_force().gesture_widget)
+    if (!s_links.gesture_widget)
         return true;
-    const gui_widget* own = links_in_force().gesture_widget(recognizer);
+    const gui_widget* own = s_links.gesture_widget(recognizer);
     std::vector<int> slots;
     get_buttons_for_gesture(recognizer, slots);
     for (int slot : slots)
@@ -430,10 +428,10 @@ bool gui_event_dispatcher::gesture_can_begin_in_hierarchy(const gui_gesture_reco
 
 static bool pair_allowed(const gui_gesture_recognizer* recognizer, const gui_gesture_recognizer* other)
 {
-    const gui_gesture_delegate* mine = links_in_force().gesture_delegate(recognizer);
+    const gui_gesture_delegate* mine = s_links.gesture_delegate(recognizer);
     if (mine && mine->delegate_says_gesture_can_run_simultaneously(recognizer, other))
         return true;
-    const gui_gesture_delegate* theirs = links_in_force().gesture_delegate(other);
+    const gui_gesture_delegate* theirs = s_links.gesture_delegate(other);
     return theirs && theirs->delegate_says_gesture_can_run_simultaneously(other, recognizer);
 }
 
@@ -446,8 +444,7 @@ bool gui_event_dispatcher::gesture_is_first_or_can_run_simultaneously(
     get_buttons_for_gesture(recognizer, slots);
     for (int slot : slots)
         for (const gui_gesture_recognizer* other : click_eligible_gestures[slot])
-            if (other != recognizer && links_in_force().gesture_is_active(other) &&
-                !pair_allowed(recognizer, other))
+            if (other != recognizer && s_links.gesture_is_active(other) && !pair_allowed(recognizer, other))
                 return false;
     return true;
 }
@@ -524,7 +521,7 @@ static void cancel_drag(int slot)
 
 static bool legacy_keeps(float x, float y)
 {
-    return links_in_force().legacy_owns_press && links_in_force().legacy_owns_press(x, y);
+    return s_links.legacy_owns_press && s_links.legacy_owns_press(x, y);
 }
 
 static int press_clicks(int slot, float x, float y, float now, int clicks)

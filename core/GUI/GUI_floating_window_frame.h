@@ -52,9 +52,10 @@ public:
 //
 // Its parent is the window manager's host widget and its only child the content's root widget. It belongs
 // to its window record (the record's root widget) and must not outlive it: every operation reads the
-// settings of its content controller's window from the host. The press, drag and cursor handlers eat everything that reaches
-// the frame. While dragging, the pointer is clamped to the screen shrunk by 10 pixels at the left, bottom
-// and right and by 28 at the top, so the top border stays within reach; no minimum size is kept.
+// settings of its content controller's window from the host. The press, drag and cursor handlers eat
+// everything that reaches the frame. While dragging, the pointer is clamped to the screen shrunk by 10
+// pixels at the left, bottom and right and by 28 at the top, so the top border stays within reach; no
+// minimum size is kept.
 //
 // Main thread only. Nothing is reported.
 class gui_floating_window_frame : public gui_widget
