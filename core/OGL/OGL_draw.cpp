@@ -67,10 +67,11 @@ static void quad_vertices(float x1, float y1, float x2, float y2)
     OGL_Vertex2f(x2, y1);
 }
 
-void OGL_fillrect(int colour, float alpha, float x, float y, float width, float height)
+// Hands the recorder a rectangle's draw of `kind` (filled or framed) at window point (x, y).
+static void record_rect(draw_kind kind, int colour, float alpha, float x, float y, float width, float height)
 {
     draw_record record;
-    record.kind = DRAW_RECT;
+    record.kind = kind;
     record.colour = colour;
     record.alpha = alpha;
     record.x = x;
@@ -78,6 +79,11 @@ void OGL_fillrect(int colour, float alpha, float x, float y, float width, float 
     record.width = width;
     record.height = height;
     OGL_record_draw(record);
+}
+
+void OGL_fillrect(int colour, float alpha, float x, float y, float width, float height)
+{
+    record_rect(DRAW_RECT, colour, alpha, x, y, width, height);
     if (!can_draw())
         return;
     x += wins.win_x;
@@ -89,15 +95,7 @@ void OGL_fillrect(int colour, float alpha, float x, float y, float width, float 
 
 void OGL_framerect(int colour, float alpha, float x, float y, float width, float height)
 {
-    draw_record record;
-    record.kind = DRAW_FRAMERECT;
-    record.colour = colour;
-    record.alpha = alpha;
-    record.x = x;
-    record.y = y;
-    record.width = width;
-    record.height = height;
-    OGL_record_draw(record);
+    record_rect(DRAW_FRAMERECT, colour, alpha, x, y, width, height);
     if (!can_draw())
         return;
     const double ox = double(wins.win_x) + 0.5, oy = double(wins.win_y) + 0.5;

@@ -119,21 +119,25 @@ void report_refusal(float target)
 
 // Appends random middle choices while even the longest choice would leave the spelling short of
 // `target`; returns the seed reached. Stops when an append no longer lengthens the spelling (the float
-// total has outgrown the choices). False, with the appends made so far still in place, when the appends
-// would use more than `room`.
+// total has outgrown the choices). When the appends would use more than `room`, puts the spelling back as it
+// was before the pick, reports the refusal and answers false.
 template <typename Spelling>
 bool fill_towards(const std::vector<Spelling>& choices, float target, Spelling& spelling, int& seed,
-                  size_t& room)
+                  size_t& room, const spelling_state& before)
 {
     while (target > length_of(choices.back()) + length_of(spelling))
     {
-        const float before = length_of(spelling);
+        const float length = length_of(spelling);
         const Spelling& choice = choices[middle_choice(choices.size(), seed)];
         if (!take_room(choice, room))
+        {
+            put_back(spelling, before);
+            report_refusal(target);
             return false;
+        }
         append(spelling, choice);
         ++seed;
-        if (!(length_of(spelling) > before))
+        if (!(length_of(spelling) > length))
             break;
     }
     return true;
@@ -293,12 +297,8 @@ void UTL_pick_spelling(const std::vector<UTL_spelling_t>& choices, float target,
         return;
     const spelling_state before = state_of(spelling);
     size_t room = UTL_spelling_max_tiles;
-    if (!fill_towards(choices, target, spelling, seed, room))
-    {
-        put_back(spelling, before);
-        report_refusal(target);
+    if (!fill_towards(choices, target, spelling, seed, room, before))
         return;
-    }
     const UTL_spelling_t* best = closest_choice(choices, target, spelling.total);
     if (best && !append_within(spelling, *best, room, before, target))
         return;
@@ -313,12 +313,8 @@ void UTL_pick_spelling(const std::vector<UTL_spelling_slop_t>& choices, float ta
         return;
     const spelling_state before = state_of(spelling);
     size_t room = UTL_spelling_max_tiles;
-    if (!fill_towards(choices, target, spelling, seed, room))
-    {
-        put_back(spelling, before);
-        report_refusal(target);
+    if (!fill_towards(choices, target, spelling, seed, room, before))
         return;
-    }
     const float lo = spelling.min_total, hi = spelling.max_total;
     std::vector<const UTL_spelling_slop_t*> fitting;
     for (const UTL_spelling_slop_t& choice : choices)

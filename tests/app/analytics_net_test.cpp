@@ -13,6 +13,7 @@
 #include "core/types/UTL_analytics_consent.h"
 #include "core/types/UTL_settings.h"
 #include "core/types/hl_globals.h"
+#include "tests/app/analytics_id_support.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
@@ -124,16 +125,6 @@ protected:
 
 FaultServer* analytics_net::s_collector = nullptr;
 
-std::string kept_client_id()
-{
-    std::string folder;
-    get_OS_abs_path(os_dir_prefs, folder);
-    std::ifstream in(folder + "analytics_client_id.txt");
-    std::string id;
-    std::getline(in, id);
-    return id;
-}
-
 TEST_F(analytics_net, SessionStartsAtStartUpAndAnOptOutHoldsAtTheNextStart)
 {
     ins_analytics_startup();
@@ -142,10 +133,10 @@ TEST_F(analytics_net, SessionStartsAtStartUpAndAnOptOutHoldsAtTheNextStart)
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].content_type, "application/x-www-form-urlencoded");
     EXPECT_EQ(got[0].user_agent, UTL_http_user_agent());
-    EXPECT_EQ(got[0].body, "v=1&tid=UA-00000000-1&cid=" + kept_client_id() +
+    EXPECT_EQ(got[0].body, "v=1&tid=UA-00000000-1&cid=" + analytics_kept_client_id() +
                                "&an=Nimbrel&av=Nimbrel%20Demo%20Installer%203.34r1&vp=800x600&ul=en&sr=0x0" +
                                SESSION_START_TAIL);
-    EXPECT_EQ(kept_client_id().size(), 36u);
+    EXPECT_EQ(analytics_kept_client_id().size(), 36u);
 
     // The user unticks the box on the licence step: nothing leaves any more.
     stg[STG_SEND_ANALYTICS] = 0;

@@ -10,6 +10,7 @@
 #include "core/types/UTL_analytics_consent.h"
 #include "core/types/hl_globals.h"
 #include "tests/app/analytics_catcher.h"
+#include "tests/app/analytics_id_support.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_watchdog.h"
 
@@ -32,16 +33,9 @@ const char* const KNOWN_ID = "0f0e0d0c-0b0a-4908-8706-050403020100";
 const std::string PREFIX =
     std::string("v=1&tid=UA-00000000-1&cid=") + KNOWN_ID + "&an=&av=&vp=800x600&ul=en&sr=0x0";
 
-std::string client_id_path()
-{
-    std::string folder;
-    get_OS_abs_path(os_dir_prefs, folder);
-    return folder + "analytics_client_id.txt";
-}
-
 void write_client_id(const std::string& text)
 {
-    std::ofstream(client_id_path()) << text;
+    std::ofstream(analytics_id_file()) << text;
 }
 
 class analytics : public testing::Test
@@ -414,7 +408,7 @@ TEST_F(analytics, TheUsageBoxKeepsTheChoiceAndStartsTheSession)
 
 TEST_F(analytics, ClientIdIsMadeOnceAndKeptPrivate)
 {
-    const std::string path = client_id_path();
+    const std::string path = analytics_id_file();
     std::remove(path.c_str());
     const std::string id = analytics_client_id();
     ASSERT_EQ(id.size(), 36u);
@@ -454,7 +448,7 @@ TEST_F(analytics, PlantedClientIdFilesAreNeitherFollowedNorWaitedOn)
         const char* label;
         kind_t kind;
     } cases[] = {{"fifo", FIFO}, {"link_to_dev_zero", LINK_TO_ZERO}, {"link_to_an_id", LINK_TO_AN_ID}};
-    const std::string path = client_id_path();
+    const std::string path = analytics_id_file();
     const test_temp_dir elsewhere("client_id_elsewhere");
     const std::string victim = elsewhere + "id.txt";
     for (const auto& c : cases)

@@ -126,17 +126,8 @@ TEST_F(disc_helpers, RowOutsideTheTableIsNeverAvailable)
 // then accepted only when the disc holding its payload is mounted.
 TEST_F(disc_helpers, ScansADiscSetAndWaitsForEachDisc)
 {
-    const test_temp_dir tree("tree");
-    test_put_file(tree, "a.txt", "first file");
-    test_put_file(tree, "sub dir/b.txt", "second file");
-    test_put_file(tree, "c.txt", "third file");
     const test_temp_dir set("set");
-    std::string output;
-    ASSERT_EQ(test_mkrelease({tree, "--release-dir", "rel_1040", "--release", "1040", "--disc", set,
-                              "--disc-size", "1", "--lang", "en"},
-                             &output),
-              0)
-        << output;
+    ASSERT_TRUE(test_make_disc_set(set));
     dvd_search_places places;
     places.mount_table = m_dir + "mtab";
     ASSERT_TRUE(test_write_file(places.mount_table, "/dev/sr0 " + set + "disc1 iso9660 ro 0 0\n"));

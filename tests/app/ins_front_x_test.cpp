@@ -27,6 +27,7 @@
 #include "core/ui/hl_window.h"
 #include "core/legacy_widgets/butn.h"
 #include "external/WIN/WIN_window.h"
+#include "tests/app/analytics_id_support.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
@@ -237,16 +238,6 @@ void click(x_input& input, float x, float y)
     ASSERT_TRUE(frames_until([] { return mnw.held[0] == 0; })) << "the release reached the frame";
 }
 
-std::string kept_client_id()
-{
-    std::string folder;
-    get_OS_abs_path(os_dir_prefs, folder);
-    std::ifstream in(folder + "analytics_client_id.txt");
-    std::string id;
-    std::getline(in, id);
-    return id;
-}
-
 TEST(WizardFrontUnderX, LicenceInformationPickDestinationWithTheSessionStartHit)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -382,7 +373,7 @@ TEST(WizardFrontUnderX, LicenceInformationPickDestinationWithTheSessionStartHit)
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].content_type, "application/x-www-form-urlencoded");
     EXPECT_EQ(posts[0].user_agent, UTL_http_user_agent());
-    EXPECT_EQ(posts[0].body, "v=1&tid=UA-00000000-1&cid=" + kept_client_id() +
+    EXPECT_EQ(posts[0].body, "v=1&tid=UA-00000000-1&cid=" + analytics_kept_client_id() +
                                  "&an=Nimbrel&av=Nimbrel%20Demo%20Installer%203.34r1&vp=800x600&ul=en&sr=" +
                                  analytics_form_encode(get_monitor_res()) + SESSION_START_TAIL);
 

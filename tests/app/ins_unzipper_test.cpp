@@ -6,6 +6,7 @@
 #include "core/engine/ins_run.h"
 #include "core/engine/ins_unzipper.h"
 #include "tests/app/stage_test_support.h"
+#include "tests/support/test_log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,16 +25,6 @@ const err_code_t k_zip_crc = 0x5FFFFF97;
 const err_code_t k_short_read = 0x50004E22;
 const err_code_t k_refused_size = 0x5FFFFF99;
 const char* const k_url = "http://127.0.0.1/demo/payload";
-
-std::string log_text()
-{
-    std::vector<std::string> lines;
-    nimbrel_log_get_line_range(0, nimbrel_log_get_line_count(log_line_size), log_line_size, lines);
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
 
 class decompressor : public testing::Test
 {
@@ -257,7 +248,7 @@ TEST_F(decompressor, PayloadsThatAreNoArchive)
         EXPECT_EQ(decoded->err.subject, k_url) << one.label;
         EXPECT_TRUE(decoded->files.empty()) << one.label;
     }
-    EXPECT_NE(log_text().find(std::string(k_url) + ": Original DL blob size: 0"), std::string::npos);
+    EXPECT_NE(test_log_text().find(std::string(k_url) + ": Original DL blob size: 0"), std::string::npos);
 }
 
 TEST_F(decompressor, AnEmptiedPayloadIsNamedByTheAddressItsReaderTried)

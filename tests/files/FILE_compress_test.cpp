@@ -214,34 +214,41 @@ INSTANTIATE_TEST_SUITE_P(zip_member_read, zip_member_read,
                                          member_case{"large_deflated", 300000, Z_DEFLATED}),
                          [](const testing::TestParamInfo<member_case>& param) { return param.param.label; });
 
+// Members whose header claims a size or a checksum the bytes do not have, and the error each must end in.
+struct forged_case
+{
+    const char* label;
+    int method;
+    long long claimed_size;
+    long long claimed_crc;
+    err_code_t expected;
+};
+const forged_case k_forged_cases[] = {
+    {"crc stored", 0, -1, 12345, k_zip_crc},
+    {"crc deflated", Z_DEFLATED, -1, 12345, k_zip_crc},
+    {"huge deflated", Z_DEFLATED, 1LL << 40, -1, k_zip_bad_file},
+    {"larger than stored bytes", 0, 5001, -1, k_zip_bad_file},
+    {"deflate stream shorter than announced", Z_DEFLATED, 6000, -1, k_zip_short_read},
+    {"deflate stream longer than announced", Z_DEFLATED, 4000, -1, k_zlib_data},
+};
+
+// The 5000 pattern bytes as a member "m.bin" whose header claims what `forged` says.
+static test_archive_member forged_member(const forged_case& forged)
+{
+    test_archive_member member = file_member("m.bin", pattern_bytes(5000), forged.method);
+    member.claimed_size = forged.claimed_size;
+    member.claimed_crc = forged.claimed_crc;
+    return member;
+}
+
 // A forged header must end in a clean error, and a size that could never be real is refused before any
 // buffer of that size is allocated (it would otherwise fail as out of memory, not as a bad archive).
 TEST(zip_member_read, ForgedMembersAreRefused)
 {
-    const std::string bytes = pattern_bytes(5000);
-    struct forged_case
+    for (const forged_case& one : k_forged_cases)
     {
-        const char* label;
-        int method;
-        long long claimed_size;
-        long long claimed_crc;
-        err_code_t expected;
-    };
-    const forged_case cases[] = {
-        {"crc stored", 0, -1, 12345, k_zip_crc},
-        {"crc deflated", Z_DEFLATED, -1, 12345, k_zip_crc},
-        {"huge deflated", Z_DEFLATED, 1LL << 40, -1, k_zip_bad_file},
-        {"larger than stored bytes", 0, 5001, -1, k_zip_bad_file},
-        {"deflate stream shorter than announced", Z_DEFLATED, 6000, -1, k_zip_short_read},
-        {"deflate stream longer than announced", Z_DEFLATED, 4000, -1, k_zlib_data},
-    };
-    for (const forged_case& one : cases)
-    {
-        test_archive_member member = file_member("m.bin", bytes, one.method);
-        member.claimed_size = one.claimed_size;
-        member.claimed_crc = one.claimed_crc;
         std::string content;
-        EXPECT_EQ(read_first_member(test_make_zip({member}), content), one.expected) << one.label;
+        EXPECT_EQ(read_first_member(test_make_zip({forged_member(one)}), content), one.expected) << one.label;
     }
 }
 
@@ -360,29 +367,11 @@ INSTANTIATE_TEST_SUITE_P(zip_every_way, zip_every_way,
 TEST(zip_every_way, ForgedAndCorruptMembersAreRefusedAlike)
 {
     const std::string bytes = pattern_bytes(5000);
-    struct forged_case
-    {
-        const char* label;
-        int method;
-        long long claimed_size;
-        long long claimed_crc;
-        err_code_t expected;
-    };
-    const forged_case cases[] = {
-        {"crc stored", 0, -1, 12345, k_zip_crc},
-        {"crc deflated", Z_DEFLATED, -1, 12345, k_zip_crc},
-        {"huge deflated", Z_DEFLATED, 1LL << 40, -1, k_zip_bad_file},
-        {"larger than stored bytes", 0, 5001, -1, k_zip_bad_file},
-        {"deflate stream shorter than announced", Z_DEFLATED, 6000, -1, k_zip_short_read},
-        {"deflate stream longer than announced", Z_DEFLATED, 4000, -1, k_zlib_data},
-    };
     for (const bool zip64 : {false, true})
     {
-        for (const forged_case& one : cases)
+        for (const forged_case& one : k_forged_cases)
         {
-            test_archive_member member = file_member("m.bin", bytes, one.method);
-            member.claimed_size = one.claimed_size;
-            member.claimed_crc = one.claimed_crc;
+            test_archive_member member = forged_member(one);
             member.zip64 = zip64;
             std::string content;
             zip_member described;

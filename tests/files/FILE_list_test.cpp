@@ -5,6 +5,7 @@
 #include "core/thread/UTL_log.h"
 #include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"
+#include "tests/files/app_folder_support.h"
 #include "tests/support/test_support.h"
 
 #include <sys/stat.h>
@@ -31,23 +32,9 @@ public:
 };
 static testing::Environment* const s_log_environment = testing::AddGlobalTestEnvironment(new log_environment);
 
-// A private application folder with `case_sensitive` on; both globals are restored afterwards.
-class FILE_list_app : public testing::Test
+class FILE_list_app : public private_app_folder
 {
 protected:
-    void SetUp() override
-    {
-        m_saved_app_path = app_path;
-        m_saved_case = case_sensitive;
-        app_path = m_app;
-        case_sensitive = 1;
-    }
-    void TearDown() override
-    {
-        app_path = m_saved_app_path;
-        case_sensitive = m_saved_case;
-    }
-
     // Creates the entries below the application folder: names ending in "/" are folders.
     void make(std::initializer_list<const char*> entries)
     {
@@ -72,11 +59,6 @@ protected:
             result.emplace_back(names[i], kinds[i]);
         return result;
     }
-
-private:
-    const test_temp_dir m_app{"app"};
-    std::string m_saved_app_path;
-    int m_saved_case = 0;
 };
 
 TEST_F(FILE_list_app, HiddenEntriesDependOnTheFilter)

@@ -2,6 +2,7 @@
 #include "core/files/FILE_paths.h"
 
 #include "core/ui/hl_init.h"
+#include "tests/files/app_folder_support.h"
 #include "tests/support/test_support.h"
 
 #include <dirent.h>
@@ -14,29 +15,11 @@
 #include <string>
 #include <vector>
 
-// A private application folder with `case_sensitive` on; both globals are restored afterwards.
-class FILE_paths_app : public testing::Test
+class FILE_paths_app : public private_app_folder
 {
 protected:
-    void SetUp() override
-    {
-        m_saved_app_path = app_path;
-        m_saved_case = case_sensitive;
-        app_path = m_app;
-        case_sensitive = 1;
-    }
-    void TearDown() override
-    {
-        app_path = m_saved_app_path;
-        case_sensitive = m_saved_case;
-    }
     void make_dir(const std::string& relative) { ASSERT_EQ(mkdir((app_path + relative).c_str(), 0755), 0); }
     void make_file(const std::string& relative) { ASSERT_TRUE(test_write_file(app_path + relative, "x")); }
-
-private:
-    const test_temp_dir m_app{"app"};
-    std::string m_saved_app_path;
-    int m_saved_case = 0;
 };
 
 TEST_F(FILE_paths_app, RelativePathsLieBelowTheApplicationFolder)

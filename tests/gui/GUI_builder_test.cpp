@@ -409,10 +409,7 @@ protected:
     void SetUp() override
     {
         widget_images::SetUp();
-        const gui_theme& t = g_pln_theme;
-        for (const char* name : {t.scroll_btn_v, t.scroll_btn_h, t.scrollbar_v, t.scrollbar_h,
-                                 t.scrollbar_thumb_v, t.scrollbar_thumb_h, t.scrollbar_corner})
-            sheet(name, 16, 16);
+        scroll_sheets();
         sheet("handle.png", k_handle_w, k_handle_h);
     }
     static constexpr int k_handle_w = 20;

@@ -6,12 +6,12 @@
 // row of tabs with the other page hidden, and the edit field, dropdown and slider under the side column's
 // blocks, the slider at its minimum with no fill.
 #include "core/TEX/colr.h"
+#include "tests/gui/gallery_colours_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_form_screen.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
 #include <cstdio>
@@ -28,30 +28,14 @@ using box_t = std::array<int, 4>;
 using rgb_t = std::array<int, 3>;
 
 // An RGB picture with rows from the bottom, so that (x, y) are window pixels with y up.
-struct rgb_picture
+struct rgb_picture : gallery_rgb_picture
 {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
     rgb_t at(int x, int y) const
     {
-        const unsigned char* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        const unsigned char* p = pixel(x, y);
         return {p[0], p[1], p[2]};
     }
 };
-
-bool read_png(const std::string& path, rgb_picture& out)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    out.width = int(image.width);
-    out.height = int(image.height);
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, out.rgb.data(), -int(PNG_IMAGE_ROW_STRIDE(image)),
-                                 nullptr) != 0;
-}
 
 // Within 2 per channel: colours such as 0.75 land on either side of a half step.
 bool near(const rgb_t& got, const rgb_t& want)
@@ -113,7 +97,7 @@ protected:
         program_run run({"--lang=en", "--screen", "form", "--png", png, "--tree"}, {},
                         program_path("nim_gui_gallery"));
         ASSERT_EQ(run.wait(), 0) << run.err();
-        ASSERT_TRUE(read_png(png, m_picture));
+        ASSERT_TRUE(gallery_read_rgb_png(png, m_picture));
         ASSERT_EQ(m_picture.width, 800);
         ASSERT_EQ(m_picture.height, 600);
         m_boxes = boxes_by_id(run.out());

@@ -14,12 +14,11 @@
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/gui/gallery_window_fixture.h"
+#include "tests/gui/gallery_colours_fixture.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_choices_screen.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <GL/gl.h>
 
@@ -36,48 +35,6 @@
 
 namespace
 {
-
-using rgb = std::array<int, 3>;
-
-// An RGBA picture with rows from the bottom, so that (x, y) are texels with y up.
-struct rgba_picture : gallery_rgba_picture
-{
-    rgb at(int x, int y) const
-    {
-        const unsigned char* p = gallery_rgba_picture::at(x, y);
-        return {p[0], p[1], p[2]};
-    }
-};
-
-rgba_picture read_sheet(const std::string& name)
-{
-    rgba_picture out;
-    gallery_read_png(gallery_sheet_path(name), out);
-    return out;
-}
-
-// The window's pixel at (x, y), y up, as the last frame drew it.
-rgb shown_at(int x, int y)
-{
-    gallery_one_frame();
-    glFinish();
-    unsigned char p[4] = {0, 0, 0, 0};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
-}
-
-bool near(const rgb& a, const rgb& b)
-{
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(a[c] - b[c]) > 3)
-            return false;
-    return true;
-}
-
-std::string text(const rgb& c)
-{
-    return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
-}
 
 class choices_window : public testing::Test
 {
@@ -130,11 +87,12 @@ TEST_F(choices_window, TheListOpensBelowTheDropdownAnItemIsChosenAndTheListClose
 {
     auto* dropdown = widget<gui_dropdown>(gallery_dropdown_id);
     ASSERT_NE(dropdown, nullptr);
-    const rgba_picture items = read_sheet("button_rad_v11_dropdown.png");
+    const gallery_sheet items = gallery_read_sheet("button_rad_v11_dropdown.png");
     ASSERT_EQ(items.height, 4 * 24);
     const int* box = gallery_dropdown_box;
     const int band_bottom = box[1] + (box[3] - box[1] - gui_resource_y("dropdown.png")) / 2;
-    EXPECT_EQ(shown_at(box[0] + 4, band_bottom - 30), (rgb{0, 0, 0})) << "nothing below the dropdown yet";
+    EXPECT_EQ(gallery_shown_at(box[0] + 4, band_bottom - 30), (gallery_rgb{0, 0, 0}))
+        << "nothing below the dropdown yet";
 
     click_at(float(box[0] + box[2]) / 2, float(box[1] + box[3]) / 2);
     ASSERT_TRUE(gallery_frames_until([&] { return dropdown->popup_open; }));
@@ -154,10 +112,10 @@ TEST_F(choices_window, TheListOpensBelowTheDropdownAnItemIsChosenAndTheListClose
     {
         int item[4];
         list->get_nth_child(n)->get_bounds(item);
-        const rgb expected = items.at(4, (n == 0 ? 2 : 0) * 24 + 12);
-        const rgb shown = shown_at(item[0] + 4, (item[1] + item[3]) / 2);
-        EXPECT_TRUE(near(shown, expected))
-            << "item " << n << " shows " << text(shown) << " not " << text(expected);
+        const gallery_rgb expected = items.at(4, (n == 0 ? 2 : 0) * 24 + 12);
+        const gallery_rgb shown = gallery_shown_at(item[0] + 4, (item[1] + item[3]) / 2);
+        EXPECT_TRUE(gallery_near(shown, expected))
+            << "item " << n << " shows " << gallery_rgb_text(shown) << " not " << gallery_rgb_text(expected);
     }
 
     click_at(float(last[0] + last[2]) / 2, float(last[1] + last[3]) / 2);
@@ -165,7 +123,8 @@ TEST_F(choices_window, TheListOpensBelowTheDropdownAnItemIsChosenAndTheListClose
     EXPECT_EQ(m_screen->selected, 2);
     EXPECT_EQ(gui_get_popup_focus(), nullptr);
     gallery_frames_for(30);
-    EXPECT_EQ(shown_at(last[0] + 4, (last[1] + last[3]) / 2), (rgb{0, 0, 0})) << "the list is gone";
+    EXPECT_EQ(gallery_shown_at(last[0] + 4, (last[1] + last[3]) / 2), (gallery_rgb{0, 0, 0}))
+        << "the list is gone";
     EXPECT_EQ(m_screen->selected, 2);
 }
 
@@ -250,10 +209,11 @@ TEST_F(choices_window, ASliderDragLandsOnADetent)
     gallery_frames_for(30);
     slider->get_thumb_bounds(thumb);
     EXPECT_NEAR(float(thumb[0]), float(track[0]) - slider->inset * along + 7 * unit, 1.0f);
-    const rgba_picture sheet = read_sheet("slider_thumb.png");
-    const rgb expected = sheet.at(sheet.width / 2, sheet.height / 4);
-    const rgb shown = shown_at((thumb[0] + thumb[2]) / 2, (thumb[1] + thumb[3]) / 2);
-    EXPECT_TRUE(near(shown, expected)) << text(shown) << " not " << text(expected);
+    const gallery_sheet sheet = gallery_read_sheet("slider_thumb.png");
+    const gallery_rgb expected = sheet.at(sheet.width / 2, sheet.height / 4);
+    const gallery_rgb shown = gallery_shown_at((thumb[0] + thumb[2]) / 2, (thumb[1] + thumb[3]) / 2);
+    EXPECT_TRUE(gallery_near(shown, expected))
+        << gallery_rgb_text(shown) << " not " << gallery_rgb_text(expected);
 }
 
 } // namespace

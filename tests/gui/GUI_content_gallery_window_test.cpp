@@ -5,13 +5,13 @@
 // that shows its current page in its box (the page's check box in front of its background) and clips its
 // neighbours away.
 #include "tests/gui/editor_text_support.h"
+#include "tests/gui/gallery_colours_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/x_program.h"
 #include "tools/art/nim_art_layout.h"
 #include "tools/gallery/gallery_content_screens.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,13 +22,11 @@ namespace
 {
 
 // An RGB picture with rows from the bottom, so that (x, y) are window pixels with y up.
-struct rgb_picture
+struct rgb_picture : gallery_rgb_picture
 {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
     unsigned at(int x, int y) const
     {
-        const unsigned char* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        const unsigned char* p = pixel(x, y);
         return unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2];
     }
     // Pixels in [x1, x2) x [y1, y2) brighter than the cleared window.
@@ -41,20 +39,6 @@ struct rgb_picture
         return n;
     }
 };
-
-bool read_png(const std::string& path, rgb_picture& out)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    out.width = int(image.width);
-    out.height = int(image.height);
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, out.rgb.data(), -int(PNG_IMAGE_ROW_STRIDE(image)),
-                                 nullptr) != 0;
-}
 
 class ContentGallery : public testing::Test
 {
@@ -69,7 +53,7 @@ protected:
         const std::string png = m_dir + (screen + ".png");
         program_run run({"--lang=en", "--screen", screen, "--png", png}, {}, program_path("nim_gui_gallery"));
         ASSERT_EQ(run.wait(), 0) << run.err();
-        ASSERT_TRUE(read_png(png, m_picture));
+        ASSERT_TRUE(gallery_read_rgb_png(png, m_picture));
         ASSERT_EQ(m_picture.width, 800);
         ASSERT_EQ(m_picture.height, 600);
     }

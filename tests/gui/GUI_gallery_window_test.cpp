@@ -9,6 +9,7 @@
 #include "core/OGL/OGL_draw_context.h"
 #include "core/thread/qtim.h"
 #include "core/types/hl_wins.h"
+#include "tests/gui/gallery_colours_fixture.h"
 #include "tests/ogl/OGL_mesa_window_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/x_program.h"
@@ -16,7 +17,6 @@
 #include "tools/gallery/gallery_widgets.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,33 +28,16 @@ namespace
 {
 
 // An RGB picture with rows from the bottom, so that (x, y) are window pixels with y up.
-struct rgb_picture
+struct rgb_picture : gallery_rgb_picture
 {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
     unsigned at(int x, int y) const
     {
         if (x < 0 || y < 0 || x >= width || y >= height)
             return 0xFFFFFFFFu;
-        const unsigned char* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        const unsigned char* p = pixel(x, y);
         return unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2];
     }
 };
-
-bool read_png(const std::string& path, rgb_picture& out)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    out.width = int(image.width);
-    out.height = int(image.height);
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    // A negative stride stores the file's top row last: rows from the bottom.
-    return png_image_finish_read(&image, nullptr, out.rgb.data(), -int(PNG_IMAGE_ROW_STRIDE(image)),
-                                 nullptr) != 0;
-}
 
 unsigned packed(const float rgb[3])
 {
@@ -98,7 +81,7 @@ TEST(GalleryProgram, DrawsTheSwatchesScreenWhereItsLayoutPutsThem)
     program_run run({"--lang=en", "--screen", "swatches", "--png", png}, {}, program_path("nim_gui_gallery"));
     ASSERT_EQ(run.wait(), 0) << run.err();
     rgb_picture picture;
-    ASSERT_TRUE(read_png(png, picture));
+    ASSERT_TRUE(gallery_read_rgb_png(png, picture));
     ASSERT_EQ(picture.width, 800);
     ASSERT_EQ(picture.height, 600);
     for (const auto& [x, y] : probe_points())
@@ -128,7 +111,7 @@ TEST(GalleryProgram, DrawsTheContainersScreenWhereItsLayoutPutsThem)
                     program_path("nim_gui_gallery"));
     ASSERT_EQ(run.wait(), 0) << run.err();
     rgb_picture picture;
-    ASSERT_TRUE(read_png(png, picture));
+    ASSERT_TRUE(gallery_read_rgb_png(png, picture));
     ASSERT_EQ(picture.width, 800);
     ASSERT_EQ(picture.height, 600);
 

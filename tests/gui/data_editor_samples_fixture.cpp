@@ -290,3 +290,16 @@ sample_node* sample_find(sample_node& node, std::string const& name)
             return found;
     return nullptr;
 }
+
+std::string sample_tree_text(sample_node const& node)
+{
+    std::string out;
+    for (size_t i = 0; i < node.children.size(); ++i)
+    {
+        sample_node const& child = *node.children[i];
+        out += (i == 0 ? "" : ",") + child.name;
+        if (child.is_group)
+            out += "[" + sample_tree_text(child) + "]";
+    }
+    return out;
+}

@@ -94,3 +94,6 @@ void sample_tree_register(gui_hierarchy_table_interface* table, void* tree);
 std::vector<std::string> sample_child_names(sample_node const& node);
 // The first node of that name, depth first; null when none.
 sample_node* sample_find(sample_node& node, std::string const& name);
+// The whole tree below `node` as text, groups' children in brackets:
+// "lights[sun,moon],ground,props[crate,barrel,fence]".
+std::string sample_tree_text(sample_node const& node);

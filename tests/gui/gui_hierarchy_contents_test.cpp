@@ -17,20 +17,6 @@ const long k_pre_msg = 100;
 const long k_post_msg = 101;
 const long k_extra_msg = 102;
 
-// The whole tree as text, groups' children in brackets: "lights[sun,moon],ground,props[...]".
-std::string tree_text(sample_node const& node)
-{
-    std::string out;
-    for (size_t i = 0; i < node.children.size(); ++i)
-    {
-        sample_node const& child = *node.children[i];
-        out += (i == 0 ? "" : ",") + child.name;
-        if (child.is_group)
-            out += "[" + tree_text(child) + "]";
-    }
-    return out;
-}
-
 // Records the selection broadcasts (decoding their record during the call) and the change postcards with
 // the tree and the row count seen at that moment.
 class hierarchy_log : public UTL_listener
@@ -45,7 +31,7 @@ public:
             return;
         }
         changes.push_back(message);
-        trees.push_back(tree_text(*root));
+        trees.push_back(sample_tree_text(*root));
         row_counts.push_back(contents != nullptr ? contents->get_num_rows() : -1);
     }
     void clear()
@@ -236,16 +222,16 @@ TEST_F(hierarchy, CommandsAreOfferedOnlyWhereTheyCanRun)
     contents.do_add_now();
     contents.do_dupe_now();
     EXPECT_TRUE(log.changes.empty());
-    EXPECT_EQ(tree_text(tree.root), "lights[sun,moon],ground,props[crate,barrel,fence]");
+    EXPECT_EQ(sample_tree_text(tree.root), "lights[sun,moon],ground,props[crate,barrel,fence]");
 }
 
 TEST_F(hierarchy, AddingToTheRootSelectsTheNewChildBetweenTheTwoPostcards)
 {
     contents.do_add_now();
-    EXPECT_EQ(tree_text(tree.root), "lights[sun,moon],ground,props[crate,barrel,fence],new 1");
+    EXPECT_EQ(sample_tree_text(tree.root), "lights[sun,moon],ground,props[crate,barrel,fence],new 1");
     EXPECT_EQ(log.changes, (std::vector<long>{k_pre_msg, k_post_msg}));
     EXPECT_EQ(log.trees[0], "lights[sun,moon],ground,props[crate,barrel,fence]");
-    EXPECT_EQ(log.trees[1], tree_text(tree.root));
+    EXPECT_EQ(log.trees[1], sample_tree_text(tree.root));
     EXPECT_EQ(log.row_counts, (std::vector<int>{3, 3})); // rows are rebuilt after the postcard
     ASSERT_EQ(log.selections.size(), 1u);
     EXPECT_EQ(log.selections[0].object, static_cast<void*>(sample_find(tree.root, "new 1")));
@@ -305,7 +291,7 @@ TEST_F(hierarchy, DeletingClearsTheSelectionOnce)
     open("props");
     select("barrel");
     contents.do_delete_now();
-    EXPECT_EQ(tree_text(tree.root), "lights[sun,moon],ground,props[crate,fence]");
+    EXPECT_EQ(sample_tree_text(tree.root), "lights[sun,moon],ground,props[crate,fence]");
     EXPECT_EQ(log.changes, (std::vector<long>{k_pre_msg, k_post_msg}));
     EXPECT_EQ(log.trees[0], "lights[sun,moon],ground,props[crate,barrel,fence]");
     ASSERT_EQ(log.selections.size(), 1u);

@@ -27,20 +27,6 @@ const long k_post_msg = 201;
 const long k_extra_msg = 202;
 const int k_ids[5] = {2, 1, 3, 4, 5}; // left to right
 
-// "lights[sun,moon],ground,props[crate,barrel,fence]".
-std::string tree_text(sample_node const& node)
-{
-    std::string out;
-    for (size_t i = 0; i < node.children.size(); ++i)
-    {
-        sample_node const& child = *node.children[i];
-        out += (i == 0 ? "" : ",") + child.name;
-        if (child.is_group)
-            out += "[" + tree_text(child) + "]";
-    }
-    return out;
-}
-
 // The selections heard (object names, "" when cleared) and the change postcards.
 class editor_log : public UTL_listener
 {
@@ -82,10 +68,7 @@ protected:
     void SetUp() override
     {
         table_bench::SetUp();
-        const gui_theme& t = g_pln_theme;
-        for (const char* name : {t.scroll_btn_v, t.scroll_btn_h, t.scrollbar_v, t.scrollbar_h,
-                                 t.scrollbar_thumb_v, t.scrollbar_thumb_h, t.scrollbar_corner})
-            sheet(name, 16, 16);
+        scroll_sheets();
         sheet("dg_pushbutton.png", 24, 6 * 20);
         sample_tree_fill(tree);
         WIN_process_modifier_keys().linkey_optn = 0;
@@ -223,7 +206,7 @@ TEST_F(hierarchy_editor, ButtonsAreEnabledOnlyWhileTheirCommandCanRun)
 // above its neighbour; both changes are bracketed by the caller's postcards.
 TEST_F(hierarchy_editor, AddedNodeMovesUpWithTheButtons)
 {
-    const std::string before = tree_text(tree.root);
+    const std::string before = sample_tree_text(tree.root);
     press_button(2);
     ASSERT_EQ(tree.root.children.size(), 4u);
     sample_node* made = tree.root.children.back().get();
@@ -241,7 +224,7 @@ TEST_F(hierarchy_editor, AddedNodeMovesUpWithTheButtons)
 
     press_button(5);
     press_button(1);
-    EXPECT_EQ(tree_text(tree.root), before);
+    EXPECT_EQ(sample_tree_text(tree.root), before);
     EXPECT_EQ(log.changes, (std::vector<long>{k_pre_msg, k_post_msg, k_pre_msg, k_post_msg, k_pre_msg,
                                               k_post_msg, k_pre_msg, k_post_msg}));
     EXPECT_EQ(buttons_enabled(), expected_enabled(nullptr));

@@ -14,12 +14,11 @@
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/gui/editor_text_support.h"
-#include "tests/gui/gallery_window_fixture.h"
+#include "tests/gui/gallery_colours_fixture.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_properties_screen.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <GL/gl.h>
 #include <X11/keysym.h>
@@ -38,50 +37,8 @@
 namespace
 {
 
-using rgb = std::array<int, 3>;
-
-// An RGBA picture with rows from the bottom, so that (x, y) are texels with y up.
-struct rgba_picture : gallery_rgba_picture
-{
-    rgb at(int x, int y) const
-    {
-        const unsigned char* p = gallery_rgba_picture::at(x, y);
-        return {p[0], p[1], p[2]};
-    }
-};
-
-rgba_picture read_sheet(const std::string& name)
-{
-    rgba_picture out;
-    gallery_read_png(gallery_sheet_path(name), out);
-    return out;
-}
-
-// The window's pixel at (x, y), y up, as the last frame drew it.
-rgb shown_at(int x, int y)
-{
-    gallery_one_frame();
-    glFinish();
-    unsigned char p[4] = {0, 0, 0, 0};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
-}
-
-bool near(const rgb& a, const rgb& b)
-{
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(a[c] - b[c]) > 3)
-            return false;
-    return true;
-}
-
-std::string text(const rgb& c)
-{
-    return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
-}
-
 // Pixels of the box's left half that differ from `ground`: the glyphs of the cell's text.
-int inked_pixels(const int* box, const rgb& ground)
+int inked_pixels(const int* box, const gallery_rgb& ground)
 {
     gallery_one_frame();
     glFinish();
@@ -90,7 +47,7 @@ int inked_pixels(const int* box, const rgb& ground)
     glReadPixels(box[0], box[1], width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     int inked = 0;
     for (size_t i = 0; i < pixels.size(); i += 4)
-        inked += !near({pixels[i], pixels[i + 1], pixels[i + 2]}, ground);
+        inked += !gallery_near({pixels[i], pixels[i + 1], pixels[i + 2]}, ground);
     return inked;
 }
 
@@ -175,10 +132,10 @@ bool properties_window::s_made = false;
 TEST_F(properties_window, ATypedNumberIsStoredIntoTheRecordAtReturn)
 {
     ASSERT_NE(table(), nullptr);
-    const rgba_picture palette = read_sheet("palette.png");
+    const gallery_sheet palette = gallery_read_sheet("palette.png");
     ASSERT_GT(palette.width, 0);
     // Colour 0 is the bottom one of the eight bands, sampled at 7/8 of the width.
-    const rgb selected = palette.at(palette.width * 7 / 8, palette.height / 16);
+    const gallery_rgb selected = palette.at(palette.width * 7 / 8, palette.height / 16);
 
     int count_box[4], label_box[4];
     cell_box("Count", 1, count_box);
@@ -186,7 +143,7 @@ TEST_F(properties_window, ATypedNumberIsStoredIntoTheRecordAtReturn)
     ASSERT_GT(count_box[2] - count_box[0], 50) << "the value column takes the window's spare width";
     EXPECT_EQ(count_box[3] - count_box[1], 18);
     const int probe_x = count_box[2] - 6, probe_y = (count_box[1] + count_box[3]) / 2;
-    EXPECT_FALSE(near(shown_at(probe_x, probe_y), selected)) << "nothing is selected yet";
+    EXPECT_FALSE(gallery_near(gallery_shown_at(probe_x, probe_y), selected)) << "nothing is selected yet";
 
     std::vector<unsigned char> before(sizeof(gallery_record));
     std::memcpy(before.data(), &m_screen->record, before.size());
@@ -195,10 +152,11 @@ TEST_F(properties_window, ATypedNumberIsStoredIntoTheRecordAtReturn)
     const float x = float(count_box[0] + 30), y = float(count_box[1] + count_box[3]) / 2;
     click_at(x, y);
     ASSERT_TRUE(gallery_frames_until([&] { return m_screen->content.sel_row != nullptr; }));
-    const rgb shown = shown_at(probe_x, probe_y);
-    EXPECT_TRUE(near(shown, selected))
-        << "the selected cell shows " << text(shown) << " not " << text(selected);
-    EXPECT_FALSE(near(shown_at(label_box[2] - 6, (label_box[1] + label_box[3]) / 2), selected))
+    const gallery_rgb shown = gallery_shown_at(probe_x, probe_y);
+    EXPECT_TRUE(gallery_near(shown, selected))
+        << "the selected cell shows " << gallery_rgb_text(shown) << " not " << gallery_rgb_text(selected);
+    EXPECT_FALSE(
+        gallery_near(gallery_shown_at(label_box[2] - 6, (label_box[1] + label_box[3]) / 2), selected))
         << "another row stays unselected";
     click_at(x, y);
     ASSERT_TRUE(gallery_frames_until([&] { return table()->is_editing != 0; }));
@@ -225,7 +183,7 @@ TEST_F(properties_window, ATypedNumberIsStoredIntoTheRecordAtReturn)
     }
     EXPECT_NE(std::memcmp(before.data() + at, after.data() + at, sizeof(xint)), 0);
     // The stored number is drawn in the still selected cell.
-    EXPECT_TRUE(near(shown_at(probe_x, probe_y), selected));
+    EXPECT_TRUE(gallery_near(gallery_shown_at(probe_x, probe_y), selected));
     EXPECT_GT(inked_pixels(count_box, selected), 10);
 }
 

@@ -77,10 +77,7 @@ protected:
     void SetUp() override
     {
         table_bench::SetUp();
-        const gui_theme& t = g_pln_theme;
-        for (const char* name : {t.scroll_btn_v, t.scroll_btn_h, t.scrollbar_v, t.scrollbar_h,
-                                 t.scrollbar_thumb_v, t.scrollbar_thumb_h, t.scrollbar_corner})
-            sheet(name, 16, 16);
+        scroll_sheets();
         sheet("separator_hor.png", 8, k_separator_h);
     }
     static constexpr int k_separator_h = 4;

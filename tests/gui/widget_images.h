@@ -62,6 +62,15 @@ protected:
             << name;
     }
 
+    // The theme's scroll buttons, bars, thumbs and corner, 16 x 16 each.
+    void scroll_sheets()
+    {
+        const gui_theme& t = g_pln_theme;
+        for (const char* name : {t.scroll_btn_v, t.scroll_btn_h, t.scrollbar_v, t.scrollbar_h,
+                                 t.scrollbar_thumb_v, t.scrollbar_thumb_h, t.scrollbar_corner})
+            sheet(name, 16, 16);
+    }
+
     // Forgets what was recorded so far.
     void restart_recording()
     {

@@ -211,17 +211,8 @@ TEST_F(dvd_reader, ManifestThatCannotBeUnpackedIsFatal)
 // disc that holds its payload.
 TEST_F(dvd_reader, ReadsADiscSetOfTheReleaseMaker)
 {
-    const test_temp_dir tree("tree");
-    test_put_file(tree, "a.txt", "first file");
-    test_put_file(tree, "sub dir/b.txt", "second file");
-    test_put_file(tree, "c.txt", "third file");
     const test_temp_dir set("set");
-    std::string output;
-    ASSERT_EQ(test_mkrelease({tree, "--release-dir", "rel_1040", "--release", "1040", "--disc", set,
-                              "--disc-size", "1", "--lang", "en"},
-                             &output),
-              0)
-        << output;
+    ASSERT_TRUE(test_make_disc_set(set));
     ASSERT_TRUE(test_write_file(m_places.mount_table, "/dev/sr0 " + set + "disc2 iso9660 ro 0 0\n"));
 
     sim_info_struct info;

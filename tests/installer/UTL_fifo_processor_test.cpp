@@ -90,34 +90,48 @@ protected:
     job_fifo m_out{64};
 };
 
-TEST_F(UTL_fifo_processor_test, EveryItemPassesOnceThroughSeveralWorkers)
+std::vector<std::unique_ptr<job>> numbered_jobs(int count)
 {
-    const int count = 2000;
     std::vector<std::unique_ptr<job>> jobs;
     for (int i = 0; i < count; ++i)
     {
         jobs.push_back(std::make_unique<job>());
         jobs.back()->value = i;
     }
+    return jobs;
+}
+
+// Feeds every job into `in` from a thread of its own while this thread takes as many items from `out`
+// into `results`; each item must come once.
+void feed_and_take(const std::vector<std::unique_ptr<job>>& jobs, job_fifo& in, job_fifo& out,
+                   std::set<job*>& results)
+{
+    std::thread feeder(
+        [&]
+        {
+            for (auto& item : jobs)
+                in.write(item.get(), -1);
+        });
+    for (size_t i = 0; i < jobs.size(); ++i)
+    {
+        job* result = nullptr;
+        ASSERT_TRUE(out.read(result, 10000));
+        EXPECT_TRUE(results.insert(result).second) << "item " << result->value << " came twice";
+    }
+    feeder.join();
+}
+
+TEST_F(UTL_fifo_processor_test, EveryItemPassesOnceThroughSeveralWorkers)
+{
+    const int count = 2000;
+    std::vector<std::unique_ptr<job>> jobs = numbered_jobs(count);
     job_fifo in(8);
     job_fifo out(8);
     {
         test_stage stage(3, &in, &out);
         stage.start();
-        std::thread feeder(
-            [&]
-            {
-                for (auto& item : jobs)
-                    in.write(item.get(), -1);
-            });
         std::set<job*> results;
-        for (int i = 0; i < count; ++i)
-        {
-            job* result = nullptr;
-            ASSERT_TRUE(out.read(result, 10000));
-            EXPECT_TRUE(results.insert(result).second) << "item " << result->value << " came twice";
-        }
-        feeder.join();
+        feed_and_take(jobs, in, out, results);
         EXPECT_EQ(results.size(), static_cast<size_t>(count));
         stage.finish();
         EXPECT_EQ(stage.cleanups.load(), 3) << "each worker cleans up once, as itself";
@@ -414,17 +428,6 @@ protected:
     void cleanup() override { ++cleanups; }
 };
 
-std::vector<std::unique_ptr<job>> numbered_jobs(int count)
-{
-    std::vector<std::unique_ptr<job>> jobs;
-    for (int i = 0; i < count; ++i)
-    {
-        jobs.push_back(std::make_unique<job>());
-        jobs.back()->value = i;
-    }
-    return jobs;
-}
-
 // Items are fed to the lanes round the ring and taken in batches from small queues, so that feeder,
 // workers and reader keep waiting on each other. Each lane's items all go through one worker of their
 // own and leave in the order in which they were queued.
@@ -499,20 +502,8 @@ TEST_F(UTL_fifo_processor_test, WorkersSharingOneQueueAsTheirLaneEachTakeOneHalt
     job_fifo out(8);
     lane_stage stage(std::vector<job_fifo*>(3, &in), 1, &out);
     stage.start();
-    std::thread feeder(
-        [&]
-        {
-            for (auto& item : jobs)
-                in.write(item.get(), -1);
-        });
     std::set<job*> results;
-    for (int i = 0; i < count; ++i)
-    {
-        job* result = nullptr;
-        ASSERT_TRUE(out.read(result, 10000));
-        EXPECT_TRUE(results.insert(result).second) << "item " << result->value << " came twice";
-    }
-    feeder.join();
+    feed_and_take(jobs, in, out, results);
     stage.finish();
     EXPECT_EQ(stage.cleanups.load(), 3);
     job* left = nullptr;

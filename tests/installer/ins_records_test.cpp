@@ -3,6 +3,7 @@
 
 #include "core/files/UTL_md5.h"
 #include "core/thread/UTL_log.h"
+#include "tests/support/test_log.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,6 @@ public:
     void TearDown() override { nimbrel_log_stop(); }
 };
 testing::Environment* const s_log_environment = testing::AddGlobalTestEnvironment(new log_environment);
-
-std::vector<std::string> log_lines()
-{
-    std::vector<std::string> lines;
-    nimbrel_log_get_line_range(0, nimbrel_log_get_line_count(log_line_size), log_line_size, lines);
-    return lines;
-}
 
 TEST(ins_err, StartsEmptyAndSetReplacesEveryField)
 {
@@ -134,7 +128,7 @@ TEST(log_raw_zip_err, LogsTheSizeAndTheChecksumOfWhatArrived)
     const std::string payload = "PK\x03\x04 not really";
     log_raw_zip_err("http://h/bad.zip", std::vector<char>(payload.begin(), payload.end()));
 
-    const std::vector<std::string> lines = log_lines();
+    const std::vector<std::string> lines = test_log_lines();
     ASSERT_GE(lines.size(), 3u);
     const size_t n = lines.size();
     EXPECT_NE(lines[n - 3].find("E/INS: http://h/empty.zip: Original DL blob size: 0"), std::string::npos)

@@ -46,11 +46,6 @@ bool g_refuse_mapping = false;
 int g_query_result = 0;
 std::map<GLenum, std::vector<unsigned char>> g_buffer_storage;
 
-double address(const void* p)
-{
-    return static_cast<double>(reinterpret_cast<uintptr_t>(p));
-}
-
 std::vector<double> matrix(const GLfloat* m)
 {
     return std::vector<double>(m, m + 16);
@@ -88,7 +83,8 @@ void GLAPIENTRY rec_draw_arrays(GLenum mode, GLint first, GLsizei count)
 }
 void GLAPIENTRY rec_draw_elements(GLenum mode, GLsizei count, GLenum type, const void* indices)
 {
-    g_calls.push_back({"glDrawElements", {double(mode), double(count), double(type), address(indices)}});
+    g_calls.push_back(
+        {"glDrawElements", {double(mode), double(count), double(type), gl_call_address(indices)}});
     if (g_forward)
         g_below_gl11.glDrawElements(mode, count, type, indices);
 }
@@ -162,9 +158,9 @@ void GLAPIENTRY rec_attrib2f(GLuint index, GLfloat x, GLfloat y)
 void GLAPIENTRY rec_attrib_pointer(GLuint index, GLint size, GLenum type, GLboolean normalized,
                                    GLsizei stride, const void* pointer)
 {
-    g_calls.push_back(
-        {"glVertexAttribPointer",
-         {double(index), double(size), double(type), double(normalized), double(stride), address(pointer)}});
+    g_calls.push_back({"glVertexAttribPointer",
+                       {double(index), double(size), double(type), double(normalized), double(stride),
+                        gl_call_address(pointer)}});
     if (g_forward)
         g_below_ext.attrib_pointer(index, size, type, normalized, stride, pointer);
 }
@@ -190,8 +186,9 @@ void GLAPIENTRY rec_draw_arrays_instanced(GLenum mode, GLint first, GLsizei coun
 void GLAPIENTRY rec_draw_elements_instanced(GLenum mode, GLsizei count, GLenum type, const void* indices,
                                             GLsizei instances)
 {
-    g_calls.push_back({"glDrawElementsInstancedARB",
-                       {double(mode), double(count), double(type), address(indices), double(instances)}});
+    g_calls.push_back(
+        {"glDrawElementsInstancedARB",
+         {double(mode), double(count), double(type), gl_call_address(indices), double(instances)}});
     if (g_forward)
         g_below_ext.draw_elements_instanced(mode, count, type, indices, instances);
 }
@@ -222,7 +219,7 @@ void GLAPIENTRY rec_bind_buffer(GLenum target, GLuint name)
 }
 void GLAPIENTRY rec_buffer_data(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
 {
-    g_calls.push_back({"glBufferData", {double(target), double(size), address(data), double(usage)}});
+    g_calls.push_back({"glBufferData", {double(target), double(size), gl_call_address(data), double(usage)}});
     if (g_forward)
         g_below_buffers.buffer_data(target, size, data, usage);
     else
@@ -521,4 +518,18 @@ size_t gl_call_recorder::mapped_size(GLenum target) const
 {
     auto found = g_buffer_storage.find(target);
     return found == g_buffer_storage.end() ? 0 : found->second.size();
+}
+
+double gl_call_address(const void* p)
+{
+    return static_cast<double>(reinterpret_cast<uintptr_t>(p));
+}
+
+std::vector<gl_call> gl_calls_named(const std::vector<gl_call>& calls, const std::string& name)
+{
+    std::vector<gl_call> out;
+    for (const gl_call& call : calls)
+        if (call.name == name)
+            out.push_back(call);
+    return out;
 }

@@ -18,6 +18,11 @@ struct gl_call
 
 void PrintTo(const gl_call& call, std::ostream* out);
 
+// A pointer argument as a recorded call holds it.
+double gl_call_address(const void* p);
+// The calls of one name, in order.
+std::vector<gl_call> gl_calls_named(const std::vector<gl_call>& calls, const std::string& name);
+
 // While it lives, every GL call that the state cache, the matrix calls and the drawing code make (the GL 1.1
 // table `g_gl11` and the slots of `glExt` they use, glGenQueries among them) is recorded. With `forward` each
 // call then goes on to the function that was installed before (a real driver); without it nothing lies

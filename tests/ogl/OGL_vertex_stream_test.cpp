@@ -39,20 +39,6 @@ protected:
     gl_fake_buffers m_buffers;
 };
 
-double address(const void* p)
-{
-    return static_cast<double>(reinterpret_cast<uintptr_t>(p));
-}
-
-std::vector<gl_call> calls_named(const std::vector<gl_call>& calls, const std::string& name)
-{
-    std::vector<gl_call> out;
-    for (const gl_call& call : calls)
-        if (call.name == name)
-            out.push_back(call);
-    return out;
-}
-
 // Fills `count` records whose floats are record * 100 + float index; returns where each went.
 std::vector<float*> fill_records(OGL_vertex_stream& stream, int count, int first = 0)
 {
@@ -78,19 +64,19 @@ TEST_F(StreamOnStubs, TenRecordsInBatchesOfFourDrawNewestBatchFirst)
     m_gl.take();
     stream.plot_all(GL_POINTS);
     const std::vector<gl_call> calls = m_gl.take();
-    EXPECT_EQ(calls_named(calls, "glDrawArrays"),
+    EXPECT_EQ(gl_calls_named(calls, "glDrawArrays"),
               std::vector<gl_call>({{"glDrawArrays", {GL_POINTS, 0, 2}},
                                     {"glDrawArrays", {GL_POINTS, 0, 4}},
                                     {"glDrawArrays", {GL_POINTS, 0, 4}}}));
     const std::vector<gl_call> pointers = {
-        {"glVertexAttribPointer", {0, 3, GL_FLOAT, 0, 20, address(at[8])}},
-        {"glVertexAttribPointer", {8, 2, GL_FLOAT, 0, 20, address(at[8] + 3)}},
-        {"glVertexAttribPointer", {0, 3, GL_FLOAT, 0, 20, address(at[4])}},
-        {"glVertexAttribPointer", {8, 2, GL_FLOAT, 0, 20, address(at[4] + 3)}},
-        {"glVertexAttribPointer", {0, 3, GL_FLOAT, 0, 20, address(at[0])}},
-        {"glVertexAttribPointer", {8, 2, GL_FLOAT, 0, 20, address(at[0] + 3)}},
+        {"glVertexAttribPointer", {0, 3, GL_FLOAT, 0, 20, gl_call_address(at[8])}},
+        {"glVertexAttribPointer", {8, 2, GL_FLOAT, 0, 20, gl_call_address(at[8] + 3)}},
+        {"glVertexAttribPointer", {0, 3, GL_FLOAT, 0, 20, gl_call_address(at[4])}},
+        {"glVertexAttribPointer", {8, 2, GL_FLOAT, 0, 20, gl_call_address(at[4] + 3)}},
+        {"glVertexAttribPointer", {0, 3, GL_FLOAT, 0, 20, gl_call_address(at[0])}},
+        {"glVertexAttribPointer", {8, 2, GL_FLOAT, 0, 20, gl_call_address(at[0] + 3)}},
     };
-    EXPECT_EQ(calls_named(calls, "glVertexAttribPointer"), pointers);
+    EXPECT_EQ(gl_calls_named(calls, "glVertexAttribPointer"), pointers);
     // The records stay where fill put them.
     EXPECT_EQ(at[9][4], 904.0f);
 }
@@ -128,7 +114,7 @@ TEST_F(StreamOnStubs, AbsentComponentsGetNoPointerAndTheirArraysOff)
         {
             want.push_back({"glVertexAttribPointer",
                             {double(attribute), double(components), GL_FLOAT, double(normalised), 56,
-                             address(base + offset)}});
+                             gl_call_address(base + offset)}});
         };
         if (c.pos >= 0)
             pointer(0, 3, false, c.pos);
@@ -140,7 +126,7 @@ TEST_F(StreamOnStubs, AbsentComponentsGetNoPointerAndTheirArraysOff)
             pointer(9, 2, false, c.st1);
         if (c.st0 >= 0)
             pointer(8, 2, false, c.st0);
-        EXPECT_EQ(calls_named(calls, "glVertexAttribPointer"), want);
+        EXPECT_EQ(gl_calls_named(calls, "glVertexAttribPointer"), want);
         std::vector<gl_call> enabled;
         for (int attribute : {1, 2, 8, 9})
         {
@@ -151,8 +137,8 @@ TEST_F(StreamOnStubs, AbsentComponentsGetNoPointerAndTheirArraysOff)
             if (offset >= 0)
                 enabled.push_back({"glEnableVertexAttribArray", {double(attribute)}});
         }
-        EXPECT_EQ(calls_named(calls, "glEnableVertexAttribArray"), enabled);
-        EXPECT_TRUE(calls_named(calls, "glDrawArrays").empty());
+        EXPECT_EQ(gl_calls_named(calls, "glEnableVertexAttribArray"), enabled);
+        EXPECT_TRUE(gl_calls_named(calls, "glDrawArrays").empty());
         EXPECT_EQ(m_ctx.client_tex_unit, 0);
     }
 }
@@ -193,7 +179,7 @@ TEST_F(StreamOnStubs, RecycledBatchesMeanNoAllocationAfterTheFirstFrame)
         const int batches = (100 + 15) / 16;
         EXPECT_EQ(after_first, storage == stream_storage_sys ? batches : 2 * batches);
         EXPECT_EQ(stream.allocations(), after_first);
-        EXPECT_EQ(calls_named(m_gl.take(), "glGenBuffers").size(),
+        EXPECT_EQ(gl_calls_named(m_gl.take(), "glGenBuffers").size(),
                   storage == stream_storage_sys ? 0u : size_t(batches));
     }
     EXPECT_EQ(m_buffers.live_buffers(), 0u);
@@ -268,9 +254,9 @@ TEST_F(StreamOnStubs, ReusedBatchesMapTheirRangeWhenTheSettingAsks)
     m_gl.take();
     fill_records(stream, 4, 50);
     const std::vector<gl_call> calls = m_gl.take();
-    EXPECT_TRUE(calls_named(calls, "glBufferData").empty());
-    EXPECT_TRUE(calls_named(calls, "glMapBuffer").empty());
-    EXPECT_EQ(calls_named(calls, "glMapBufferRange"),
+    EXPECT_TRUE(gl_calls_named(calls, "glBufferData").empty());
+    EXPECT_TRUE(gl_calls_named(calls, "glMapBuffer").empty());
+    EXPECT_EQ(gl_calls_named(calls, "glMapBufferRange"),
               std::vector<gl_call>(
                   {{"glMapBufferRange",
                     {GL_ARRAY_BUFFER, 0, 192,
@@ -295,7 +281,7 @@ TEST_F(StreamOnStubs, RefusedMappingWritesAClientCopySentAtClose)
         names.push_back(m_ctx.cur_vbo);
     }
     stream.close_batch();
-    const std::vector<gl_call> sent = calls_named(m_gl.take(), "glBufferSubData");
+    const std::vector<gl_call> sent = gl_calls_named(m_gl.take(), "glBufferSubData");
     EXPECT_EQ(sent, std::vector<gl_call>({{"glBufferSubData", {GL_ARRAY_BUFFER, 0, 48}},
                                           {"glBufferSubData", {GL_ARRAY_BUFFER, 0, 48}},
                                           {"glBufferSubData", {GL_ARRAY_BUFFER, 0, 24}}}));
@@ -341,8 +327,8 @@ TEST_F(StreamOnStubs, ClientInstancesDrawOneByOneAndLeaveTheIdentity)
     const unsigned short mesh_indices[36] = {};
     m_gl.take();
     stream.plot_instances(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, mesh_indices);
-    std::vector<gl_call> want = one_by_one(2, 1, address(mesh_indices));
-    const std::vector<gl_call> older = one_by_one(0, 2, address(mesh_indices));
+    std::vector<gl_call> want = one_by_one(2, 1, gl_call_address(mesh_indices));
+    const std::vector<gl_call> older = one_by_one(0, 2, gl_call_address(mesh_indices));
     want.insert(want.end(), older.begin(), older.end());
     const std::vector<gl_call> identity = identity_rows();
     want.insert(want.end(), identity.begin(), identity.end());
@@ -364,15 +350,15 @@ TEST_F(StreamOnStubs, GlInstancesUseOneCallABatchOrReadBackWithoutInstancing)
         const std::vector<gl_call> calls = m_gl.take();
         if (instancing)
         {
-            EXPECT_EQ(calls_named(calls, "glDrawElementsInstancedARB"),
+            EXPECT_EQ(gl_calls_named(calls, "glDrawElementsInstancedARB"),
                       std::vector<gl_call>(
                           {{"glDrawElementsInstancedARB", {GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, 0, 1}},
                            {"glDrawElementsInstancedARB", {GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, 0, 2}}}));
-            EXPECT_EQ(calls_named(calls, "glVertexAttribDivisorARB").size(), 6u);
-            EXPECT_EQ(calls_named(calls, "glVertexAttribPointer")[2],
+            EXPECT_EQ(gl_calls_named(calls, "glVertexAttribDivisorARB").size(), 6u);
+            EXPECT_EQ(gl_calls_named(calls, "glVertexAttribPointer")[2],
                       (gl_call{"glVertexAttribPointer", {5, 4, GL_FLOAT, 0, 48, 32}}));
-            EXPECT_EQ(calls_named(calls, "glDisableVertexAttribArray").size(), 3u);
-            EXPECT_TRUE(calls_named(calls, "glDrawElements").empty());
+            EXPECT_EQ(gl_calls_named(calls, "glDisableVertexAttribArray").size(), 3u);
+            EXPECT_TRUE(gl_calls_named(calls, "glDrawElements").empty());
         }
         else
         {
@@ -384,8 +370,8 @@ TEST_F(StreamOnStubs, GlInstancesUseOneCallABatchOrReadBackWithoutInstancing)
             const std::vector<gl_call> older = one_by_one(0, 2, 0);
             want.insert(want.end(), older.begin(), older.end());
             EXPECT_EQ(drawn, want);
-            EXPECT_EQ(calls_named(calls, "glGetBufferSubData").size(), 2u);
-            EXPECT_TRUE(calls_named(calls, "glDrawElementsInstancedARB").empty());
+            EXPECT_EQ(gl_calls_named(calls, "glGetBufferSubData").size(), 2u);
+            EXPECT_TRUE(gl_calls_named(calls, "glDrawElementsInstancedARB").empty());
         }
     }
 }

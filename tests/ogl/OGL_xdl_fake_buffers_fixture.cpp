@@ -39,11 +39,6 @@ struct saved_slots
 };
 saved_slots g_saved;
 
-double address(const void* p)
-{
-    return static_cast<double>(reinterpret_cast<uintptr_t>(p));
-}
-
 fake_buffer& bound(GLenum target)
 {
     return g_buffers[g_bound[target]];
@@ -68,7 +63,7 @@ void GLAPIENTRY fake_data(GLenum target, GLsizeiptr size, const void* data, GLen
     bound(target).data.assign(size_t(size), 0xCD);
     if (data != nullptr)
         std::memcpy(bound(target).data.data(), data, size_t(size));
-    gl_call_record({"glBufferData", {double(target), double(size), address(data), double(usage)}});
+    gl_call_record({"glBufferData", {double(target), double(size), gl_call_address(data), double(usage)}});
 }
 void GLAPIENTRY fake_sub_data(GLenum target, GLintptr offset, GLsizeiptr size, const void* data)
 {

@@ -48,21 +48,6 @@ protected:
     gl_fake_buffers m_buffers;
 };
 
-double address(const void* p)
-{
-    return static_cast<double>(reinterpret_cast<uintptr_t>(p));
-}
-
-// The calls of one kind, in order.
-std::vector<gl_call> calls_named(const std::vector<gl_call>& calls, const std::string& name)
-{
-    std::vector<gl_call> out;
-    for (const gl_call& call : calls)
-        if (call.name == name)
-            out.push_back(call);
-    return out;
-}
-
 // The indices a finalised client-memory list holds.
 std::vector<int> indices_of(xdl* list)
 {
@@ -382,8 +367,8 @@ TEST_F(XdlOnStubs, DrawPointsAttributesAndScalesTheDraw)
     xdl_finish(first, nullptr);
     xdl_finish(list, nullptr);
     xdl_finalize_group(group);
-    const double base = address(group->vertices.memory) + list->vertex_part.range[0];
-    const double index_base = address(group->indices.memory) + list->index_part.range[0];
+    const double base = gl_call_address(group->vertices.memory) + list->vertex_part.range[0];
+    const double index_base = gl_call_address(group->indices.memory) + list->index_part.range[0];
 
     // Set 0 on units 0, 2 and 4; set 1 on units 2 and 3: unit 2 takes set 1, unit 4 has no array.
     xdl_texmap(0x15, 0x0C, 1);
@@ -400,14 +385,14 @@ TEST_F(XdlOnStubs, DrawPointsAttributesAndScalesTheDraw)
         {"glVertexAttribPointer", {10, 2, GL_FLOAT, 0, 56, base + 48}},
         {"glVertexAttribPointer", {11, 2, GL_FLOAT, 0, 56, base + 48}},
     };
-    EXPECT_EQ(calls_named(calls, "glVertexAttribPointer"), pointers);
-    EXPECT_EQ(calls_named(calls, "glEnableVertexAttribArray"),
+    EXPECT_EQ(gl_calls_named(calls, "glVertexAttribPointer"), pointers);
+    EXPECT_EQ(gl_calls_named(calls, "glEnableVertexAttribArray"),
               std::vector<gl_call>({{"glEnableVertexAttribArray", {1}},
                                     {"glEnableVertexAttribArray", {2}},
                                     {"glEnableVertexAttribArray", {8}},
                                     {"glEnableVertexAttribArray", {10}},
                                     {"glEnableVertexAttribArray", {11}}}));
-    EXPECT_EQ(calls_named(calls, "glDrawElements"),
+    EXPECT_EQ(gl_calls_named(calls, "glDrawElements"),
               std::vector<gl_call>({{"glDrawElements", {GL_TRIANGLES, 4, GL_UNSIGNED_INT, index_base}}}));
     EXPECT_EQ(m_ctx.client_tex_unit, 0);
     EXPECT_FLOAT_EQ(num_xdl_draw.value - draws, 1);
@@ -419,8 +404,8 @@ TEST_F(XdlOnStubs, DrawPointsAttributesAndScalesTheDraw)
     xdl_texmap(0, 0, 0);
     xdl_draw(list, 0);
     const std::vector<gl_call> plain = m_gl.take();
-    EXPECT_EQ(calls_named(plain, "glVertexAttribPointer").size(), 2u);
-    EXPECT_EQ(calls_named(plain, "glDisableVertexAttribArray").front(),
+    EXPECT_EQ(gl_calls_named(plain, "glVertexAttribPointer").size(), 2u);
+    EXPECT_EQ(gl_calls_named(plain, "glDisableVertexAttribArray").front(),
               (gl_call{"glDisableVertexAttribArray", {2}}));
     xdl_redraw(list, 0);
     EXPECT_EQ(m_gl.take(),
@@ -439,7 +424,7 @@ TEST_F(XdlOnStubs, ListWithoutIndicesDrawsArrays)
     xdl_finalize_group(group);
     m_gl.take();
     xdl_draw(list, 0.25f);
-    EXPECT_EQ(calls_named(m_gl.take(), "glDrawArrays"),
+    EXPECT_EQ(gl_calls_named(m_gl.take(), "glDrawArrays"),
               std::vector<gl_call>({{"glDrawArrays", {GL_LINES, 0, 2}}}));
     xdl_destroy(list);
 }
@@ -469,10 +454,10 @@ TEST_F(XdlOnStubs, GlGroupsKeepIndicesInGlOnlyWhereAllowed)
         m_gl.take();
         xdl_draw(list, 0);
         const std::vector<gl_call> calls = m_gl.take();
-        EXPECT_EQ(calls_named(calls, "glVertexAttribPointer").front(),
+        EXPECT_EQ(gl_calls_named(calls, "glVertexAttribPointer").front(),
                   (gl_call{"glVertexAttribPointer", {0, 3, GL_FLOAT, 0, 12, 0}}));
-        const double indices = allowed ? 0.0 : address(group->indices.memory);
-        EXPECT_EQ(calls_named(calls, "glDrawElements"),
+        const double indices = allowed ? 0.0 : gl_call_address(group->indices.memory);
+        EXPECT_EQ(gl_calls_named(calls, "glDrawElements"),
                   std::vector<gl_call>({{"glDrawElements", {GL_TRIANGLES, 3, GL_UNSIGNED_INT, indices}}}));
         EXPECT_EQ(m_ctx.cur_vbo, group->vertices.buffer);
         EXPECT_EQ(m_ctx.cur_ibo, group->indices.buffer);
@@ -506,7 +491,7 @@ TEST_F(XdlOnStubs, UsageFollowsTheStorageAndTheAlwaysVramSetting)
         xdl_finish(list, nullptr);
         m_gl.take();
         xdl_finalize_group(group);
-        const std::vector<gl_call> uploads = calls_named(m_gl.take(), "glBufferData");
+        const std::vector<gl_call> uploads = gl_calls_named(m_gl.take(), "glBufferData");
         EXPECT_EQ(uploads,
                   std::vector<gl_call>({{"glBufferData", {GL_ARRAY_BUFFER, 36, 0, double(c.usage)}},
                                         {"glBufferData", {GL_ARRAY_BUFFER, 12, 0, double(c.usage)}}}));
@@ -693,7 +678,7 @@ TEST_F(XdlOnStubs, ProcessKeepsAGroupMappedAcrossItsLists)
     EXPECT_FLOAT_EQ(num_xdl_group_map.value - mapped, 1);
     m_gl.take();
     xdl_process(a, b, callback, &record);
-    EXPECT_TRUE(calls_named(m_gl.take(), "glMapBuffer").empty());
+    EXPECT_TRUE(gl_calls_named(m_gl.take(), "glMapBuffer").empty());
     EXPECT_TRUE(m_buffers.mapped(group->vertices.buffer));
     xdl_process(b, nullptr, callback, &record);
     EXPECT_FLOAT_EQ(num_xdl_group_map.value, mapped);

@@ -11,6 +11,7 @@
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/test_archive.h"
+#include "tests/support/test_log.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
 
@@ -53,16 +54,6 @@ public:
     }
 };
 testing::Environment* const s_environment = testing::AddGlobalTestEnvironment(new http_environment);
-
-std::string log_text()
-{
-    std::vector<std::string> lines;
-    nimbrel_log_get_line_range(0, nimbrel_log_get_line_count(log_line_size), log_line_size, lines);
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
 
 std::string body_text(UTL_http_get_file& request)
 {
@@ -203,7 +194,7 @@ TEST_P(http_request_case, EndsWithTheRightStateErrorAndBody)
     {
         std::string encoded = url;
         UTL_http_encode_url(encoded);
-        EXPECT_NE(log_text().find(failure_line(c.error, encoded)), std::string::npos) << log_text();
+        EXPECT_NE(test_log_text().find(failure_line(c.error, encoded)), std::string::npos) << test_log_text();
     }
     if (c.error == err_make(ERR_CAT_CURL, CURLE_OPERATION_TIMEDOUT))
     {
@@ -240,7 +231,7 @@ TEST_F(http_client, ADestinationThatCannotBeWrittenFailsWithItsErrno)
     ASSERT_TRUE(request.block_until_done(REQUEST_WAIT_MS));
     EXPECT_FALSE(request.is_ok());
     EXPECT_EQ(err_category(request.get_error()), ERR_CAT_ERRNO);
-    EXPECT_NE(log_text().find("Disk error: "), std::string::npos);
+    EXPECT_NE(test_log_text().find("Disk error: "), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(destination));
 }
 
@@ -269,7 +260,7 @@ TEST_F(http_client, ABodyThatIsNoArchiveFailsTheUnzipDownload)
     EXPECT_FALSE(request.is_ok());
     EXPECT_EQ(err_category(request.get_error()), ERR_CAT_ZIP);
     EXPECT_EQ(request.get_file(), "directory.txt.zip");
-    EXPECT_NE(log_text().find("Decompression error: "), std::string::npos);
+    EXPECT_NE(test_log_text().find("Decompression error: "), std::string::npos);
 }
 
 struct post_case
@@ -415,8 +406,8 @@ TEST_F(http_client, DeletingARunningRequestCancelsAndJoinsIt)
     EXPECT_LT(seconds_since(start), 3.0);
     // The thread has ended inside the destructor, so its completion has been told already.
     EXPECT_EQ(subscriber.calls.load(), 1);
-    EXPECT_NE(log_text().find("Download failed with error: 28 for URL " +
-                              s_fault->url("/stall/30/bytes/100?cancel")),
+    EXPECT_NE(test_log_text().find("Download failed with error: 28 for URL " +
+                                   s_fault->url("/stall/30/bytes/100?cancel")),
               std::string::npos);
     g_http_timing.http_stall_timeout_ms = saved;
 }

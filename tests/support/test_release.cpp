@@ -60,6 +60,20 @@ int test_mkrelease(const std::vector<std::string>& args, std::string* output)
     return test_run_program(argv, output);
 }
 
+bool test_make_disc_set(const std::string& set)
+{
+    const test_temp_dir tree("tree");
+    test_put_file(tree, "a.txt", "first file");
+    test_put_file(tree, "sub dir/b.txt", "second file");
+    test_put_file(tree, "c.txt", "third file");
+    std::string output;
+    const int status = test_mkrelease({tree, "--release-dir", "rel_1040", "--release", "1040", "--disc", set,
+                                       "--disc-size", "1", "--lang", "en"},
+                                      &output);
+    EXPECT_EQ(status, 0) << output;
+    return status == 0;
+}
+
 std::string test_payload_name(const test_release_file& file)
 {
     if (file.kind == TEST_PAYLOAD_ZIP)

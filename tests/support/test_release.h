@@ -18,6 +18,10 @@ void test_put_link(const std::string& root, const std::string& rel, const std::s
 // Runs tools/mkrelease/mkrelease.py with `args`: its exit status (-1 when it could not run), its output
 // in *output.
 int test_mkrelease(const std::vector<std::string>& args, std::string* output = nullptr);
+// Makes release 1040 (release folder "rel_1040", English) of a three-file tree ("a.txt", "sub dir/b.txt",
+// "c.txt") with the release maker, as a set of discs below `set` too small to hold more than one payload
+// each ("disc1/" to "disc3/"). False, the maker's output reported as a test failure, when it fails.
+bool test_make_disc_set(const std::string& set);
 
 // Payload kinds of a release's manifest rows.
 constexpr int TEST_PAYLOAD_PLAIN = 0x00; // the file itself

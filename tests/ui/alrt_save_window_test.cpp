@@ -15,6 +15,7 @@
 #include "core/legacy_widgets/wins_table.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/support/test_wait.h"
+#include "tests/ui/window_pixel_support.h"
 
 // Before the X11 headers, whose macros (None, Bool) would clash with it.
 #include <gtest/gtest.h>
@@ -29,20 +30,6 @@
 namespace
 {
 using clock_type = std::chrono::steady_clock;
-
-struct rgb
-{
-    unsigned char r = 0, g = 0, b = 0;
-    bool operator==(const rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-
-rgb pixel_at(int x, int y)
-{
-    unsigned char p[4] = {};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
-}
 
 // The question's window, centred in the main window (one unit is one pixel there).
 struct box_place
@@ -76,7 +63,8 @@ struct question_driver
         ++frames_with_box;
         const box_place box = question_box();
         // Inside the box, left of the question's text, is the panel; the main window's corner is not.
-        box_frames_drawn += !(pixel_at(box.left + 10, box.bottom + box.height / 2) == pixel_at(5, 5));
+        box_frames_drawn +=
+            !(window_pixel_at(box.left + 10, box.bottom + box.height / 2) == window_pixel_at(5, 5));
         const Window window = WIN_ogl_window_get_native_handle(cons.windows[0]);
         if (!pressed && box_frames_drawn > 0)
         {

@@ -16,6 +16,7 @@
 #include "external/WIN/WIN_window.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
+#include "tests/ui/window_pixel_support.h"
 
 // Before the X11 headers, whose macros (None, Bool) would clash with it.
 #include <gtest/gtest.h>
@@ -45,20 +46,6 @@ constexpr int k_box_left = (MAIN_WINDOW_WIDTH - 420) / 2, k_box_bottom = (MAIN_W
 constexpr int k_panel_x = k_box_left + 15, k_panel_y = k_box_bottom + 130;
 constexpr int k_outside_x = 20, k_outside_y = 20;
 
-struct rgb
-{
-    unsigned char r = 0, g = 0, b = 0;
-    bool operator==(const rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-};
-
-rgb pixel_at(int x, int y)
-{
-    unsigned char p[4] = {};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
-}
-
 // What the frames showed, and the Return key the test presses once the box is on screen. It runs in the
 // frame's swap (every frame, the box's own frames too), on the main thread, with the test's own connection
 // to the X server.
@@ -86,7 +73,8 @@ struct box_driver
     void frame()
     {
         const bool box = wins.current_id() == WIN_ALERT;
-        const bool differs = !(pixel_at(k_panel_x, k_panel_y) == pixel_at(k_outside_x, k_outside_y));
+        const bool differs =
+            !(window_pixel_at(k_panel_x, k_panel_y) == window_pixel_at(k_outside_x, k_outside_y));
         const auto now = clock_type::now();
         if (box)
         {
