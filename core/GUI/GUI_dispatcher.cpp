@@ -3,12 +3,11 @@
 #include "core/GUI/GUI_gesture_recognizer.h"
 #include "core/GUI/GUI_popup.h"
 #include "core/GUI/GUI_widget.h"
-#include "core/GUI/GUI_widget_controller.h"
 #include "core/OGL/OGL_draw_context.h"
-#include "core/thread/qtim.h"
-#include "core/types/hl_wins.h"
 #include "core/legacy_widgets/butn_focus.h"
 #include "core/legacy_widgets/mbar.h"
+#include "core/thread/qtim.h"
+#include "core/types/hl_wins.h"
 #include "external/WIN/WIN_app.h"
 
 #include <cmath>
@@ -26,18 +25,6 @@ std::vector<gui_widget*> gui_event_dispatcher::click_eligible_widgets[2];
 std::vector<gui_gesture_recognizer*> gui_event_dispatcher::click_eligible_gestures[2];
 
 // ---- The real services ----
-
-static void owner_notice(gui_widget* widget, bool pressed)
-{
-    gui_widget_controller* top = gui_widget_controller::get_top();
-    gui_widget_controller* owner = top ? top->find_owning_controller(widget) : nullptr;
-    if (!owner)
-        return;
-    if (pressed)
-        owner->control_mouse_down(widget->getID());
-    else
-        owner->control_mouse_up(widget->getID());
-}
 
 static bool recognizer_wants(gui_gesture_recognizer* recognizer, bool is_press,
                              const click_event_info_t& event)
@@ -76,13 +63,25 @@ static gui_widget* recognizer_widget(const gui_gesture_recognizer* recognizer)
     return recognizer->widget;
 }
 
-gui_dispatcher_links gui_dispatcher_default_links()
+// The legacy menu bar owns this many pixels along the top of the main window.
+static const int k_menu_strip = 18;
+
+// Presses the legacy UI keeps: over an open menu or pop-up list, and in the menu bar's strip.
+static bool legacy_owns_press(float x, float y)
+{
+    if (mbar.mbar_check_point(int(x), int(y)))
+        return true;
+    return y > float(wins.scr_h - k_menu_strip) && wins.current_id() == WIN_MAIN;
+}
+
+// The dispatcher's own part of the default links. It is a constant, so the records below hold it before
+// anything runs while the program loads, and the controller stack may install its part at any moment of
+// the loading.
+static constexpr gui_dispatcher_links own_links()
 {
     gui_dispatcher_links links;
-    links.translate_click = gui_widget_controller::translate_click;
-    links.get_top_widget = gui_widget_controller::get_top_widget;
-    links.capture_notice = owner_notice;
     links.get_popup_focus = gui_get_popup_focus;
+    links.legacy_owns_press = legacy_owns_press;
     links.reset_resettable_gestures = gui_gesture_utils::reset_resettable_gestures;
     links.gesture_wants_finger_event = recognizer_wants;
     links.gesture_inform = recognizer_inform;
@@ -92,10 +91,28 @@ gui_dispatcher_links gui_dispatcher_default_links()
     return links;
 }
 
-static gui_dispatcher_links s_links = gui_dispatcher_default_links();
+static constexpr gui_dispatcher_links k_own_links = own_links();
+// The default links (the controller stack's slots filled once it installed them) and the links in force.
+static gui_dispatcher_links s_default_links = k_own_links;
+static gui_dispatcher_links s_links = k_own_links;
 
-// The legacy menu bar owns this many pixels along the top of the main window.
-static const int k_menu_strip = 18;
+gui_dispatcher_links gui_dispatcher_default_links()
+{
+    return s_default_links;
+}
+
+void gui_dispatcher_install_stack_links(bool (*translate_click)(float* x, float* y),
+                                        gui_widget* (*get_top_widget)(),
+                                        void (*capture_notice)(gui_widget* widget, bool pressed))
+{
+    for (gui_dispatcher_links* links : {&s_default_links, &s_links})
+    {
+        links->translate_click = translate_click;
+        links->get_top_widget = get_top_widget;
+        links->capture_notice = capture_notice;
+    }
+}
+
 // A captured press moved further than this from the press point, in pixels, may be given up.
 static const float k_cancel_distance = 5.0f;
 // Two presses this close (each axis, truncated) make a double click.
@@ -502,12 +519,9 @@ static void cancel_drag(int slot)
 
 // ---- Entry points ----
 
-// Presses the legacy UI keeps: over an open menu or pop-up list, and in the menu bar's strip.
-static bool legacy_owns_press(float x, float y)
+static bool legacy_keeps(float x, float y)
 {
-    if (mbar.mbar_check_point(int(x), int(y)))
-        return true;
-    return y > float(wins.scr_h - k_menu_strip) && wins.current_id() == WIN_MAIN;
+    return s_links.legacy_owns_press && s_links.legacy_owns_press(x, y);
 }
 
 static int press_clicks(int slot, float x, float y, float now, int clicks)
@@ -520,7 +534,7 @@ static int press_clicks(int slot, float x, float y, float now, int clicks)
 
 int gui_event_dispatcher::event_mouse_down(const click_event_info_t& event, int clicks)
 {
-    if (legacy_owns_press(event.x, event.y) || !valid_slot(event.button))
+    if (legacy_keeps(event.x, event.y) || !valid_slot(event.button))
         return 1;
     click_event_info_t translated = event;
     if (!translate(translated.x, translated.y))
@@ -764,7 +778,6 @@ void gui_event_dispatcher::widget_is_dying(gui_widget* widget)
         }
         remove_all(click_eligible_widgets[slot], widget);
     }
-    gui_gesture_utils::widget_is_dying(widget);
 }
 
 void gui_event_dispatcher::gesture_is_dying(gui_gesture_recognizer* recognizer)
@@ -774,3 +787,13 @@ void gui_event_dispatcher::gesture_is_dying(gui_gesture_recognizer* recognizer)
     if (s_in_pass)
         s_dead_gestures.push_back(recognizer);
 }
+
+// The dispatcher holds references to widgets and recognizers only once this file is part of the program,
+// so hearing of their deaths, and answering the recognizers' questions, from then on serves them exactly
+// as direct calls would.
+static const gui_gesture_dispatch_hooks s_gesture_hooks = {
+    gui_event_dispatcher::gesture_is_dying, gui_event_dispatcher::gesture_can_begin_in_hierarchy,
+    gui_event_dispatcher::gesture_is_first_or_can_run_simultaneously};
+static const bool s_hears_dying_objects =
+    (gui_widget_hooks().dispatcher = gui_event_dispatcher::widget_is_dying,
+     gui_gesture_set_dispatch_hooks(&s_gesture_hooks), true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/GUI/GUI_click_event.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -25,22 +27,6 @@ class gui_gesture_recognizer;
 class gui_gesture_delegate;
 class OGL_draw_context;
 
-// The time of a pointer event: the frame clock's time in seconds.
-typedef double opaque_os_time;
-
-// A pointer event as the window delegate delivers it. x and y are window pixels from the bottom-left
-// corner; `button` is the pointer slot (the mouse button's index); `end_of_batch` is non-zero when the
-// event completes an update (always 1 from the window delegate), 0 when further events of the same update
-// follow.
-struct click_event_info_t
-{
-    float x = 0;
-    float y = 0;
-    int button = 0;
-    int end_of_batch = 1;
-    opaque_os_time time = 0;
-};
-
 // Which of a recognizer's four click operations the dispatcher calls.
 enum gui_click_phase : int
 {
@@ -54,7 +40,9 @@ enum gui_click_phase : int
 // dispatcher starts with `gui_dispatcher_default_links()`, the real services; a test bench may put others
 // in their place with `set_links`. An empty slot means the service is absent: no translation means no
 // controller is pushed (every event goes back to the caller), no popup focus, no recognizer and no
-// controller notices.
+// controller notices. The controller stack lies above the dispatcher: it installs its three slots
+// (`gui_dispatcher_install_stack_links`) while the program loads, when it is part of the program; without
+// it they stay empty, which is how an empty stack answers too.
 struct gui_dispatcher_links
 {
     // `gui_widget_controller::translate_click`: whether the toolkit takes a pointer event at (*x, *y) now;
@@ -68,6 +56,10 @@ struct gui_dispatcher_links
     void (*capture_notice)(gui_widget* widget, bool pressed) = nullptr;
     // `gui_get_popup_focus`: the popup focus holder, or null.
     gui_widget* (*get_popup_focus)() = nullptr;
+    // Whether the legacy UI keeps a press at the window point: over an open menu or pop-up list of the
+    // legacy menu bar, or in the menu bar's strip along the top of the main window (the real one asks the
+    // menu bar and the window table). Empty: it keeps none.
+    bool (*legacy_owns_press)(float x, float y) = nullptr;
     // `gui_gesture_utils::reset_resettable_gestures`.
     void (*reset_resettable_gestures)() = nullptr;
     // The recognizer's `wants_finger_event`, its four click operations, `is_active`, its delegate (or
@@ -81,9 +73,14 @@ struct gui_dispatcher_links
     gui_widget* (*gesture_widget)(const gui_gesture_recognizer* recognizer) = nullptr;
 };
 
-// The controller stack's translation and top widget, its owners' capture notices, the popup focus and the
-// recognizers' own operations.
+// The controller stack's translation and top widget, its owners' capture notices, the popup focus, the
+// legacy UI's presses and the recognizers' own operations.
 gui_dispatcher_links gui_dispatcher_default_links();
+
+// Sets the controller stack's slots of the default links and of the links in force.
+void gui_dispatcher_install_stack_links(bool (*translate_click)(float* x, float* y),
+                                        gui_widget* (*get_top_widget)(),
+                                        void (*capture_notice)(gui_widget* widget, bool pressed));
 
 // Walks a snapshot of a live list: the cursor starts at the snapshot's first element and each advance
 // moves to the next element of the snapshot still present in the live list, so elements removed by a
@@ -116,8 +113,8 @@ public:
     static const gui_dispatcher_links& links();
 
     // A press of `event.slot` with `clicks` (the window delegate passes 1; one more for a double click).
-    // Presses over an open legacy menu, in the legacy menu bar's strip along the top of the main window and
-    // of slots (`event.button`) other than 0 and 1 are left to the caller.
+    // Presses that the legacy UI keeps (the `legacy_owns_press` link) and presses of slots (`event.button`)
+    // other than 0 and 1 are left to the caller.
     static int event_mouse_down(const click_event_info_t& event, int clicks);
     // A motion of `event.slot`; arrives for both slots on every motion, pressed or not.
     static int event_mouse_drag(const click_event_info_t& event);
@@ -136,9 +133,9 @@ public:
     // with `overlays`, the popup and each slot's drag payload. Needs the GL context current.
     static void draw_loop(gui_widget* widget, int const* box, bool overlays);
 
-    // Called by every widget's destructor and every recognizer's destructor: the dispatcher forgets every
-    // reference it holds to the object (captures, drop targets, the per-slot lists), and the recognizers
-    // that report to a dying widget are detached from it.
+    // Called by every widget's destructor and every recognizer's destructor, through the hooks that the
+    // dispatcher installs (`gui_widget_hooks`, `gui_gesture_set_dispatch_hooks`): the dispatcher forgets
+    // every reference it holds to the object (captures, drop targets, the per-slot lists).
     static void widget_is_dying(gui_widget* widget);
     static void gesture_is_dying(gui_gesture_recognizer* recognizer);
 

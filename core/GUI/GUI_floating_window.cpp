@@ -56,7 +56,7 @@ void gui_window_info_t::remove_dying_child_widget_controller(gui_widget_controll
 // The draw context queues text on layers that are drawn at a flush; without a flush after each window, the
 // titles and close boxes of the windows behind would land on top of the windows in front.
 gui_floating_window_mgr_imp::gui_floating_window_mgr_imp(gui_floating_window_mgr* mgr)
-    : gui_widget(nullptr, gui_flag_flush_layers), owner_mgr(mgr)
+    : gui_floating_window_host(nullptr, gui_flag_flush_layers), owner_mgr(mgr)
 {
 }
 
@@ -96,6 +96,16 @@ void gui_floating_window_mgr_imp::repack()
         }
     }
     std::copy(now, now + 4, last_bounds);
+}
+
+gui_window_settings* gui_floating_window_mgr_imp::window_settings(gui_widget_controller* content) const
+{
+    return get(content);
+}
+
+void gui_floating_window_mgr_imp::hide_window(gui_widget_controller* content)
+{
+    owner_mgr->set_window_visible(content, 0);
 }
 
 bool gui_floating_window_mgr_imp::has_window(gui_widget_controller* content) const

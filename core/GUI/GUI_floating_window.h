@@ -9,11 +9,12 @@
 #include <string>
 
 class gui_floating_window_mgr;
+class gui_floating_window_mgr_imp;
 
 // One floating window: a small controller that owns the window's frame (its root widget) and has the
 // content controller as its child controller, so that the content hears the controller calls of a screen
 // while its window is shown. It holds the window's settings; the manager and the frame change them.
-struct gui_window_info_t : public gui_widget_controller
+struct gui_window_info_t : public gui_widget_controller, public gui_window_settings
 {
     // Builds the frame around the content's root widget (hung behind the host's other children, at bounds
     // 0, 0, 1, 1 until its first layout) and adopts the content controller.
@@ -32,9 +33,6 @@ struct gui_window_info_t : public gui_widget_controller
     bool content_is_dying = false;
     gui_widget_controller* win_content = nullptr;
     gui_floating_window_frame* win_frame = nullptr;
-    std::string win_title;
-    gui_window_flags win_flags = 0;
-    int win_rect[4] = {0, 0, 0, 0}; // the content's rectangle in window pixels; the frame lies around it
     float gravity_x = 0.0f;
     float gravity_y = 1.0f;
     bool is_full_screen = false;
@@ -45,7 +43,7 @@ struct gui_window_info_t : public gui_widget_controller
 // the first child in front. It keeps the windows' records in creation order and moves the windows with it
 // when its size changes, each by its gravity: dx = dw × gravity_x + dl, dy = dh × gravity_y + db, rounded
 // half away from zero (the first layout only records the box).
-class gui_floating_window_mgr_imp : public gui_widget
+class gui_floating_window_mgr_imp : public gui_floating_window_host
 {
 public:
     explicit gui_floating_window_mgr_imp(gui_floating_window_mgr* mgr);
@@ -53,6 +51,9 @@ public:
     ~gui_floating_window_mgr_imp() override;
 
     void repack() override;
+    gui_window_settings* window_settings(gui_widget_controller* content) const override;
+    // The manager's `set_window_visible(content, 0)`.
+    void hide_window(gui_widget_controller* content) override;
 
     bool has_window(gui_widget_controller* content) const;
     // The record of the content's window; null when it has none.

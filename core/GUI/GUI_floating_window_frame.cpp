@@ -1,7 +1,7 @@
 #include "core/GUI/GUI_floating_window_frame.h"
 
-#include "core/GUI/GUI_floating_window.h"
 #include "core/GUI/GUI_utils.h"
+#include "core/GUI/GUI_widget_controller.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/OGL/OGL_font_table.h"
 #include "core/OGL/OGL_text.h"
@@ -21,7 +21,7 @@ static const char* const k_close_box_image = "window_close.png";
 static const int k_clamp_side = 10;
 static const int k_clamp_top = 28;
 
-gui_floating_window_frame::gui_floating_window_frame(gui_floating_window_mgr_imp* host,
+gui_floating_window_frame::gui_floating_window_frame(gui_floating_window_host* host,
                                                      gui_widget_controller* content, gui_widget* content_root,
                                                      gui_window_style style)
     : gui_widget(host, gui_flag_none), window_style(style), host_widget(host), win_content(content),
@@ -36,14 +36,14 @@ gui_floating_window_frame::gui_floating_window_frame(gui_floating_window_mgr_imp
 
 gui_floating_window_frame::~gui_floating_window_frame() = default;
 
-gui_window_info_t* gui_floating_window_frame::record() const
+gui_window_settings* gui_floating_window_frame::record() const
 {
-    return host_widget->get(win_content);
+    return host_widget->window_settings(win_content);
 }
 
 void gui_floating_window_frame::repack()
 {
-    gui_window_info_t* window = record();
+    gui_window_settings* window = record();
     if (!window)
         return;
     int* rect = window->win_rect;
@@ -75,7 +75,7 @@ void gui_floating_window_frame::draw_centred_text(OGL_draw_context* ctx, const s
 
 void gui_floating_window_frame::draw(OGL_draw_context* ctx, int const* box, int const*)
 {
-    gui_window_info_t* window = record();
+    gui_window_settings* window = record();
     if (window_style != GUI_WINDOW_STYLE_FRAMED || !window)
         return;
     OGL_draw_rounded_box(ctx, box, k_frame_radius, k_panel_colour, 0.5f);
@@ -97,7 +97,7 @@ bool gui_floating_window_frame::in_close_box(int x, int y) const
 }
 
 // Takes the edges of the content rectangle that the pointer lies beyond; a corner of the border takes two.
-bool gui_floating_window_frame::start_resize(gui_window_info_t* window, float x, float y)
+bool gui_floating_window_frame::start_resize(gui_window_settings* window, float x, float y)
 {
     const int* rect = window->win_rect;
     if (x < float(rect[0]))
@@ -115,7 +115,7 @@ gui_event_result gui_floating_window_frame::click_down(float x, float y, int, in
 {
     drag_left = drag_bottom = drag_right = drag_top = 0;
     close_state = 0;
-    gui_window_info_t* window = record();
+    gui_window_settings* window = record();
     if (!window)
         return gui_ate_it;
     const int window_flags = window->win_flags;
@@ -146,7 +146,7 @@ void gui_floating_window_frame::follow_pointer(float x, float y)
         close_state = in_close_box(px, py) ? 2 : 1;
         return;
     }
-    gui_window_info_t* window = record();
+    gui_window_settings* window = record();
     if (!window)
         return;
     const int* taken[4] = {&drag_left, &drag_bottom, &drag_right, &drag_top};
@@ -165,7 +165,7 @@ gui_event_result gui_floating_window_frame::click_drag(float x, float y, int)
 void gui_floating_window_frame::click_up(float x, float y, int)
 {
     follow_pointer(x, y);
-    gui_window_info_t* window = record();
+    gui_window_settings* window = record();
     if (close_state == 2 && window)
     {
         if (window->win_flags & GUI_WINDOW_CLOSE_DELETES)
@@ -176,7 +176,7 @@ void gui_floating_window_frame::click_up(float x, float y, int)
                 win_content->schedule_delete();
         }
         else
-            host_widget->get_owner()->set_window_visible(win_content, 0);
+            host_widget->hide_window(win_content);
     }
     close_state = 0;
 }

@@ -4,9 +4,7 @@
 
 #include <string>
 
-class gui_floating_window_mgr_imp;
 class gui_widget_controller;
-struct gui_window_info_t;
 
 // How a floating window looks: 1 framed (a rounded translucent panel with a 15-pixel border on every side,
 // the close box and the title), any other value plain (no border, nothing drawn).
@@ -27,21 +25,43 @@ enum : int
     GUI_WINDOW_FIT_CONTENT = 0x10      // right and bottom edges follow the content's minimum size
 };
 
+// What a frame shows and changes of its window. The window manager's record of a window holds them.
+struct gui_window_settings
+{
+    std::string win_title;
+    gui_window_flags win_flags = 0;
+    int win_rect[4] = {0, 0, 0, 0}; // the content's rectangle in window pixels; the frame lies around it
+};
+
+// The widget that holds the frames of floating windows as its children (the window manager's root widget).
+// A frame finds its window's settings through it by the window's content controller.
+class gui_floating_window_host : public gui_widget
+{
+public:
+    using gui_widget::gui_widget;
+
+    // The settings of the content's window; null when the content has no window (any more).
+    virtual gui_window_settings* window_settings(gui_widget_controller* content) const = 0;
+    // Hides the content's window: what its close box does when the window does not delete its content.
+    virtual void hide_window(gui_widget_controller* content) = 0;
+};
+
 // The widget around the content of a floating window: it lays itself out around the window's content
 // rectangle, draws the framed style's panel, close box and title, and turns presses on itself into moving
 // the window, resizing it by its border or closing it.
 //
 // Its parent is the window manager's host widget and its only child the content's root widget. It belongs
-// to its window record (the record's root widget) and must not outlive it: every operation reads the record
-// of its content controller from the host. The press, drag and cursor handlers eat everything that reaches
-// the frame. While dragging, the pointer is clamped to the screen shrunk by 10 pixels at the left, bottom
-// and right and by 28 at the top, so the top border stays within reach; no minimum size is kept.
+// to its window record (the record's root widget) and must not outlive it: every operation reads the
+// settings of its content controller's window from the host. The press, drag and cursor handlers eat
+// everything that reaches the frame. While dragging, the pointer is clamped to the screen shrunk by 10
+// pixels at the left, bottom and right and by 28 at the top, so the top border stays within reach; no
+// minimum size is kept.
 //
 // Main thread only. Nothing is reported.
 class gui_floating_window_frame : public gui_widget
 {
 public:
-    gui_floating_window_frame(gui_floating_window_mgr_imp* host, gui_widget_controller* content,
+    gui_floating_window_frame(gui_floating_window_host* host, gui_widget_controller* content,
                               gui_widget* content_root, gui_window_style style);
     ~gui_floating_window_frame() override;
 
@@ -69,9 +89,9 @@ public:
     gui_widget* get_content_widget() const { return content_widget; }
 
 private:
-    gui_window_info_t* record() const;
+    gui_window_settings* record() const;
     bool in_close_box(int x, int y) const;
-    bool start_resize(gui_window_info_t* window, float x, float y);
+    bool start_resize(gui_window_settings* window, float x, float y);
     void follow_pointer(float x, float y);
     void draw_centred_text(OGL_draw_context* ctx, const std::string& text, int x, float middle_y, int colour);
 
@@ -84,7 +104,7 @@ private:
     int close_state = 0;
     int frame_insets[4] = {0, 0, 0, 0};
     int close_box_rect[4] = {0, 0, 0, 0};
-    gui_floating_window_mgr_imp* host_widget;
+    gui_floating_window_host* host_widget;
     gui_widget_controller* win_content;
     gui_widget* content_widget;
 };

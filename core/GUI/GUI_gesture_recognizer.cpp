@@ -1,6 +1,5 @@
 #include "core/GUI/GUI_gesture_recognizer.h"
 
-#include "core/GUI/GUI_gesture_recognizers.h"
 #include "core/GUI/GUI_widget.h"
 
 #include <algorithm>
@@ -15,6 +14,18 @@ static std::set<gui_gesture_recognizer*>& all_recognizers()
     static std::set<gui_gesture_recognizer*> s_all;
     return s_all;
 }
+
+static const gui_gesture_dispatch_hooks* s_dispatch_hooks = nullptr;
+
+void gui_gesture_set_dispatch_hooks(const gui_gesture_dispatch_hooks* hooks)
+{
+    s_dispatch_hooks = hooks;
+}
+
+// A widget can have recognizers only once this file is part of the program, so hearing of dying widgets
+// from then on serves them exactly as a direct call would.
+static const bool s_hears_dying_widgets =
+    (gui_widget_hooks().recognizers = gui_gesture_utils::widget_is_dying, true);
 
 struct gesture_transition
 {
@@ -78,7 +89,8 @@ gui_gesture_recognizer::gui_gesture_recognizer(int recognizer_id, gesture_type_t
 
 gui_gesture_recognizer::~gui_gesture_recognizer()
 {
-    gui_event_dispatcher::gesture_is_dying(this);
+    if (s_dispatch_hooks && s_dispatch_hooks->recognizer_is_dying)
+        s_dispatch_hooks->recognizer_is_dying(this);
     s_active_gestures.erase(this);
     all_recognizers().erase(this);
     for (gui_gesture_recognizer* other : all_recognizers())
@@ -96,6 +108,11 @@ gui_gesture_recognizer::~gui_gesture_recognizer()
 void gui_gesture_recognizer::require_recognizer_to_fail(const gui_gesture_recognizer* recognizer)
 {
     failure_dependencies.insert(recognizer);
+}
+
+bool gui_gesture_recognizer::spares_linear_widget(bool) const
+{
+    return true;
 }
 
 bool gui_gesture_recognizer::wants_finger_event(bool is_press, const click_event_info_t& event) const
@@ -124,11 +141,13 @@ bool gui_gesture_recognizer::passes_gate() const
 {
     if (failure_dependencies_are_running())
         return false;
-    if (!gui_event_dispatcher::gesture_can_begin_in_hierarchy(this))
+    const gui_gesture_dispatch_hooks* hooks = s_dispatch_hooks;
+    if (hooks && hooks->can_begin_in_hierarchy && !hooks->can_begin_in_hierarchy(this))
         return false;
     if (delegate && !delegate->delegate_says_gesture_can_begin(this))
         return false;
-    return gui_event_dispatcher::gesture_is_first_or_can_run_simultaneously(this);
+    return !hooks || !hooks->is_first_or_can_run_simultaneously ||
+           hooks->is_first_or_can_run_simultaneously(this);
 }
 
 bool gui_gesture_recognizer::set_state(gesture_state_t requested)
@@ -356,22 +375,7 @@ bool gui_gesture_utils::is_gesture_safe_for_linear_widget(const gui_widget* widg
 {
     if (recognizer->widget == widget)
         return true;
-    if (recognizer->type == gesture_type_drag)
-    {
-        int mask = static_cast<const gui_gesture_drag_recognizer*>(recognizer)->direction_mask;
-        if (mask == gui_gesture_drag_recognizer::drag_horizontal)
-            return is_vertical;
-        if (mask == gui_gesture_drag_recognizer::drag_vertical)
-            return !is_vertical;
-        return true;
-    }
-    if (recognizer->type == gesture_type_swipe)
-    {
-        int flags = static_cast<const gui_gesture_swipe_recognizer*>(recognizer)->direction_flags;
-        if (flags & gui_gesture_swipe_recognizer::swipe_right)
-            return is_vertical;
-    }
-    return true;
+    return recognizer->spares_linear_widget(is_vertical);
 }
 
 void gui_gesture_utils::compute_centroid(const float* points, int count, float* out)

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "core/GUI/GUI_dispatcher.h"
+#include "core/GUI/GUI_click_event.h"
 #include "core/GUI/GUI_gesture_event.h"
 
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+class gui_widget;
 
 // Gesture recognizers: each watches the pointer events that the dispatcher offers for one widget, decides
 // whether they form a gesture of its kind, and reports the gesture to that widget as a stream of events.
@@ -99,6 +101,25 @@ struct gesture_internal_metadata_t : gesture_metadata_t
 
 class gui_gesture_recognizer;
 
+// What a recognizer asks of the dispatcher that offers it pointer events (GUI_dispatcher.h). The dispatcher
+// lies above the recognizers and installs these while the program loads, when it is part of the program.
+// Without them, or for an empty slot, the answers are those of a dispatcher that follows no press: there
+// is nothing to forget, and nothing keeps a gesture from beginning.
+struct gui_gesture_dispatch_hooks
+{
+    // A recognizer is being destroyed: the dispatcher forgets it (`gui_event_dispatcher::gesture_is_dying`).
+    void (*recognizer_is_dying)(gui_gesture_recognizer* recognizer);
+    // Whether every widget under the recognizer's presses lets it begin
+    // (`gui_event_dispatcher::gesture_can_begin_in_hierarchy`); empty: true.
+    bool (*can_begin_in_hierarchy)(const gui_gesture_recognizer* recognizer);
+    // Whether no other active recognizer on the same presses forbids it to begin
+    // (`gui_event_dispatcher::gesture_is_first_or_can_run_simultaneously`); empty: true.
+    bool (*is_first_or_can_run_simultaneously)(const gui_gesture_recognizer* recognizer);
+};
+
+// Installs `hooks`, which must live until they are replaced; null removes them. Main thread.
+void gui_gesture_set_dispatch_hooks(const gui_gesture_dispatch_hooks* hooks);
+
 // Lets a recognizer's owner steer it. The base answers: a gesture may begin and may receive any finger,
 // and runs alone. Not owned by the recognizer; not deleted through this base.
 class gui_gesture_delegate
@@ -137,6 +158,10 @@ public:
     // recognised instead, this one fails and drops what it held. `recognizer` must outlive this one or
     // be destroyed first (it then leaves the set).
     virtual void require_recognizer_to_fail(const gui_gesture_recognizer* recognizer);
+    // Whether a one-axis control, vertical or not, lets this recognizer of another widget begin over it
+    // (`gui_gesture_utils::is_gesture_safe_for_linear_widget`). The base does; a recognizer that moves
+    // along the control's own axis overrides it and does not, as it would take the control's presses.
+    virtual bool spares_linear_widget(bool is_vertical) const;
 
     void set_delegate(gui_gesture_delegate* d) { delegate = d; }
     // A press is wanted while idle or under way (possible, began, changed); any other event only while

@@ -142,6 +142,15 @@ void gui_gesture_drag_recognizer::clean_vector_for_direction(float* v) const
         v[1] = 0;
 }
 
+bool gui_gesture_drag_recognizer::spares_linear_widget(bool is_vertical) const
+{
+    if (direction_mask == drag_horizontal)
+        return is_vertical;
+    if (direction_mask == drag_vertical)
+        return !is_vertical;
+    return true;
+}
+
 // A movement of the start distance along a forbidden axis is not a drag of this recognizer.
 void gui_gesture_drag_recognizer::try_to_begin(int fingers)
 {
@@ -276,6 +285,13 @@ void gui_gesture_swipe_recognizer::finger_up(const click_event_info_t&)
 {
     if (get_finger_count() == 0)
         gesture_failing();
+}
+
+bool gui_gesture_swipe_recognizer::spares_linear_widget(bool is_vertical) const
+{
+    if (direction_flags & swipe_right)
+        return is_vertical;
+    return true;
 }
 
 // Two fingers make the gesture; a third press is not for this recognizer.

@@ -52,6 +52,8 @@ public:
     void finger_cancel(const click_event_info_t& event) override;
     // Zeroes the components of a forbidden axis.
     void clean_vector_for_direction(float* v) const;
+    // A drag along one axis only spares controls of the other axis.
+    bool spares_linear_widget(bool is_vertical) const override;
 
     int direction_mask = drag_horizontal;
     int min_fingers = 1;
@@ -82,6 +84,8 @@ public:
 
     void finger_move(opaque_os_time time) override;
     void finger_up(const click_event_info_t& event) override;
+    // A swipe that may go right spares vertical controls only.
+    bool spares_linear_widget(bool is_vertical) const override;
 
     int direction_flags = swipe_right | swipe_left;
     float max_duration = 0.5f;  // seconds

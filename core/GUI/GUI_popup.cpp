@@ -35,6 +35,10 @@ void gui_popup_widget_is_dying(gui_widget* w)
         host->forget(w);
 }
 
+// A widget can hold the popup focus or be a host's popup only once this file is part of the program, so
+// hearing of dying widgets from then on serves them exactly as a direct call would.
+static const bool s_hears_dying_widgets = (gui_widget_hooks().popup = gui_popup_widget_is_dying, true);
+
 gui_popup_host::gui_popup_host(int new_id, gui_widget* new_parent, gui_widget_flags new_flags)
     : gui_widget(new_id, new_parent, new_flags)
 {

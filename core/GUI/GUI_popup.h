@@ -21,8 +21,8 @@ void gui_take_popup_focus(gui_widget* widget);
 void gui_lose_popup_focus(gui_widget* widget);
 gui_widget* gui_get_popup_focus();
 
-// Called by every widget's destructor: drops the popup focus when `w` holds it and removes `w` from every
-// popup host's press state and popup.
+// Every widget's destructor calls it (through `gui_widget_hooks`): drops the popup focus when `w` holds it
+// and removes `w` from every popup host's press state and popup.
 void gui_popup_widget_is_dying(gui_widget* w);
 
 // A widget that owns one popup tree, opens and closes it, places it on the screen and routes presses inside

@@ -1,8 +1,6 @@
 #include "core/GUI/GUI_widget.h"
 
 #include "core/GUI/GUI_decorator.h"
-#include "core/GUI/GUI_dispatcher.h"
-#include "core/GUI/GUI_popup.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
@@ -37,6 +35,13 @@ static bool point_in_box(int const* box, int x, int y)
     return box[0] <= x && x <= box[2] && box[1] <= y && y <= box[3];
 }
 
+// Filled while the program loads, before any widget exists, so it is made on first use.
+gui_widget_dying_hooks& gui_widget_hooks()
+{
+    static gui_widget_dying_hooks s_hooks;
+    return s_hooks;
+}
+
 gui_widget::gui_widget(int new_id, gui_widget* new_parent, gui_widget_flags new_flags)
     : flags(new_flags), id(new_id)
 {
@@ -51,8 +56,13 @@ gui_widget::gui_widget(gui_widget* new_parent, gui_widget_flags new_flags)
 
 gui_widget::~gui_widget()
 {
-    gui_event_dispatcher::widget_is_dying(this);
-    gui_popup_widget_is_dying(this);
+    const gui_widget_dying_hooks& hooks = gui_widget_hooks();
+    if (hooks.dispatcher)
+        hooks.dispatcher(this);
+    if (hooks.recognizers)
+        hooks.recognizers(this);
+    if (hooks.popup)
+        hooks.popup(this);
     set_parent(nullptr);
     for (gui_decorator* decorator : decorators)
         delete decorator;

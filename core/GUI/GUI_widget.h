@@ -7,6 +7,7 @@
 
 class OGL_draw_context;
 class gui_decorator;
+class gui_widget;
 
 // The base of every widget of the retained-mode toolkit: a node of a tree of rectangles that owns its
 // children and decorators, knows its box, its own opacity and its layout marks, and offers the virtual
@@ -78,6 +79,21 @@ public:
     virtual void draw(OGL_draw_context* ctx, float x, float y, int accepted) = 0;
     virtual void destroy() = 0;
 };
+
+// What the modules above the widgets do when a widget dies, in this order, before it leaves its parent:
+// the dispatcher forgets every reference it holds to the widget, the recognizers that report to it are
+// detached from it, and the popup focus and the popup hosts forget it. Each module fills its own slot
+// while the program loads, when it is part of the program (so a module that is left out has nothing to
+// forget); an empty slot is skipped. Main thread only.
+struct gui_widget_dying_hooks
+{
+    void (*dispatcher)(gui_widget* widget) = nullptr;
+    void (*recognizers)(const gui_widget* widget) = nullptr;
+    void (*popup)(gui_widget* widget) = nullptr;
+};
+
+// The slots that every widget's destructor calls.
+gui_widget_dying_hooks& gui_widget_hooks();
 
 class gui_widget
 {

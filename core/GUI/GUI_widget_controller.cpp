@@ -1,8 +1,8 @@
 #include "core/GUI/GUI_widget_controller.h"
 
+#include "core/GUI/GUI_controller_transition.h"
 #include "core/GUI/GUI_dispatcher.h"
 #include "core/GUI/GUI_timer.h"
-#include "core/GUI/GUI_transition.h"
 #include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget.h"
 #include "core/OGL/OGL_context.h"
@@ -30,6 +30,27 @@ static float frame_now()
 {
     return xtim.elapsed.load();
 }
+
+// The capture notice of the dispatcher's links: the owner of the widget in the top controller's tree hears
+// of the press or the release.
+static void owner_notice(gui_widget* widget, bool pressed)
+{
+    gui_widget_controller* top = gui_widget_controller::get_top();
+    gui_widget_controller* owner = top ? top->find_owning_controller(widget) : nullptr;
+    if (!owner)
+        return;
+    if (pressed)
+        owner->control_mouse_down(widget->getID());
+    else
+        owner->control_mouse_up(widget->getID());
+}
+
+// A controller can be pushed only once this file is part of the program, so the dispatcher reaching the
+// stack from then on serves it exactly as direct calls would.
+static const bool s_stack_linked =
+    (gui_dispatcher_install_stack_links(gui_widget_controller::translate_click,
+                                        gui_widget_controller::get_top_widget, owner_notice),
+     true);
 
 int64_t gui_text_push_hash(const std::string& text)
 {

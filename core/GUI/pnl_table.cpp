@@ -24,13 +24,13 @@ pnl_table::pnl_table(pnl_table_content* content_, float row_height_, gui_widget*
       indent_all_columns(indent_all_columns_)
 {
     if (content)
-        content->subscribe(this);
+        content->subscribe_table(this);
 }
 
 pnl_table::~pnl_table()
 {
     if (content)
-        content->unsubscribe(this);
+        content->unsubscribe_table(this);
 }
 
 static std::string format_float(float value, int precision)

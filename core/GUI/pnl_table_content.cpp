@@ -1,7 +1,5 @@
 #include "core/GUI/pnl_table_content.h"
 
-#include "core/GUI/pnl_table.h"
-
 #include <algorithm>
 
 std::vector<std::string> pnl_cell_labels(pnl_cell_content const& cell)
@@ -24,11 +22,11 @@ std::vector<std::string> pnl_cell_labels(pnl_cell_content const& cell)
 pnl_table_content::~pnl_table_content()
 {
     // Copies: a widget told here may not unsubscribe, but nothing must change the lists while we walk them.
-    const std::vector<pnl_table*> tables = m_tables;
+    const std::vector<pnl_content_view*> tables = m_tables;
     const std::vector<pnl_content_view*> headers = m_headers;
     m_tables.clear();
     m_headers.clear();
-    for (pnl_table* table : tables)
+    for (pnl_content_view* table : tables)
         table->notify_content_gone(this);
     for (pnl_content_view* header : headers)
         header->notify_content_gone(this);
@@ -54,7 +52,7 @@ void pnl_table_content::double_click_cell(int column, int row)
     select_cell(column, row);
 }
 
-void pnl_table_content::subscribe(pnl_table* table)
+void pnl_table_content::subscribe_table(pnl_content_view* table)
 {
     m_tables.push_back(table);
 }
@@ -71,7 +69,7 @@ template <typename T> static void remove_first(std::vector<T*>& list, T* item)
         list.erase(at);
 }
 
-void pnl_table_content::unsubscribe(pnl_table* table)
+void pnl_table_content::unsubscribe_table(pnl_content_view* table)
 {
     remove_first(m_tables, table);
 }
@@ -83,8 +81,8 @@ void pnl_table_content::unsubscribe(pnl_content_view* header)
 
 void pnl_table_content::notify_row_col_count_changed()
 {
-    const std::vector<pnl_table*> tables = m_tables;
-    for (pnl_table* table : tables)
+    const std::vector<pnl_content_view*> tables = m_tables;
+    for (pnl_content_view* table : tables)
         table->notify_row_col_count_changed();
     const std::vector<pnl_content_view*> headers = m_headers;
     for (pnl_content_view* header : headers)

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-class pnl_table;
 class pnl_table_content;
 
 // The model behind the table widget: a grid of cells addressed by column and row, each described on demand
@@ -116,11 +115,12 @@ public:
     // and the table starts no drag of its own.
     virtual int external_drag(int column, int row, float x, float y, float* cell_box, int pointer) = 0;
 
-    // A table subscribes in its constructor, a header (any other view) in its; both are appended.
-    void subscribe(pnl_table* table);
+    // A table subscribes in its constructor with `subscribe_table`, a header (any other view) in its with
+    // `subscribe`; both are appended to their list.
+    void subscribe_table(pnl_content_view* table);
     void subscribe(pnl_content_view* header);
-    // Remove the first entry equal to the widget.
-    void unsubscribe(pnl_table* table);
+    // Remove the first entry of the list equal to the widget.
+    void unsubscribe_table(pnl_content_view* table);
     void unsubscribe(pnl_content_view* header);
     // Every subscribed widget, tables first, measures itself again at the next layout pass. Call it
     // whenever the number of rows or columns, or the set of visible rows, changes; a table editing a cell
@@ -128,6 +128,6 @@ public:
     void notify_row_col_count_changed();
 
 protected:
-    std::vector<pnl_table*> m_tables;
+    std::vector<pnl_content_view*> m_tables;
     std::vector<pnl_content_view*> m_headers;
 };

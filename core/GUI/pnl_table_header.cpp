@@ -11,13 +11,13 @@ pnl_table_header::pnl_table_header(pnl_table_content* new_content, gui_widget* o
     : gui_widget(0, owner, gui_flag_none), content(new_content), table(new_table)
 {
     if (content)
-        content->subscribe(static_cast<pnl_content_view*>(this));
+        content->subscribe(this);
 }
 
 pnl_table_header::~pnl_table_header()
 {
     if (content)
-        content->unsubscribe(static_cast<pnl_content_view*>(this));
+        content->unsubscribe(this);
 }
 
 void pnl_table_header::notify_content_gone(pnl_table_content* gone)

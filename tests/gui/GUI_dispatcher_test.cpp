@@ -87,6 +87,35 @@ INSTANTIATE_TEST_SUITE_P(cases, legacy_press,
                                            legacy_press_case{"below_the_strip", 300, WIN_MAIN, false, 0}),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
+// The legacy UI's say comes through the link alone: a stand-in keeps what it claims, and with the slot empty
+// even a press in the real menu bar's strip goes to the toolkit.
+static bool keeps_the_top_half(float, float y)
+{
+    return y >= 300;
+}
+
+TEST_F(dispatcher_test, the_legacy_link_alone_decides_which_presses_the_legacy_ui_keeps)
+{
+    struct link_case
+    {
+        bool (*link)(float, float);
+        float y;
+        int expected;
+    };
+    const link_case cases[] = {
+        {keeps_the_top_half, 300, 1}, {keeps_the_top_half, 299, 0}, {nullptr, float(wins.scr_h) - 1, 0}};
+    probe_widget* button = add("button", root, 0, 0, 800, 600);
+    for (const link_case& c : cases)
+    {
+        gui_dispatcher_links links = dispatcher_world::links();
+        links.legacy_owns_press = c.link;
+        D::set_links(links);
+        EXPECT_EQ(c.expected, D::event_mouse_down(pointer(200, c.y), 1)) << c.y;
+        EXPECT_EQ(c.expected == 0, D::mouse_focus[0] == button) << c.y;
+        D::event_mouse_up(pointer(200, c.y));
+    }
+}
+
 TEST_F(dispatcher_test, slots_other_than_0_and_1_are_left_alone)
 {
     add("button", root, 0, 0, 800, 600);

@@ -422,6 +422,18 @@ TEST(GestureUtils, CentroidIsTheMeanOfThePoints)
     EXPECT_FLOAT_EQ(out[1], 4.0f);
 }
 
+// A recognizer class of its own, typed as a drag, that moves along the vertical axis only: a control hears
+// its own answer, never the drag recognizer's fields.
+class vertical_mover : public gui_gesture_helper
+{
+public:
+    explicit vertical_mover(gui_widget* owner)
+        : gui_gesture_helper(9, gesture_type_drag, false, owner, "Mover")
+    {
+    }
+    bool spares_linear_widget(bool is_vertical) const override { return !is_vertical; }
+};
+
 TEST(GestureUtils, ClickableAndLinearWidgetsRefuseTheGesturesThatWouldStealTheirPresses)
 {
     gesture_recording_widget self, other;
@@ -433,6 +445,7 @@ TEST(GestureUtils, ClickableAndLinearWidgetsRefuseTheGesturesThatWouldStealTheir
     gui_gesture_swipe_recognizer h_swipe(6, &other), up_swipe(7, &other);
     up_swipe.direction_flags = gui_gesture_swipe_recognizer::swipe_up;
     gui_gesture_drag_recognizer own_h_drag(8, &self);
+    vertical_mover mover(&other);
 
     EXPECT_TRUE(gui_gesture_utils::is_gesture_safe_for_clickable_widget(&self, &own_tap));
     EXPECT_FALSE(gui_gesture_utils::is_gesture_safe_for_clickable_widget(&self, &other_tap));
@@ -445,7 +458,7 @@ TEST(GestureUtils, ClickableAndLinearWidgetsRefuseTheGesturesThatWouldStealTheir
     };
     const linear_case cases[] = {{&own_h_drag, true, true}, {&h_drag, true, false},  {&v_drag, false, true},
                                  {&any_drag, true, true},   {&h_swipe, true, false}, {&up_swipe, true, true},
-                                 {&other_tap, true, true}};
+                                 {&other_tap, true, true},  {&mover, false, true}};
     for (const linear_case& c : cases)
     {
         EXPECT_EQ(gui_gesture_utils::is_gesture_safe_for_linear_widget(&self, true, c.r), c.vertical_widget)

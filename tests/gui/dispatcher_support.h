@@ -156,7 +156,8 @@ struct probe_recognizer
     bool m_dies_on_inform = false;
 };
 
-// The stand-in controller stack and recognizers, with the real popup focus, as the dispatcher's links.
+// The stand-in controller stack and recognizers, with the real popup focus and legacy UI, as the
+// dispatcher's links.
 struct dispatcher_world
 {
     static gui_widget*& top()
@@ -227,6 +228,7 @@ struct dispatcher_world
         links.get_top_widget = top_widget;
         links.capture_notice = notice;
         links.get_popup_focus = gui_get_popup_focus;
+        links.legacy_owns_press = gui_dispatcher_default_links().legacy_owns_press;
         links.reset_resettable_gestures = reset_gestures;
         links.gesture_wants_finger_event = wants;
         links.gesture_inform = inform;

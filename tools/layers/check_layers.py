@@ -55,7 +55,7 @@ CHECKED_EXTENSIONS = SOURCE_EXTENSIONS + (".h", ".hpp")
 
 # The folders whose modules still include each other in cycles, being untangled: their cycles are printed as
 # warnings. Take a folder off once its cycles are gone, so that a new one fails the check.
-UNTANGLING = ("core/GUI",)
+UNTANGLING = ()
 
 # The system's symbols that a library of ours defines in place of the system's own on purpose (the shell's
 # smashed-stack handler, core/ui/hl_stack_guard.h): a lower library that uses one gets the system's.
