@@ -278,6 +278,10 @@ static void* engine_main(void* arg)
                 continue;
         }
         pass.changed.notify_all();
+        // Results that come during a short nap are taken together: the calculators' hand-over of each
+        // result then seldom wakes this thread, which would cost the stages' threads a switch each time.
+        if (came)
+            UTL_sleep(UTL_FIFO_NAP_MS);
     }
 }
 

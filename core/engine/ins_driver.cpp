@@ -668,6 +668,10 @@ static void* engine_main(void* arg)
             hold_answer(run, INS_RUN_DONE, false);
         }
         run.changed.notify_all();
+        // Results that come during a short nap are taken together: the writer's hand-over of each result
+        // then seldom wakes this thread, which would cost the stages' threads a switch each time.
+        if (came)
+            UTL_sleep(UTL_FIFO_NAP_MS);
     }
 }
 
