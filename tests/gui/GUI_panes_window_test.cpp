@@ -14,7 +14,7 @@
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/gui/gallery_window_fixture.h"
+#include "tests/gui/gallery_window_suite.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_panes_screen.h"
 
@@ -48,7 +48,7 @@ bool black(int x, int y)
     return p[0] == 0 && p[1] == 0 && p[2] == 0;
 }
 
-class panes_window : public testing::Test
+class panes_window : public gallery_window_suite<>
 {
 protected:
     static void SetUpTestSuite()
@@ -57,44 +57,22 @@ protected:
         // The swatches draw with the white texture; the shell draws its pointer shapes from the legacy
         // interface sheet.
         options.frame_proc = gallery_capturing_frame;
-        s_made = gallery_window_open(options);
+        open_window(options);
     }
-    static void TearDownTestSuite() { gallery_window_close(); }
 
-    void SetUp() override
+    void set_up_screen() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(s_made);
-        ASSERT_TRUE(m_input.ok());
-        gui_event_dispatcher::set_links(gui_dispatcher_default_links());
-        gui_event_dispatcher::reset_state();
-        m_screen = gallery_make_panes_screen("panes");
+        show(gallery_make_panes_screen("panes"));
         ASSERT_NE(m_screen, nullptr);
-        gui_widget_controller::push_widget_controller(m_screen, nullptr, nullptr);
         gui_widget* root = m_screen->get_root_widget();
         m_splitter = dynamic_cast<gui_splitter_widget*>(root->findByID(gallery_panes_splitter_id));
         m_section = dynamic_cast<gui_disclosure*>(root->findByID(gallery_panes_disclosure_id));
         ASSERT_NE(m_splitter, nullptr);
         ASSERT_NE(m_section, nullptr);
-        m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
-        m_input.move(400, 300);
-        gallery_frames_for(50);
-    }
-    void TearDown() override
-    {
-        m_input.button(false);
-        gallery_frames_for(30);
-        if (m_screen)
-        {
-            gui_widget_controller::pop_widget_controller(m_screen, gui_no_transition);
-            delete m_screen;
-        }
-        gui_event_dispatcher::reset_state();
+        rest_pointer(400, 300, 50);
     }
 
     float split() { return m_screen->get_control_value(gallery_panes_splitter_id); }
-    void capture() { ASSERT_TRUE(gallery_capture_frame()); }
     // Presses on the bar's middle, holds, moves along the row in steps of 10 pixels to each x in turn, and
     // releases at the last.
     void drag_bar(const std::vector<int>& stops)
@@ -138,14 +116,9 @@ protected:
         }
     }
 
-    static bool s_made;
-    x_input m_input;
-    gui_widget_controller* m_screen = nullptr;
     gui_splitter_widget* m_splitter = nullptr;
     gui_disclosure* m_section = nullptr;
 };
-
-bool panes_window::s_made = false;
 
 TEST_F(panes_window, DraggingTheBarMovesItByThePointersTravel)
 {
