@@ -13,6 +13,7 @@
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/gui/gallery_window_suite.h"
+#include "tests/ogl/OGL_swap_reader_fixture.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_tabs_screen.h"
 
@@ -34,22 +35,6 @@ constexpr int k_width = 800, k_height = 600;
 
 // The frame read just before its swap, when asked for.
 gallery_rgba_picture g_frame;
-bool g_read_next_swap = false;
-const OGL_window_hooks* g_real_hooks = nullptr;
-
-void reading_swap(WIN_ogl_window* window)
-{
-    if (g_read_next_swap)
-    {
-        g_frame.width = k_width;
-        g_frame.height = k_height;
-        g_frame.rgba.assign(size_t(k_width) * k_height * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, k_width, k_height, GL_RGBA, GL_UNSIGNED_BYTE, g_frame.rgba.data());
-        g_read_next_swap = false;
-    }
-    g_real_hooks->swap(window);
-}
 
 // Whether the pixel shows the colour (0 to 1 per channel) within a step of rounding.
 bool shows(const unsigned char* pixel, const float* rgb)
@@ -73,16 +58,15 @@ protected:
         open_window(options);
         if (!s_made)
             return;
-        g_real_hooks = OGL_get_window_hooks();
-        static OGL_window_hooks reading = *g_real_hooks;
-        reading.swap = reading_swap;
-        OGL_set_window_hooks(&reading);
+        g_frame.width = k_width;
+        g_frame.height = k_height;
+        OGL_swap_reader_install(&g_frame.rgba, k_width, k_height);
     }
     static void TearDownTestSuite()
     {
         if (!s_made)
             return;
-        OGL_set_window_hooks(g_real_hooks);
+        OGL_swap_reader_remove();
         gallery_window_close();
     }
 
@@ -101,8 +85,8 @@ protected:
     // Reads the next frame.
     void read_frame()
     {
-        g_read_next_swap = true;
-        ASSERT_TRUE(gallery_frames_until([] { return !g_read_next_swap; }));
+        OGL_swap_reader_arm();
+        ASSERT_TRUE(gallery_frames_until([] { return !OGL_swap_reader_armed(); }));
     }
     // The centre of tab `index` in window pixels.
     void tab_centre(int index, float* out) const
