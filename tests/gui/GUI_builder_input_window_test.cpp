@@ -82,14 +82,9 @@ int dark_pixels(const int* box, int inset)
 class form_window : public gallery_window_suite<gallery_form_screen>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        gallery_window_options options;
-        // The blocks draw with the white texture; the shell draws its pointer shapes from the legacy
-        // interface sheet.
-        options.frame_proc = gallery_capturing_frame;
-        open_window(options);
-    }
+    // The blocks draw with the white texture; the shell draws its pointer shapes from the legacy interface
+    // sheet.
+    static void SetUpTestSuite() { open_capturing_window(); }
 
     void set_up_screen() override
     {

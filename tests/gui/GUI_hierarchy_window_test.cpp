@@ -45,14 +45,9 @@ rgb_t pixel(int x, int y)
 class hierarchy_window : public gallery_window_suite<gallery_hierarchy_screen>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        gallery_window_options options;
-        // The swatches draw with the white texture; the shell draws its pointer shapes from the legacy
-        // interface sheet.
-        options.frame_proc = gallery_capturing_frame;
-        open_window(options);
-    }
+    // The swatches draw with the white texture; the shell draws its pointer shapes from the legacy interface
+    // sheet.
+    static void SetUpTestSuite() { open_capturing_window(); }
 
     void set_up_screen() override
     {

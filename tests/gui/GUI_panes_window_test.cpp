@@ -51,14 +51,9 @@ bool black(int x, int y)
 class panes_window : public gallery_window_suite<>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        gallery_window_options options;
-        // The swatches draw with the white texture; the shell draws its pointer shapes from the legacy
-        // interface sheet.
-        options.frame_proc = gallery_capturing_frame;
-        open_window(options);
-    }
+    // The swatches draw with the white texture; the shell draws its pointer shapes from the legacy interface
+    // sheet.
+    static void SetUpTestSuite() { open_capturing_window(); }
 
     void set_up_screen() override
     {

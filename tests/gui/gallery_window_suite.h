@@ -3,7 +3,8 @@
 // (gallery_window_fixture.h), driven with real X input (XTest).
 //
 // - The suite opens the window once: `SetUpTestSuite` opens it with the default options; a suite that wants
-//   others declares its own SetUpTestSuite and calls `open_window(options)`. `TearDownTestSuite` closes it.
+//   others declares its own SetUpTestSuite and calls `open_window(options)` (or `open_capturing_window`).
+//   `TearDownTestSuite` closes it.
 // - `SetUp` skips the test without an X server and fails it when the window or the test's X connection
 //   could not be made; it hands the event dispatcher its own links with no press pending, aims the input
 //   at the window (`m_window`) and then calls `set_up_screen`, where a suite makes and pushes its screen.
@@ -28,6 +29,14 @@ template <class Screen = gui_widget_controller> class gallery_window_suite : pub
 {
 protected:
     static void open_window(const gallery_window_options& options) { s_made = gallery_window_open(options); }
+    // Opens the window with the default options, each frame drawn by `gallery_capturing_frame`, so that
+    // `capture` can read frames back.
+    static void open_capturing_window()
+    {
+        gallery_window_options options;
+        options.frame_proc = gallery_capturing_frame;
+        open_window(options);
+    }
     static void SetUpTestSuite() { open_window({}); }
     static void TearDownTestSuite() { gallery_window_close(); }
 
