@@ -23,6 +23,7 @@
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
 #include "tests/gui/interface_image_folder.h"
+#include "tests/support/test_log.h"
 #include "tests/support/test_support.h"
 #include "tools/art/nim_art_layout.h"
 
@@ -40,13 +41,7 @@
 namespace
 {
 
-class log_environment : public testing::Environment
-{
-public:
-    void SetUp() override { nimbrel_log_start(); }
-    void TearDown() override { nimbrel_log_stop(); }
-};
-testing::Environment* const s_log_environment = testing::AddGlobalTestEnvironment(new log_environment);
+testing::Environment* const s_log_environment = testing::AddGlobalTestEnvironment(new test_log_environment);
 
 const std::string k_folder = "Resources/bitmaps/interface/";
 
