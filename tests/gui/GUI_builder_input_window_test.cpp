@@ -110,9 +110,7 @@ protected:
     // Presses at (x, y), holds, moves along the row in steps of 10 pixels to `to_x`, and releases there.
     void drag(int x, int y, int to_x)
     {
-        m_input.move(float(x), float(y));
-        gallery_frames_for(30);
-        m_input.button(true);
+        press_at(float(x), float(y));
         gallery_frames_for(110);
         while (x != to_x)
         {
@@ -237,9 +235,7 @@ TEST_F(form_window, ASliderDragSettlesOnAWholeValue)
     const int x0 = middle(thumb, 0), y = middle(thumb, 1);
     const int target = x0 + int(std::lround(2.4f * unit));
 
-    m_input.move(float(x0), float(y));
-    gallery_frames_for(30);
-    m_input.button(true);
+    press_at(float(x0), float(y));
     gallery_frames_for(110);
     ASSERT_TRUE(slider->thumb_pressed);
     for (int x = x0; x < target; x = std::min(target, x + 6))

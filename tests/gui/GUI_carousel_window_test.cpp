@@ -188,9 +188,7 @@ TEST_F(carousel_window, OnlyTheTilesInViewAreDrawn)
 TEST_F(carousel_window, ADragTurnsTheGlobeAndItSettlesOnTheSelectedItem)
 {
     const float start_lon = m_carousel->lon;
-    m_input.move(650, float(k_mid_y));
-    gallery_frames_for(30);
-    m_input.button(true);
+    press_at(650, float(k_mid_y));
     ASSERT_TRUE(gallery_frames_until([&] { return m_carousel->dragging; })) << "the globe took the press";
     gallery_frames_for(110);
     for (int step = 1; step <= 20; ++step)

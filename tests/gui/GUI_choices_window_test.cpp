@@ -154,9 +154,7 @@ TEST_F(choices_window, ASliderDragLandsOnADetent)
     const float along = float(thumb[2] - thumb[0]);
     const float unit = (float(track[2] - track[0]) - along * (1 - 2 * slider->inset)) / 10;
 
-    m_input.move(x0, y);
-    gallery_frames_for(30);
-    m_input.button(true);
+    press_at(x0, y);
     gallery_frames_for(120);
     ASSERT_TRUE(slider->thumb_pressed);
     // Towards 7.4, in steps, the pointer held: the value shown follows it between detents.

@@ -136,9 +136,7 @@ TEST_F(controls_window, APressAndReleaseFlipsAToggleOnce)
     const button_probe p = probe_for(off);
     for (float expected : {1.0f, 0.0f})
     {
-        m_input.move(float(p.x), float(p.y));
-        gallery_frames_for(30);
-        m_input.button(true);
+        press_at(float(p.x), float(p.y));
         gallery_frames_for(120);
         EXPECT_NE(screen->values[off.id], expected) << "a press alone changes nothing";
         m_input.button(false);

@@ -153,9 +153,7 @@ protected:
     // Presses at `from`, holds, moves to `to` in steps of 5 pixels with frames between, and lets go.
     void drag(float from_x, float from_y, float to_x, float to_y)
     {
-        m_input.move(from_x, from_y);
-        gallery_frames_for(30);
-        m_input.button(true);
+        press_at(from_x, from_y);
         gallery_frames_for(120);
         const int steps = int(std::max(std::abs(to_x - from_x), std::abs(to_y - from_y)) / 5) + 1;
         for (int s = 1; s <= steps; ++s)

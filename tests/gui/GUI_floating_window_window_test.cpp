@@ -124,9 +124,7 @@ TEST_F(windows_screen, ADragByTheFrameStopsAtTheScreensEdges)
     const box_t start = position(0);
     // A point on the top border band, clear of the close box and of the other window.
     const int grab_x = (start[0] + start[2]) / 2, grab_y = start[3] + 8;
-    m_input.move(float(grab_x), float(grab_y));
-    gallery_frames_for(30);
-    m_input.button(true);
+    press_at(float(grab_x), float(grab_y));
     gallery_frames_for(120);
     for (int step = 1; step <= 10; ++step)
     {

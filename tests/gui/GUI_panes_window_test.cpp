@@ -74,9 +74,7 @@ protected:
     {
         const int y = (gallery_panes_splitter_box[1] + gallery_panes_splitter_box[3]) / 2;
         int x = gallery_panes_splitter_box[0] + int(split()) + m_splitter->bar / 2;
-        m_input.move(float(x), float(y));
-        gallery_frames_for(30);
-        m_input.button(true);
+        press_at(float(x), float(y));
         ASSERT_TRUE(gallery_frames_until([&] { return m_splitter->dragging != 0; }))
             << "the splitter took the press";
         gallery_frames_for(110);
@@ -159,9 +157,7 @@ TEST_F(panes_window, ClickingTheTriangleClosesAndOpensTheSection)
     const float y = float(box[3] - m_section->header_height() / 2);
     for (float expected : {0.0f, 1.0f})
     {
-        m_input.move(x, y);
-        gallery_frames_for(30);
-        m_input.button(true);
+        press_at(x, y);
         ASSERT_TRUE(gallery_frames_until([&] { return m_section->pressed != 0; }))
             << "the triangle took the press";
         EXPECT_EQ(m_screen->get_control_value(gallery_panes_disclosure_id), expected);

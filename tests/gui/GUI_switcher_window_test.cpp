@@ -108,9 +108,7 @@ TEST_F(switcher_window, APressAndReleaseOnThePagesCheckBoxFlipsItAndKeepsThePage
     ASSERT_EQ(toggle_value(), 0.0f);
     float x, y;
     toggle_point(x, y);
-    m_input.move(x, y);
-    gallery_frames_for(30);
-    m_input.button(true);
+    press_at(x, y);
     ASSERT_TRUE(gallery_frames_until([&] { return toggle()->pressed != 0; }))
         << "the check box took the press";
     gallery_frames_for(110);
@@ -128,9 +126,7 @@ TEST_F(switcher_window, ASwipeThatStartsOnTheCheckBoxIsHandedToTheSwitcher)
     ASSERT_NE(toggle(), nullptr);
     float x, y;
     toggle_point(x, y);
-    m_input.move(x, y);
-    gallery_frames_for(30);
-    m_input.button(true);
+    press_at(x, y);
     ASSERT_TRUE(gallery_frames_until([&] { return toggle()->pressed != 0; }));
     // 20 pixels sideways within a tenth of a second is a swipe: the check box gives the press up and the
     // switcher takes the drag over from there.

@@ -169,9 +169,7 @@ TEST_F(tabs_window, ADragOfTheHandleUpPastHalfWayOpensTheDrawer)
     int handle[4];
     m_drawer->get_handle_pos(handle);
     float y = 0.5f * float(handle[1] + handle[3]);
-    m_input.move(x, y);
-    gallery_frames_for(30);
-    m_input.button(true);
+    press_at(x, y);
     gallery_frames_for(120);
     // Three quarters of the way up, in steps of 20 pixels.
     const float way = 0.75f * float(box[3] - box[1]);

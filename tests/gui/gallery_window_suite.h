@@ -10,8 +10,9 @@
 //   at the window (`m_window`) and then calls `set_up_screen`, where a suite makes and pushes its screen.
 // - `show` pushes a screen, which the fixture then owns (`m_screen`); `TearDown` releases the button, lets
 //   frames run, pops and deletes the screen and leaves the dispatcher with no press pending.
-// - `click_at` moves the pointer to a window point (y up), lets frames run 30 ms, presses, holds the press
-//   for `hold_ms` (never less than 100 ms) with frames running, releases and lets frames run for `after_ms`;
+// - `press_at` moves the pointer to a window point (y up), lets frames run 30 ms and presses; `click_at`
+//   then holds the press for `hold_ms` (never less than 100 ms) with frames running, releases and lets
+//   frames run for `after_ms`;
 //   `press_key` holds a key the same way. `rest_pointer` moves the pointer and lets frames run.
 #include "core/GUI/GUI_dispatcher.h"
 #include "core/GUI/GUI_widget_controller.h"
@@ -82,11 +83,16 @@ protected:
         m_input.move(x, y);
         gallery_frames_for(ms);
     }
-    void click_at(float x, float y, int hold_ms = 120, int after_ms = 30)
+    // Moves the pointer to window point (x, y), lets frames run 30 ms and presses the button.
+    void press_at(float x, float y)
     {
         m_input.move(x, y);
         gallery_frames_for(30);
         m_input.button(true);
+    }
+    void click_at(float x, float y, int hold_ms = 120, int after_ms = 30)
+    {
+        press_at(x, y);
         gallery_frames_for(hold_ms < 100 ? 100 : hold_ms);
         m_input.button(false);
         gallery_frames_for(after_ms);
