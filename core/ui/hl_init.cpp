@@ -20,7 +20,6 @@
 #include "core/ui/hl_display.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_prefs.h"
-#include "core/ui/hl_startup.h"
 #include "core/ui/hl_window.h"
 #include "core/legacy_widgets/butn_focus.h"
 #include "core/legacy_widgets/butn_frame.h"
@@ -138,18 +137,11 @@ hl_frame_hooks MACIBM_shell_frame_hooks()
     return hooks;
 }
 
-// The texture manager's start-up lines go to the start-up screen's progress frame.
-static void show_loading_line(const std::string& text)
-{
-    MACIBM_show_init(text, nullptr);
-}
-
 void MACIBM_install_shell_hooks()
 {
     static const hl_shell_hooks s_shell{MACIBM_alert_show_box, MACIBM_finishup, WIN_quit_app};
     hl_set_shell_hooks(&s_shell);
     UTL_lang_set_change_hook(change_language_for_disc);
-    tman_set_show_init_hook(show_loading_line);
     static const hl_frame_hooks s_frame = MACIBM_shell_frame_hooks();
     MACIBM_set_frame_hooks(&s_frame);
     MACIBM_install_widget_hooks();

@@ -38,8 +38,7 @@ void MACIBM_flush_log_on_fatal_signals();
 // core/ui/hl_frame.h); the frame's hooks of the legacy windows
 // (core/ui/hl_frame.h: the mouse-over help of the open window, core/legacy_widgets/help.h, and whether it closes
 // by its close boxes, `can_zap` in core/legacy_widgets/wins.h) and of the menu bar (core/legacy_widgets/mbar.h), with
-// the menu table emptied into its free slots; the frame clock's hooks (MACIBM_install_clock_hooks); and the
-// texture manager's start-up lines, shown as a start-up progress frame (MACIBM_show_init, core/TEX/tman.h).
+// the menu table emptied into its free slots; the frame clock's hooks (MACIBM_install_clock_hooks).
 // Called first by MACIBM_init; main thread.
 void MACIBM_install_shell_hooks();
 

@@ -24,7 +24,8 @@ struct hl_startup_desc
 };
 
 // Brings the shell up as `desc` says, in the program's order: installs the shell's hooks for the layers
-// below it (MACIBM_install_shell_hooks); with `program`, the command line, the log and the thread layer;
+// below it (MACIBM_install_shell_hooks) and sends the texture manager's start-up lines to the start-up
+// progress frame (MACIBM_show_init); with `program`, the command line, the log and the thread layer;
 // sets the windowed size; opens the display (none: "cannot open display" on standard error, shutdown,
 // status 1) and the first window with its GL capability detection, then sizes the shared buffers
 // (OGL_init_shared_buffers, core/OGL/OGL_shared_buffers.h); starts the texture manager when asked; with

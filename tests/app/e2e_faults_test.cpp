@@ -34,11 +34,8 @@ const std::string TARGET = "/demo-1/Resources/data/big.bin.zip";
 class E2eFaults : public E2eTest
 {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        E2eTest::SetUp();
-        if (HasFatalFailure())
-            return;
         test_put_file(m_tree, "README.txt", "Nimbrel demo\n");
         test_put_file(m_tree, "Resources/data/big.bin", e2e_random_bytes(200000, 1));
         for (int i = 0; i < 12; ++i)

@@ -290,6 +290,7 @@ std::vector<std::string> e2e_sorted(std::vector<std::string> items)
 void E2eTest::SetUp()
 {
     ASSERT_EQ(access(engine_path().c_str(), X_OK), 0) << engine_path() << " is not built";
+    prepare();
 }
 
 void E2eTest::make_release(const std::string& release_dir, int number, const std::vector<std::string>& hosts,

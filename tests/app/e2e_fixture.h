@@ -96,7 +96,10 @@ std::vector<std::string> e2e_sorted(std::vector<std::string> items);
 class E2eTest : public testing::Test
 {
 protected:
+    // Fails the test when the engine is not built; then runs the suite's `prepare`.
     void SetUp() override;
+    // A suite's own set-up, once the engine is known to be built: the source tree's files, its servers.
+    virtual void prepare() {}
 
     // mkrelease of m_tree into m_web as release `number` in folder `release_dir`, with the given servers
     // ("127.0.0.1:<port>" each, path "/") and extra arguments; asserts that it succeeded.

@@ -29,11 +29,8 @@ const std::string README = "Nimbrel demo\n";
 class E2eHostile : public E2eTest
 {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        E2eTest::SetUp();
-        if (HasFatalFailure())
-            return;
         m_dest = m_base + "inst/";
         m_outside = m_base + "outside/";
         test_put_file(m_outside, "victim.txt", "must survive\n");

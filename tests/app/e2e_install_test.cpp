@@ -32,11 +32,8 @@ const std::vector<std::string> PLAIN{"plain/p.dat"};
 class E2eInstall : public E2eTest
 {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        E2eTest::SetUp();
-        if (HasFatalFailure())
-            return;
         test_put_file(m_tree, "README.txt", "Nimbrel demo\n");
         test_put_file(m_tree, "Nimbrel-x86_64", e2e_random_bytes(300000, 1), 0755);
         test_put_file(m_tree, "Resources/data/big.bin", e2e_random_bytes(2500000, 2));

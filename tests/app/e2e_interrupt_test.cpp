@@ -31,11 +31,8 @@ const std::string SLOW = "/demo-1/Resources/data/big.bin.zip";
 class E2eInterrupt : public E2eTest
 {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        E2eTest::SetUp();
-        if (HasFatalFailure())
-            return;
         // Manifest order puts the top-level files before the slow one and the text files after it.
         test_put_file(m_tree, "README.txt", "Nimbrel demo\n");
         test_put_file(m_tree, "Nimbrel-x86_64", e2e_random_bytes(100000, 1), 0755);

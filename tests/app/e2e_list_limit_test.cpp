@@ -47,11 +47,8 @@ struct limit_case
 class E2eListLimit : public E2eTest
 {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        E2eTest::SetUp();
-        if (HasFatalFailure())
-            return;
         test_put_file(m_tree, "README.txt", "Nimbrel demo\n");
         m_server = std::make_unique<NginxServer>(m_web);
         ASSERT_TRUE(m_server->start()) << m_server->error();

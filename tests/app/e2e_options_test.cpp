@@ -32,11 +32,8 @@ const std::string README_2 = "Nimbrel demo, second release\n";
 class E2eOptions : public E2eTest
 {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        E2eTest::SetUp();
-        if (HasFatalFailure())
-            return;
         test_put_file(m_tree, "README.txt", README_1);
         test_put_file(m_tree, "Nimbrel-x86_64", e2e_random_bytes(20000, 1), 0755);
         test_put_file(m_tree, "plain/p.dat", e2e_random_bytes(1000, 2));

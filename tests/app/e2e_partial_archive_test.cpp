@@ -33,11 +33,8 @@ const size_t FILE_BYTES = 30000;
 class E2ePartialArchive : public E2eTest
 {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        E2eTest::SetUp();
-        if (HasFatalFailure())
-            return;
         m_dest = m_install + "Nimbrel Demo/";
         m_server = std::make_unique<NginxServer>(m_web);
         ASSERT_TRUE(m_server->start()) << m_server->error();

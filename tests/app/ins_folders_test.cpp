@@ -7,6 +7,7 @@
 #include "core/types/UTL_string.h"
 #include "core/ui/hl_init.h"
 #include "tests/app/ins_fixture.h"
+#include "tests/support/test_log.h"
 #include "tests/support/test_support.h"
 
 #include <sys/stat.h>
@@ -22,13 +23,8 @@
 namespace fs = std::filesystem;
 
 // Deletions are reported through the log, which runs for the whole test program.
-class log_environment : public testing::Environment
-{
-public:
-    void SetUp() override { nimbrel_log_start(); }
-    void TearDown() override { nimbrel_log_stop(); }
-};
-static testing::Environment* const s_log_environment = testing::AddGlobalTestEnvironment(new log_environment);
+static testing::Environment* const s_log_environment =
+    testing::AddGlobalTestEnvironment(new test_log_environment);
 
 static err_code_t errno_error(int value)
 {

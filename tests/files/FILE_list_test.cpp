@@ -6,6 +6,7 @@
 #include "core/ui/alrt.h"
 #include "core/ui/hl_init.h"
 #include "tests/files/app_folder_support.h"
+#include "tests/support/test_log.h"
 #include "tests/support/test_support.h"
 
 #include <sys/stat.h>
@@ -24,13 +25,8 @@
 typedef std::vector<std::pair<std::string, file_type_t>> listing;
 
 // The listing warns through the log, which runs for the whole test program.
-class log_environment : public testing::Environment
-{
-public:
-    void SetUp() override { nimbrel_log_start(); }
-    void TearDown() override { nimbrel_log_stop(); }
-};
-static testing::Environment* const s_log_environment = testing::AddGlobalTestEnvironment(new log_environment);
+static testing::Environment* const s_log_environment =
+    testing::AddGlobalTestEnvironment(new test_log_environment);
 
 class FILE_list_app : public private_app_folder
 {

@@ -18,7 +18,7 @@
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/gui/gallery_window_fixture.h"
+#include "tests/gui/gallery_window_suite.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_form_screen.h"
 
@@ -79,81 +79,38 @@ int dark_pixels(const int* box, int inset)
     return count;
 }
 
-class form_window : public testing::Test
+class form_window : public gallery_window_suite<gallery_form_screen>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        gallery_window_options options;
-        // The blocks draw with the white texture; the shell draws its pointer shapes from the legacy
-        // interface sheet.
-        options.frame_proc = gallery_capturing_frame;
-        s_made = gallery_window_open(options);
-    }
-    static void TearDownTestSuite() { gallery_window_close(); }
+    // The blocks draw with the white texture; the shell draws its pointer shapes from the legacy interface
+    // sheet.
+    static void SetUpTestSuite() { open_capturing_window(); }
 
-    void SetUp() override
+    void set_up_screen() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(s_made);
-        ASSERT_TRUE(m_input.ok());
-        gui_event_dispatcher::set_links(gui_dispatcher_default_links());
-        gui_event_dispatcher::reset_state();
-        m_screen = dynamic_cast<gallery_form_screen*>(gallery_make_form_screen("form"));
+        show(dynamic_cast<gallery_form_screen*>(gallery_make_form_screen("form")));
         ASSERT_NE(m_screen, nullptr);
-        gui_widget_controller::push_widget_controller(m_screen, nullptr, nullptr);
         m_splitter = dynamic_cast<gui_splitter_widget*>(m_screen->find_by_id(gallery_form_splitter));
         ASSERT_NE(m_splitter, nullptr);
         m_tabs = dynamic_cast<gui_tabview*>(m_splitter->get_nth_child(1));
         ASSERT_NE(m_tabs, nullptr);
-        m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
-        m_input.move(400, 300);
-        gallery_frames_for(50);
-    }
-    void TearDown() override
-    {
-        m_input.button(false);
-        gallery_frames_for(30);
-        if (m_screen)
-        {
-            gui_widget_controller::pop_widget_controller(m_screen, gui_no_transition);
-            delete m_screen;
-        }
-        gui_event_dispatcher::reset_state();
+        rest_pointer(400, 300, 50);
     }
 
     float split() { return m_screen->get_control_value(gallery_form_splitter); }
     // A press held for 110 ms and its release at window point (x, y).
-    void click_at(int x, int y)
-    {
-        m_input.move(float(x), float(y));
-        gallery_frames_for(30);
-        m_input.button(true);
-        gallery_frames_for(110);
-        m_input.button(false);
-        gallery_frames_for(30);
-    }
-    void press(unsigned long keysym)
-    {
-        m_input.key(keysym, true);
-        gallery_frames_for(110);
-        m_input.key(keysym, false);
-        gallery_frames_for(40);
-    }
+    void click_at(int x, int y) { gallery_window_suite::click_at(float(x), float(y), 110, 30); }
+    void press(unsigned long keysym) { press_key(keysym, 110, 40); }
     template <class T> T* widget(int id)
     {
         T* typed = dynamic_cast<T*>(m_screen->find_by_id(id));
         EXPECT_NE(typed, nullptr) << id;
         return typed;
     }
-    void capture() { ASSERT_TRUE(gallery_capture_frame()); }
     // Presses at (x, y), holds, moves along the row in steps of 10 pixels to `to_x`, and releases there.
     void drag(int x, int y, int to_x)
     {
-        m_input.move(float(x), float(y));
-        gallery_frames_for(30);
-        m_input.button(true);
+        press_at(float(x), float(y));
         gallery_frames_for(110);
         while (x != to_x)
         {
@@ -182,14 +139,9 @@ protected:
         EXPECT_FALSE(shows(upper->bounds[2] + 1, y, block_of(831))) << "the bar follows at " << at;
     }
 
-    static bool s_made;
-    x_input m_input;
-    gallery_form_screen* m_screen = nullptr;
     gui_splitter_widget* m_splitter = nullptr;
     gui_tabview* m_tabs = nullptr;
 };
-
-bool form_window::s_made = false;
 
 TEST_F(form_window, TheBarStopsAtThePaneLimitsTheBuilderGave)
 {
@@ -217,11 +169,7 @@ TEST_F(form_window, ClickingTheSecondTabShowsThePageNamedWithIt)
 
     int tab[4];
     m_tabs->get_tab_bounds(1, tab);
-    m_input.move(float(middle(tab, 0)), float(middle(tab, 1)));
-    gallery_frames_for(30);
-    m_input.button(true);
-    gallery_frames_for(110);
-    m_input.button(false);
+    gallery_window_suite::click_at(float(middle(tab, 0)), float(middle(tab, 1)), 110, 0);
     ASSERT_TRUE(gallery_frames_until([&] { return m_screen->selected_tab == gallery_form_block_tab; }));
     capture();
     EXPECT_TRUE(shows(grid_x, grid_y, block_of(845))) << "the second page covers the first page's place";
@@ -287,9 +235,7 @@ TEST_F(form_window, ASliderDragSettlesOnAWholeValue)
     const int x0 = middle(thumb, 0), y = middle(thumb, 1);
     const int target = x0 + int(std::lround(2.4f * unit));
 
-    m_input.move(float(x0), float(y));
-    gallery_frames_for(30);
-    m_input.button(true);
+    press_at(float(x0), float(y));
     gallery_frames_for(110);
     ASSERT_TRUE(slider->thumb_pressed);
     for (int x = x0; x < target; x = std::min(target, x + 6))

@@ -29,8 +29,7 @@
 namespace
 {
 
-testing::Environment* const s_log_environment =
-    testing::AddGlobalTestEnvironment(new builder_log_environment);
+testing::Environment* const s_log_environment = testing::AddGlobalTestEnvironment(new test_log_environment);
 
 // The builder's measure rule computed apart from it: n × scale in float, truncated towards zero.
 int expected_measure(int n, float scale)

@@ -31,8 +31,7 @@
 namespace
 {
 
-testing::Environment* const s_log_environment =
-    testing::AddGlobalTestEnvironment(new builder_log_environment);
+testing::Environment* const s_log_environment = testing::AddGlobalTestEnvironment(new test_log_environment);
 
 // A widget that tells when it is destroyed.
 class watched_widget : public gui_widget

@@ -13,7 +13,7 @@
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/gui/gallery_window_fixture.h"
+#include "tests/gui/gallery_window_suite.h"
 #include "tests/support/x_program.h"
 #include "tools/art/nim_art_layout.h"
 #include "tools/gallery/gallery_carousel_screen.h"
@@ -71,7 +71,7 @@ bool shows_field(const unsigned char* shown, int k)
     return true;
 }
 
-class carousel_window : public testing::Test
+class carousel_window : public gallery_window_suite<>
 {
 protected:
     static void SetUpTestSuite()
@@ -80,32 +80,18 @@ protected:
         // The carousel keeps its pictures loaded without a reference between frames, as the manager's
         // purge expects; the purge deletes them while their context lives.
         options.purge_textures = true;
-        s_made = gallery_window_open(options);
+        open_window(options);
     }
-    static void TearDownTestSuite() { gallery_window_close(); }
-    void SetUp() override
+
+    void set_up_screen() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(s_made);
-        ASSERT_TRUE(m_input.ok());
-        m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
         m_input.move(790, 590);
-        m_screen.reset(gallery_make_carousel_screen("carousel"));
+        show(gallery_make_carousel_screen("carousel"));
         ASSERT_NE(m_screen, nullptr);
-        gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
         m_carousel = dynamic_cast<gui_carousel_widget_HACK*>(m_screen->find_by_id(gallery_carousel_id));
         ASSERT_NE(m_carousel, nullptr);
         ASSERT_TRUE(gallery_frames_until([&] { return at_rest(); }))
             << "the globe comes to rest on its start";
-    }
-    void TearDown() override
-    {
-        m_input.button(false);
-        gallery_frames_for(30);
-        if (m_screen)
-            gui_widget_controller::pop_widget_controller(m_screen.get(), gui_no_transition);
-        gallery_frames_for(10);
     }
 
     float value() { return m_screen->get_control_value(gallery_carousel_id); }
@@ -121,13 +107,8 @@ protected:
         multiplyMatrix(matrix, p, mv);
     }
 
-    static bool s_made;
-    x_input m_input;
-    std::unique_ptr<gui_widget_controller> m_screen;
     gui_carousel_widget_HACK* m_carousel = nullptr;
 };
-
-bool carousel_window::s_made = false;
 
 const int k_mid_y = (gallery_carousel_box[1] + gallery_carousel_box[3]) / 2;
 
@@ -170,9 +151,8 @@ TEST_F(carousel_window, EachTileStandsWhereTheProjectionPutsIt)
 TEST_F(carousel_window, TheFirstFrameShowsTheStartItemCentred)
 {
     gui_widget_controller::pop_widget_controller(m_screen.get(), gui_no_transition);
-    m_screen.reset(gallery_make_carousel_screen("carousel"));
+    show(gallery_make_carousel_screen("carousel"));
     ASSERT_NE(m_screen, nullptr);
-    gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
     gallery_one_frame();
     const shown_frame shown = read_drawn();
     const int mid_x = (gallery_carousel_box[0] + gallery_carousel_box[2]) / 2;
@@ -208,9 +188,7 @@ TEST_F(carousel_window, OnlyTheTilesInViewAreDrawn)
 TEST_F(carousel_window, ADragTurnsTheGlobeAndItSettlesOnTheSelectedItem)
 {
     const float start_lon = m_carousel->lon;
-    m_input.move(650, float(k_mid_y));
-    gallery_frames_for(30);
-    m_input.button(true);
+    press_at(650, float(k_mid_y));
     ASSERT_TRUE(gallery_frames_until([&] { return m_carousel->dragging; })) << "the globe took the press";
     gallery_frames_for(110);
     for (int step = 1; step <= 20; ++step)

@@ -15,6 +15,7 @@
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/gui/gallery_colours_fixture.h"
+#include "tests/gui/gallery_window_suite.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_choices_screen.h"
 
@@ -36,52 +37,23 @@
 namespace
 {
 
-class choices_window : public testing::Test
+class choices_window : public gallery_window_suite<gallery_choices_screen>
 {
 protected:
-    static void SetUpTestSuite() { s_made = gallery_window_open(); }
-    static void TearDownTestSuite() { gallery_window_close(); }
-    void SetUp() override
+    void set_up_screen() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(s_made);
-        ASSERT_TRUE(m_input.ok());
-        m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
-        m_screen.reset(static_cast<gallery_choices_screen*>(gallery_make_choices_screen("choices")));
+        show(static_cast<gallery_choices_screen*>(gallery_make_choices_screen("choices")));
         ASSERT_NE(m_screen, nullptr);
-        gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
-        m_input.move(790, 590);
-        gallery_frames_for(60);
-    }
-    void TearDown() override
-    {
-        m_input.button(false);
-        gallery_frames_for(30);
-        if (m_screen)
-            gui_widget_controller::pop_widget_controller(m_screen.get(), gui_no_transition);
-        gallery_frames_for(10);
+        rest_pointer(790, 590, 60);
     }
     // A press held for 150 ms and its release at window point (x, y).
-    void click_at(float x, float y)
-    {
-        m_input.move(x, y);
-        gallery_frames_for(30);
-        m_input.button(true);
-        gallery_frames_for(150);
-        m_input.button(false);
-    }
+    void click_at(float x, float y) { gallery_window_suite::click_at(x, y, 150, 0); }
     template <class T> T* widget(int id)
     {
         return static_cast<T*>(m_screen->get_root_widget()->findByID(id));
     }
 
-    static bool s_made;
-    x_input m_input;
-    std::unique_ptr<gallery_choices_screen> m_screen;
 };
-
-bool choices_window::s_made = false;
 
 TEST_F(choices_window, TheListOpensBelowTheDropdownAnItemIsChosenAndTheListCloses)
 {
@@ -182,9 +154,7 @@ TEST_F(choices_window, ASliderDragLandsOnADetent)
     const float along = float(thumb[2] - thumb[0]);
     const float unit = (float(track[2] - track[0]) - along * (1 - 2 * slider->inset)) / 10;
 
-    m_input.move(x0, y);
-    gallery_frames_for(30);
-    m_input.button(true);
+    press_at(x0, y);
     gallery_frames_for(120);
     ASSERT_TRUE(slider->thumb_pressed);
     // Towards 7.4, in steps, the pointer held: the value shown follows it between detents.

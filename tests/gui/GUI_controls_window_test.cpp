@@ -13,7 +13,7 @@
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/gui/gallery_window_fixture.h"
+#include "tests/gui/gallery_window_suite.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_controls.h"
 
@@ -116,42 +116,16 @@ TEST(ControlsProgram, TheScrollerShowsTheContentsTopAndItsThumbAtTheTop)
     EXPECT_GT(int(track[0]) + int(track[1]) + int(track[2]), 0) << "the track is drawn";
 }
 
-class controls_window : public testing::Test
+class controls_window : public gallery_window_suite<gallery_controls_screen>
 {
 protected:
-    static void SetUpTestSuite() { s_made = gallery_window_open(); }
-    static void TearDownTestSuite() { gallery_window_close(); }
-    void SetUp() override
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(s_made);
-        ASSERT_TRUE(m_input.ok());
-        m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
-    }
-    void TearDown() override
-    {
-        m_input.button(false);
-        gallery_frames_for(30);
-        if (m_screen)
-            gui_widget_controller::pop_widget_controller(m_screen.get(), gui_no_transition);
-        gallery_frames_for(10);
-    }
     gallery_controls_screen* push(const std::string& name)
     {
-        m_screen.reset(static_cast<gallery_controls_screen*>(gallery_make_controls_screen(name)));
-        gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
-        m_input.move(790, 590);
-        gallery_frames_for(60);
+        show(static_cast<gallery_controls_screen*>(gallery_make_controls_screen(name)));
+        rest_pointer(790, 590, 60);
         return m_screen.get();
     }
-
-    static bool s_made;
-    x_input m_input;
-    std::unique_ptr<gallery_controls_screen> m_screen;
 };
-
-bool controls_window::s_made = false;
 
 TEST_F(controls_window, APressAndReleaseFlipsAToggleOnce)
 {
@@ -162,9 +136,7 @@ TEST_F(controls_window, APressAndReleaseFlipsAToggleOnce)
     const button_probe p = probe_for(off);
     for (float expected : {1.0f, 0.0f})
     {
-        m_input.move(float(p.x), float(p.y));
-        gallery_frames_for(30);
-        m_input.button(true);
+        press_at(float(p.x), float(p.y));
         gallery_frames_for(120);
         EXPECT_NE(screen->values[off.id], expected) << "a press alone changes nothing";
         m_input.button(false);

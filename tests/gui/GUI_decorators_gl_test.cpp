@@ -115,17 +115,11 @@ class decorators_on_mesa : public testing::Test
 {
 protected:
     // One draw context for the whole run, as the program has (start-up's size).
-    static void SetUpTestSuite()
-    {
-        s_open = mesa_window_open(true, true);
-        if (s_open)
-            g_draw_context.init(OGL_DRAW_CONTEXT_VERTEX_BYTES, OGL_DRAW_CONTEXT_INDEX_BYTES);
-    }
+    static void SetUpTestSuite() { s_open = mesa_window_open(true, true, true); }
     static void TearDownTestSuite()
     {
         if (!s_open)
             return;
-        g_draw_context.kill();
         gui_mark_frame();
         gui_purge_unused();
         mesa_window_close();

@@ -12,7 +12,7 @@
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/gui/gallery_window_fixture.h"
+#include "tests/gui/gallery_window_suite.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_dials_screen.h"
 
@@ -142,38 +142,18 @@ TEST(DialsProgram, ShowsEachControlWhereItsValuePutsIt)
     EXPECT_TRUE(near_colour(shown(cx - 20, cy), needle)) << "the shaft runs west of the centre";
 }
 
-class dials_window : public testing::Test
+class dials_window : public gallery_window_suite<gallery_dials_screen>
 {
 protected:
-    static void SetUpTestSuite() { s_made = gallery_window_open(); }
-    static void TearDownTestSuite() { gallery_window_close(); }
-    void SetUp() override
+    void set_up_screen() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(s_made);
-        ASSERT_TRUE(m_input.ok());
-        m_window = WIN_ogl_window_get_native_handle(cons.windows[0]);
-        m_input.aim_at(m_window);
-        m_screen.reset(static_cast<gallery_dials_screen*>(gallery_make_dials_screen("dials")));
-        gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
-        m_input.move(790, 590);
-        gallery_frames_for(60);
-    }
-    void TearDown() override
-    {
-        m_input.button(false);
-        gallery_frames_for(30);
-        if (m_screen)
-            gui_widget_controller::pop_widget_controller(m_screen.get(), gui_no_transition);
-        gallery_frames_for(10);
+        show(static_cast<gallery_dials_screen*>(gallery_make_dials_screen("dials")));
+        rest_pointer(790, 590, 60);
     }
     // Presses at `from`, holds, moves to `to` in steps of 5 pixels with frames between, and lets go.
     void drag(float from_x, float from_y, float to_x, float to_y)
     {
-        m_input.move(from_x, from_y);
-        gallery_frames_for(30);
-        m_input.button(true);
+        press_at(from_x, from_y);
         gallery_frames_for(120);
         const int steps = int(std::max(std::abs(to_x - from_x), std::abs(to_y - from_y)) / 5) + 1;
         for (int s = 1; s <= steps; ++s)
@@ -194,15 +174,9 @@ protected:
         return [this](int x, int y) { return m_picture.pixel(x, m_picture.height - 1 - y); };
     }
 
-    static bool s_made;
-    x_input m_input;
     x_checker m_checker;
     x_picture m_picture;
-    unsigned long m_window = 0;
-    std::unique_ptr<gallery_dials_screen> m_screen;
 };
-
-bool dials_window::s_made = false;
 
 TEST_F(dials_window, DraggingTheSwitchAcrossTurnsItOnAndDrawsItThere)
 {

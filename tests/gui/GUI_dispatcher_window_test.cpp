@@ -9,7 +9,7 @@
 #include "core/types/hl_globals.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/gui/gallery_window_fixture.h"
+#include "tests/gui/gallery_window_suite.h"
 #include "tests/support/x_program.h"
 
 #include <algorithm>
@@ -28,7 +28,7 @@ bool logged(const call_log& log, const std::string& prefix)
                        [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
 }
 
-class dispatcher_window : public testing::Test
+class dispatcher_window : public gallery_window_suite<>
 {
 protected:
     static void SetUpTestSuite()
@@ -37,44 +37,22 @@ protected:
         // Frames only pump the shell's events, and the suite starts no texture manager.
         options.draw_each_frame = false;
         options.textures = false;
-        s_made = gallery_window_open(options);
+        open_window(options);
     }
-    static void TearDownTestSuite() { gallery_window_close(); }
 
-    void SetUp() override
+    void set_up_screen() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(s_made);
-        ASSERT_TRUE(m_input.ok());
-        gui_event_dispatcher::set_links(gui_dispatcher_default_links());
-        gui_event_dispatcher::reset_state();
-        m_screen = new gui_widget_controller("screen");
+        auto* screen = new gui_widget_controller("screen");
         m_target = new probe_widget(&m_log, "target", nullptr, 0, 0, wins.scr_w, wins.scr_h);
-        m_screen->set_this_as_my_root_widget(m_target);
-        gui_widget_controller::push_widget_controller(m_screen, nullptr, nullptr);
-        m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
-        m_input.move(400, 300);
-        gallery_frames_for(50);
+        screen->set_this_as_my_root_widget(m_target);
+        show(screen);
+        rest_pointer(400, 300, 50);
         m_log.clear();
     }
-    void TearDown() override
-    {
-        m_input.button(false);
-        gallery_frames_for(30);
-        gui_widget_controller::pop_widget_controller(m_screen, gui_no_transition);
-        delete m_screen;
-        gui_event_dispatcher::reset_state();
-    }
 
-    static bool s_made;
-    x_input m_input;
     call_log m_log;
-    gui_widget_controller* m_screen = nullptr;
     probe_widget* m_target = nullptr;
 };
-
-bool dispatcher_window::s_made = false;
 
 TEST_F(dispatcher_window, a_real_press_and_release_reach_the_toolkit_widget_and_not_the_legacy_ui)
 {

@@ -10,7 +10,7 @@
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/gui/gallery_window_fixture.h"
+#include "tests/gui/gallery_window_suite.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_fields_screen.h"
 
@@ -71,63 +71,24 @@ TEST(FieldsProgram, EachWellShowsTheFillBoxAndOnlyTheGrowFieldHoldsText)
     EXPECT_GT(dark_pixels(picture, gallery_grow_field.box, 3, well), 50) << "the grow field's text is drawn";
 }
 
-class fields_window : public testing::Test
+class fields_window : public gallery_window_suite<gallery_fields_screen>
 {
 protected:
-    static void SetUpTestSuite() { s_made = gallery_window_open(); }
-    static void TearDownTestSuite() { gallery_window_close(); }
-    void SetUp() override
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(s_made);
-        ASSERT_TRUE(m_input.ok());
-        m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
-    }
-    void TearDown() override
-    {
-        if (!s_made)
-            return;
-        m_input.button(false);
-        gallery_frames_for(30);
-        if (m_screen)
-            gui_widget_controller::pop_widget_controller(m_screen.get(), gui_no_transition);
-        gallery_frames_for(10);
-    }
     gallery_fields_screen* push()
     {
-        m_screen.reset(static_cast<gallery_fields_screen*>(gallery_make_fields_screen("fields")));
-        gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
-        m_input.move(790, 590);
-        gallery_frames_for(60);
+        show(static_cast<gallery_fields_screen*>(gallery_make_fields_screen("fields")));
+        rest_pointer(790, 590, 60);
         return m_screen.get();
     }
     // A press held for 120 ms, then its release, with frames running throughout.
-    void press(unsigned long keysym)
-    {
-        m_input.key(keysym, true);
-        gallery_frames_for(120);
-        m_input.key(keysym, false);
-        gallery_frames_for(60);
-    }
-
-    static bool s_made;
-    x_input m_input;
-    std::unique_ptr<gallery_fields_screen> m_screen;
+    void press(unsigned long keysym) { press_key(keysym, 120, 60); }
 };
-
-bool fields_window::s_made = false;
 
 TEST_F(fields_window, TypingAndBackspaceReachTheProviderAtTheCommit)
 {
     gallery_fields_screen* screen = push();
     const int* box = gallery_line_field.box;
-    m_input.move(float(box[0] + box[2]) / 2, float(box[1] + box[3]) / 2);
-    gallery_frames_for(30);
-    m_input.button(true);
-    gallery_frames_for(120);
-    m_input.button(false);
-    gallery_frames_for(60);
+    click_at(float(box[0] + box[2]) / 2, float(box[1] + box[3]) / 2, 120, 60);
     for (unsigned long keysym : {XK_a, XK_b, XK_c, XK_BackSpace})
         press(keysym);
     EXPECT_TRUE(screen->writes.empty()) << "a field that is not live writes nothing while it is edited";

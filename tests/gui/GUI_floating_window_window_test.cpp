@@ -10,7 +10,7 @@
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/gui/gallery_window_fixture.h"
+#include "tests/gui/gallery_window_suite.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_windows_screen.h"
 
@@ -46,7 +46,7 @@ bool near(unsigned a, unsigned b)
 
 using box_t = std::array<int, 4>;
 
-class windows_screen : public testing::Test
+class windows_screen : public gallery_window_suite<gallery_windows_screen>
 {
 protected:
     static void SetUpTestSuite()
@@ -57,38 +57,17 @@ protected:
         options.frame_proc = gui_widget_controller::do_widgets_per_frame;
         // The windows' contents are filled with the white texture, tinted.
         options.interface_sheet = false;
-        s_made = gallery_window_open(options);
+        open_window(options);
     }
-    static void TearDownTestSuite() { gallery_window_close(); }
 
-    void SetUp() override
+    void set_up_screen() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(s_made);
-        ASSERT_TRUE(m_input.ok());
         ASSERT_NE(m_checker.display(), nullptr);
-        gui_event_dispatcher::set_links(gui_dispatcher_default_links());
-        gui_event_dispatcher::reset_state();
-        m_screen = new gallery_windows_screen();
-        gui_widget_controller::push_widget_controller(m_screen, nullptr, nullptr);
-        m_window = WIN_ogl_window_get_native_handle(cons.windows[0]);
-        m_input.aim_at(m_window);
+        show(new gallery_windows_screen());
         m_input.move(790, 20);
         const int* red = gallery_windows[0].rect;
         ASSERT_TRUE(gallery_frames_until([&] { return near(pixel(red[0] + 10, red[3] - 10), colour(0)); }))
             << "the screen is drawn: " << std::hex << pixel(red[0] + 10, red[3] - 10);
-    }
-    void TearDown() override
-    {
-        m_input.button(false);
-        gallery_frames_for(30);
-        if (m_screen)
-        {
-            gui_widget_controller::pop_widget_controller(m_screen, gui_no_transition);
-            delete m_screen;
-        }
-        gui_event_dispatcher::reset_state();
     }
 
     // The pixel at (x, y) of the window, y up, as 0xRRGGBB.
@@ -113,24 +92,9 @@ protected:
         manager()->get_window_position(content(window), out.data());
         return out;
     }
-    void click(int x, int y)
-    {
-        m_input.move(float(x), float(y));
-        gallery_frames_for(30);
-        m_input.button(true);
-        gallery_frames_for(120);
-        m_input.button(false);
-        gallery_frames_for(30);
-    }
 
-    static bool s_made;
-    x_input m_input;
     x_checker m_checker;
-    unsigned long m_window = 0;
-    gallery_windows_screen* m_screen = nullptr;
 };
-
-bool windows_screen::s_made = false;
 
 TEST_F(windows_screen, AClickOnTheWindowBehindBringsItToTheFront)
 {
@@ -147,7 +111,7 @@ TEST_F(windows_screen, AClickOnTheWindowBehindBringsItToTheFront)
     const box_t hidden_close_box = {blue_left + 10, blue_top - 12, blue_left + 21, blue_top - 1};
     EXPECT_EQ(others_in(hidden_close_box, colour(0)), 0);
 
-    click((std::max(red[2], blue[0]) + blue[2]) / 2, (blue[1] + std::min(red[1], blue[3])) / 2);
+    click_at(float((std::max(red[2], blue[0]) + blue[2]) / 2), float((blue[1] + std::min(red[1], blue[3])) / 2));
     EXPECT_TRUE(gallery_frames_until([&] { return near(pixel(overlap_x, overlap_y), colour(1)); }))
         << std::hex << pixel(overlap_x, overlap_y);
     EXPECT_TRUE(manager()->is_window_in_front(content(1)));
@@ -160,9 +124,7 @@ TEST_F(windows_screen, ADragByTheFrameStopsAtTheScreensEdges)
     const box_t start = position(0);
     // A point on the top border band, clear of the close box and of the other window.
     const int grab_x = (start[0] + start[2]) / 2, grab_y = start[3] + 8;
-    m_input.move(float(grab_x), float(grab_y));
-    gallery_frames_for(30);
-    m_input.button(true);
+    press_at(float(grab_x), float(grab_y));
     gallery_frames_for(120);
     for (int step = 1; step <= 10; ++step)
     {
@@ -198,7 +160,7 @@ TEST_F(windows_screen, TheCloseBoxHidesItsWindow)
     // Its corners stay the panel's: a round box, not a text's block.
     EXPECT_TRUE(near(pixel(frame_left + 10, frame_top - 12), panel));
 
-    click(frame_left + 15, frame_top - 7);
+    click_at(float(frame_left + 15), float(frame_top - 7));
     ASSERT_TRUE(gallery_frames_until([&] { return near(pixel(red[0] + 20, red[3] - 20), background()); }))
         << std::hex << pixel(red[0] + 20, red[3] - 20);
     EXPECT_FALSE(manager()->get_window_visible(content(0)));

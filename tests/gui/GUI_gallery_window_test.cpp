@@ -182,19 +182,8 @@ class GalleryInProcess : public ::testing::Test
 {
 protected:
     // One window for the whole program, as the Mesa fixture allows.
-    static void SetUpTestSuite()
-    {
-        s_open = mesa_window_open(true, true);
-        if (s_open)
-            g_draw_context.init(OGL_DRAW_CONTEXT_VERTEX_BYTES, OGL_DRAW_CONTEXT_INDEX_BYTES);
-    }
-    static void TearDownTestSuite()
-    {
-        if (!s_open)
-            return;
-        g_draw_context.kill();
-        mesa_window_close();
-    }
+    static void SetUpTestSuite() { s_open = mesa_window_open(true, true, true); }
+    static void TearDownTestSuite() { mesa_window_close(); }
     void SetUp() override
     {
         if (!s_open)

@@ -16,7 +16,7 @@
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/gui/editor_text_support.h"
-#include "tests/gui/gallery_window_fixture.h"
+#include "tests/gui/gallery_window_suite.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_hierarchy_screen.h"
 
@@ -42,57 +42,26 @@ rgb_t pixel(int x, int y)
     return {p[0], p[1], p[2]};
 }
 
-class hierarchy_window : public testing::Test
+class hierarchy_window : public gallery_window_suite<gallery_hierarchy_screen>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        gallery_window_options options;
-        // The swatches draw with the white texture; the shell draws its pointer shapes from the legacy
-        // interface sheet.
-        options.frame_proc = gallery_capturing_frame;
-        s_made = gallery_window_open(options);
-    }
-    static void TearDownTestSuite() { gallery_window_close(); }
+    // The swatches draw with the white texture; the shell draws its pointer shapes from the legacy interface
+    // sheet.
+    static void SetUpTestSuite() { open_capturing_window(); }
 
-    void SetUp() override
+    void set_up_screen() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(s_made);
-        ASSERT_TRUE(m_input.ok());
-        gui_event_dispatcher::set_links(gui_dispatcher_default_links());
-        gui_event_dispatcher::reset_state();
-        m_screen = dynamic_cast<gallery_hierarchy_screen*>(gallery_make_hierarchy_screen("hierarchy"));
+        show(dynamic_cast<gallery_hierarchy_screen*>(gallery_make_hierarchy_screen("hierarchy")));
         ASSERT_NE(m_screen, nullptr);
-        gui_widget_controller::push_widget_controller(m_screen, nullptr, nullptr);
-        m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
-        m_input.move(400, 300);
-        gallery_frames_for(50);
-    }
-    void TearDown() override
-    {
-        m_input.button(false);
-        gallery_frames_for(30);
-        if (m_screen)
-        {
-            gui_widget_controller::pop_widget_controller(m_screen, gui_no_transition);
-            delete m_screen;
-        }
-        gui_event_dispatcher::reset_state();
+        rest_pointer(400, 300, 50);
     }
 
-    void capture() { ASSERT_TRUE(gallery_capture_frame()); }
     // Presses the button's middle for longer than 100 ms and releases, then waits for the tree to change.
     void press_button(int id, const std::function<bool()>& done)
     {
         gui_widget* b = m_screen->get_root_widget()->findByID(id);
         ASSERT_NE(b, nullptr);
-        m_input.move(float(b->bounds[0] + b->bounds[2]) / 2, float(b->bounds[1] + b->bounds[3]) / 2);
-        gallery_frames_for(30);
-        m_input.button(true);
-        gallery_frames_for(120);
-        m_input.button(false);
+        click_at(float(b->bounds[0] + b->bounds[2]) / 2, float(b->bounds[1] + b->bounds[3]) / 2, 120, 0);
         ASSERT_TRUE(gallery_frames_until(done)) << "button " << id;
         gallery_frames_for(30);
     }
@@ -108,13 +77,7 @@ protected:
         const std::array<int, 2> at = name_point(row);
         return pixel(at[0], at[1]);
     }
-
-    static bool s_made;
-    x_input m_input;
-    gallery_hierarchy_screen* m_screen = nullptr;
 };
-
-bool hierarchy_window::s_made = false;
 
 TEST_F(hierarchy_window, AnAddedNodeIsSelectedAndMovesUpWithItsHighlight)
 {

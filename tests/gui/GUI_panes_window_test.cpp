@@ -14,7 +14,7 @@
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/gui/gallery_window_fixture.h"
+#include "tests/gui/gallery_window_suite.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_panes_screen.h"
 
@@ -48,62 +48,33 @@ bool black(int x, int y)
     return p[0] == 0 && p[1] == 0 && p[2] == 0;
 }
 
-class panes_window : public testing::Test
+class panes_window : public gallery_window_suite<>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        gallery_window_options options;
-        // The swatches draw with the white texture; the shell draws its pointer shapes from the legacy
-        // interface sheet.
-        options.frame_proc = gallery_capturing_frame;
-        s_made = gallery_window_open(options);
-    }
-    static void TearDownTestSuite() { gallery_window_close(); }
+    // The swatches draw with the white texture; the shell draws its pointer shapes from the legacy interface
+    // sheet.
+    static void SetUpTestSuite() { open_capturing_window(); }
 
-    void SetUp() override
+    void set_up_screen() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(s_made);
-        ASSERT_TRUE(m_input.ok());
-        gui_event_dispatcher::set_links(gui_dispatcher_default_links());
-        gui_event_dispatcher::reset_state();
-        m_screen = gallery_make_panes_screen("panes");
+        show(gallery_make_panes_screen("panes"));
         ASSERT_NE(m_screen, nullptr);
-        gui_widget_controller::push_widget_controller(m_screen, nullptr, nullptr);
         gui_widget* root = m_screen->get_root_widget();
         m_splitter = dynamic_cast<gui_splitter_widget*>(root->findByID(gallery_panes_splitter_id));
         m_section = dynamic_cast<gui_disclosure*>(root->findByID(gallery_panes_disclosure_id));
         ASSERT_NE(m_splitter, nullptr);
         ASSERT_NE(m_section, nullptr);
-        m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
-        m_input.move(400, 300);
-        gallery_frames_for(50);
-    }
-    void TearDown() override
-    {
-        m_input.button(false);
-        gallery_frames_for(30);
-        if (m_screen)
-        {
-            gui_widget_controller::pop_widget_controller(m_screen, gui_no_transition);
-            delete m_screen;
-        }
-        gui_event_dispatcher::reset_state();
+        rest_pointer(400, 300, 50);
     }
 
     float split() { return m_screen->get_control_value(gallery_panes_splitter_id); }
-    void capture() { ASSERT_TRUE(gallery_capture_frame()); }
     // Presses on the bar's middle, holds, moves along the row in steps of 10 pixels to each x in turn, and
     // releases at the last.
     void drag_bar(const std::vector<int>& stops)
     {
         const int y = (gallery_panes_splitter_box[1] + gallery_panes_splitter_box[3]) / 2;
         int x = gallery_panes_splitter_box[0] + int(split()) + m_splitter->bar / 2;
-        m_input.move(float(x), float(y));
-        gallery_frames_for(30);
-        m_input.button(true);
+        press_at(float(x), float(y));
         ASSERT_TRUE(gallery_frames_until([&] { return m_splitter->dragging != 0; }))
             << "the splitter took the press";
         gallery_frames_for(110);
@@ -138,14 +109,9 @@ protected:
         }
     }
 
-    static bool s_made;
-    x_input m_input;
-    gui_widget_controller* m_screen = nullptr;
     gui_splitter_widget* m_splitter = nullptr;
     gui_disclosure* m_section = nullptr;
 };
-
-bool panes_window::s_made = false;
 
 TEST_F(panes_window, DraggingTheBarMovesItByThePointersTravel)
 {
@@ -191,9 +157,7 @@ TEST_F(panes_window, ClickingTheTriangleClosesAndOpensTheSection)
     const float y = float(box[3] - m_section->header_height() / 2);
     for (float expected : {0.0f, 1.0f})
     {
-        m_input.move(x, y);
-        gallery_frames_for(30);
-        m_input.button(true);
+        press_at(x, y);
         ASSERT_TRUE(gallery_frames_until([&] { return m_section->pressed != 0; }))
             << "the triangle took the press";
         EXPECT_EQ(m_screen->get_control_value(gallery_panes_disclosure_id), expected);

@@ -13,7 +13,7 @@
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/gui/gallery_window_fixture.h"
+#include "tests/gui/gallery_window_suite.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_content_screens.h"
 
@@ -27,7 +27,7 @@
 namespace
 {
 
-class switcher_window : public testing::Test
+class switcher_window : public gallery_window_suite<>
 {
 protected:
     static void SetUpTestSuite()
@@ -35,37 +35,16 @@ protected:
         // Each frame lays the screen out and draws it, as the gallery program's frame does.
         gallery_window_options options;
         options.frame_proc = gui_widget_controller::do_widgets_per_frame;
-        s_made = gallery_window_open(options);
+        open_window(options);
     }
-    static void TearDownTestSuite() { gallery_window_close(); }
 
-    void SetUp() override
+    void set_up_screen() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(s_made);
-        ASSERT_TRUE(m_input.ok());
-        gui_event_dispatcher::set_links(gui_dispatcher_default_links());
-        gui_event_dispatcher::reset_state();
-        m_screen = gallery_make_content_screen("switcher");
+        show(gallery_make_content_screen("switcher"));
         ASSERT_NE(m_screen, nullptr);
-        gui_widget_controller::push_widget_controller(m_screen, nullptr, nullptr);
         m_switcher = dynamic_cast<gui_switcher*>(m_screen->get_root_widget()->findByID(gallery_switcher_id));
         ASSERT_NE(m_switcher, nullptr);
-        m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
-        m_input.move(400, 300);
-        gallery_frames_for(50);
-    }
-    void TearDown() override
-    {
-        m_input.button(false);
-        gallery_frames_for(30);
-        if (m_screen)
-        {
-            gui_widget_controller::pop_widget_controller(m_screen, gui_no_transition);
-            delete m_screen;
-        }
-        gui_event_dispatcher::reset_state();
+        rest_pointer(400, 300, 50);
     }
 
     float value() { return m_screen->get_control_value(gallery_switcher_id); }
@@ -86,13 +65,8 @@ protected:
         y = float(box[1] + box[3]) / 2;
     }
 
-    static bool s_made;
-    x_input m_input;
-    gui_widget_controller* m_screen = nullptr;
     gui_switcher* m_switcher = nullptr;
 };
-
-bool switcher_window::s_made = false;
 
 TEST_F(switcher_window, AQuickSwipeTurnsToTheNextPage)
 {
@@ -134,9 +108,7 @@ TEST_F(switcher_window, APressAndReleaseOnThePagesCheckBoxFlipsItAndKeepsThePage
     ASSERT_EQ(toggle_value(), 0.0f);
     float x, y;
     toggle_point(x, y);
-    m_input.move(x, y);
-    gallery_frames_for(30);
-    m_input.button(true);
+    press_at(x, y);
     ASSERT_TRUE(gallery_frames_until([&] { return toggle()->pressed != 0; }))
         << "the check box took the press";
     gallery_frames_for(110);
@@ -154,9 +126,7 @@ TEST_F(switcher_window, ASwipeThatStartsOnTheCheckBoxIsHandedToTheSwitcher)
     ASSERT_NE(toggle(), nullptr);
     float x, y;
     toggle_point(x, y);
-    m_input.move(x, y);
-    gallery_frames_for(30);
-    m_input.button(true);
+    press_at(x, y);
     ASSERT_TRUE(gallery_frames_until([&] { return toggle()->pressed != 0; }));
     // 20 pixels sideways within a tenth of a second is a swipe: the check box gives the press up and the
     // switcher takes the drag over from there.

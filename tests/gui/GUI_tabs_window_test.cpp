@@ -12,7 +12,8 @@
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
-#include "tests/gui/gallery_window_fixture.h"
+#include "tests/gui/gallery_window_suite.h"
+#include "tests/ogl/OGL_swap_reader_fixture.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_tabs_screen.h"
 
@@ -34,22 +35,6 @@ constexpr int k_width = 800, k_height = 600;
 
 // The frame read just before its swap, when asked for.
 gallery_rgba_picture g_frame;
-bool g_read_next_swap = false;
-const OGL_window_hooks* g_real_hooks = nullptr;
-
-void reading_swap(WIN_ogl_window* window)
-{
-    if (g_read_next_swap)
-    {
-        g_frame.width = k_width;
-        g_frame.height = k_height;
-        g_frame.rgba.assign(size_t(k_width) * k_height * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, k_width, k_height, GL_RGBA, GL_UNSIGNED_BYTE, g_frame.rgba.data());
-        g_read_next_swap = false;
-    }
-    g_real_hooks->swap(window);
-}
 
 // Whether the pixel shows the colour (0 to 1 per channel) within a step of rounding.
 bool shows(const unsigned char* pixel, const float* rgb)
@@ -60,7 +45,7 @@ bool shows(const unsigned char* pixel, const float* rgb)
     return true;
 }
 
-class tabs_window : public testing::Test
+class tabs_window : public gallery_window_suite<gallery_tabs_controller>
 {
 protected:
     static void SetUpTestSuite()
@@ -70,69 +55,38 @@ protected:
         options.height = k_height;
         options.frame_proc = gui_widget_controller::do_widgets_per_frame;
         options.interface_sheet = false;
-        s_made = gallery_window_open(options);
+        open_window(options);
         if (!s_made)
             return;
-        g_real_hooks = OGL_get_window_hooks();
-        static OGL_window_hooks reading = *g_real_hooks;
-        reading.swap = reading_swap;
-        OGL_set_window_hooks(&reading);
+        g_frame.width = k_width;
+        g_frame.height = k_height;
+        OGL_swap_reader_install(&g_frame.rgba, k_width, k_height);
     }
     static void TearDownTestSuite()
     {
         if (!s_made)
             return;
-        OGL_set_window_hooks(g_real_hooks);
+        OGL_swap_reader_remove();
         gallery_window_close();
     }
 
-    void SetUp() override
+    void set_up_screen() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(s_made);
-        ASSERT_TRUE(m_input.ok());
-        gui_event_dispatcher::set_links(gui_dispatcher_default_links());
-        gui_event_dispatcher::reset_state();
-        m_screen = static_cast<gallery_tabs_controller*>(gallery_make_tabs_screen("tabs"));
+        show(static_cast<gallery_tabs_controller*>(gallery_make_tabs_screen("tabs")));
         ASSERT_NE(m_screen, nullptr);
-        gui_widget_controller::push_widget_controller(m_screen, nullptr, nullptr);
         gui_widget* root = m_screen->get_root_widget();
         m_view = dynamic_cast<gui_tabview*>(root->findByID(gallery_tabview_id));
         m_drawer = dynamic_cast<gui_drawer*>(root->findByID(gallery_drawer_id));
         ASSERT_NE(m_view, nullptr);
         ASSERT_NE(m_drawer, nullptr);
-        m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
-        m_input.move(790, 590);
-        gallery_frames_for(60);
-    }
-    void TearDown() override
-    {
-        m_input.button(false);
-        gallery_frames_for(30);
-        if (m_screen)
-        {
-            gui_widget_controller::pop_widget_controller(m_screen, gui_no_transition);
-            delete m_screen;
-        }
-        gui_event_dispatcher::reset_state();
+        rest_pointer(790, 590, 60);
     }
 
     // Reads the next frame.
     void read_frame()
     {
-        g_read_next_swap = true;
-        ASSERT_TRUE(gallery_frames_until([] { return !g_read_next_swap; }));
-    }
-    // Presses at (x, y), holds for more than 100 ms and lets go.
-    void click(float x, float y)
-    {
-        m_input.move(x, y);
-        gallery_frames_for(30);
-        m_input.button(true);
-        gallery_frames_for(120);
-        m_input.button(false);
-        gallery_frames_for(30);
+        OGL_swap_reader_arm();
+        ASSERT_TRUE(gallery_frames_until([] { return !OGL_swap_reader_armed(); }));
     }
     // The centre of tab `index` in window pixels.
     void tab_centre(int index, float* out) const
@@ -144,14 +98,9 @@ protected:
     }
     bool drawer_at_rest_at(float ratio) const { return std::abs(m_drawer->get_open_rat() - ratio) < 0.001f; }
 
-    static bool s_made;
-    x_input m_input;
-    gallery_tabs_controller* m_screen = nullptr;
     gui_tabview* m_view = nullptr;
     gui_drawer* m_drawer = nullptr;
 };
-
-bool tabs_window::s_made = false;
 
 TEST_F(tabs_window, AClickOnATabLightsItAndShowsItsPage)
 {
@@ -164,7 +113,7 @@ TEST_F(tabs_window, AClickOnATabLightsItAndShowsItsPage)
     {
         float at[2];
         tab_centre(pick - 1, at);
-        click(at[0], at[1]);
+        click_at(at[0], at[1]);
         ASSERT_TRUE(gallery_frames_until([&] { return m_screen->selected_tab == pick; })) << "tab " << pick;
         read_frame();
         EXPECT_TRUE(shows(g_frame.at(page_x, page_y), gallery_tab_page_rgb[pick - 1]))
@@ -196,7 +145,7 @@ TEST_F(tabs_window, AClickOnTheHandleSlidesTheDrawerOpenAndAnotherClosesIt)
 
     int handle[4];
     m_drawer->get_handle_pos(handle);
-    click(float(mid_x), 0.5f * float(handle[1] + handle[3]));
+    click_at(float(mid_x), 0.5f * float(handle[1] + handle[3]));
     ASSERT_TRUE(gallery_frames_until([&] { return drawer_at_rest_at(1.0f); }));
     EXPECT_EQ(m_screen->get_control_value(gallery_drawer_id), 1.0f);
     read_frame();
@@ -206,7 +155,7 @@ TEST_F(tabs_window, AClickOnTheHandleSlidesTheDrawerOpenAndAnotherClosesIt)
 
     m_drawer->get_handle_pos(handle);
     EXPECT_EQ(handle[3], box[3]) << "the handle rests at the top edge";
-    click(float(mid_x), 0.5f * float(handle[1] + handle[3]));
+    click_at(float(mid_x), 0.5f * float(handle[1] + handle[3]));
     ASSERT_TRUE(gallery_frames_until([&] { return drawer_at_rest_at(0.0f); }));
     EXPECT_EQ(m_screen->get_control_value(gallery_drawer_id), 0.0f);
     read_frame();
@@ -220,9 +169,7 @@ TEST_F(tabs_window, ADragOfTheHandleUpPastHalfWayOpensTheDrawer)
     int handle[4];
     m_drawer->get_handle_pos(handle);
     float y = 0.5f * float(handle[1] + handle[3]);
-    m_input.move(x, y);
-    gallery_frames_for(30);
-    m_input.button(true);
+    press_at(x, y);
     gallery_frames_for(120);
     // Three quarters of the way up, in steps of 20 pixels.
     const float way = 0.75f * float(box[3] - box[1]);

@@ -22,8 +22,8 @@
 #include "core/thread/UTL_log.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
-#include "tests/ogl/OGL_gl_recorder_fixture.h"
-#include "tests/ogl/OGL_gl_shader_fixture.h"
+#include "tests/gui/interface_image_folder.h"
+#include "tests/support/test_log.h"
 #include "tests/support/test_support.h"
 #include "tools/art/nim_art_layout.h"
 
@@ -41,13 +41,7 @@
 namespace
 {
 
-class log_environment : public testing::Environment
-{
-public:
-    void SetUp() override { nimbrel_log_start(); }
-    void TearDown() override { nimbrel_log_stop(); }
-};
-testing::Environment* const s_log_environment = testing::AddGlobalTestEnvironment(new log_environment);
+testing::Environment* const s_log_environment = testing::AddGlobalTestEnvironment(new test_log_environment);
 
 const std::string k_folder = "Resources/bitmaps/interface/";
 
@@ -56,35 +50,10 @@ using pixel_fn = std::function<void(int x, int y, unsigned char* rgba)>;
 // A private application folder with an empty interface folder, a GL state record over the stub GL of the
 // render layer's tests (so recorded draws can be flushed), the texture manager's built-in textures, and an
 // empty image cache afterwards.
-class interface_images : public testing::Test
+class interface_images : public interface_image_folder
 {
 protected:
-    void SetUp() override
-    {
-        m_saved_app_path = app_path;
-        app_path = m_app.path();
-        ASSERT_EQ(make_folder(m_app + "Resources"), 0);
-        ASSERT_EQ(make_folder(m_app + "Resources/bitmaps"), 0);
-        ASSERT_EQ(make_folder(m_app + k_folder), 0);
-        m_previous = OGL_swap_ctx_for_thread(&m_gl);
-        g_vbo.init(OGL_VBO_VERTEX_BYTES, OGL_VBO_INDEX_BYTES);
-        tman.TEX_init();
-        m_dc.init(4096 * 16, 4096 * 4);
-    }
-    void TearDown() override
-    {
-        m_dc.kill();
-        // Two frames without a fetch release everything the test cached.
-        gui_mark_frame();
-        gui_purge_unused();
-        for (int ref : {1, 2, 3, 5})
-            tman.unload_texture(ref);
-        OGL_destroy_legacy_shader();
-        g_vbo.kill();
-        g_vbo.set_format(0, 0, 0, 0, 0);
-        OGL_swap_ctx_for_thread(m_previous);
-        app_path = m_saved_app_path;
-    }
+    interface_images() : interface_image_folder("gui_images") {}
 
     // A picture in the interface folder (or at `path` below the application folder), bottom row first.
     void picture(const std::string& path, int width, int height, const pixel_fn& paint)
@@ -151,14 +120,6 @@ protected:
                 texture = cmd.texture;
         return texture;
     }
-
-    test_temp_dir m_app{"gui_images"};
-    std::string m_saved_app_path;
-    OGL_context m_gl;
-    OGL_context* m_previous = nullptr;
-    gl_call_recorder m_recorder{false};
-    gl_shader_fake m_shaders;
-    OGL_draw_context m_dc;
 };
 
 TEST(nine_slice, IndexTableCutsTheGridIntoNineCellsOfTwoTrianglesWithOneWinding)

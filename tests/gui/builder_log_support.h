@@ -1,21 +1,14 @@
 #pragma once
-// The log the builder reports misuse to, for the builder's tests: `builder_log_environment` starts the log
-// before the first test and stops it after the last (register it once per test program with
-// testing::AddGlobalTestEnvironment); `builder_log_line_count` tells how many lines the log holds and
+// The log the builder reports misuse to, for the builder's tests, which start it with `test_log_environment`
+// (tests/support/test_log.h); `builder_log_line_count` tells how many lines the log holds and
 // `builder_log_lines_since` returns the lines from the `first` on, each up to 4000 characters wide.
 #include "core/thread/UTL_log.h"
+#include "tests/support/test_log.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-class builder_log_environment : public testing::Environment
-{
-public:
-    void SetUp() override { nimbrel_log_start(); }
-    void TearDown() override { nimbrel_log_stop(); }
-};
 
 constexpr int k_builder_log_wide = 4000;
 

@@ -1,50 +1,8 @@
 #include "tests/gui/content_widgets_fixture.h"
 
 #include "core/GUI/GUI_utils.h"
-#include "core/OGL/OGL_legacy_shader.h"
-#include "core/OGL/OGL_sub_vbo.h"
-#include "core/TEX/TEX_png.h"
-#include "core/TEX/tman.h"
-#include "core/files/FILE_ops.h"
-#include "core/types/hl_globals.h"
 
 #include <algorithm>
-
-static const std::string k_interface = "Resources/bitmaps/interface/";
-
-void content_widgets::SetUp()
-{
-    m_saved_app_path = app_path;
-    app_path = m_app.path();
-    ASSERT_EQ(make_folder(m_app + "Resources"), 0);
-    ASSERT_EQ(make_folder(m_app + "Resources/bitmaps"), 0);
-    ASSERT_EQ(make_folder(m_app + k_interface), 0);
-    m_previous = OGL_swap_ctx_for_thread(&m_gl);
-    g_vbo.init(OGL_VBO_VERTEX_BYTES, OGL_VBO_INDEX_BYTES);
-    tman.TEX_init();
-    m_dc.init(4096 * 16, 4096 * 4);
-}
-
-void content_widgets::TearDown()
-{
-    m_dc.kill();
-    // Two frames without a fetch release every picture the test cached.
-    gui_mark_frame();
-    gui_purge_unused();
-    for (int ref : {1, 2, 3, 5})
-        tman.unload_texture(ref);
-    OGL_destroy_legacy_shader();
-    g_vbo.kill();
-    g_vbo.set_format(0, 0, 0, 0, 0);
-    OGL_swap_ctx_for_thread(m_previous);
-    app_path = m_saved_app_path;
-}
-
-void content_widgets::picture(const std::string& name, int width, int height)
-{
-    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4, 255);
-    ASSERT_TRUE(write_png_to_disk(m_app + (k_interface + name), width, height, 4, pixels.data())) << name;
-}
 
 size_t content_widgets::draw_count() const
 {

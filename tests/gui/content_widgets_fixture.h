@@ -2,11 +2,8 @@
 
 #include "core/GUI/GUI_providers.h"
 #include "core/GUI/UTL_broadcaster.h"
-#include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw_context.h"
-#include "tests/ogl/OGL_gl_recorder_fixture.h"
-#include "tests/ogl/OGL_gl_shader_fixture.h"
-#include "tests/support/test_support.h"
+#include "tests/gui/interface_image_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +15,13 @@
 // the pictures a test makes, a GL state record over the render layer tests' stub GL (so pictures load and
 // recorded draws can be flushed), and a draw context whose recordings the tests read back. Text is read from
 // a draw context that was never given streams: it only queues strings, since glyphs need a real driver.
-class content_widgets : public testing::Test
+class content_widgets : public interface_image_folder
 {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    content_widgets() : interface_image_folder("gui_content") {}
 
     // A plain opaque picture of that size in the interface folder.
-    void picture(const std::string& name, int width, int height);
+    void picture(const std::string& name, int width, int height) { filled_picture(name, width, height, 255); }
 
     // The number of geometry draws recorded.
     size_t draw_count() const;
@@ -33,14 +29,6 @@ protected:
     bool drawn_box(size_t n, float out[4]) const;
     // The last colour recorded (r, g, b, a); null when none was.
     const float* last_colour() const;
-
-    test_temp_dir m_app{"gui_content"};
-    std::string m_saved_app_path;
-    OGL_context m_gl;
-    OGL_context* m_previous = nullptr;
-    gl_call_recorder m_recorder{false};
-    gl_shader_fake m_shaders;
-    OGL_draw_context m_dc;
 };
 
 // A controls provider that keeps values by id and tells its subscribers of every change, as a screen's

@@ -15,6 +15,7 @@
 #include "external/WIN/WIN_window.h"
 #include "tests/gui/editor_text_support.h"
 #include "tests/gui/gallery_colours_fixture.h"
+#include "tests/gui/gallery_window_suite.h"
 #include "tests/support/x_program.h"
 #include "tools/gallery/gallery_properties_screen.h"
 
@@ -51,49 +52,18 @@ int inked_pixels(const int* box, const gallery_rgb& ground)
     return inked;
 }
 
-class properties_window : public testing::Test
+class properties_window : public gallery_window_suite<gallery_properties_screen>
 {
 protected:
-    static void SetUpTestSuite() { s_made = gallery_window_open(); }
-    static void TearDownTestSuite() { gallery_window_close(); }
-    void SetUp() override
+    void set_up_screen() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X server";
-        ASSERT_TRUE(s_made);
-        ASSERT_TRUE(m_input.ok());
-        m_input.aim_at(WIN_ogl_window_get_native_handle(cons.windows[0]));
-        m_screen.reset(static_cast<gallery_properties_screen*>(gallery_make_properties_screen("properties")));
+        show(static_cast<gallery_properties_screen*>(gallery_make_properties_screen("properties")));
         ASSERT_NE(m_screen, nullptr);
-        gui_widget_controller::push_widget_controller(m_screen.get(), nullptr, nullptr);
-        m_input.move(790, 10);
-        gallery_frames_for(60);
-    }
-    void TearDown() override
-    {
-        m_input.button(false);
-        gallery_frames_for(30);
-        if (m_screen)
-            gui_widget_controller::pop_widget_controller(m_screen.get(), gui_no_transition);
-        gallery_frames_for(10);
+        rest_pointer(790, 10, 60);
     }
     // A press held for 120 ms and its release, at window point (x, y).
-    void click_at(float x, float y)
-    {
-        m_input.move(x, y);
-        gallery_frames_for(30);
-        m_input.button(true);
-        gallery_frames_for(120);
-        m_input.button(false);
-        gallery_frames_for(40);
-    }
-    void press(unsigned long keysym)
-    {
-        m_input.key(keysym, true);
-        gallery_frames_for(120);
-        m_input.key(keysym, false);
-        gallery_frames_for(60);
-    }
+    void click_at(float x, float y) { gallery_window_suite::click_at(x, y, 120, 40); }
+    void press(unsigned long keysym) { press_key(keysym, 120, 60); }
     pnl_table* table()
     {
         gui_widget* root = m_screen->get_root_widget();
@@ -122,12 +92,7 @@ protected:
             box[i] = int(out[i]);
     }
 
-    static bool s_made;
-    x_input m_input;
-    std::unique_ptr<gallery_properties_screen> m_screen;
 };
-
-bool properties_window::s_made = false;
 
 TEST_F(properties_window, ATypedNumberIsStoredIntoTheRecordAtReturn)
 {

@@ -2,7 +2,9 @@
 
 // A private application folder whose interface folder holds the pictures a test writes, with a GL state
 // record over the render layer tests' stub GL so that the image cache can load them and a draw context
-// can record draws. Link ogl_test_fixtures and embed the built-in shaders.
+// can record draws; afterwards the image cache is empty and the texture manager's textures are handed back.
+// The base of this folder's picture-reading widget tests. Link ogl_test_fixtures and embed the built-in
+// shaders.
 #include "core/GUI/GUI_utils.h"
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw_context.h"
@@ -24,6 +26,9 @@
 class interface_image_folder : public testing::Test
 {
 protected:
+    // `stem` names the temporary application folder.
+    explicit interface_image_folder(const char* stem = "gui_layout_images") : m_app(stem) {}
+
     void SetUp() override
     {
         m_saved_app_path = app_path;
@@ -38,6 +43,7 @@ protected:
     void TearDown() override
     {
         m_dc.kill();
+        // A frame without a fetch releases every picture the test cached.
         gui_mark_frame();
         gui_purge_unused();
         for (int ref : {1, 2, 3, 5})
@@ -49,15 +55,23 @@ protected:
         app_path = m_saved_app_path;
     }
 
+    // A picture of the given size in the interface folder, every byte of every pixel `value`.
+    void filled_picture(const std::string& name, int width, int height, unsigned char value)
+    {
+        std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4, value);
+        ASSERT_TRUE(write_png_to_disk(m_app + (k_interface_folder + name), width, height, 4, pixels.data()))
+            << name;
+    }
     // A grey picture of the given size in the interface folder.
     void plain_picture(const std::string& name, int width, int height)
     {
-        std::vector<unsigned char> pixels(size_t(width) * height * 4, 200);
-        ASSERT_TRUE(write_png_to_disk(m_app + ("Resources/bitmaps/interface/" + name), width, height, 4,
-                                      pixels.data()));
+        filled_picture(name, width, height, 200);
     }
 
-    test_temp_dir m_app{"gui_layout_images"};
+    // The interface folder below the application folder.
+    static constexpr const char* k_interface_folder = "Resources/bitmaps/interface/";
+
+    test_temp_dir m_app;
     std::string m_saved_app_path;
     OGL_context m_gl;
     OGL_context* m_previous = nullptr;

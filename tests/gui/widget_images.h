@@ -5,62 +5,22 @@
 // into textures), a draw context that records what widgets draw, and an empty picture cache afterwards. A
 // widget then measures against exactly the sizes the test chose.
 #include "core/GUI/GUI_utils.h"
-#include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_draw_context.h"
-#include "core/OGL/OGL_legacy_shader.h"
-#include "core/OGL/OGL_sub_vbo.h"
-#include "core/TEX/TEX_png.h"
 #include "core/TEX/tman.h"
-#include "core/files/FILE_ops.h"
-#include "core/types/hl_globals.h"
-#include "tests/ogl/OGL_gl_recorder_fixture.h"
-#include "tests/ogl/OGL_gl_shader_fixture.h"
-#include "tests/support/test_support.h"
-
-#include <gtest/gtest.h>
+#include "tests/gui/interface_image_folder.h"
 
 #include <array>
 #include <set>
 #include <string>
 #include <vector>
 
-class widget_images : public testing::Test
+class widget_images : public interface_image_folder
 {
 protected:
-    void SetUp() override
-    {
-        m_saved_app_path = app_path;
-        app_path = m_app.path();
-        ASSERT_EQ(make_folder(m_app + "Resources"), 0);
-        ASSERT_EQ(make_folder(m_app + "Resources/bitmaps"), 0);
-        ASSERT_EQ(make_folder(m_app + "Resources/bitmaps/interface/"), 0);
-        m_previous = OGL_swap_ctx_for_thread(&m_gl);
-        g_vbo.init(OGL_VBO_VERTEX_BYTES, OGL_VBO_INDEX_BYTES);
-        tman.TEX_init();
-        m_dc.init(4096 * 16, 4096 * 4);
-    }
-    void TearDown() override
-    {
-        m_dc.kill();
-        gui_mark_frame();
-        gui_purge_unused();
-        for (int ref : {1, 2, 3, 5})
-            tman.unload_texture(ref);
-        OGL_destroy_legacy_shader();
-        g_vbo.kill();
-        g_vbo.set_format(0, 0, 0, 0, 0);
-        OGL_swap_ctx_for_thread(m_previous);
-        app_path = m_saved_app_path;
-    }
+    widget_images() : interface_image_folder("gui_widgets") {}
 
     // A plain grey picture of width x height pixels in the interface folder.
-    void sheet(const std::string& name, int width, int height)
-    {
-        std::vector<unsigned char> pixels(size_t(width) * height * 4, 200);
-        ASSERT_TRUE(
-            write_png_to_disk(m_app + "Resources/bitmaps/interface/" + name, width, height, 4, pixels.data()))
-            << name;
-    }
+    void sheet(const std::string& name, int width, int height) { plain_picture(name, width, height); }
 
     // The theme's scroll buttons, bars, thumbs and corner, 16 x 16 each.
     void scroll_sheets()
@@ -124,12 +84,4 @@ protected:
                 out.insert({layout.x[i], layout.y[j], layout.s[i], layout.t[j]});
         return out;
     }
-
-    test_temp_dir m_app{"gui_widgets"};
-    std::string m_saved_app_path;
-    OGL_context m_gl;
-    OGL_context* m_previous = nullptr;
-    gl_call_recorder m_recorder{false};
-    gl_shader_fake m_shaders;
-    OGL_draw_context m_dc;
 };

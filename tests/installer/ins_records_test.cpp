@@ -13,13 +13,7 @@
 namespace
 {
 
-class log_environment : public testing::Environment
-{
-public:
-    void SetUp() override { nimbrel_log_start(); }
-    void TearDown() override { nimbrel_log_stop(); }
-};
-testing::Environment* const s_log_environment = testing::AddGlobalTestEnvironment(new log_environment);
+testing::Environment* const s_log_environment = testing::AddGlobalTestEnvironment(new test_log_environment);
 
 TEST(ins_err, StartsEmptyAndSetReplacesEveryField)
 {

@@ -1,6 +1,7 @@
 #include "tests/ogl/OGL_mesa_window_fixture.h"
 
 #include "core/OGL/OGL_context.h"
+#include "core/OGL/OGL_draw_context.h"
 #include "core/OGL/OGL_matrix_stack.h"
 #include "core/OGL/OGL_sub_vbo.h"
 #include "core/TEX/tman.h"
@@ -20,10 +21,10 @@ using read_pixels_fn = void(GLAPIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum,
 using clear_color_fn = void(GLAPIENTRY*)(GLfloat, GLfloat, GLfloat, GLfloat);
 using clear_fn = void(GLAPIENTRY*)(GLbitfield);
 
-bool s_open = false, s_textures = false, s_stream = false;
+bool s_open = false, s_textures = false, s_stream = false, s_draw_context = false;
 } // namespace
 
-bool mesa_window_open(bool textures, bool stream)
+bool mesa_window_open(bool textures, bool stream, bool draw_context)
 {
     if (std::getenv("DISPLAY") == nullptr)
         return false;
@@ -41,9 +42,12 @@ bool mesa_window_open(bool textures, bool stream)
         tman.TEX_init();
     if (stream)
         g_vbo.init(OGL_VBO_VERTEX_BYTES, OGL_VBO_INDEX_BYTES);
+    if (draw_context)
+        g_draw_context.init(OGL_DRAW_CONTEXT_VERTEX_BYTES, OGL_DRAW_CONTEXT_INDEX_BYTES);
     s_open = true;
     s_textures = textures;
     s_stream = stream;
+    s_draw_context = draw_context;
     return true;
 }
 
@@ -51,13 +55,15 @@ void mesa_window_close()
 {
     if (!s_open)
         return;
+    if (s_draw_context)
+        g_draw_context.kill();
     if (s_textures)
         for (int ref : {1, 2, 3, 5})
             tman.unload_texture(ref);
     if (s_stream)
         g_vbo.kill();
     MACIBM_close_windows();
-    s_open = s_textures = s_stream = false;
+    s_open = s_textures = s_stream = s_draw_context = false;
 }
 
 void mesa_window_2d()

@@ -32,6 +32,7 @@
 #include "external/WIN/WIN_window.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
+#include "tests/ogl/OGL_swap_reader_fixture.h"
 #include "tests/support/x_program.h"
 #include "tests/ui/frame_test_support.h"
 #include "tests/ui/legacy_window.h"
@@ -159,21 +160,6 @@ void draw_gallery()
 
 // The back buffer of the frame, read just before its swap (after the help and the menus are drawn).
 picture g_frame;
-bool g_read_next_swap = false;
-const OGL_window_hooks* g_real_hooks = nullptr;
-void reading_swap(WIN_ogl_window* window)
-{
-    if (g_read_next_swap)
-    {
-        g_frame.width = k_width;
-        g_frame.height = k_height;
-        g_frame.pixels.assign(size_t(k_width) * k_height * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, k_width, k_height, GL_RGBA, GL_UNSIGNED_BYTE, g_frame.pixels.data());
-        g_read_next_swap = false;
-    }
-    g_real_hooks->swap(window);
-}
 
 // What the widgets drew in the last frame, top-level records only.
 std::vector<draw_record> g_drawn;
@@ -222,17 +208,16 @@ protected:
         s_made = legacy_window_open(k_width, k_height);
         if (!s_made)
             return;
-        g_real_hooks = OGL_get_window_hooks();
-        static OGL_window_hooks reading = *g_real_hooks;
-        reading.swap = reading_swap;
-        OGL_set_window_hooks(&reading);
+        g_frame.width = k_width;
+        g_frame.height = k_height;
+        OGL_swap_reader_install(&g_frame.pixels, k_width, k_height);
     }
     static void TearDownTestSuite()
     {
         if (!s_made)
             return;
         OGL_set_draw_recorder(nullptr);
-        OGL_set_window_hooks(g_real_hooks);
+        OGL_swap_reader_remove();
         legacy_window_close();
     }
 
@@ -273,9 +258,9 @@ protected:
     // Runs one frame and reads its back buffer.
     void read_frame()
     {
-        g_read_next_swap = true;
+        OGL_swap_reader_arm();
         MACIBM_event_proc_once();
-        ASSERT_FALSE(g_read_next_swap) << "the frame swapped";
+        ASSERT_FALSE(OGL_swap_reader_armed()) << "the frame swapped";
     }
 
     // Expects the drawn piece: the sheet rectangle `piece` drawn 1:1 with its lower left texel at

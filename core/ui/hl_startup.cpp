@@ -446,6 +446,8 @@ static void finish_program(bool crash_reporter)
 bool MACIBM_start(const hl_startup_desc& desc)
 {
     MACIBM_install_shell_hooks();
+    // The texture manager's start-up lines go to the start-up screen's progress frame.
+    tman_set_show_init_hook([](const std::string& text) { MACIBM_show_init(text, nullptr); });
     bool crash_reporter = false;
     if (desc.program)
     {
