@@ -2,6 +2,7 @@
 
 #include "core/engine/ins_checksum_stages.h"
 #include "core/engine/ins_driver.h"
+#include "core/engine/ins_engine_side.h"
 #include "core/engine/ins_filter.h"
 #include "core/engine/ins_run.h"
 #include "core/files/FILE_ops.h"
@@ -41,11 +42,11 @@ struct ins_checksum_outcome
 // built on it, and what the driver counts and decides while the pass runs. Made when the pass starts; the
 // pass runs while it exists.
 //
-// As with an install run (ins_driver.h), two threads drive it under `lock`: the pass's engine thread, which
+// As with an install run (ins_driver.h), two threads drive it under `lock` (ins_engine_side.h): the pass's engine thread, which
 // takes every result as it comes and tops up the request queue, and the caller, whose calls take the same
 // turn (without taking results) and read the cursor. A failure or the end is held by the engine until a
 // call has told it and the next call comes.
-struct ins_checksum_run : ins_run
+struct ins_checksum_run : ins_run, ins_engine_side
 {
     ins_checksum_run(const ins_run_settings& run_settings, ins_checksum_outcome& into)
         : ins_run(run_settings), outcome(into)
@@ -67,14 +68,6 @@ struct ins_checksum_run : ins_run
     // the engine thread never reads the filter.
     std::vector<char> wanted;
 
-    // The engine thread; 0 until started.
-    unsigned long engine_thread = 0;
-    unsigned long engine_id = 0;
-
-    UTL_mutex lock;
-    // Told of every change: a call for the held engine, the engine's news for a waiting caller.
-    UTL_condition changed;
-
     int32_t checksum_in NIM_GUARDED_BY(lock) = 0;  // requests written
     int32_t checksum_out NIM_GUARDED_BY(lock) = 0; // results counted
     // Results the engine thread took and has not counted yet; owned.
@@ -82,10 +75,6 @@ struct ins_checksum_run : ins_run
     // The cursor (checksum_directory's `next_row`) and the request the last call asked for.
     int next_row NIM_GUARDED_BY(lock) = 0;
     int exists_only NIM_GUARDED_BY(lock) = 0;
-    // The answer held for the caller (INS_CHECKSUM_BUSY: none), and whether a call has told it.
-    int held NIM_GUARDED_BY(lock) = INS_CHECKSUM_BUSY;
-    bool held_told NIM_GUARDED_BY(lock) = false;
-    bool stop NIM_GUARDED_BY(lock) = false; // the engine thread is to end
 };
 
 // Destroys the stages in pipeline order, then the results still held; the queues go last. The driver has
@@ -141,19 +130,6 @@ static void build_pass(const std::string& dest_dir, int next_row)
 }
 
 // Lets the engine thread end and waits for it. Without one it does nothing.
-static void stop_engine(ins_checksum_run& pass)
-{
-    if (pass.engine_thread == 0)
-        return;
-    {
-        UTL_lock_guard hold(pass.lock);
-        pass.stop = true;
-    }
-    pass.changed.notify_all();
-    UTL_thread_join(&pass.engine_thread, &pass.engine_id);
-    pass.engine_thread = 0;
-}
-
 // Takes every result still due, stops the stages and frees the pass. The engine thread has ended.
 static void tear_down_pass()
 {
@@ -239,14 +215,6 @@ static int turn(ins_checksum_run& pass, bool from_queue) NIM_REQUIRES(pass.lock)
     return INS_CHECKSUM_DONE;
 }
 
-static void hold_answer(ins_checksum_run& pass, int answer, bool told) NIM_REQUIRES(pass.lock)
-{
-    if (answer == INS_CHECKSUM_BUSY)
-        return;
-    pass.held = answer;
-    pass.held_told = told;
-}
-
 // The engine thread of a pass: waits for a result (a few milliseconds at most, so that the request queue
 // is topped up even while none comes) and takes its turn, until told to stop; while an answer is held it
 // waits for the calls.
@@ -257,9 +225,7 @@ static void* engine_main(void* arg)
     {
         {
             UTL_lock_guard hold(pass.lock);
-            while (!pass.stop && pass.held != INS_CHECKSUM_BUSY)
-                pass.changed.wait(pass.lock);
-            if (pass.stop)
+            if (!ins_engine_wait_while_held(pass))
                 return nullptr;
         }
         ins_checksum_result* result = nullptr;
@@ -273,7 +239,7 @@ static void* engine_main(void* arg)
             if (pass.held != INS_CHECKSUM_BUSY)
                 continue;
             const int answer = turn(pass, true);
-            hold_answer(pass, answer, false);
+            ins_engine_hold(pass, answer, false);
             if (answer == INS_CHECKSUM_BUSY)
                 continue;
         }
@@ -285,29 +251,18 @@ static void* engine_main(void* arg)
     }
 }
 
-static void start_engine(ins_checksum_run& pass)
-{
-    if (pass.engine_thread == 0)
-        UTL_thread_create(&engine_main, &pass, &pass.engine_thread, &pass.engine_id, &pass.engine_id);
-}
-
 // One call's part under the pass's lock: tells a held answer, or lets the engine go on and takes a turn.
 static int call_turn(ins_checksum_run& pass, int& next_row, int exists_only) NIM_REQUIRES(pass.lock)
 {
     pass.next_row = std::max(pass.next_row, next_row);
     int answer = INS_CHECKSUM_BUSY;
-    if (pass.held != INS_CHECKSUM_BUSY && !pass.held_told)
-    {
-        pass.held_told = true;
-        answer = pass.held;
-    }
-    else
+    if (!ins_engine_tell_held(pass, answer))
     {
         // A call after the one that told the answer: the caller has decided, the pass goes on.
         pass.held = INS_CHECKSUM_BUSY;
         pass.exists_only = exists_only;
         answer = turn(pass, false);
-        hold_answer(pass, answer, true);
+        ins_engine_hold(pass, answer, true);
     }
     next_row = pass.next_row;
     return answer;
@@ -338,11 +293,11 @@ int checksum_directory(const std::string& dest_dir, int& next_row, int exists_on
     progress = row_count() > 0 ? static_cast<float>(next_row) / static_cast<float>(row_count()) : 0.0f;
     if (answer == INS_CHECKSUM_DONE)
     {
-        stop_engine(pass);
+        ins_engine_stop(pass);
         tear_down_pass();
         return answer;
     }
-    start_engine(pass);
+    ins_engine_start(pass, &engine_main, &pass);
     pass.changed.notify_all();
     return answer;
 }
@@ -351,7 +306,7 @@ int checksum_directory_kill()
 {
     if (s_pass)
     {
-        stop_engine(*s_pass);
+        ins_engine_stop(*s_pass);
         tear_down_pass();
     }
     return 1;
@@ -359,23 +314,8 @@ int checksum_directory_kill()
 
 void checksum_directory_wait(int timeout_ms)
 {
-    if (!s_pass || timeout_ms == 0)
-        return;
-    ins_checksum_run& pass = *s_pass;
-    timespec deadline;
-    clock_gettime(CLOCK_REALTIME, &deadline);
-    deadline = UTL_semaphore_deadline(deadline, std::max(timeout_ms, 0));
-    UTL_lock_guard hold(pass.lock);
-    // No engine thread yet: nothing would end the wait but the time.
-    if (pass.engine_thread == 0)
-        return;
-    while (pass.held == INS_CHECKSUM_BUSY)
-    {
-        if (timeout_ms < 0)
-            pass.changed.wait(pass.lock);
-        else if (!pass.changed.wait_until(pass.lock, deadline))
-            return;
-    }
+    if (s_pass)
+        ins_engine_wait_for_answer(*s_pass, timeout_ms);
 }
 
 err_code_t checksum_get_error(std::string& msg)

@@ -3,6 +3,7 @@
 #include "core/engine/ins_cdn_stage.h"
 #include "core/engine/ins_choose.h"
 #include "core/engine/ins_disc_reader.h"
+#include "core/engine/ins_engine_side.h"
 #include "core/engine/ins_net_reader.h"
 #include "core/engine/ins_run.h"
 #include "core/engine/ins_unzipper.h"
@@ -68,13 +69,13 @@ struct ins_install_outcome
 // and stages built on it, and everything the driver counts and decides while the run is up. Made when the
 // run starts; the pipeline exists while it does.
 //
-// Two threads drive it, each under `lock`: the run's engine thread (engine_main), which takes every result
+// Two threads drive it, each under `lock` (ins_engine_side.h): the run's engine thread (engine_main), which takes every result
 // as it comes, counts it, retries it and tops up the readers' queue, and the caller of install_files, whose
 // calls do the same turn (without taking from the result queue) and read what the engine counted. When a
 // turn reaches an answer other than busy (a failure, every reader parked, the next disc, the end), the
 // engine holds it and does nothing more until a call has told it and the next call lets it go on: the
 // caller decides (asks the user, changes the disc) before the run goes on.
-struct ins_install_run : ins_run
+struct ins_install_run : ins_run, ins_engine_side
 {
     ins_install_run(const ins_run_settings& run_settings, ins_data_src run_src, ins_install_outcome& into)
         : ins_run(run_settings), src(run_src), outcome(into)
@@ -114,14 +115,6 @@ struct ins_install_run : ins_run
     std::string release_dir; // sim_info's `release_dir` when the run started
     float start_time = 0; // frame-clock seconds when the pipeline was built
 
-    // The engine thread; 0 until started.
-    unsigned long engine_thread = 0;
-    unsigned long engine_id = 0;
-
-    UTL_mutex lock;
-    // Told of every change: a call for the held engine, the engine's news for a waiting caller.
-    UTL_condition changed;
-
     int32_t tickets_in NIM_GUARDED_BY(lock) = 0;      // tickets written into in_fifo, retries included
     int32_t tickets_out NIM_GUARDED_BY(lock) = 0;     // results counted
     int32_t installed_files NIM_GUARDED_BY(lock) = 0; // rows of successful results marked `fetch`
@@ -143,10 +136,6 @@ struct ins_install_run : ins_run
     int disc NIM_GUARDED_BY(lock) = -1;
     std::string disc_path NIM_GUARDED_BY(lock);
 
-    // The answer held for the caller (INS_RUN_BUSY: none), and whether a call has told it.
-    int held NIM_GUARDED_BY(lock) = INS_RUN_BUSY;
-    bool held_told NIM_GUARDED_BY(lock) = false;
-    bool stop NIM_GUARDED_BY(lock) = false; // the engine thread is to end
     // The engine reached the end and is stopping the stages (the writer's last worker syncs the disk);
     // the end is held once they have stopped.
     bool stopping_stages NIM_GUARDED_BY(lock) = false;
@@ -325,7 +314,7 @@ static void make_readers(ins_install_run& run)
 }
 
 // The run takes its installation folder from the caller, its timing from the globals as they are now, and
-// the caller's cursors; the engine thread starts after the first call's turn (start_engine).
+// the caller's cursors; the engine thread starts after the first call's turn (ins_engine_start).
 static void build_pipeline(const std::string& dest_dir, int next_feed, int next_done)
 {
     printf("Start time: %f\n", static_cast<double>(xtim.elapsed.load()));
@@ -457,19 +446,6 @@ static int handle_result(ins_install_run& run, ins_file_result* result) NIM_REQU
 // ---- The engine thread ----
 
 // Lets the engine thread end and waits for it. Without one it does nothing.
-static void stop_engine(ins_install_run& run)
-{
-    if (run.engine_thread == 0)
-        return;
-    {
-        UTL_lock_guard hold(run.lock);
-        run.stop = true;
-    }
-    run.changed.notify_all();
-    UTL_thread_join(&run.engine_thread, &run.engine_id);
-    run.engine_thread = 0;
-}
-
 // ---- Tear-down ----
 
 // A result that arrives while the pipeline is stopped: its errors are logged, and it is answered.
@@ -601,7 +577,7 @@ static int finish_turn(ins_install_run& run) NIM_REQUIRES(run.lock)
 }
 
 // Retries, feeding, counting and the end: what the engine thread does whenever it wakes, and each call.
-// An answer other than INS_RUN_BUSY is held (hold_answer) before anything more is done.
+// An answer other than INS_RUN_BUSY is held (ins_engine_hold) before anything more is done.
 static int turn(ins_install_run& run, bool from_queue) NIM_REQUIRES(run.lock)
 {
     send_retries(run);
@@ -615,14 +591,6 @@ static int turn(ins_install_run& run, bool from_queue) NIM_REQUIRES(run.lock)
     return finish_turn(run);
 }
 
-static void hold_answer(ins_install_run& run, int answer, bool told) NIM_REQUIRES(run.lock)
-{
-    if (answer == INS_RUN_BUSY)
-        return;
-    run.held = answer;
-    run.held_told = told;
-}
-
 // The engine thread of a run: waits for a result (a few milliseconds at most, so that the readers' queue
 // is topped up even while none comes) and takes its turn, until told to stop; while an answer is held it
 // waits for the calls.
@@ -633,9 +601,7 @@ static void* engine_main(void* arg)
     {
         {
             UTL_lock_guard hold(run.lock);
-            while (!run.stop && run.held != INS_RUN_BUSY)
-                run.changed.wait(run.lock);
-            if (run.stop)
+            if (!ins_engine_wait_while_held(run))
                 return nullptr;
         }
         ins_file_result* result = nullptr;
@@ -653,7 +619,7 @@ static void* engine_main(void* arg)
             if (answer == INS_RUN_DONE)
                 run.stopping_stages = true;
             else
-                hold_answer(run, answer, false);
+                ins_engine_hold(run, answer, false);
             if (!came && answer == INS_RUN_BUSY)
                 continue;
         }
@@ -665,7 +631,7 @@ static void* engine_main(void* arg)
             UTL_lock_guard hold(run.lock);
             run.tickets_out += disposed;
             run.stopping_stages = false;
-            hold_answer(run, INS_RUN_DONE, false);
+            ins_engine_hold(run, INS_RUN_DONE, false);
         }
         run.changed.notify_all();
         // Results that come during a short nap are taken together: the writer's hand-over of each result
@@ -673,12 +639,6 @@ static void* engine_main(void* arg)
         if (came)
             UTL_sleep(UTL_FIFO_NAP_MS);
     }
-}
-
-static void start_engine(ins_install_run& run)
-{
-    if (run.engine_thread == 0)
-        UTL_thread_create(&engine_main, &run, &run.engine_thread, &run.engine_id, &run.engine_id);
 }
 
 // One call's part under the run's lock: tells a held answer, or lets the engine go on and takes a turn.
@@ -689,19 +649,14 @@ static int call_turn(ins_install_run& run, int& next_feed, int disc, int& next_d
     run.next_feed = std::max(run.next_feed, next_feed);
     run.next_done = std::max(run.next_done, next_done);
     int answer = INS_RUN_BUSY;
-    if (run.held != INS_RUN_BUSY && !run.held_told)
-    {
-        run.held_told = true;
-        answer = run.held;
-    }
-    else if (!run.stopping_stages)
+    if (!ins_engine_tell_held(run, answer) && !run.stopping_stages)
     {
         // A call after the one that told the answer: the caller has decided, the run goes on.
         run.held = INS_RUN_BUSY;
         run.disc = disc;
         run.disc_path = sim_info.disc_path;
         answer = turn(run, false);
-        hold_answer(run, answer, true);
+        ins_engine_hold(run, answer, true);
     }
     next_feed = run.next_feed;
     next_done = run.next_done;
@@ -729,11 +684,11 @@ int install_files(const std::string& dest_dir, int& next_feed, int disc, int& ne
     }
     if (answer == INS_RUN_DONE)
     {
-        stop_engine(run);
+        ins_engine_stop(run);
         nuke_any_pipeline();
         return answer;
     }
-    start_engine(run);
+    ins_engine_start(run, &engine_main, &run);
     run.changed.notify_all();
     return answer;
 }
@@ -745,7 +700,7 @@ int install_files_kill()
     if (!s_run)
         return 1;
     ins_install_run& run = *s_run;
-    stop_engine(run);
+    ins_engine_stop(run);
     run.cancelled = 1;
     for (const std::unique_ptr<ins_url_reader>& reader : run.net_readers)
         reader->cancel();
@@ -757,31 +712,10 @@ int install_files_kill()
     return 1;
 }
 
-// The absolute time `timeout_ms` from now on the clock that UTL_condition::wait_until reads.
-static timespec deadline_after(int timeout_ms)
-{
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    return UTL_semaphore_deadline(now, timeout_ms);
-}
-
 void install_files_wait(int timeout_ms)
 {
-    if (!s_run || timeout_ms == 0)
-        return;
-    ins_install_run& run = *s_run;
-    const timespec deadline = deadline_after(std::max(timeout_ms, 0));
-    UTL_lock_guard hold(run.lock);
-    // No engine thread yet: nothing would end the wait but the time.
-    if (run.engine_thread == 0)
-        return;
-    while (run.held == INS_RUN_BUSY)
-    {
-        if (timeout_ms < 0)
-            run.changed.wait(run.lock);
-        else if (!run.changed.wait_until(run.lock, deadline))
-            return;
-    }
+    if (s_run)
+        ins_engine_wait_for_answer(*s_run, timeout_ms);
 }
 
 err_code_t install_files_get_error(std::string& msg, bool clear)
