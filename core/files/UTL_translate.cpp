@@ -3,6 +3,7 @@
 #include "core/memory/UTL_memory.h"
 #include "core/types/UTL_mutex.h"
 #include "core/types/UTL_options.h"
+#include "core/types/UTL_string.h"
 #include "core/types/hl_globals.h"
 
 #include <cassert>
@@ -94,23 +95,6 @@ std::string test_mode_text(const std::string& english)
     return out;
 }
 
-// Line breaks are written as the escapes of the translation table files, so one text stays one line.
-std::string escape_line_breaks(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-    {
-        if (c == '\r')
-            out += "\\r";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
-}
-
 void record_untranslated(const std::string& english)
 {
     untranslated_record& rec = record();
@@ -124,7 +108,7 @@ void record_untranslated(const std::string& english)
         rec.err_path = app_path + "Untranslated Strings.txt";
         rec.of_missing.open(rec.err_path, std::ios::out | std::ios::trunc | std::ios::binary);
     }
-    const std::string escaped = escape_line_breaks(english);
+    const std::string escaped = UTL_escape_line_breaks(english);
     rec.of_missing << "STRING " << escaped << "====" << escaped << '\n';
     rec.of_missing.flush();
 }

@@ -2,6 +2,7 @@
 
 #include "core/reflection/UTL_c_numbers.h"
 #include "core/types/UTL_alert.h"
+#include "core/types/UTL_string.h"
 
 #include <algorithm>
 #include <cmath>
@@ -197,22 +198,6 @@ static bool key_reads_back(const std::string& key)
     return !key.empty() && key.find_first_of(std::string(" \t\r\n\0", 5)) == std::string::npos;
 }
 
-static std::string escaped(const std::string& value)
-{
-    std::string out;
-    out.reserve(value.size());
-    for (char c : value)
-    {
-        if (c == '\r')
-            out += "\\r";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
-}
-
 static std::string unescaped(const std::string& text)
 {
     std::string out;
@@ -244,7 +229,7 @@ bool io_pmap_class::write_to_disk(std::ofstream& out) const
             whole = false;
             continue;
         }
-        out << "P " << entry.first << ' ' << escaped(entry.second) << '\n';
+        out << "P " << entry.first << ' ' << UTL_escape_line_breaks(entry.second) << '\n';
     }
     return whole && out.good();
 }

@@ -44,3 +44,19 @@ std::string UTL_percent_encode(const std::string& text, bool (*keep)(unsigned ch
     }
     return out;
 }
+
+std::string UTL_escape_line_breaks(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+    {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
