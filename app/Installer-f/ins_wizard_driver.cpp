@@ -1,6 +1,7 @@
 #include "app/Installer-f/ins_wizard_driver.h"
 
 #include "core/OGL/OGL_draw.h"
+#include "core/OGL/OGL_kept_layer.h"
 #include "core/OGL/OGL_text.h"
 #include "core/TEX/colr.h"
 #include "core/files/FILE_ops.h"
@@ -8,14 +9,15 @@
 #include "core/files/UTL_lang.h"
 #include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"
+#include "core/legacy_widgets/butn.h"
+#include "core/legacy_widgets/butn_frame.h"
+#include "core/legacy_widgets/wins.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_thread.h"
 #include "core/thread/qtim.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/UTL_settings.h"
 #include "core/types/hl_globals.h"
-#include "core/legacy_widgets/butn.h"
-#include "core/legacy_widgets/wins.h"
 #include "core/ui/win_url.h"
 #include "external/WIN/WIN_app.h"
 
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <vector>
 
 const float btn_cuts[8][BTN_CUTS_LANGUAGES] = {
     {0, 0, 0, 0, 0, 0},
@@ -215,6 +218,22 @@ static void draw_fixed_parts()
     draw_banner(h);
 }
 
+// The fixed parts change only with the window's size and place, their colours and their pictures; a
+// software renderer spends most of a frame on them, so frames after the first copy them from the last
+// drawing (core/OGL/OGL_kept_layer.h).
+static OGL_kept_layer s_fixed_parts;
+
+static void draw_backdrop()
+{
+    colr.col_assign(COL_SCRATCH, 1, 1, 1);
+    float white[4], frame[4];
+    colr.drawn_colour(COL_SCRATCH, 1, white);
+    colr.drawn_colour(BTN_FRAME_COLOUR, 1, frame);
+    const std::vector<float> key = {wins.width(), wins.height(), wins.win_x, wins.win_y, white[0], white[1],
+                                    white[2],     white[3],      frame[0],   frame[1],   frame[2], frame[3]};
+    s_fixed_parts.draw(key, draw_fixed_parts);
+}
+
 static void draw_step_list(const wizard_func* current)
 {
     const wizard_collection* wizard = current->owner;
@@ -359,7 +378,7 @@ void APP_update()
     const int nap = wizard_pacing_sleep_ms(s_shell->frame_period());
     if (nap > 0)
         s_shell->sleep_ms(nap);
-    draw_fixed_parts();
+    draw_backdrop();
     if (!wizard_is_step(g_wizard))
     {
         s_shell->quit_app();

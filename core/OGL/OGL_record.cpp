@@ -33,3 +33,8 @@ void OGL_record_draw(const draw_record& record)
     nested.depth = s_depth;
     s_recorder(nested);
 }
+
+bool OGL_draw_recorder_installed()
+{
+    return static_cast<bool>(s_recorder);
+}

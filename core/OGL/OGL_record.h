@@ -72,3 +72,7 @@ public:
 
 // Hands `record` to the installed recorder, if any. Called by the drawing functions.
 void OGL_record_draw(const draw_record& record);
+
+// Whether a recorder is installed: what draws a copy in place of calls (a kept layer, OGL_kept_layer.h)
+// makes the calls instead while one is.
+bool OGL_draw_recorder_installed();

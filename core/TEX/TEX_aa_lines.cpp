@@ -1,6 +1,7 @@
 #include "core/TEX/TEX_aa_lines.h"
 
 #include "core/TEX/TEX_gl.h"
+#include "core/TEX/TEX_upload.h"
 
 #include <cmath>
 
@@ -56,4 +57,5 @@ void upload_aa_lines()
             draw_level(picture, w, n);
         g_tex_gl.glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, w, n, GL_ALPHA, GL_UNSIGNED_BYTE, picture);
     }
+    TEX_note_content_changed();
 }

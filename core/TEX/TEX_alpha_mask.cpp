@@ -1,6 +1,7 @@
 #include "core/TEX/TEX_alpha_mask.h"
 
 #include "core/TEX/TEX_gl.h"
+#include "core/TEX/TEX_upload.h"
 #include "core/TEX/tman.h"
 #include "core/types/hl_globals.h"
 
@@ -40,4 +41,5 @@ void TEX_make_alpha_mask(int ref, int blur)
     if (blur)
         blur_alpha(rgba, width, height);
     g_tex_gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    TEX_note_content_changed();
 }

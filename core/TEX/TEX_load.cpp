@@ -275,6 +275,7 @@ void set_sampling(unsigned target, int flags, bool mipmaps, unsigned pixel_forma
 
 static void publish_loaded(TEX_obj& tex)
 {
+    TEX_note_content_changed();
     int expected = 0;
     if (tex.loaded.compare_exchange_strong(expected, 1))
         TEX_count_loaded();

@@ -18,6 +18,7 @@
 static std::atomic<const TEX_manager_hooks*> s_manager_hooks{nullptr};
 static std::atomic<int> total_texes_ctr{0};
 static std::atomic<int> loaded_texes_ctr{0};
+static std::atomic<unsigned> content_generation_ctr{0};
 
 namespace
 {
@@ -90,6 +91,7 @@ TEX_obj::~TEX_obj()
     total_texes_ctr.fetch_sub(1);
     if (loaded.load() == 1)
         loaded_texes_ctr.fetch_sub(1);
+    TEX_note_content_changed();
     delete evaluator.load();
     if (gl_name != 0 && gl_name != g_blank_gray)
     {
@@ -264,6 +266,16 @@ int TEX_obj::total_texes()
 void TEX_count_loaded()
 {
     loaded_texes_ctr.fetch_add(1);
+}
+
+unsigned TEX_obj::content_generation()
+{
+    return content_generation_ctr.load();
+}
+
+void TEX_note_content_changed()
+{
+    content_generation_ctr.fetch_add(1);
 }
 
 void TEX_queue_kill(unsigned name)

@@ -122,6 +122,11 @@ public:
     static void kill_texes();
     static int loaded_texes();
     static int total_texes();
+    // A count that moves on whenever the pixels of some texture may have changed: each load's end
+    // (success or failure, a reload included) and each texture's destruction. What keeps a copy of drawn
+    // textures (a kept layer, core/OGL/OGL_kept_layer.h) compares it to know the copy still holds. Any
+    // thread.
+    static unsigned content_generation();
 
     std::string path;
     int from_disk = 1;
