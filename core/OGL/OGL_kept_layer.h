@@ -2,7 +2,7 @@
 
 #include <vector>
 
-class OGL_context;
+struct OGL_context;
 
 // A layer of the window that seldom changes but costs much to draw, such as the wizard's background, panels
 // and banner under everything else of a frame. The first frame draws it into the window and copies the
