@@ -22,18 +22,19 @@
 //   file (0x40000002) or an invalid argument (0x40000016) counts as not present, without an error; any
 //   other failure becomes the data's error (kind 3, the path as subject), and the row is then left as it
 //   was.
-// The bytes handed on whole go into a buffer from a pool that the calculators refill with the buffers they
-// are done with. Each buffer's capacity is counted against the run's checksum budget before the file is
-// read, waiting while the calculators are behind. A pass thus holds at most the budget in buffers on their
-// way plus one buffer for each reader waiting on the budget, at most 32 MiB of kept buffers, and one block
-// for each reader thread.
+// The bytes handed on whole go into a buffer from the run's pool (`checksum_buffers`, core/engine/ins_run.h)
+// that the calculators refill with the buffers they are done with. Each buffer's capacity is counted
+// against the run's checksum budget before the file is read, waiting while the calculators are behind. A pass
+// thus holds at most the budget in buffers on their way plus one buffer for each reader waiting on the
+// budget, at most 32 MiB of kept buffers, and one block for each reader thread.
 //
 // ins_checksum_calc (P workers, the processor count clamped to 1-8, sharing the input queue and taking up to
 // 32 of its items at a time, so that a pass wakes them once per batch) records what is on disk in the row,
 // through ins_row_set_state: `sig_have` is "NONE" when nothing is there, the row's `sig_want` for a file
 // that exists_only found, the reader's `sig` of a file hashed as it was read, else the MD5 text of the data;
 // `installed` is 1 when `sig_have` equals `sig_want` exactly. A failed read leaves the row alone. The buffer
-// goes back to the pool and its bytes leave the budget; destroying the calculator frees the pool's buffers.
+// goes back to the run's pool and its bytes leave the budget; destroying the calculator frees the pool's
+// buffers.
 //
 // Neither asks for a pause. Threads: the workers run process(); start() and the destructors belong to the
 // owner, the destructors after it has halted and drained the stages. `run` outlives the stage; the workers

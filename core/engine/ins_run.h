@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine/ins_budget.h"
+#include "core/engine/ins_buffer_pool.h"
 #include "core/installer/UTL_fifo_processor.h"
 #include "core/installer/ins_timing.h"
 
@@ -76,6 +77,9 @@ public:
     // File contents read for a checksum (ins_checksum_data::data, counted by the capacity of its buffer):
     // acquired by the checksum reader before it reads a file, released by the checksum calculator.
     ins_byte_budget checksum_budget{INS_CHECKSUM_BUDGET};
+    // The checksum pass's read buffers (core/engine/ins_buffer_pool.h): taken by the checksum reader,
+    // given back by the checksum calculator, emptied when the calculator goes.
+    ins_buffer_pool checksum_buffers;
     // Payloads received into a file and files unpacked straight to disk (above settings.stream_threshold)
     // hold no bytes in memory and count 0 in these budgets.
 
