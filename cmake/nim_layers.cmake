@@ -28,7 +28,7 @@ set(NIM_LAYERS
     "app_installer"
     "nim_test_display"
     "nim_all_libs nim_test_main swap_clock gui_gallery"
-    "ui_fake_gtk nim_gtk_stub_3 nim_gtk_stub_2 win_test_fixtures bench_window fuzz_support"
+    "ui_fake_gtk nim_gtk_stub_3 nim_gtk_stub_2 win_test_fixtures engine_test_fixtures bench_window fuzz_support"
     "nim_test_x algo_test_fixtures app_test_fixtures ogl_test_fixtures tex_test_fixtures thread_test_fixtures ui_test_fixtures"
     "gui_test_fixtures"
     "app_test_window_wizard")

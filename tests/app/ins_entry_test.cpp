@@ -13,7 +13,7 @@
 #include "core/installer/UTL_registry.h"
 #include "core/types/UTL_log_file.h"
 #include "core/types/hl_globals.h"
-#include "tests/app/ins_fixture.h"
+#include "tests/engine/ins_fixture.h"
 #include "tests/app/wizard_test_kit.h"
 #include "tests/support/test_release.h"
 #include "tests/support/test_support.h"

@@ -5,7 +5,7 @@
 #include "core/types/UTL_settings.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/win_url.h"
-#include "tests/app/ins_fixture.h"
+#include "tests/engine/ins_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <filesystem>

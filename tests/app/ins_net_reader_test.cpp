@@ -9,7 +9,7 @@
 #include "core/thread/qtim.h"
 #include "core/types/UTL_settings.h"
 #include "tests/app/analytics_catcher.h"
-#include "tests/app/stage_test_support.h"
+#include "tests/engine/stage_test_support.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
 

@@ -18,7 +18,7 @@
 #include "core/types/UTL_settings.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
-#include "tests/app/ins_fixture.h"
+#include "tests/app/wizard_screen_fixture.h"
 #include "tests/app/wizard_test_kit.h"
 #include "tests/support/test_support.h"
 

@@ -13,7 +13,7 @@
 #include "core/files/UTL_md5.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
-#include "tests/app/ins_fixture.h"
+#include "tests/app/wizard_screen_fixture.h"
 #include "tests/app/wizard_test_steps.h"
 #include "tests/support/test_support.h"
 

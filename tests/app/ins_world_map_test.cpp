@@ -9,7 +9,7 @@
 #include "core/OGL/OGL_record.h"
 #include "core/types/hl_globals.h"
 #include "core/types/hl_wins.h"
-#include "tests/app/ins_fixture.h"
+#include "tests/app/wizard_screen_fixture.h"
 #include "tools/art/nim_art_layout.h"
 
 #include <gtest/gtest.h>

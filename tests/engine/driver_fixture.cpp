@@ -1,4 +1,4 @@
-#include "tests/app/driver_fixture.h"
+#include "tests/engine/driver_fixture.h"
 
 #include "core/engine/ins_driver.h"
 #include "core/files/UTL_md5.h"

@@ -5,7 +5,7 @@
 #include "core/engine/ins_run.h"
 #include "core/engine/ins_stage_common.h"
 #include "core/installer/ins_timing.h"
-#include "tests/app/stage_test_support.h"
+#include "tests/engine/stage_test_support.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -10,8 +10,8 @@
 #include "core/files/UTL_md5.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/thread/UTL_log.h"
-#include "tests/app/driver_fixture.h"
-#include "tests/app/ins_fixture.h"
+#include "tests/engine/driver_fixture.h"
+#include "tests/engine/ins_fixture.h"
 #include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
 

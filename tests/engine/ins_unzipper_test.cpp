@@ -5,7 +5,7 @@
 
 #include "core/engine/ins_run.h"
 #include "core/engine/ins_unzipper.h"
-#include "tests/app/stage_test_support.h"
+#include "tests/engine/stage_test_support.h"
 #include "tests/support/test_log.h"
 
 #include <fcntl.h>

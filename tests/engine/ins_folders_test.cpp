@@ -6,7 +6,7 @@
 #include "core/thread/UTL_log.h"
 #include "core/types/UTL_string.h"
 #include "core/ui/hl_init.h"
-#include "tests/app/ins_fixture.h"
+#include "tests/engine/ins_fixture.h"
 #include "tests/support/test_log.h"
 #include "tests/support/test_support.h"
 

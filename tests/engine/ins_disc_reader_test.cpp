@@ -3,7 +3,7 @@
 
 #include "core/engine/ins_disc_reader.h"
 #include "core/engine/ins_run.h"
-#include "tests/app/stage_test_support.h"
+#include "tests/engine/stage_test_support.h"
 
 #include <unistd.h>
 

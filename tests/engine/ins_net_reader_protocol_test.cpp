@@ -6,7 +6,7 @@
 #include "core/engine/ins_net_reader.h"
 #include "core/engine/ins_run.h"
 #include "core/thread/qtim.h"
-#include "tests/app/stage_test_support.h"
+#include "tests/engine/stage_test_support.h"
 #include "tests/support/nginx_server.h"
 
 #include <filesystem>

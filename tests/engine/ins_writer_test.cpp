@@ -8,7 +8,7 @@
 #include "core/engine/ins_writer.h"
 
 #include "core/ui/hl_init.h"
-#include "tests/app/stage_test_support.h"
+#include "tests/engine/stage_test_support.h"
 
 #include <fcntl.h>
 #include <signal.h>

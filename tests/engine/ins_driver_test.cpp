@@ -8,7 +8,7 @@
 #include "core/installer/UTL_installer_data.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_thread.h"
-#include "tests/app/driver_fixture.h"
+#include "tests/engine/driver_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
 

@@ -5,7 +5,7 @@
 #include "core/engine/ins_screens.h"
 #include "core/thread/UTL_log.h"
 #include "core/ui/hl_init.h"
-#include "tests/app/ins_fixture.h"
+#include "tests/engine/ins_fixture.h"
 #include "tests/support/test_support.h"
 
 static const char* const s_dest = "/opt/sim/";

@@ -11,7 +11,7 @@
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_runloop.h"
 #include "core/types/UTL_settings.h"
-#include "tests/app/driver_fixture.h"
+#include "tests/engine/driver_fixture.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/test_support.h"
