@@ -182,12 +182,7 @@ static int drain(ins_checksum_run& pass, bool from_queue) NIM_REQUIRES(pass.lock
     for (;;)
     {
         ins_checksum_result* result = nullptr;
-        if (!pass.taken.empty())
-        {
-            result = pass.taken.front();
-            pass.taken.pop_front();
-        }
-        else if (!from_queue || !pass.result_fifo.read(result, 0))
+        if (!ins_engine_next_result(pass.taken, pass.result_fifo, from_queue, result))
             return INS_CHECKSUM_BUSY;
         ++pass.checksum_out;
         log_err(result->err);

@@ -542,12 +542,7 @@ static int drain(ins_install_run& run, bool from_queue) NIM_REQUIRES(run.lock)
     for (;;)
     {
         ins_file_result* result = nullptr;
-        if (!run.taken.empty())
-        {
-            result = run.taken.front();
-            run.taken.pop_front();
-        }
-        else if (!from_queue || !run.out_fifo.read(result, 0))
+        if (!ins_engine_next_result(run.taken, run.out_fifo, from_queue, result))
             return INS_RUN_BUSY;
         const int answer = handle_result(run, result);
         if (answer != INS_RUN_BUSY)

@@ -2,6 +2,8 @@
 
 #include "core/types/UTL_mutex.h"
 
+#include <deque>
+
 // The engine's side of an install run or a checksum pass (ins_driver.cpp, ins_checksum_driver.cpp) and
 // what the caller's calls share with it: the engine thread, the lock that both take, the condition that
 // tells each of the other's news, and the answer the engine holds for the caller. An answer is the
@@ -44,3 +46,17 @@ bool ins_engine_tell_held(ins_engine_side& side, int& answer) NIM_REQUIRES(side.
 // Waits until the engine holds an answer, at most `timeout_ms` (below 0: without limit; 0: not at all).
 // Returns at once when the engine thread has not started, as nothing but the time would end the wait.
 void ins_engine_wait_for_answer(ins_engine_side& side, int timeout_ms);
+
+// The next result to count: the oldest the engine thread has taken, else, when `from_queue` (the engine
+// thread's own turn), one waiting in `queue` without waiting for it. False when there is none.
+template <typename Result, typename Queue>
+bool ins_engine_next_result(std::deque<Result*>& taken, Queue& queue, bool from_queue, Result*& result)
+{
+    if (!taken.empty())
+    {
+        result = taken.front();
+        taken.pop_front();
+        return true;
+    }
+    return from_queue && queue.read(result, 0);
+}

@@ -77,6 +77,19 @@ protected:
         }
     }
 
+    // After a pass is gone: a wait has nothing to wait for, and the next pass starts afresh and judges
+    // every row installed.
+    void expect_no_pass_then_a_fresh_one() const
+    {
+        const auto before = std::chrono::steady_clock::now();
+        checksum_directory_wait(5000);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
+        int next_row = 0;
+        ASSERT_EQ(run_pass(0, next_row), INS_CHECKSUM_DONE);
+        for (const file_history_struct& file : sim_info.files)
+            EXPECT_EQ(file.row().installed, 1) << file.row().path;
+    }
+
     const test_temp_dir m_copy{"copy"};
     std::string m_dest = m_copy; // the installation folder of the pass
 };
@@ -195,15 +208,7 @@ TEST_F(ChecksumDriver, AResultTakenByAWaitIsNeitherLostNorWaitedForTwice)
     checksum_directory_wait(-1); // until the pass's engine holds its end
     EXPECT_EQ(checksum_directory_kill(), 1);
 
-    // With no pass running a wait has nothing to wait for.
-    const auto before = std::chrono::steady_clock::now();
-    checksum_directory_wait(5000);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
-
-    next_row = 0;
-    ASSERT_EQ(run_pass(0, next_row), INS_CHECKSUM_DONE);
-    for (const file_history_struct& file : sim_info.files)
-        EXPECT_EQ(file.row().installed, 1) << file.row().path;
+    expect_no_pass_then_a_fresh_one();
 }
 
 TEST_F(ChecksumDriver, SeveralReadersJudgeEveryRowWhateverOrderTheFilesFinishIn)
@@ -310,14 +315,7 @@ TEST_F(ChecksumDriver, AKillMidwayFinishesWhatWasSentAndEndsThePass)
         EXPECT_EQ(row.sig_have, i < answered ? row.sig_want : std::string()) << row.path;
         EXPECT_EQ(row.installed, i < answered ? 1 : 0) << row.path;
     }
-    // The pass is gone: nothing to wait for, and the next pass starts afresh and ends.
-    const auto before = std::chrono::steady_clock::now();
-    checksum_directory_wait(5000);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2500));
-    next_row = 0;
-    ASSERT_EQ(run_pass(0, next_row), INS_CHECKSUM_DONE);
-    for (const file_history_struct& file : sim_info.files)
-        EXPECT_EQ(file.row().installed, 1) << file.row().path;
+    expect_no_pass_then_a_fresh_one();
 }
 
 } // namespace
