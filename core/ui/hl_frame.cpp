@@ -129,9 +129,13 @@ int MACIBM_pre_event_proc()
 {
     static bool s_win_started = false;
     clear_frame_flags();
-    if (wins.current_id() == WIN_NONE)
+    // A box of start-up's own (the language choice) runs these frames before the main loop and, answered,
+    // opens window -1 again with its 1024 by 768 units: window 0 must then take the screen's size anew, or
+    // what the frame places from the window's top lies outside it.
+    const bool none = wins.current_id() == WIN_NONE;
+    if (none)
         wins.open_win = WIN_MAIN;
-    if (!s_win_started)
+    if (!s_win_started || none)
     {
         s_win_started = true;
         wins.start_win(wins.current_id());

@@ -29,8 +29,10 @@ void MACIBM_note_language_sheet(int lang);
 void MACIBM_set_frame_proc(std::function<void()> proc);
 
 // Start of every frame: clears `return_hit`, `escape_hit`, `delete_hit`, both entries of `mnw.clicked` and
-// `mnw.released` and `mnw.key_hit`; makes the current legacy window 0 when it is none yet (-1), and starts
-// it on the first call only; runs the interaction recorder's frame step (core/ui/hl_recorder.h). Returns 1.
+// `mnw.released` and `mnw.key_hit`; starts the current legacy window on the first call, and starts window 0
+// whenever the current one is none (-1), which a modal box answered before the first frame of the main loop
+// (the language choice) leaves behind; runs the interaction recorder's frame step (core/ui/hl_recorder.h).
+// Returns 1.
 int MACIBM_pre_event_proc();
 
 // End of every frame, in this order: applies the queued input (MACIBM_queue_mouse_event); clears

@@ -73,12 +73,14 @@ int shown_step(const x_picture& picture)
 
 installer_window::installer_window(x_checker& x, const demo_servers& servers, const std::string& home,
                                    const std::vector<std::string>& arguments,
-                                   const std::map<std::string, std::string>& env)
+                                   const std::map<std::string, std::string>& env, bool english)
     : run(
           [&]
           {
-              std::vector<std::string> all = {"--lang=en", "--pref:_lookup_host=" + servers.lookup_host,
+              std::vector<std::string> all = {"--pref:_lookup_host=" + servers.lookup_host,
                                               "--pref:_analytics_host=" + servers.analytics_host};
+              if (english)
+                  all.insert(all.begin(), "--lang=en");
               all.insert(all.end(), arguments.begin(), arguments.end());
               return all;
           }(),

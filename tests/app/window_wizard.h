@@ -49,13 +49,15 @@ constexpr int window_y(float ui_y)
 }
 
 // One run of the installer pointed at `servers`, with `home` as HOME (its registry of installed copies,
-// preferences and log) and English as its language; `arguments` and `env` add to or change the run's.
+// preferences and log) and English as its language unless `english` is false (the language then comes from
+// the environment, and start-up asks with its language box when none does); `arguments` and `env` add to or
+// change the run's.
 class installer_window
 {
 public:
     installer_window(x_checker& x, const demo_servers& servers, const std::string& home,
                      const std::vector<std::string>& arguments = {},
-                     const std::map<std::string, std::string>& env = {});
+                     const std::map<std::string, std::string>& env = {}, bool english = true);
 
     // Waits for the window; None when it did not open.
     Window open();
