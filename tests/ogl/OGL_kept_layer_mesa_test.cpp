@@ -1,8 +1,8 @@
 // labels: xvfb
 // A kept layer on a real driver (Mesa under Xvfb): the copy it blits is pixel for pixel what the drawing
-// drew, wherever the viewport lies; anything the layer depends on draws it afresh; where a copy would not be
-// exact (a recorder, the scissor test, a multisampled window, no blits) it draws every time; and the
-// texture bind cache stays true to GL around its own texture.
+// drew, wherever the viewport lies; anything the layer depends on draws it afresh, a texture it draws that
+// loads again included; where a copy would not be exact (a recorder, the scissor test, a multisampled window,
+// no blits) it draws every time; and the texture bind cache stays true to GL around its own texture.
 #include "core/OGL/OGL_kept_layer.h"
 
 #include "core/OGL/OGL_context.h"
@@ -15,12 +15,14 @@
 #include "core/TEX/TEX_bind.h"
 #include "core/TEX/TEX_upload.h"
 #include "core/TEX/colr.h"
+#include "core/TEX/tman.h"
 #include "core/memory/UTL_stat.h"
 #include "tests/ogl/OGL_mesa_window_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -191,6 +193,78 @@ TEST_F(KeptLayerOnMesa, WhereACopyWouldNotBeExactItDrawsEveryTime)
         c.unset();
     }
     EXPECT_EQ(recorded.size(), 9u) << "a recorded frame lists the layer's every call";
+}
+
+// A manual texture of the test's own, drawn as a 200-pixel square in white light, and the pixel in its
+// middle.
+constexpr int TEX_PICTURE = 460, COL_LIGHT = 103;
+constexpr size_t PICTURE_MIDDLE = (static_cast<size_t>(200) * MESA_W + 200) * 4;
+
+void draw_picture()
+{
+    ++s_draws;
+    OGL_2dquad(TEX_PICTURE, COL_LIGHT, 1, 100, 100, 0, 0, 100, 300, 0, 1, 300, 300, 1, 1, 300, 100, 1, 0, 1,
+               ogl_al_opaque);
+}
+
+// Loads (or loads again) the picture as `side` by `side` texels of one colour, as the manager loads any
+// memory picture.
+void load_picture(int side, const std::vector<unsigned char>& rgb)
+{
+    const size_t bytes = static_cast<size_t>(side) * static_cast<size_t>(side) * 4;
+    auto* pixels = static_cast<unsigned char*>(std::malloc(bytes));
+    for (size_t i = 0; i < bytes; i += 4)
+    {
+        std::memcpy(pixels + i, rgb.data(), 3);
+        pixels[i + 3] = 255;
+    }
+    ASSERT_EQ(tman.load_texture_mem_idx(TEX_PICTURE, 0x482, pixels, side, side, 1, "picture"), TEX_PICTURE);
+}
+
+std::vector<unsigned char> picture_shown(const std::vector<unsigned char>& pixels)
+{
+    return {pixels[PICTURE_MIDDLE], pixels[PICTURE_MIDDLE + 1], pixels[PICTURE_MIDDLE + 2]};
+}
+
+struct reload_case
+{
+    const char* label;
+    int side;
+    std::vector<unsigned char> rgb;
+};
+
+// A texture the layer draws that loads again, whether its storage is updated in place or made anew, shows
+// in the next frame, and is copied from then on.
+TEST_F(KeptLayerOnMesa, ATextureLoadedAgainUnderACopyShows)
+{
+    colr.col_assign(COL_LIGHT, 1, 1, 1);
+    ASSERT_NO_FATAL_FAILURE(load_picture(2, {0, 255, 0}));
+    const std::vector<float> key = {5};
+    mesa_window_clear(0.5f);
+    m_layer.draw(key, draw_picture);
+    mesa_window_clear(0.5f);
+    ASSERT_TRUE(m_layer.draw(key, draw_picture));
+    ASSERT_EQ(picture_shown(mesa_window_read()), (std::vector<unsigned char>{0, 255, 0}));
+    const reload_case cases[] = {
+        {"another picture at the same size (updated in place)", 2, {255, 0, 0}},
+        {"another picture at another size", 4, {0, 0, 255}},
+        {"the same picture again", 4, {0, 0, 255}},
+    };
+    for (const reload_case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ASSERT_NO_FATAL_FAILURE(load_picture(c.side, c.rgb));
+        s_draws = 0;
+        mesa_window_clear(0.5f);
+        EXPECT_FALSE(m_layer.draw(key, draw_picture)) << "drawn afresh";
+        EXPECT_EQ(picture_shown(mesa_window_read()), c.rgb);
+        mesa_window_clear(0.5f);
+        EXPECT_TRUE(m_layer.draw(key, draw_picture)) << "and copied from then on";
+        EXPECT_EQ(picture_shown(mesa_window_read()), c.rgb);
+        EXPECT_EQ(s_draws, 1);
+    }
+    m_layer.forget();
+    tman.unload_texture(TEX_PICTURE);
 }
 
 // The white texture (ref 2) modulated by the mark's colour, as a 30-pixel square; the pixel in its middle.
