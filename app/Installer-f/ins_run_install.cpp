@@ -1,13 +1,13 @@
 #include "app/Installer-f/ins_run_install.h"
 
 #include "app/Installer-f/analytics_recorder.h"
+#include "app/Installer-f/ins_texts.h"
 #include "core/engine/ins_beneath.h"
 #include "core/engine/ins_choose.h"
 #include "core/engine/ins_disc.h"
 #include "core/engine/ins_driver.h"
 #include "core/engine/ins_folders.h"
 #include "core/engine/ins_screens.h"
-#include "app/Installer-f/ins_texts.h"
 #include "core/files/FILE_header.h"
 #include "core/files/FILE_ops.h"
 #include "core/files/UTL_string_sub.h"
@@ -16,9 +16,12 @@
 #include "core/sockets/UTL_http.h"
 #include "core/thread/UTL_log.h"
 #include "core/types/UTL_alert.h"
+#include "core/types/UTL_clock.h"
 #include "core/types/hl_globals.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -52,6 +55,7 @@ wizard_func* any_run_install::open()
 {
     fatal_errors = feed_index = done_index = started = waiting_for_disc = 0;
     m_made_folder = false;
+    m_time_left = install_time_left();
     if (choose_files(dest_dir_path, 1) == 0)
         return owner->prev_for_step(this);
     if (new_copy != 0)
@@ -251,9 +255,38 @@ static std::string server_line(const std::pair<std::string, float>& server)
     return UTL_string_sub(UTL_translate_string("\n\nContacting %1:server%."), server.first);
 }
 
-static std::string rates_text(const std::vector<std::pair<std::string, float>>& servers, float kb_done,
-                              float kb_total)
+float install_time_left::update(double now_seconds, float kb_done, float kb_total)
 {
+    if (!(kb_done < kb_total))
+        return 1;
+    if (!m_started)
+    {
+        if (!(kb_done > 0))
+            return -1;
+        m_started = true;
+        m_start = m_last = now_seconds;
+        m_last_kb = kb_done;
+    }
+    const double elapsed = now_seconds - m_last;
+    if (elapsed >= TIME_LEFT_SAMPLE_SECONDS)
+    {
+        const double kept = std::exp(-elapsed / TIME_LEFT_SMOOTHING_SECONDS);
+        m_kb = m_kb * kept + (kb_done - m_last_kb);
+        m_seconds = m_seconds * kept + elapsed;
+        m_last = now_seconds;
+        m_last_kb = kb_done;
+    }
+    if (now_seconds - m_start < TIME_LEFT_FIRST_SECONDS || kb_done < TIME_LEFT_FIRST_SHARE * kb_total ||
+        !(m_kb > 0) || !(m_seconds > 0))
+        return -1;
+    const double left = (kb_total - kb_done) * m_seconds / m_kb;
+    return static_cast<float>(std::max(left, 1.0));
+}
+
+std::string install_rates_text(const std::vector<std::pair<std::string, float>>& servers, float kb_done,
+                               float kb_total, double now_seconds, install_time_left& time_left)
+{
+    const float seconds_left = time_left.update(now_seconds, kb_done, kb_total);
     if (servers.empty())
         return UTL_translate_string("Installing files from DVD.");
     float total_rate = 0;
@@ -266,16 +299,14 @@ static std::string rates_text(const std::vector<std::pair<std::string, float>>& 
             all_parked = false;
         }
     }
+    const int count = static_cast<int>(servers.size());
     std::string text;
     if (all_parked)
         text =
             UTL_translate_string("Unable to download. Please check your internet connection.\nThe installer "
                                  "will try to download again shortly.\nPress the Back button to cancel "
                                  "installation.\n");
-    else if (!(total_rate > 0) && kb_done < kb_total)
-    {
-        // No rate yet: a time left would read "0 seconds" at the start of the run.
-        const int count = static_cast<int>(servers.size());
+    else if (seconds_left < 0)
         text =
             UTL_string_sub(UTL_translate_plural(count,
                                                 "Downloading from %1:number% download server. The time left "
@@ -283,13 +314,7 @@ static std::string rates_text(const std::vector<std::pair<std::string, float>>& 
                                                 "Downloading from %1:number% download servers. The time "
                                                 "left shows once the download rate is known."),
                            std::to_string(count));
-    }
     else
-    {
-        const float seconds_left = kb_done >= kb_total ? 0 : (kb_total - kb_done) / total_rate;
-        const int count = static_cast<int>(servers.size());
-        char number[16];
-        snprintf(number, sizeof(number), "%d", count);
         text =
             UTL_string_sub(UTL_translate_plural(
                                count,
@@ -297,14 +322,13 @@ static std::string rates_text(const std::vector<std::pair<std::string, float>>& 
                                "download server.",
                                "About %1:time% left in the install, downloading at %2:rate% from %3:number% "
                                "download servers."),
-                           get_time_str_one_unit(seconds_left), rate_str(total_rate), number);
-    }
+                           get_time_str_one_unit(seconds_left), rate_str(total_rate), std::to_string(count));
     for (const auto& server : servers)
         text += server_line(server);
     return text;
 }
 
-void any_run_install::fill_progress(wizard_screen& screen) const
+void any_run_install::fill_progress(wizard_screen& screen)
 {
     const int file_count = static_cast<int>(sim_info.files.size());
     if (done_index < 0)
@@ -325,5 +349,5 @@ void any_run_install::fill_progress(wizard_screen& screen) const
                                                  sim_info.files[static_cast<size_t>(done_index)].row().path);
     else
         screen.progress_caption = UTL_translate_string("Finishing up...");
-    screen.text = rates_text(servers, kb_done, kb_total);
+    screen.text = install_rates_text(servers, kb_done, kb_total, UTL_monotonic_seconds(), m_time_left);
 }

@@ -4,6 +4,8 @@
 #include "core/installer/UTL_installer_data.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // The run-install step: prepares the installation folder when it is entered, then drives the install
 // engine's pipeline (core/engine/ins_driver.h) once a frame, shows its progress, waits for the
@@ -29,6 +31,37 @@ struct any_run_install_msgs
     std::string error_continue_label; // its second button: go on
     std::string error_continue_note;  // beside it
 };
+
+// The time left of a run, from the pace at which its kilobytes are written: what the run achieves, which a
+// server's transfer rate (counted only while it sends) overstates. The clock starts with the first
+// kilobyte written, so connecting does not count; the pace is the kilobytes over the seconds since, each
+// weighed down exponentially with its age, so a change of pace shows within seconds and one slow or
+// fast second does not swing the figure. Main thread.
+class install_time_left
+{
+public:
+    // Takes the run's progress at `now_seconds` (the monotonic clock, UTL_monotonic_seconds) and returns
+    // the seconds left to show: negative (no figure) until the pace has been measured for
+    // TIME_LEFT_FIRST_SECONDS and over TIME_LEFT_FIRST_SHARE of the kilobytes, then at least 1 while the
+    // run goes on (1 once every kilobyte is written: the install still finishes).
+    float update(double now_seconds, float kb_done, float kb_total);
+
+    static constexpr double TIME_LEFT_FIRST_SECONDS = 4;     // of measured pace before the first figure
+    static constexpr float TIME_LEFT_FIRST_SHARE = 0.05f;    // of the kilobytes before the first figure
+    static constexpr double TIME_LEFT_SAMPLE_SECONDS = 1;    // between two readings of the pace
+    static constexpr double TIME_LEFT_SMOOTHING_SECONDS = 8; // the age at which a reading weighs 1/e
+
+private:
+    bool m_started = false;
+    double m_start = 0, m_last = 0; // seconds: the first kilobyte written, the last reading
+    float m_last_kb = 0;
+    double m_kb = 0, m_seconds = 0; // the readings' kilobytes and seconds, weighed by their age
+};
+
+// The text under the progress bar of a network or disc run: the time left (from `time_left`, fed here with
+// the run's progress at `now_seconds`), the servers' total rate and one line per server. Main thread.
+std::string install_rates_text(const std::vector<std::pair<std::string, float>>& servers, float kb_done,
+                               float kb_total, double now_seconds, install_time_left& time_left);
 
 // The analytics preference file of a new copy, relative to the installation folder.
 static const char* const ANALYTICS_PREFS_FILE = "Output/preferences/Nimbrel Analytics.prf";
@@ -75,7 +108,7 @@ public:
     const ins_install_type install_type;
 
 private:
-    void fill_progress(wizard_screen& screen) const;
+    void fill_progress(wizard_screen& screen);
     wizard_func* go_disc_wait(wizard_screen& screen);
     wizard_func* run_complete();
     wizard_func* run_failed();
@@ -84,6 +117,7 @@ private:
 
     // The installation folder was made by this run (only ever for a new copy); only then is it deleted.
     bool m_made_folder = false;
+    install_time_left m_time_left;
 };
 
 // The failure question with the engine's current error text between `error_intro` and `error_options`:

@@ -22,6 +22,8 @@
 #include "core/legacy_widgets/butn_text.h"
 #include "core/ui/win_choosers.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -77,6 +79,14 @@ static std::string with_slash(const std::string& folder)
     return folder == "/" ? folder : folder + "/";
 }
 
+// Whether two paths name one folder, however they are spelled (doubled "/", a link to it).
+static bool same_folder(const std::string& a, const std::string& b)
+{
+    struct stat first, second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && S_ISDIR(first.st_mode) &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 // ---- The step ----
 
 any_pick_install::any_pick_install(wizard_collection* owner_wizard, int space, int sim,
@@ -84,6 +94,7 @@ any_pick_install::any_pick_install(wizard_collection* owner_wizard, int space, i
     : wizard_func(owner_wizard, "Pick Destination"), sim_only(sim), msgs(texts), space_required(space)
 {
     get_OS_abs_path(os_dir_desktop, desktop_folder);
+    shown_desktop_folder = xdg_desktop_folder();
     parent_folder = desktop_folder;
     install_name = UTL_string_sub(UTL_translate_string("%1:install name%"), msgs.default_name);
 }
@@ -92,6 +103,7 @@ wizard_func* any_pick_install::open()
 {
     revalidate = 1;
     m_destination_changed = true;
+    shown_desktop_folder = xdg_desktop_folder();
     return this;
 }
 
@@ -211,7 +223,7 @@ wizard_func* any_pick_install::go(wizard_screen& screen)
         screen.next = WIZARD_NONE;
         return this;
     }
-    if (parent_folder == desktop_folder)
+    if (!shown_desktop_folder.empty() && same_folder(parent_folder, shown_desktop_folder))
         screen.text += UTL_string_sub(
             UTL_translate_string("\n\n(The folder %1:install name% will appear on your desktop.)"),
             install_name);

@@ -66,7 +66,10 @@ public:
     // and EROFS are logged (level 3, tag "INS").
     static int analyze_install_location(const std::string& name, const std::string& path);
 
-    std::string desktop_folder; // the desktop folder at construction
+    std::string desktop_folder; // the default parent: os_dir_desktop (the home folder) at construction
+    // The folder the desktop shows (xdg_desktop_folder, core/files/FILE_paths.h) at construction or the last
+    // open; empty when there is none. Only a copy made right inside it appears on the desktop.
+    std::string shown_desktop_folder;
     std::string parent_folder;  // ends in "/" after a pick
     std::string install_name;
     int revalidate = 1;

@@ -56,11 +56,22 @@ static bool is_damaged_download(err_code_t code)
             value == ERR_OWN_ZIP_SHORT_READ || value == ERR_OWN_ZIP_BAD_FORK_HEADER);
 }
 
+// The two failures on this computer that the user can fix: no room left, and a folder refused to us.
+static bool is_disk_full(int32_t errno_value)
+{
+    return errno_value == ENOSPC || errno_value == EDQUOT;
+}
+
+static bool is_write_refused(int32_t errno_value)
+{
+    return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS;
+}
+
 static std::string local_file_failure_text(int32_t errno_value)
 {
-    if (errno_value == ENOSPC || errno_value == EDQUOT)
+    if (is_disk_full(errno_value))
         return tr("the disk is full");
-    if (errno_value == EACCES || errno_value == EPERM || errno_value == EROFS)
+    if (is_write_refused(errno_value))
         return tr("the installation folder cannot be written to");
     return tr("a file on this computer could not be read or written");
 }
@@ -95,4 +106,19 @@ std::string failure_kind_text(err_code_t code)
     }
     return UTL_string_sub(tr("an unexpected error (code %1:error code%)"),
                           stl_printf("%u:%d", err_category(code), static_cast<int>(value)));
+}
+
+std::string failure_fix_text(err_code_t code)
+{
+    if (err_category(code) != ERR_CAT_ERRNO)
+        return std::string();
+    if (is_disk_full(err_value(code)))
+        return tr(
+            "There was not enough free disk space to finish.  Please free some space on the disk and try "
+            "again.");
+    if (is_write_refused(err_value(code)))
+        return tr(
+            "The installer was not allowed to write to the installation folder.  Please choose a folder "
+            "you may write to and try again.");
+    return std::string();
 }

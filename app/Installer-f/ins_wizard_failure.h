@@ -21,3 +21,9 @@ std::string dvd_failure_text(const wizard_collection& wizard, const std::string&
 // problem was: ..." (no connection, a server error, a full disk, a damaged download ...). A code of no
 // known kind gives "an unexpected error" with its category and value. Any thread.
 std::string failure_kind_text(err_code_t code);
+
+// What the user can do about a failure that lies on this computer and is theirs to fix, in the current
+// language, as the finish steps say it in place of their advice to try again later: a full disk (free some
+// space) and a folder that may not be written to (choose one that may). Empty for any other kind. Any
+// thread.
+std::string failure_fix_text(err_code_t code);

@@ -21,7 +21,8 @@ wizard_func* wizard_finish_step::go(wizard_screen& screen)
     {
         log_failure_once();
         screen.title = failure_title();
-        screen.text = dvd_failure_text(*owner, failure_sentence(owner->error_code));
+        const std::string fix = failure_fix_text(owner->error_code);
+        screen.text = dvd_failure_text(*owner, fix.empty() ? failure_sentence(owner->error_code) : fix);
     }
     else
     {

@@ -52,8 +52,9 @@ public:
 
 // A wizard's finish step: the outcome of its run. Back leads to back_target() and Next out of the wizard
 // (WIZARD_QUIT). After a failure (the wizard's recorded error) the title is failure_title(), which says
-// that the run did not finish, and the text is failure_sentence() of the error with the support button
-// and the technical problem (dvd_failure_text, app/Installer-f/ins_wizard_failure.h); the error's own
+// that the run did not finish, and the text is failure_sentence() of the error (or, for a failure the user
+// can fix here, failure_fix_text's way to fix it) with the support button and the technical problem
+// (dvd_failure_text, app/Installer-f/ins_wizard_failure.h); the error's own
 // text is logged once. Otherwise the title is finish_title() and show_success() fills in the text and the
 // choices.
 class wizard_finish_step : public wizard_func

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 // The letter-case correction works in a buffer of this many bytes, the terminating zero included.
 static const size_t s_find_path_buffer = 500;
@@ -169,6 +170,63 @@ void get_OS_abs_path(os_dir_type which, std::string& out)
         }
         break;
     }
+}
+
+// The folder of an entry's quoted value ("$HOME/Desktop" or "/abs/path"); empty for any other form.
+static std::string user_dirs_value(const std::string& line, const std::string& home)
+{
+    const size_t open = line.find('"');
+    const size_t close = line.rfind('"');
+    if (open == std::string::npos || close <= open)
+        return std::string();
+    const std::string value = line.substr(open + 1, close - open - 1);
+    static const std::string home_token = "$HOME";
+    if (value.compare(0, home_token.size(), home_token) == 0 &&
+        (value.size() == home_token.size() || value[home_token.size()] == '/'))
+        return home + value.substr(home_token.size());
+    return !value.empty() && value[0] == '/' ? value : std::string();
+}
+
+// The desktop entry of the user-dirs file, or the default when the file or the entry is missing. The file
+// is read by shells, so a later entry overrides an earlier one.
+static std::string user_dirs_desktop(const std::string& home)
+{
+    const char* config = getenv("XDG_CONFIG_HOME");
+    const std::string folder =
+        config != nullptr && config[0] == '/' ? std::string(config) : home + "/.config";
+    std::ifstream file(folder + "/user-dirs.dirs");
+    static const std::string key = "XDG_DESKTOP_DIR=";
+    std::string desktop = home + "/Desktop";
+    std::string line;
+    while (std::getline(file, line))
+    {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, key.size(), key) != 0)
+            continue;
+        const std::string value = user_dirs_value(line.substr(start + key.size()), home);
+        if (!value.empty())
+            desktop = value;
+    }
+    return desktop;
+}
+
+std::string xdg_desktop_folder()
+{
+    const char* home = getenv("HOME");
+    if (home == nullptr)
+        return std::string();
+    std::string home_path = home;
+    while (!home_path.empty() && home_path.back() == '/')
+        home_path.pop_back(); // "$HOME/Desktop" of a HOME given with its "/" (or of "/") stays one path
+    std::string folder = user_dirs_desktop(home_path);
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder.empty())
+        folder = "/";
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::string();
+    return folder == "/" ? folder : folder + "/";
 }
 
 void remove_os_temp_dir()

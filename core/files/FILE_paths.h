@@ -27,6 +27,13 @@ enum os_dir_type : int
 // `out` unchanged.
 void get_OS_abs_path(os_dir_type which, std::string& out);
 
+// The user's desktop folder as the desktop environment names it, with a trailing "/": XDG_DESKTOP_DIR of
+// "user-dirs.dirs" in $XDG_CONFIG_HOME (when set to an absolute path) or else in $HOME/.config, written
+// "$HOME/..." or as an absolute path; without such an entry $HOME/Desktop. Empty when HOME is unset or the
+// folder does not exist (a folder of that name that the user never made is no desktop). Reads the file at
+// each call.
+std::string xdg_desktop_folder();
+
 // Removes the private temporary folder and everything in it, if it was made; a later request for
 // os_dir_temp makes a new one. Called at shutdown.
 void remove_os_temp_dir();

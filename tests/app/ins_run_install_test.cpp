@@ -35,10 +35,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -320,6 +323,64 @@ TEST_F(RunInstall, AServerStillBeingContactedHasNoRateYet)
     step->close();
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(folder_exists(dest_dir_path));
+}
+
+// The time left under the progress bar, read back from the text of runs fed frame by frame (every 0.25 s)
+// with a synthetic clock: no figure until the pace has been measured for a few seconds over a share of the
+// work, then a figure near the true time left (neither far too small after a fast start nor swinging with
+// a server's rate), and never "0 seconds" while kilobytes remain.
+TEST(InstallTimeLeft, AFigureOnlyOnceThePaceIsSteadyNearTheTruthAndNeverZero)
+{
+    const struct
+    {
+        const char* what;
+        float kb_total;
+        std::function<float(double)> kb_at; // kilobytes written at a second of the run
+        float server_rate;                  // what the server reports, KB/s
+        double first_figure;                // the earliest second a figure may show; -1: none at all
+    } runs[] = {
+        {"a steady 25 s run whose server sends three times faster", 25000, [](double t) { return 1000 * t; },
+         3000, 4},
+        {"a fast first second, then the pace of the rest of a 25 s run", 25000,
+         [](double t) { return t < 1 ? 2000 * t : 2000 + 23000 * (t - 1) / 24; }, 9000, 4},
+        {"3 s of connecting, then a steady pace", 20000, [](double t) { return t < 3 ? 0 : 1000 * (t - 3); },
+         1500, 7},
+        {"a small update over in 1.5 s", 300, [](double t) { return 200 * t; }, 5000, -1},
+    };
+    const std::regex figure("^About ([0-9]+) (second|seconds|minute|minutes) left in the install");
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE(run.what);
+        double end = 0;
+        while (run.kb_at(end) < run.kb_total)
+            end += 0.01;
+        install_time_left time_left;
+        bool figures = false;
+        for (double t = 0; t < end + 1; t += 0.25)
+        {
+            SCOPED_TRACE(t);
+            const float kb_done = std::min(run.kb_at(t), run.kb_total);
+            const std::string text = install_rates_text({{"loopback", run.server_rate}}, kb_done,
+                                                        run.kb_total, 100 + t, time_left);
+            std::smatch match;
+            if (!std::regex_search(text, match, figure))
+            {
+                EXPECT_EQ(text.rfind("Downloading from 1 download server. The time left shows once", 0), 0u)
+                    << text;
+                continue;
+            }
+            const int shown = std::stoi(match[1]) * (match[2].str()[0] == 'm' ? 60 : 1);
+            EXPECT_GE(shown, 1) << text;
+            if (kb_done >= run.kb_total)
+                continue; // finishing up
+            figures = true;
+            EXPECT_TRUE(run.first_figure >= 0 && t >= run.first_figure) << text;
+            const double truth = end - t;
+            EXPECT_GE(shown, std::floor(0.7 * truth)) << "far too small: " << text;
+            EXPECT_LE(shown, 1.5 * truth + 1) << "far too large: " << text;
+        }
+        EXPECT_EQ(figures, run.first_figure >= 0);
+    }
 }
 
 // Leaving a running install by Quit or Back asks the leave question; only its first button leaves. A

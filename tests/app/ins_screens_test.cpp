@@ -1,16 +1,21 @@
 // labels: unit
 #include "app/Installer-f/ins_legacy_screens.h"
 
+#include "app/Installer-f/ins_wizard_demo.h"
+#include "app/Installer-f/ins_wizard_update.h"
 #include "core/OGL/OGL_record.h"
 #include "core/OGL/OGL_text.h"
+#include "core/files/FILE_translation.h"
+#include "core/files/UTL_lang.h"
 #include "core/files/UTL_translate.h"
-#include "core/ui/hl_frame.h"
 #include "core/legacy_widgets/wins.h"
+#include "core/ui/hl_frame.h"
 #include "tests/ui/frame_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -262,6 +267,76 @@ TEST_F(LegacyScreens, AbortAlertDrawsMessageNotesAndTwoButtonsUntranslated)
     expect_text(frame[4], 150, 28, "tries again.", 700 - 210);
     expect_button(frame[5], 96, 56, 100, "Stop");
     expect_button(frame[6], 96, 31, 100, "Go on");
+}
+
+// The notes beside the install questions' buttons read on from the button's label as one sentence. In German
+// the label is a verb that takes its object after it only in the genitive ("Abbrechen der Installation."),
+// so each note is read back as drawn beside its button, in the German table, for every wizard's questions.
+TEST_F(LegacyScreens, GermanNotesReadOnFromTheirButtons)
+{
+    struct question
+    {
+        const char* wizard;
+        std::string text, label_a, note_a, label_b, note_b;
+    };
+    std::vector<question> questions;
+    for (const auto& wizard : {std::make_pair("demo", &demo_run_install_texts),
+                               std::make_pair("update", &update_run_install_texts)})
+    {
+        const std::vector<std::string>& t = *wizard.second;
+        ASSERT_EQ(t.size(), 13u);
+        questions.push_back({wizard.first, t[0], t[1], t[2], t[3], t[4]});    // leave the install?
+        questions.push_back({wizard.first, t[7], t[9], t[10], t[11], t[12]}); // after a failure
+    }
+    // The full install's and the scenery wizard's texts (ins_wizard_full.cpp, ins_wizard_scenery.cpp).
+    questions.push_back({"full", "q", "Cancel", "the installation and delete partial installation.",
+                         "Continue", "the installation process."});
+    questions.push_back({"full", "q", "Cancel", "the install.", "Continue", "the install."});
+    questions.push_back({"scenery", "q", "Stop", "the scenery install.", "Continue", "the scenery install."});
+    const std::map<std::pair<std::string, std::string>, std::string> readings = {
+        {{"Cancel", "the demo installation and delete partial installation."},
+         "Abbrechen der Demo-Installation und L\u00F6schen der Teilinstallation."},
+        {{"Continue", "the demo installation process."}, "Fortsetzen des Installationsvorgangs der Demo."},
+        {{"Cancel", "the install."}, "Abbrechen der Installation."},
+        {{"Continue", "the install."}, "Fortsetzen der Installation."},
+        {{"Stop", "the update."}, "Stoppen des Updates."},
+        {{"Continue", "the update process."}, "Fortsetzen des Update-Vorgangs."},
+        {{"Cancel", "the update."}, "Abbrechen des Updates."},
+        {{"Continue", "the update."}, "Fortsetzen des Updates."},
+        {{"Cancel", "the installation and delete partial installation."},
+         "Abbrechen der Installation und L\u00F6schen der Teilinstallation."},
+        {{"Continue", "the installation process."}, "Fortsetzen des Installationsvorgangs."},
+        {{"Stop", "the scenery install."}, "Stoppen der Szenerie-Installation."},
+        {{"Continue", "the scenery install."}, "Fortsetzen der Szenerie-Installation."},
+    };
+    UTL_translate_load(LANG_GERMAN);
+    ASSERT_TRUE(UTL_translate_has_translation());
+    for (const question& q : questions)
+    {
+        SCOPED_TRACE(std::string(q.wizard) + ": " + q.note_a);
+        m_frames.clear();
+        click(96, 31);
+        const auto tr = [](const std::string& english) { return UTL_translate_string(english); };
+        ASSERT_EQ(m_screens.abort_alert(tr(q.text), tr(q.label_a), tr(q.note_a), tr(q.label_b), tr(q.note_b)),
+                  ABORT_SECOND);
+        ASSERT_FALSE(m_frames.empty());
+        std::map<float, std::string> labels, notes; // by their row's y
+        for (const draw_record& r : m_frames[0])
+        {
+            if (r.kind == DRAW_BUTTON)
+                labels[r.y] = r.text;
+            else if (r.kind == DRAW_STRING && r.x == 150)
+                notes[r.y + 3] = r.text; // each note stands 3 below its button's centre
+        }
+        const std::pair<std::string, std::string> rows[] = {{q.label_a, q.note_a}, {q.label_b, q.note_b}};
+        const float row_y[] = {56, 31};
+        for (int row = 0; row < 2; ++row)
+        {
+            const auto expected = readings.find(rows[row]);
+            ASSERT_NE(expected, readings.end()) << rows[row].first << " " << rows[row].second;
+            EXPECT_EQ(labels[row_y[row]] + " " + notes[row_y[row]], expected->second);
+        }
+    }
 }
 
 class AbortAlertAnswers : public LegacyScreens, public testing::WithParamInterface<answer_case>

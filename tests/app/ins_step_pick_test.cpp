@@ -2,19 +2,20 @@
 // The pick-install step's location test on real folders and its disk-space report.
 #include "app/Installer-f/ins_step_pick.h"
 
-#include "core/engine/ins_disc.h"
-#include "core/engine/ins_filter.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_wizard_driver.h"
 #include "core/OGL/OGL_record.h"
 #include "core/OGL/OGL_text.h"
+#include "core/engine/ins_disc.h"
+#include "core/engine/ins_filter.h"
 #include "core/files/FILE_translation.h"
 #include "core/files/UTL_lang.h"
+#include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"
+#include "core/legacy_widgets/butn_focus.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
-#include "core/legacy_widgets/butn_focus.h"
 #include "tests/app/wizard_test_steps.h"
 #include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
@@ -272,8 +273,8 @@ TEST_F(PickStep, AUsableLocationOnTheDesktopResetsTheSelectionAndEnablesNext)
     EXPECT_EQ(m_step->install_name, "Nimbrel 10 Demo");
     frame();
     EXPECT_EQ(dest_dir_path, m_home + "Nimbrel 10 Demo/");
-    EXPECT_EQ(m_text, "I will create the folder 'Nimbrel 10 Demo' inside the folder '" + m_home +
-                          "'.\n\n(The folder Nimbrel 10 Demo will appear on your desktop.)");
+    EXPECT_EQ(m_text, "I will create the folder 'Nimbrel 10 Demo' inside the folder '" + m_home + "'.")
+        << "the home folder is not the desktop";
     EXPECT_NE(m_report.find("Enough."), std::string::npos);
     for (const file_history_struct& file : sim_info.files)
         EXPECT_EQ(file.row().sig_have, "NONE") << "every file of the manifest is absent";
@@ -310,6 +311,73 @@ TEST_F(PickStep, NamesAndPlacesThatDisableNext)
     EXPECT_FALSE(next_works());
     EXPECT_EQ(m_text, "Name it.");
     EXPECT_EQ(dest_dir_path, m_home) << "an empty name leaves the parent folder itself";
+}
+
+// The desktop sentence follows the folder the desktop shows (the user-dirs file's, else "Desktop" in the home
+// folder, when it exists): only a copy made right inside it appears there, in every language.
+TEST_F(PickStep, TheDesktopSentenceOnlyForTheDesktopsOwnFolder)
+{
+    test_temp_dir config("config");
+    const char* saved = getenv("XDG_CONFIG_HOME");
+    const std::string saved_config = saved != nullptr ? saved : "";
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    const std::string desktop = m_home + "Desktop/", bureau = m_home + "Bureau/";
+    const struct
+    {
+        const char* what;
+        const char* user_dirs; // nullptr: no file
+        std::vector<std::string> folders;
+        std::string parent;
+        bool sentence;
+    } cases[] = {
+        {"the home folder, no desktop folder", nullptr, {}, m_home, false},
+        {"the home folder beside a desktop folder", nullptr, {desktop}, m_home, false},
+        {"the desktop folder", nullptr, {desktop}, desktop, true},
+        {"the desktop the user-dirs file names",
+         "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n",
+         {desktop, bureau},
+         bureau,
+         true},
+        {"\"Desktop\" when the file names another",
+         "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n",
+         {desktop, bureau},
+         desktop,
+         false},
+        {"a folder inside the desktop", nullptr, {desktop + "Games/"}, desktop + "Games/", false},
+    };
+    mnw.lang = LANG_ENGLISH;
+    for (const int lang : {LANG_ENGLISH, LANG_FRENCH, LANG_GERMAN, LANG_RUSSIAN, LANG_SPANISH})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(kLangInfo[lang].folder) + ": " + c.what);
+            UTL_translate_load(lang);
+            std::filesystem::remove(config + "user-dirs.dirs");
+            if (c.user_dirs != nullptr)
+            {
+                ASSERT_TRUE(test_write_file(config + "user-dirs.dirs", c.user_dirs));
+            }
+            for (const std::string& folder : c.folders)
+                ASSERT_TRUE(std::filesystem::create_directories(folder));
+            m_step->parent_folder = c.parent;
+            g_wizard = m_step->open();
+            frame();
+            const std::string sentence = UTL_string_sub(
+                UTL_translate_string("\n\n(The folder %1:install name% will appear on your desktop.)"),
+                "Nimbrel 10 Demo");
+            ASSERT_NE(sentence.find("Nimbrel 10 Demo"), std::string::npos);
+            EXPECT_EQ(dest_dir_path, c.parent + "Nimbrel 10 Demo/");
+            const bool shown =
+                m_text.size() > sentence.size() &&
+                m_text.compare(m_text.size() - sentence.size(), sentence.size(), sentence) == 0;
+            EXPECT_EQ(shown, c.sentence) << m_text;
+            std::filesystem::remove_all(desktop);
+            std::filesystem::remove_all(bureau);
+        }
+    UTL_translate_clear();
+    if (saved != nullptr)
+        setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(PickStep, ChangeDestinationPicksTheParentAndDropsTheDesktopNote)

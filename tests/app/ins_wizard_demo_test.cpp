@@ -13,6 +13,10 @@
 #include "app/Installer-f/ins_wizard_scenery.h"
 #include "app/Installer-f/ins_wizard_update.h"
 #include "core/OGL/OGL_record.h"
+#include "core/files/FILE_translation.h"
+#include "core/files/UTL_lang.h"
+#include "core/files/UTL_string_sub.h"
+#include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/sockets/UTL_http.h"
 #include "core/types/UTL_settings.h"
@@ -249,6 +253,64 @@ TEST(FailureKind, NamesEachKindOfFailure)
     };
     for (const auto& c : cases)
         EXPECT_EQ(failure_kind_text(c.code), c.kind) << std::hex << c.code;
+}
+
+// A failure the user can fix on this computer is answered with the fix, not with "try again later", in
+// every built-in language and by both wizards the program reaches: a full disk (free some space) and a
+// folder the installer may not write to (choose one it may). Other failures keep the wizard's advice.
+TEST_F(wizard_screens, AFailureTheUserCanFixNamesTheFixInEveryLanguage)
+{
+    const char* const free_space =
+        "There was not enough free disk space to finish.  Please free some space on the disk and try again.";
+    const char* const writable = "The installer was not allowed to write to the installation folder.  Please "
+                                 "choose a folder you may write to and try again.";
+    const char* const demo_later = "There was a problem installing the Nimbrel 10 Demo.  Please try the demo "
+                                   "installer again later or contact Corvane Research tech support for help.";
+    const char* const update_later =
+        "There was a problem updating Nimbrel.  Please try the updater again later "
+        "or contact Corvane Research tech support for help.";
+    const struct
+    {
+        err_code_t code;
+        const char* demo_text;   // in English
+        const char* update_text; // in English
+    } cases[] = {
+        {err_make(ERR_CAT_ERRNO, ENOSPC), free_space, free_space},
+        {err_make(ERR_CAT_ERRNO, EDQUOT), free_space, free_space},
+        {err_make(ERR_CAT_ERRNO, EACCES), writable, writable},
+        {err_make(ERR_CAT_ERRNO, EPERM), writable, writable},
+        {err_make(ERR_CAT_ERRNO, EROFS), writable, writable},
+        {err_make(ERR_CAT_ERRNO, EIO), demo_later, update_later},
+        {err_make(ERR_CAT_HTTP, 503), demo_later, update_later},
+    };
+    demo_install_wizard demo(nullptr, kit);
+    net_update_wizard update("", nullptr, 1, kit);
+    mnw.lang = LANG_ENGLISH;
+    for (const int lang : {LANG_ENGLISH, LANG_FRENCH, LANG_GERMAN, LANG_RUSSIAN, LANG_SPANISH})
+    {
+        UTL_translate_load(lang);
+        ASSERT_TRUE(lang == LANG_ENGLISH || UTL_translate_has_translation());
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(kLangInfo[lang].folder) + " " + failure_kind_text(c.code));
+            const std::string problem = "\n\n" + UTL_string_sub(UTL_translate_string("(The technical problem "
+                                                                                     "was: %1:cryptic error "
+                                                                                     "message%.)"),
+                                                                failure_kind_text(c.code));
+            for (const auto& wizard :
+                 {std::make_pair(static_cast<wizard_collection*>(&demo), c.demo_text),
+                  std::make_pair(static_cast<wizard_collection*>(&update), c.update_text)})
+            {
+                wizard.first->error_code = c.code;
+                const wizard_screen screen = frame(wizard.first->steps.back());
+                EXPECT_EQ(screen.text, UTL_translate_string(wizard.second) + problem);
+                EXPECT_TRUE(lang == LANG_ENGLISH || UTL_translate_string(wizard.second) != wizard.second)
+                    << "translated";
+                wizard.first->steps.back()->close();
+            }
+        }
+    }
+    UTL_translate_clear();
 }
 
 // ---- the update wizard ----

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -406,13 +407,16 @@ TEST_F(scenery_edit, NotEnoughSpaceDisablesNext)
 // ---- The finish steps ------------------------------------------------------------------------------------
 
 const err_code_t BAD_NET = err_make(ERR_CAT_CURL, 7);
-const err_code_t NOT_NET = err_make(ERR_CAT_ERRNO, 28);
+// A failure on this computer that waiting may mend (a full disk or a refused folder is answered with its
+// fix).
+const err_code_t NOT_NET = err_make(ERR_CAT_ERRNO, EIO);
 
 // The technical problem as the finish steps name it: by its kind, not by the error's own text.
 std::string problem_line(err_code_t error)
 {
-    return error == BAD_NET ? "\n\n(The technical problem was: no connection to the download server.)"
-                            : "\n\n(The technical problem was: the disk is full.)";
+    return error == BAD_NET
+               ? "\n\n(The technical problem was: no connection to the download server.)"
+               : "\n\n(The technical problem was: a file on this computer could not be read or written.)";
 }
 
 TEST_F(dvd_wizards, SceneryFinishTextsByWhatWasFetchedAndDeleted)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,81 @@ TEST_F(FILE_paths_home, UnsetHomeLeavesTheStringAndCreatesNothing)
     std::string out = "previous";
     get_OS_abs_path(static_cast<os_dir_type>(17), out);
     EXPECT_EQ(out, "previous");
+}
+
+// The desktop folder is the one the user-dirs file names (else "Desktop" in the home folder), and only when
+// it exists: the home folder itself only when the file says so.
+TEST_F(FILE_paths_home, TheDesktopFolderIsTheOneTheUserDirsFileNamesWhenItExists)
+{
+    const test_temp_dir home("home"), config("config"), elsewhere("elsewhere");
+    const std::string home_var = home.path().substr(0, home.path().size() - 1);
+    const char* saved_config = getenv("XDG_CONFIG_HOME");
+    const std::string saved = saved_config != nullptr ? saved_config : "";
+    const struct
+    {
+        const char* what;
+        const char* config_home; // "": unset; "config": the private folder
+        const char* user_dirs;   // nullptr: no file
+        std::vector<std::string> folders;
+        std::string expected;
+    } cases[] = {
+        {"no file, no Desktop", "", nullptr, {}, ""},
+        {"no file", "", nullptr, {"Desktop"}, home + "Desktop/"},
+        {"the file's own folder",
+         "",
+         "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n",
+         {"Desktop", "Bureau"},
+         home + "Bureau/"},
+        {"the file's folder is missing", "", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n", {"Desktop"}, ""},
+        {"a comment and a later entry",
+         "",
+         "# XDG_DESKTOP_DIR=\"$HOME/Old\"\nXDG_DESKTOP_DIR=\"$HOME/First\"\n  "
+         "XDG_DESKTOP_DIR=\"$HOME/Last/\"\n",
+         {"Old", "First", "Last"},
+         home + "Last/"},
+        {"the home folder itself", "", "XDG_DESKTOP_DIR=\"$HOME\"\n", {}, home.path()},
+        {"a relative path counts as none",
+         "",
+         "XDG_DESKTOP_DIR=\"Bureau\"\n",
+         {"Desktop", "Bureau"},
+         home + "Desktop/"},
+        {"$XDG_CONFIG_HOME is read",
+         "config",
+         "XDG_DESKTOP_DIR=\"$HOME/Skrivbord\"\n",
+         {"Skrivbord"},
+         home + "Skrivbord/"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home.path());
+        std::filesystem::remove_all(config.path());
+        ASSERT_TRUE(std::filesystem::create_directories(home + ".config"));
+        ASSERT_TRUE(std::filesystem::create_directories(config.path()));
+        for (const std::string& folder : c.folders)
+            ASSERT_TRUE(std::filesystem::create_directories(home + folder));
+        const std::string dirs_folder =
+            std::string(c.config_home).empty() ? home + ".config/" : config.path();
+        if (c.user_dirs != nullptr)
+        {
+            ASSERT_TRUE(test_write_file(dirs_folder + "user-dirs.dirs", c.user_dirs));
+        }
+        if (std::string(c.config_home).empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        setenv("HOME", home_var.c_str(), 1);
+        EXPECT_EQ(xdg_desktop_folder(), c.expected);
+    }
+    // An absolute entry outside the home folder.
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(
+        test_write_file(home + ".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + elsewhere.path() + "\"\n"));
+    EXPECT_EQ(xdg_desktop_folder(), elsewhere.path());
+    unsetenv("HOME");
+    EXPECT_EQ(xdg_desktop_folder(), "");
+    if (saved_config != nullptr)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
 
 TEST(FILE_paths, ApplicationEntriesComeFromTheRunningProgram)
