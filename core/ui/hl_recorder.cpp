@@ -287,7 +287,7 @@ void interaction_recorder::playback_finished() {}
 
 namespace
 {
-// The read position over the mapped file.
+// The read position over the file's bytes.
 struct line_reader
 {
     const char*& at;
