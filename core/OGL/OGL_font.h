@@ -42,7 +42,7 @@ struct OGL_face_info
 {
     float line_height = 0, descent = 0, ascent = 0; // pixels; descent positive
     FT_Face face = nullptr;
-    xmap_class* file = nullptr; // on-disk face file, kept mapped while the face lives; null when built in
+    xmap_class* file = nullptr; // on-disk face file, its bytes kept while the face lives; null when built in
 
     // Opens the face ("RESOURCE:" names are built-in files) and sets its size, transform and metrics. A
     // file without data or that FreeType cannot read, and a refused size, are fatal alerts.

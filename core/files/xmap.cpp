@@ -9,11 +9,13 @@
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +23,7 @@
 static const char* const s_src = "source_code/core/files/xmap";
 static const char* const s_src_dot = "./source_code/core/files/xmap";
 
-// What `start` points at for an open reader over an empty span: never mapped, never read, never freed.
+// What `start` points at for an open reader over an empty span: never read, never freed.
 static const char s_empty_span[1] = {0};
 
 std::atomic<int> xmap_class::granularity{0};
@@ -48,13 +50,13 @@ void xmap_class::clear_fields()
     fd = -1;
     is_builtin = 0;
     swap_bytes = 0;
-    m_map_len = 0;
+    m_copy_len = 0;
 }
 
 void xmap_class::close()
 {
-    if (!is_builtin && m_map_len > 0)
-        munmap(const_cast<char*>(start), m_map_len);
+    if (!is_builtin && m_copy_len > 0)
+        std::free(const_cast<char*>(start));
     if (fd >= 0)
         ::close(fd);
     clear_fields();
@@ -100,13 +102,13 @@ const char* xmap_class::open_builtin(const std::string& name)
     return start;
 }
 
-static void log_mapping_failure(int err, const std::string& file)
+static void log_read_failure(int err, const std::string& file)
 {
     xmap_xer_write("Mem file error.  Err=" + std::to_string(err) + ", file=" + file + "\n", true);
 }
 
-// Only regular files are mapped: a folder or a device has no meaningful size, and opening a pipe
-// would block, so both count as unreadable.
+// Only regular files are read: a folder or a device has no meaningful size, and opening a pipe would
+// block, so both count as unreadable.
 static int open_regular_file(const std::string& full, int64_t& size)
 {
     FILE_fd file(::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -119,9 +121,32 @@ static int open_regular_file(const std::string& full, int64_t& size)
     return file.release();
 }
 
+// Reads up to `count` bytes from `offset` on; the bytes read (fewer once the file ends there), or -1 with
+// errno set.
+static int64_t read_span(int fd, char* out, int64_t offset, int64_t count)
+{
+    int64_t done = 0;
+    while (done < count)
+    {
+        const ssize_t got =
+            pread(fd, out + done, static_cast<size_t>(count - done), static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+// The span is copied with ordinary reads rather than mapped: another process may cut the file short while
+// it is read (a recording being rewritten, a table replaced by an update), and bytes of a mapping beyond
+// the file's new end fault when touched, which would end the program. A copy holds the file as it was.
 const char* xmap_class::open_disk(int64_t offset, int64_t rem, int64_t length)
 {
-    // A negative offset names no byte of the file (and would put the cursor before the mapping).
+    // A negative offset names no byte of the file (and would put the cursor before the data).
     if (offset < 0)
         return nullptr;
     std::string full = path;
@@ -131,36 +156,48 @@ const char* xmap_class::open_disk(int64_t offset, int64_t rem, int64_t length)
     if (fd < 0)
         return nullptr;
 
-    const int64_t map_offset = offset - rem;
-    // A span that runs past the end of the file is cut there: bytes of a mapping beyond the end of the
-    // file cannot be read (the access faults).
-    int64_t len = size - map_offset;
+    const int64_t read_offset = offset - rem;
+    // A span that runs past the end of the file is cut there.
+    int64_t len = size - read_offset;
     if (length != 0 && length + rem < len)
         len = length + rem;
     if (len <= 0)
     {
-        if (map_offset > 0)
+        if (read_offset > 0)
             xmap_xer_write("Warning: remaining file space is " + std::to_string(len) + " and offset is " +
-                               std::to_string(map_offset) + " for file " + path + "\n",
+                               std::to_string(read_offset) + " for file " + path + "\n",
                            true);
         start = cursor = end = s_empty_span;
         return start;
     }
 
-    void* data =
-        mmap(nullptr, static_cast<size_t>(len), PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(map_offset));
-    if (data == MAP_FAILED)
+    char* data = static_cast<uint64_t>(len) <= SIZE_MAX
+                     ? static_cast<char*>(std::malloc(static_cast<size_t>(len)))
+                     : nullptr;
+    if (data == nullptr)
     {
-        const int err = errno;
-        log_mapping_failure(err, path);
-        if (err == ENOMEM)
-            UTL_total_mem_fail_msg();
+        log_read_failure(ENOMEM, path);
+        UTL_total_mem_fail_msg();
         return nullptr;
     }
-    m_map_len = static_cast<size_t>(len);
-    start = static_cast<const char*>(data);
-    end = start + len;
-    cursor = start + rem;
+    const int64_t got = read_span(fd, data, read_offset, len);
+    if (got < 0)
+    {
+        log_read_failure(errno, path);
+        std::free(data);
+        return nullptr;
+    }
+    if (got == 0)
+    {
+        // The file was emptied between its size and its read: it is read as it is now.
+        std::free(data);
+        start = cursor = end = s_empty_span;
+        return start;
+    }
+    m_copy_len = static_cast<size_t>(got);
+    start = data;
+    end = start + got;
+    cursor = start + std::min(rem, got);
     return start;
 }
 

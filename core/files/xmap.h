@@ -4,17 +4,20 @@
 #include <cstdint>
 #include <string>
 
-// The one read-only file reader. It maps a file (or a stretch of it) into memory, or points into a
-// built-in file ("RESOURCE:" path), and offers a read cursor with scanners for whitespace-separated
-// text and a few binary reads. Nothing is copied: scanners walk the mapped bytes, and the fields are
-// public so that format readers can walk [cursor, end) themselves with the same character rules.
+// The one read-only file reader. It reads a file (or a stretch of it) into memory of its own, or points
+// into a built-in file ("RESOURCE:" path), and offers a read cursor with scanners for whitespace-separated
+// text and a few binary reads. A disk file is copied once, when it is opened, with ordinary reads (never
+// mapped: another process may cut the file short while it is read, and touching mapped bytes past its new
+// end would end the program); the reader then holds the file as it was, whatever happens to it, and takes
+// memory of the span's size until it is closed. Scanners walk those bytes, and the fields are public so
+// that format readers can walk [cursor, end) themselves with the same character rules.
 //
 // Character classes of every scanner: a blank is a space or a tab; a line end is LF, CR or a zero
 // byte; a word ends at a blank, a line end or the end of the data. Scanners never read at or past
 // `end`; at the end of the data they give 0, 0.0 or "no match".
 //
 // Threads: a reader belongs to one thread at a time; readers on different threads are independent.
-// Nothing blocks beyond the open and the mapping. Writes into the log file stream hold the log lock.
+// Nothing blocks beyond the open and the read. Writes into the log file stream hold the log lock.
 class xmap_class
 {
 public:
@@ -24,10 +27,11 @@ public:
     const char* cursor = nullptr; // read position; scanners start here and move it forward
     const char* end = nullptr;    // one past the last readable byte
     int fd = -1;                  // open descriptor of a disk file, -1 when none
-    int is_builtin = 0;           // 1: `start` points into a built-in file (nothing to unmap)
+    int is_builtin = 0;           // 1: `start` points into a built-in file (nothing to release)
 
-    // The unit to which mapping offsets are rounded down; 0 means no rounding. Set once at start-up
-    // (to the page size) before any file is read.
+    // The unit to which read offsets are rounded down (the bytes from the rounded offset on are held, the
+    // cursor stands on the offset asked for); 0 means no rounding. Set once at start-up (to the page size)
+    // before any file is read.
     static std::atomic<int> granularity;
 
     // Opens `in_path` when it is not empty (see `retry`). Offset and length are in bytes; a length of 0
@@ -38,13 +42,14 @@ public:
     xmap_class& operator=(const xmap_class&) = delete;
 
     // Closes whatever is open and opens `in_path`; returns `start`, or null when the file is missing,
-    // cannot be opened, sized or mapped. A built-in file is always read whole. A relative path that
-    // holds the application folder, a ":" or a "\" is a programming error: fatal assertion alert. An
-    // empty span (empty file, offset at or past the end) opens an empty reader: `start` is not null and
-    // nothing is readable. Out of memory while mapping is the fatal out-of-memory alert.
+    // not a regular file, or cannot be opened or read. A built-in file is always read whole. A relative
+    // path that holds the application folder, a ":" or a "\" is a programming error: fatal assertion
+    // alert. An empty span (empty file, offset at or past the end) opens an empty reader: `start` is not
+    // null and nothing is readable. A file cut short between its size and its read is read as far as it
+    // goes now. Out of memory for the copy is the fatal out-of-memory alert.
     const char* retry(const std::string& in_path, int64_t offset, int64_t length);
 
-    // Unmaps and closes; the reader becomes empty. A built-in file is only forgotten.
+    // Releases the copy and closes; the reader becomes empty. A built-in file is only forgotten.
     void close();
 
     static void set_granularity(int bytes);
@@ -93,7 +98,7 @@ public:
     uint64_t remaining() const;
 
 private:
-    size_t m_map_len = 0; // bytes of the live mapping; 0 when `start` is not a mapping of ours
+    size_t m_copy_len = 0; // bytes of the reader's own copy of a disk file; 0 when `start` is not one
 
     void clear_fields();
     const char* open_builtin(const std::string& name);

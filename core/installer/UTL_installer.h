@@ -16,7 +16,7 @@ class xmap_class;
 // passed in), which only the main thread resizes, and they read the global command line. Nothing blocks
 // beyond reading local files (and, for the disc, unpacking its manifest into the temporary folder).
 //
-// What comes from the network or a disc is untrusted. Readers walk the mapped bytes with the text file
+// What comes from the network or a disc is untrusted. Readers walk the bytes read by the text file
 // reader's bounded scanners; malformed lines are skipped or read as 0 or empty, never past the data.
 
 // Results of the readers. The installer application shows its "this installer is too old" pages for 5
@@ -129,7 +129,7 @@ std::string UTL_locate_dvd(int (*test)(const std::string& root));
 // The search over given places; UTL_locate_dvd is this over the places set above.
 std::string UTL_locate_dvd_in(int (*test)(const std::string& root), const dvd_search_places& places);
 
-// 1 when `root` + the marker file name can be opened and mapped by the text file reader, else 0.
+// 1 when `root` + the marker file name can be opened and read by the text file reader, else 0.
 // The marker name is empty until UTL_read_dvd_directory sets it to "dvd_version.txt".
 int dvd_has_file(const std::string& root);
 

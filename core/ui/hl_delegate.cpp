@@ -11,8 +11,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
-#include <list>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +88,10 @@ void MACIBM_pointer_release(int button, const click_event_info_t& info)
 }
 
 // ---- The window delegate ----
+
+// The window system's coordinate range (16-bit), which also bounds the wheel steps not yet consumed.
+static const int POINTER_MIN = -32768;
+static const int POINTER_MAX = 32767;
 
 static nimbrel_window_delegate* self_of(void* user)
 {
@@ -220,7 +225,9 @@ void nimbrel_window_delegate::mouse_wheel(void* user, int x, int y, int axis, in
     self_of(user)->load_mxy(x, y);
     if (gui_event_dispatcher::event_mouse_wheel(static_cast<float>(x), static_cast<float>(wins.scr_h - y),
                                                 delta))
-        mnw.wheel_clicks += delta;
+        mnw.wheel_clicks = static_cast<int>(std::clamp(static_cast<int64_t>(mnw.wheel_clicks) + delta,
+                                                       static_cast<int64_t>(POINTER_MIN),
+                                                       static_cast<int64_t>(POINTER_MAX)));
 }
 
 static void handle_key(int character, int virtual_key, int flags)
@@ -261,7 +268,7 @@ void nimbrel_window_delegate::repaint(void*)
 
 // ---- Playback ----
 
-void nimbrel_window_delegate::start_playback(std::list<interaction> items)
+void nimbrel_window_delegate::start_playback(std::deque<interaction> items)
 {
     playback = std::move(items);
     delta_total = 0.0f;
@@ -287,22 +294,31 @@ static int param(const interaction& item, size_t i)
     return static_cast<int>(value);
 }
 
+// A pointer position or wheel step within the window system's 16-bit range: live events never leave it,
+// and a number beyond it (from a damaged recording) would overflow the pixel arithmetic (the height
+// minus y) and the sum of wheel steps.
+static int pointer_param(const interaction& item, size_t i)
+{
+    return std::clamp(param(item, i), POINTER_MIN, POINTER_MAX);
+}
+
 bool nimbrel_window_delegate::replay(const interaction& item)
 {
-    const int a = param(item, 0), b = param(item, 1), c = param(item, 2), d = param(item, 3);
+    const int a = param(item, 0), b = param(item, 1), c = param(item, 2);
+    const int x = pointer_param(item, 0), y = pointer_param(item, 1);
     switch (item.type)
     {
     case 0:
-        mouse_down(this, a, b, c);
+        mouse_down(this, x, y, c);
         return true;
     case 1:
-        mouse_up(this, a, b, c);
+        mouse_up(this, x, y, c);
         break;
     case 2:
-        mouse_move_internal(this, a, b, true);
+        mouse_move_internal(this, x, y, true);
         break;
     case 3:
-        mouse_wheel(this, a, b, c, d);
+        mouse_wheel(this, x, y, c, pointer_param(item, 3));
         break;
     case 4:
         key_press_down(this, a, b, c);

@@ -49,6 +49,8 @@ struct nimbrel_window_delegate : public interaction_recording_source
     // both pointer slots, the position update. `replaying` false drops the motion while a recorded
     // playback is running (live motion must not fight the replayed one); true is the replay itself.
     static void mouse_move_internal(void* user, int x, int y, bool replaying);
+    // Adds `delta` to the wheel steps not yet consumed, which stay within -32768..32767 (the window
+    // system's coordinate range).
     static void mouse_wheel(void* user, int x, int y, int axis, int delta);
     static void key_press_down(void* user, int character, int virtual_key, int flags);
     static void key_press_up(void* user, int character, int virtual_key, int flags);
@@ -65,12 +67,13 @@ struct nimbrel_window_delegate : public interaction_recording_source
     // Playback (the recorder calls these). start_playback takes the interactions to replay, oldest first;
     // stop_playback empties them and prints the average lateness ("Avg. delta t: %f"); playback_per_frame
     // replays every interaction due by the frame clock (10 ms early at most), stopping after a press so
-    // that the press has a frame of its own.
-    void start_playback(std::list<interaction> items) override;
+    // that the press has a frame of its own. Replayed positions and wheel steps beyond the window system's
+    // 16-bit range (from a damaged recording) take its nearest value.
+    void start_playback(std::deque<interaction> items) override;
     void stop_playback() override;
     void playback_per_frame() override;
 
-    std::list<interaction> playback;
+    std::deque<interaction> playback;
     float delta_total = 0.0f; // sum over replayed interactions of (scheduled time - frame time)
     int delta_count = 0;
 

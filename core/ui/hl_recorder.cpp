@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <climits>
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 interaction_recorder* interaction_recorder::s_instance = nullptr;
@@ -246,15 +247,21 @@ void interaction_recorder::begin_scheduled_playback()
     std::printf("Current time: %f\nLast playback time: %f\n", static_cast<double>(now),
                 static_cast<double>(playback_end_time));
     const std::vector<interaction_recording_source*> snapshot = sources;
-    for (interaction_recording_source* source : snapshot)
+    std::map<recording_source_t, std::deque<interaction>> by_kind = take_interactions_by_kind(snapshot);
+    for (size_t i = 0; i < snapshot.size(); ++i)
     {
+        interaction_recording_source* source = snapshot[i];
         if (!is_registered(source))
             continue;
-        std::list<interaction> items;
-        get_interactions_for_subsystem(source->kind, items);
+        std::deque<interaction>& of_kind = by_kind[source->kind];
+        // The last source of a kind takes the interactions themselves; any before it a copy of its own.
+        const bool shared = std::any_of(snapshot.begin() + static_cast<std::ptrdiff_t>(i) + 1, snapshot.end(),
+                                        [&](const interaction_recording_source* later)
+                                        { return later->kind == source->kind && is_registered(later); });
+        std::deque<interaction> items = shared ? of_kind : std::move(of_kind);
         std::printf("Sending %lu interactions to subsystem %d\n", static_cast<unsigned long>(items.size()),
                     source->kind);
-        source->start_playback(items);
+        source->start_playback(std::move(items));
     }
     interactions.clear();
 }
@@ -271,14 +278,56 @@ void interaction_recorder::stop_playback()
     playback_end_time = -1.0f;
 }
 
+// Sorts by time, equal times keeping their order. Every interaction given has the kind `kind`. A recording
+// comes in time order and costs only the check; one out of order is sorted in place, each interaction's
+// kind field holding its place in the order meanwhile, so that no second copy of a large recording is made.
+static void sort_by_time(std::deque<interaction>& items, recording_source_t kind)
+{
+    if (std::is_sorted(items.begin(), items.end(), compare_interactions_by_time))
+        return;
+    if (items.size() > static_cast<size_t>(INT32_MAX))
+    {
+        std::stable_sort(items.begin(), items.end(), compare_interactions_by_time);
+        return;
+    }
+    int32_t place = 0;
+    for (interaction& item : items)
+        item.source = place++;
+    std::sort(items.begin(), items.end(),
+              [](const interaction& a, const interaction& b)
+              { return a.time < b.time || (!(b.time < a.time) && a.source < b.source); });
+    for (interaction& item : items)
+        item.source = kind;
+}
+
+std::map<recording_source_t, std::deque<interaction>>
+interaction_recorder::take_interactions_by_kind(const std::vector<interaction_recording_source*>& targets)
+{
+    std::map<recording_source_t, std::deque<interaction>> by_kind;
+    for (const interaction_recording_source* source : targets)
+        if (is_registered(source))
+            by_kind[source->kind];
+    // Taken from the front, so that the loaded blocks are freed as the kinds' lists fill.
+    while (!interactions.empty())
+    {
+        const auto kind = by_kind.find(interactions.front().source);
+        if (kind != by_kind.end())
+            kind->second.push_back(std::move(interactions.front()));
+        interactions.pop_front();
+    }
+    for (auto& [kind, items] : by_kind)
+        sort_by_time(items, kind);
+    return by_kind;
+}
+
 void interaction_recorder::get_interactions_for_subsystem(recording_source_t kind,
-                                                          std::list<interaction>& out)
+                                                          std::deque<interaction>& out)
 {
     out.clear();
     for (const interaction& item : interactions)
         if (item.source == kind)
             out.push_back(item);
-    out.sort(compare_interactions_by_time); // std::list::sort is stable
+    sort_by_time(out, kind);
 }
 
 void interaction_recorder::playback_finished() {}
@@ -287,7 +336,7 @@ void interaction_recorder::playback_finished() {}
 
 namespace
 {
-// The read position over the mapped file.
+// The read position over the file's bytes.
 struct line_reader
 {
     const char*& at;
@@ -393,24 +442,6 @@ static interaction read_interaction_line(line_reader& in)
     return item;
 }
 
-// Lines that may hold an interaction (neither blank nor a comment) from `at` on: room for them is made
-// once, so that the array holds no more than the file gives.
-static size_t count_candidate_lines(const char* at, const char* end)
-{
-    size_t count = 0;
-    const char* cursor = at;
-    line_reader in{cursor, end};
-    while (!in.done())
-    {
-        in.skip_blanks();
-        if (in.peek() != '#' && !in.at_line_end())
-            ++count;
-        in.skip_rest_of_line();
-        in.skip_space_and_line_ends();
-    }
-    return count;
-}
-
 // The window's press and release name a slot of the pointer record, which has buttons 0 and 1 only (a
 // button left out is read as 0).
 static bool names_a_missing_button(const interaction& item)
@@ -421,10 +452,9 @@ static bool names_a_missing_button(const interaction& item)
     return item.params[2] != 0.0f && item.params[2] != 1.0f;
 }
 
-void interaction_recorder::read_interactions_from_file(io_file& file, std::vector<interaction>& out)
+void interaction_recorder::read_interactions_from_file(io_file& file, std::deque<interaction>& out)
 {
     line_reader in{file.reader.cursor, file.reader.end};
-    out.reserve(out.size() + count_candidate_lines(in.at, in.end));
     size_t refused = 0;
     in.skip_space_and_line_ends();
     while (!in.done())

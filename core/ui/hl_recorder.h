@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
+#include <deque>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ constexpr recording_source_t RECORDING_SOURCE_WINDOW = 3;
 // The largest playback file read, in bytes; a larger one is refused. A loaded recording takes memory in
 // proportion to its file: at most RECORDING_BYTES_PER_FILE_BYTE bytes of interactions and parameters for
 // each byte of the file (a line of two bytes is a whole interaction), and far less for the lines the
-// recorder writes.
+// recorder writes, while it is read and while its playback begins: the interactions are moved to their
+// sources, never copied, unless two sources share a kind (each then holds its own).
 constexpr size_t RECORDING_FILE_MAX_BYTES = 16u << 20;
 constexpr size_t RECORDING_BYTES_PER_FILE_BYTE = 24;
 
@@ -56,8 +58,8 @@ public:
     interaction_recording_source(const interaction_recording_source&) = delete;
     interaction_recording_source& operator=(const interaction_recording_source&) = delete;
 
-    // The source's own copy of its interactions, sorted by time, at the start of a playback.
-    virtual void start_playback(std::list<interaction> items) = 0;
+    // The source's own interactions, sorted by time, at the start of a playback.
+    virtual void start_playback(std::deque<interaction> items) = 0;
     virtual void stop_playback() = 0;
     // Replays what is due; called once a frame while a playback runs.
     virtual void playback_per_frame() = 0;
@@ -103,16 +105,17 @@ public:
     void schedule_playback();
     // The frame step, once a frame (the pre-event procedure).
     void per_frame();
-    // Hands the loaded interactions, moved to one second from now, to the sources by kind.
+    // Hands the loaded interactions, moved to one second from now, to the sources by kind; kinds without a
+    // source are dropped, and nothing stays loaded.
     void begin_scheduled_playback();
     // Tells every source to stop when a playback runs or is scheduled; a scheduled one still begins.
     void stop_playback();
     // Replaces `out` by the loaded interactions of `kind`, sorted by time (equal times keep file order).
-    void get_interactions_for_subsystem(recording_source_t kind, std::list<interaction>& out);
+    void get_interactions_for_subsystem(recording_source_t kind, std::deque<interaction>& out);
     // Appends the interactions of `file`, read from its cursor to its end. A press or release of the
     // window's source (types 0 and 1) whose button is not 0 or 1 is refused, and one log line counts the
     // lines refused: the pointer record has those two buttons only. A line gives at most 16 parameters.
-    void read_interactions_from_file(io_file& file, std::vector<interaction>& out);
+    void read_interactions_from_file(io_file& file, std::deque<interaction>& out);
 
     virtual void write_start_state(std::ostream& out) = 0;
     // True when the line at the cursor was start state (the cursor then stands past it).
@@ -124,7 +127,9 @@ public:
     std::vector<interaction_recording_source*> sources; // registration order; not owned
     float recording_start_time = -1.0f;
     std::string recording_path;
-    std::vector<interaction> interactions;
+    // Blocks of interactions rather than one array: a growing array would hold its old and new room at
+    // once, and one draining to the sources could free nothing before it is empty.
+    std::deque<interaction> interactions;
     bool playback_scheduled = false;
     float countdown = 0.0f;
     float playback_end_time = -1.0f;
@@ -137,6 +142,10 @@ protected:
 
 private:
     bool is_registered(const interaction_recording_source* source) const;
+    // Moves the loaded interactions into one list per kind of the registered `targets`, each sorted by time
+    // (equal times in loaded order), and drops the others; nothing stays loaded.
+    std::map<recording_source_t, std::deque<interaction>>
+    take_interactions_by_kind(const std::vector<interaction_recording_source*>& targets);
     void write_recording(std::ostream& out);
     bool save_recording(const std::string& path);
 };

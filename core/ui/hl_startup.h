@@ -89,7 +89,7 @@ void MACIBM_fill_lookup_tables();
 // Decodes the interface sheet at `path` (a built-in or disk PNG) as RGBA into `scratch_array`, sets
 // `scratch_dx` and `scratch_dy` to its size and takes colour-table entries 43 to 47 and 49 to 56 from its
 // pixels (each channel / 255), then entry 48 as the mean of 44 and 47. False, with the colour table
-// untouched, when the file cannot be mapped or decoded (start-up then raises its fatal alert). Main thread.
+// untouched, when the file cannot be read or decoded (start-up then raises its fatal alert). Main thread.
 bool MACIBM_take_interface_colours(const std::string& path);
 
 // The language picture sheet of language `lang`: "RESOURCE:elements_English.png" for 0 and for any index

@@ -2,9 +2,10 @@
 
 #include "core/files/FILE_list.h"
 #include "core/files/UTL_lang.h"
-#include "core/types/hl_globals.h"
 #include "core/legacy_widgets/lin_chooser.h"
+#include "core/types/hl_globals.h"
 #include "external/WIN/WIN_dynlib.h"
+#include "external/WIN/WIN_window.h"
 
 #include <clocale>
 #include <cstdio>
@@ -150,6 +151,18 @@ private:
     bool m_had_language = false;
 };
 
+// The toolkit's handler of window-system errors is in place only while the toolkit runs: left in place, an
+// error on the program's own window (destroyed by another client) would end the program at once, with
+// the toolkit's message and without its shutdown.
+class toolkit_error_scope
+{
+public:
+    toolkit_error_scope() { WIN_toolkit_handles_x_errors(true); }
+    ~toolkit_error_scope() { WIN_toolkit_handles_x_errors(false); }
+    toolkit_error_scope(const toolkit_error_scope&) = delete;
+    toolkit_error_scope& operator=(const toolkit_error_scope&) = delete;
+};
+
 // The toolkit sets the process locale from the environment when it starts; the program's texts and files
 // need the C form of numbers, so the locale goes back to what it was.
 static bool init_check_keeping_locale(int* argc, char*** argv)
@@ -172,6 +185,7 @@ bool GTK_init(int* argc, char*** argv)
     int default_argc = 1;
     char** default_argv = s_default_argv;
     const bool given = argc != nullptr && argv != nullptr;
+    const toolkit_error_scope errors;
     if (init_check_keeping_locale(given ? argc : &default_argc, given ? argv : &default_argv))
         gtk_initialized = true;
     return gtk_initialized;
@@ -221,6 +235,7 @@ char* GTK_pick_folder(const char* title, const char* label, const char* accept_b
         printf("init_gtk must be called prior call to GTK_pick_folder.\n");
         return nullptr;
     }
+    const toolkit_error_scope errors;
     const chooser_language_scope language;
     void* dialog = new_dialog(WIN_FILE_FOLDER, title, accept_button);
     if (dialog == nullptr)
@@ -298,6 +313,7 @@ bool WIN_get_file_path_internal(WIN_get_file_path_t kind, const char* title, con
                                 bool multiple, std::vector<std::string>* paths)
 {
     GTK_init(nullptr, nullptr);
+    const toolkit_error_scope errors;
     if (s_gtk_library == nullptr || !init_check_keeping_locale(nullptr, nullptr))
     {
         printf("gtk_init_check failed to initilaize GTK+\n");

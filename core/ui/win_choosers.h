@@ -14,6 +14,8 @@
 // form. A toolkit dialog speaks the program's language (`mnw.lang`) where the system can: while it runs,
 // the environment's LANGUAGE and the process's LC_MESSAGES are those WIN_chooser_locale_for gives, and both
 // are put back when it ends; the environment is written on the main thread while no other thread reads it.
+// The toolkit's handler of X errors is in place only while the toolkit starts or a dialog runs; when a
+// chooser returns, the window layer's handler is again (WIN_toolkit_handles_x_errors).
 // Messages go to standard output.
 
 // A node of the toolkit's singly linked list, as the toolkit lays it out.

@@ -92,6 +92,8 @@ static const char* null_client_extensions()
 
 static void null_release_keyboard() {}
 
+static void null_toolkit_handles_errors(bool) {}
+
 const WIN_platform_ops& WIN_null_platform()
 {
     static const WIN_platform_ops ops{
@@ -116,6 +118,7 @@ const WIN_platform_ops& WIN_null_platform()
         null_get_proc,
         null_client_extensions,
         null_release_keyboard,
+        null_toolkit_handles_errors,
     };
     return ops;
 }

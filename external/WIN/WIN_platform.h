@@ -34,6 +34,9 @@ struct WIN_platform_ops
     const char* (*client_extensions)();
     // Releases a keyboard grab of this client; nothing without a display.
     void (*release_keyboard)();
+    // Whose handler of window-system errors is in place: the desktop toolkit's while it runs, the
+    // platform's own otherwise (WIN_toolkit_handles_x_errors).
+    void (*toolkit_handles_errors)(bool toolkit_runs);
 };
 
 const WIN_platform_ops& WIN_x11_platform();

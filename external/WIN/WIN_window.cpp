@@ -174,6 +174,11 @@ void WIN_release_keyboard()
     WIN_platform().release_keyboard();
 }
 
+void WIN_toolkit_handles_x_errors(bool toolkit_runs)
+{
+    WIN_platform().toolkit_handles_errors(toolkit_runs);
+}
+
 bool WIN_get_screen_size(int* width, int* height)
 {
     return WIN_platform().screen_size(width, height);

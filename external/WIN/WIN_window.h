@@ -108,6 +108,14 @@ bool WIN_cursor_is_visible();
 // Releases a keyboard grab of this program (at the current time); nothing when no display is open.
 void WIN_release_keyboard();
 
+// A desktop toolkit started in the process (the file choosers, core/ui/win_choosers.h) sets its own
+// handler of window-system errors, one for the whole process, which ends the program on an error it did
+// not expect, such as a request on the program's window after another client destroyed it. Call with
+// true before the toolkit runs (its handler, once seen, is put back for its own requests) and with false
+// when it returns: the window layer's handler is in place again, and the toolkit's is kept for its next
+// run. Nothing when no display is open. Main thread.
+void WIN_toolkit_handles_x_errors(bool toolkit_runs);
+
 // The size of the default screen; false when no display is open.
 bool WIN_get_screen_size(int* width, int* height);
 

@@ -63,6 +63,8 @@ static Atom atom(const char* name)
 // destroy a window without asking it to close). Main thread.
 static std::vector<Window> s_destroyed_windows;
 static XErrorHandler s_default_error_handler = nullptr;
+// The handler a desktop toolkit started in the process set in place of ours; null until one was seen.
+static XErrorHandler s_toolkit_error_handler = nullptr;
 static int s_glx_error_base = -1;
 // GLX's error code for a drawable that is not (or no longer) there, above the extension's error base.
 constexpr int GLX_BAD_DRAWABLE = 2;
@@ -521,6 +523,24 @@ static void x11_release_keyboard()
         XUngrabKeyboard(dpy, CurrentTime);
 }
 
+// Xlib keeps one handler of errors for the whole process, and a toolkit that starts sets its own, which
+// ends the program on any error it did not expect: left in place, the loss of our window would end the
+// program there instead of as by its close box. The toolkit's own requests rely on it while it runs.
+static void x11_toolkit_handles_errors(bool toolkit_runs)
+{
+    if (dpy == nullptr)
+        return;
+    if (toolkit_runs)
+    {
+        if (s_toolkit_error_handler != nullptr)
+            XSetErrorHandler(s_toolkit_error_handler);
+        return;
+    }
+    const XErrorHandler previous = XSetErrorHandler(x11_error_handler);
+    if (previous != x11_error_handler)
+        s_toolkit_error_handler = previous;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Events
 
@@ -640,13 +660,28 @@ static void x11_drain_events()
 const WIN_platform_ops& WIN_x11_platform()
 {
     static const WIN_platform_ops ops{
-        x11_open_display,   x11_display_open,          x11_create_window,
-        x11_destroy_window, x11_make_current,          x11_swap,
-        x11_set_size,       x11_move_resize,           x11_request_fullscreen,
-        x11_set_vsync,      x11_warp_pointer,          x11_set_cursor_hidden,
-        x11_flush,          x11_screen_size,           x11_connection_fd,
-        x11_drain_events,   x11_create_worker_context, x11_attach_worker_context,
-        x11_get_proc,       x11_client_extensions,     x11_release_keyboard,
+        x11_open_display,
+        x11_display_open,
+        x11_create_window,
+        x11_destroy_window,
+        x11_make_current,
+        x11_swap,
+        x11_set_size,
+        x11_move_resize,
+        x11_request_fullscreen,
+        x11_set_vsync,
+        x11_warp_pointer,
+        x11_set_cursor_hidden,
+        x11_flush,
+        x11_screen_size,
+        x11_connection_fd,
+        x11_drain_events,
+        x11_create_worker_context,
+        x11_attach_worker_context,
+        x11_get_proc,
+        x11_client_extensions,
+        x11_release_keyboard,
+        x11_toolkit_handles_errors,
     };
     return ops;
 }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -63,6 +64,50 @@ TEST(xmap_open, SpanPastTheEndOfTheFileIsCutAtTheEnd)
     xmap_class reader(path, 4, 1000);
     ASSERT_NE(reader.start, nullptr);
     EXPECT_EQ(xmap_rest(reader), "456789");
+}
+
+// Opens `path` over [offset, offset + length), has another process cut the file to `cut_to` bytes, then
+// reads every byte of the span. Ends the process: 0 when the span read is `want`, and a fault if touching
+// the bytes faults.
+[[noreturn]] void read_span_cut_short(const std::string& path, int64_t offset, int64_t length, off_t cut_to,
+                                      const std::string& want)
+{
+    xmap_class reader(path, offset, length);
+    if (reader.start == nullptr)
+        _exit(2);
+    const pid_t cutter = fork();
+    if (cutter == 0)
+        _exit(truncate(path.c_str(), cut_to) == 0 ? 0 : 1);
+    int status = 0;
+    if (cutter < 0 || waitpid(cutter, &status, 0) != cutter || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        _exit(3);
+    _exit(xmap_rest(reader) == want ? 0 : 4);
+}
+
+TEST(xmap_open, AFileCutShortByAnotherProcessIsReadAsItWasWhenOpened)
+{
+    const std::string bytes = numbered_bytes(1 << 20);
+    const test_temp_dir folder("xmap");
+    granularity_guard page(4096);
+    struct
+    {
+        const char* label;
+        int64_t offset, length;
+        off_t cut_to;
+    } cases[] = {
+        {"whole_file_emptied", 0, 0, 0},
+        {"whole_file_cut_in_the_middle", 0, 0, 300000},
+        {"span_past_the_new_end", 700001, 5000, 4096},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const std::string path = make_file(folder, "shrinks.txt", bytes);
+        const std::string want = bytes.substr(
+            static_cast<size_t>(c.offset), c.length == 0 ? std::string::npos : static_cast<size_t>(c.length));
+        EXPECT_EXIT(read_span_cut_short(path, c.offset, c.length, c.cut_to, want), testing::ExitedWithCode(0),
+                    "");
+    }
 }
 
 TEST(xmap_open, EmptySpansOpenAsEmptyReaders)

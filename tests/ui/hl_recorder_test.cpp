@@ -5,8 +5,10 @@
 // reading, and sources that go away. Hostile files and disks: presses of buttons the pointer record does
 // not have are refused, a loaded file's memory stays in proportion to its size and an oversized file is
 // refused, and a recording that cannot be written whole (a full disk) keeps its interactions. And the
-// window delegate as a source: its events recorded with the raw pixels and replayed frame by frame.
+// window delegate as a source: its events recorded with the raw pixels and replayed frame by frame, with
+// positions and wheel steps beyond the window system's range taking its nearest value.
 #include "core/files/FILE_header.h"
+#include "core/legacy_widgets/wins.h"
 #include "core/thread/UTL_log.h"
 #include "core/thread/qtim.h"
 #include "core/types/UTL_alert.h"
@@ -15,25 +17,64 @@
 #include "core/ui/hl_delegate.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_recorder.h"
-#include "core/legacy_widgets/wins.h"
 #include "external/WIN/WIN_window.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 
+#include <atomic>
 #include <cfloat>
 #include <climits>
+#include <cstdlib>
+#include <deque>
 #include <filesystem>
-#include <list>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
+
+// Every allocation of the program's containers goes through these, so that a test can see the most memory
+// held at once: the bytes held now and the highest count since the last reset.
+static std::atomic<long long> g_bytes_held{0};
+static std::atomic<long long> g_most_bytes_held{0};
+
+static void count_bytes(long long change)
+{
+    const long long now = g_bytes_held += change;
+    long long most = g_most_bytes_held.load();
+    while (now > most && !g_most_bytes_held.compare_exchange_weak(most, now))
+    {
+    }
+}
+
+void* operator new(size_t size)
+{
+    void* memory = std::malloc(size != 0 ? size : 1);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    count_bytes(static_cast<long long>(malloc_usable_size(memory)));
+    return memory;
+}
+
+void operator delete(void* memory) noexcept
+{
+    if (memory == nullptr)
+        return;
+    count_bytes(-static_cast<long long>(malloc_usable_size(memory)));
+    std::free(memory);
+}
+
+void operator delete(void* memory, size_t) noexcept
+{
+    operator delete(memory);
+}
 
 namespace
 {
@@ -43,11 +84,11 @@ class test_source : public interaction_recording_source
 {
 public:
     explicit test_source(recording_source_t source_kind) : interaction_recording_source(source_kind) {}
-    void start_playback(std::list<interaction> items) override { received.push_back(items); }
+    void start_playback(std::deque<interaction> items) override { received.push_back(std::move(items)); }
     void stop_playback() override { ++stops; }
     void playback_per_frame() override { ++frames; }
 
-    std::vector<std::list<interaction>> received;
+    std::vector<std::deque<interaction>> received;
     int stops = 0;
     int frames = 0;
 };
@@ -62,7 +103,7 @@ interaction make(recording_source_t source, float time, int type, std::vector<fl
     return item;
 }
 
-void expect_same(const std::vector<interaction>& got, const std::vector<interaction>& want, float time_shift)
+void expect_same(const std::deque<interaction>& got, const std::vector<interaction>& want, float time_shift)
 {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i)
@@ -75,11 +116,6 @@ void expect_same(const std::vector<interaction>& got, const std::vector<interact
         for (size_t p = 0; p < got[i].params.size(); ++p)
             EXPECT_NEAR(got[i].params[p], want[i].params[p], 1e-5);
     }
-}
-
-std::vector<interaction> as_vector(const std::list<interaction>& items)
-{
-    return std::vector<interaction>(items.begin(), items.end());
 }
 
 class Recorder : public testing::Test
@@ -175,9 +211,8 @@ TEST_F(Recorder, ARecordingRoundTripsThroughItsFile)
     EXPECT_NE(printed.find("Sending 1 interactions to subsystem 7\n"), std::string::npos) << printed;
     ASSERT_EQ(window.received.size(), 1u);
     ASSERT_EQ(other.received.size(), 1u);
-    expect_same(as_vector(window.received[0]),
-                {make(3, 1.5f, 2, {100, 200}), make(3, 2.25f, 4, {97, -3, 24})}, 41.0f);
-    expect_same(as_vector(other.received[0]), {make(7, 2.25f, 0, {})}, 41.0f);
+    expect_same(window.received[0], {make(3, 1.5f, 2, {100, 200}), make(3, 2.25f, 4, {97, -3, 24})}, 41.0f);
+    expect_same(other.received[0], {make(7, 2.25f, 0, {})}, 41.0f);
 }
 
 TEST_F(Recorder, AnEmptyRecordingHoldsTheHeaderSectionsAndFormatLines)
@@ -272,7 +307,7 @@ TEST_P(RecorderReading, ReadsEveryLineAsFarAsItGoes)
     static const int versions[] = {1, 0};
     io_file file;
     ASSERT_EQ(file.xmap_io_open(0, playback_file("read.txt", c.body), HEADER_TYPE_TEXT, versions), 1);
-    std::vector<interaction> read;
+    std::deque<interaction> read;
     recorder->read_interactions_from_file(file, read);
     file.xmap_io_close();
     expect_same(read, c.expected, 0.0f);
@@ -305,16 +340,16 @@ TEST_F(Recorder, RefusedButtonLinesAreCountedInOneLogLine)
     nimbrel_log_stop();
 }
 
-// The bytes a loaded recording holds: the array's room and every interaction's parameters.
-size_t loaded_bytes(const std::vector<interaction>& items)
+// The most bytes the program's containers held at once while `work` ran, beyond what they held before it.
+template <typename F> long long most_bytes_taken_by(F work)
 {
-    size_t bytes = items.capacity() * sizeof(interaction);
-    for (const interaction& item : items)
-        bytes += item.params.capacity() * sizeof(float);
-    return bytes;
+    const long long before = g_bytes_held.load();
+    g_most_bytes_held = before;
+    work();
+    return g_most_bytes_held.load() - before;
 }
 
-TEST_F(Recorder, ALoadedRecordingTakesMemoryInProportionToItsFile)
+TEST_F(Recorder, ALoadedRecordingAndItsPlaybackTakeMemoryInProportionToItsFile)
 {
     struct
     {
@@ -325,21 +360,36 @@ TEST_F(Recorder, ALoadedRecordingTakesMemoryInProportionToItsFile)
         {"the_shortest_line", "3\n"},
         {"lines_as_the_recorder_writes_them", "3 1.500000 2 2 (100.000000 200.000000 )\n"},
         {"many_numbers_given", "3 0 0 100 (1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 )\n"},
+        {"short_lines_out_of_time_order", "3 2\n3 1\n"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.label);
         idle();
         std::string body;
-        while (body.size() < 200000)
+        while (body.size() < 400000)
             body += c.line;
         const std::string path = playback_file("memory.txt", body);
-        const size_t file_bytes = test_read_file(path).size();
+        const long long bound =
+            static_cast<long long>(RECORDING_BYTES_PER_FILE_BYTE * test_read_file(path).size());
+        test_source window(3);
+        size_t loaded = 0;
         testing::internal::CaptureStdout();
-        recorder->start_playback(path);
+        const long long taken = most_bytes_taken_by(
+            [&]
+            {
+                recorder->start_playback(path);
+                loaded = recorder->interactions.size();
+                frame_steps(5);
+            });
         testing::internal::GetCapturedStdout();
-        ASSERT_FALSE(recorder->interactions.empty());
-        EXPECT_LE(loaded_bytes(recorder->interactions), RECORDING_BYTES_PER_FILE_BYTE * file_bytes);
+        EXPECT_GT(loaded, 0u);
+        ASSERT_EQ(window.received.size(), 1u);
+        EXPECT_EQ(window.received[0].size(), loaded);
+        EXPECT_TRUE(recorder->interactions.empty());
+        EXPECT_LE(taken, bound) << "from the read of the file to the source's own interactions";
+        EXPECT_TRUE(std::is_sorted(window.received[0].begin(), window.received[0].end(),
+                                   compare_interactions_by_time));
     }
 }
 
@@ -448,7 +498,7 @@ TEST_F(Recorder, PlaybackBeginsAtTheFifthFrameStepOneSecondFromNow)
     recorder->per_frame();
     const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_EQ(window.received.size(), 1u);
-    expect_same(as_vector(window.received[0]), {make(3, 0, 2, {1, 1}), make(3, 2, 2, {2, 2})}, 10.0f);
+    expect_same(window.received[0], {make(3, 0, 2, {1, 1}), make(3, 2, 2, {2, 2})}, 10.0f);
     EXPECT_FLOAT_EQ(recorder->playback_end_time, 12.0f);
     EXPECT_NE(printed.find("Current time: 9.000000\nLast playback time: 12.000000\n"), std::string::npos);
     EXPECT_EQ(window.frames, 0) << "the step that begins the playback does nothing else";
@@ -684,6 +734,47 @@ TEST_F(DelegateSource, APressOrReleaseOfAnotherButtonTouchesNoPointerSlot)
     {
         EXPECT_EQ(mnw.clicked[button], 0);
         EXPECT_EQ(mnw.released[button], 0);
+    }
+}
+
+// Pointer lines whose numbers lie beyond int, replayed from a file: each position and wheel step takes the
+// nearest value of the window system's 16-bit range, so neither the pixel arithmetic nor the sum of wheel
+// steps wraps around. The window is 768 pixels high; UI y counts up from its bottom edge.
+TEST_F(DelegateSource, OutOfRangePointerNumbersTakeTheNearestValueOfTheWindowSystem)
+{
+    struct
+    {
+        const char* label;
+        std::string lines;
+        float mouse_x, mouse_y;
+        int wheel_clicks;
+    } cases[] = {
+        {"two_wheel_steps_of_the_largest_int",
+         "3 0 3 4 (10 20 0 2147483647 )\n3 0 3 4 (10 20 0 2147483647 )\n", 10, 748, 32767},
+        {"two_wheel_steps_of_the_smallest_int",
+         "3 0 3 4 (10 20 0 -2147483648 )\n3 0 3 4 (10 20 0 -2147483648 )\n", 10, 748, -32768},
+        {"a_press_far_above_the_window", "3 0 0 3 (10 -300000000000 0 )\n", 10, 768 + 32768, 0},
+        {"a_press_far_below_the_window", "3 0 0 3 (10 300000000000 0 )\n", 10, 768 - 32767, 0},
+        {"motion_far_left_and_above", "3 0 2 2 (-300000000000 -2147483648 )\n", -32768, 768 + 32768, 0},
+        {"a_wheel_step_far_right", "3 0 3 4 (300000000000 20 0 1 )\n", 32767, 748, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        idle();
+        mnw = mnw_class();
+        xtim.elapsed = 0.0f;
+        testing::internal::CaptureStdout();
+        recorder->start_playback(playback_file("pointer.txt", c.lines));
+        frame_steps(5);
+        xtim.elapsed = 2.0f;
+        for (int frame = 0; frame < 3; ++frame)
+            delegate.playback_per_frame();
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(delegate.playback.empty());
+        EXPECT_FLOAT_EQ(mnw.mouse_x, c.mouse_x);
+        EXPECT_FLOAT_EQ(mnw.mouse_y, c.mouse_y);
+        EXPECT_EQ(mnw.wheel_clicks, c.wheel_clicks);
     }
 }
 

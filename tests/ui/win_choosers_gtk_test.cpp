@@ -3,11 +3,18 @@
 // with XTest from a thread of the test while the dialog runs its own loop on the main thread: a folder
 // whose name is not ASCII, typed into the dialog and confirmed with Return, comes back in UTF-8; Escape
 // gives null; a second chooser neither loads nor starts the toolkit again; and the process locale stays
-// what it was although the toolkit sets it from the environment.
+// what it was although the toolkit sets it from the environment. Once a chooser has returned, the window
+// layer handles X errors again: the shell's window destroyed by another client ends the loop as by its
+// close box, not the process with the toolkit's error.
+#include "core/OGL/OGL_window_set.h"
+#include "core/ui/hl_window.h"
 #include "core/ui/win_choosers.h"
+#include "external/WIN/WIN_app.h"
+#include "external/WIN/WIN_window.h"
 
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
+#include "tests/support/x_program.h"
 
 // Before the X11 headers, whose macros (None, Bool) would clash with it.
 #include <gtest/gtest.h>
@@ -22,10 +29,13 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+
+extern Display* dpy;
 
 // The toolkit and the libraries under it keep their start-up allocations for the life of the process.
 extern "C" const char* __lsan_default_suppressions()
@@ -238,5 +248,62 @@ TEST_F(ToolkitChooser, ATypedFolderComesBackInUtf8AndEscapeCancels)
     EXPECT_EQ(chosen, nullptr);
     free(chosen);
     EXPECT_EQ(out, "") << "nothing is loaded again";
+}
+
+// Opens the shell's window, runs the folder chooser and cancels it, then has a second connection destroy
+// the window and makes a request on it, whose error is how the loss shows. Prints what it saw and ends the
+// process: 0 when the window layer's handler was back in place and the error ended the loop.
+[[noreturn]] void lose_the_window_after_a_chooser()
+{
+    MACIBM_open_display();
+    if (!MACIBM_make_first_window())
+        _exit(10);
+    const XErrorHandler layer_handler = XSetErrorHandler(nullptr);
+    XSetErrorHandler(layer_handler);
+    std::thread driver(
+        []
+        {
+            typist keys;
+            if (keys.ok() && keys.focus_window("Nimbrel Test Folder"))
+                keys.press(XK_Escape);
+        });
+    std::free(WIN_pick_folder("Nimbrel Test Folder", "Where it goes.", "Choose", "/"));
+    driver.join();
+    const XErrorHandler after = XSetErrorHandler(layer_handler);
+    XSetErrorHandler(after);
+    bool ok = true;
+    if (after != layer_handler)
+    {
+        std::fprintf(stderr, "another handler of X errors is in place\n");
+        ok = false;
+    }
+    WIN_ogl_window* window = cons.windows[0];
+    {
+        x_checker other;
+        if (other.display() == nullptr)
+            _exit(11);
+        XDestroyWindow(other.display(), WIN_ogl_window_get_native_handle(window));
+        XSync(other.display(), False);
+    }
+    WIN_ogl_window_set_size(window, 700, 500);
+    XSync(dpy, False);
+    if (!WIN_is_app_done())
+    {
+        std::fprintf(stderr, "the error did not end the loop\n");
+        ok = false;
+    }
+    MACIBM_close_windows();
+    std::fprintf(stderr, ok ? "ended as closed\n" : "did not end as closed\n");
+    std::fflush(stderr);
+    _exit(ok ? 0 : 1);
+}
+
+TEST(ToolkitChooserAndWindow, AWindowDestroyedAfterAChooserEndsTheLoopAsItsCloseBox)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X server";
+    // A process of its own, started afresh: the toolkit starts there, with a window of its own.
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(lose_the_window_after_a_chooser(), testing::ExitedWithCode(0), "ended as closed");
 }
 } // namespace

@@ -33,7 +33,7 @@ static std::vector<interaction> load(const std::string& path)
     interaction_recorder* r = recorder();
     r->interactions.clear();
     r->start_playback(path);
-    std::vector<interaction> loaded = r->interactions;
+    std::vector<interaction> loaded(r->interactions.begin(), r->interactions.end());
     r->interactions.clear();
     r->playback_scheduled = false;
     r->playback_end_time = -1.0f;
@@ -43,7 +43,7 @@ static std::vector<interaction> load(const std::string& path)
 static void write(const std::vector<interaction>& items, const std::string& path)
 {
     interaction_recorder* r = recorder();
-    r->interactions = items;
+    r->interactions.assign(items.begin(), items.end());
     r->start_recording_internal(path);
     r->finish_recording();
     r->interactions.clear();
