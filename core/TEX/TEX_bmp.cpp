@@ -112,14 +112,20 @@ int TEX_load_bmp(const std::string& path, xmap_class* reader, unsigned char*& bu
     // Sides are at most TEX_MAX_SIDE, so every size below fits comfortably in size_t.
     const size_t out_stride = static_cast<size_t>(row_pixels) * bpp;
     const size_t out_rows = pow2 ? TEX_next_pow2(h.height) : h.height;
-    if (buffer == nullptr)
-        buffer = static_cast<unsigned char*>(malloc_retry(out_stride * out_rows));
-    if (pow2 && (desc.pad > 0 || out_rows > static_cast<size_t>(h.height)))
-        memset(buffer, 0, out_stride * out_rows);
-
     const unsigned char* data = reinterpret_cast<const unsigned char*>(reader->start);
     const size_t size = static_cast<size_t>(reader->end - reader->start);
     const size_t file_stride = (3 * static_cast<size_t>(h.width) + 3) & ~static_cast<size_t>(3);
+    const size_t last_pixel_end =
+        h.data_offset + (static_cast<size_t>(h.height) - 1) * file_stride + 3 * static_cast<size_t>(h.width);
+    const bool cut_short = size < last_pixel_end;
+    const bool own_buffer = buffer == nullptr;
+    if (own_buffer)
+        buffer = static_cast<unsigned char*>(malloc_retry(out_stride * out_rows));
+    // The pixels a cut file lacks are skipped: in a buffer of our own they must read as black, not as
+    // whatever the heap held. A caller's buffer keeps its content there, as it does in the padding.
+    if ((pow2 && (desc.pad > 0 || out_rows > static_cast<size_t>(h.height))) || (own_buffer && cut_short))
+        memset(buffer, 0, out_stride * out_rows);
+
     const unsigned char* ramp = colr.gamma == 1.8f ? nullptr : colr.gamma_ramp_18;
     for (int r = 0; r < h.height; ++r)
         for (int x = 0; x < h.width; ++x)

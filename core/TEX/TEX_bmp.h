@@ -17,7 +17,7 @@ class xmap_class;
 // pixels long when that is not 0 (a value below the width counts as 0); with `pow2` they are padded to
 // the next power of two of the width, the row count to that of the height, and the whole buffer is
 // cleared first. File pixels beyond the end of the data are skipped (their output bytes keep what the
-// buffer held).
+// caller's buffer held; a buffer the reader allocates for a file cut short is cleared first).
 // `buffer` null on entry: allocated with malloc_retry, the caller frees it with free(); otherwise the
 // caller's buffer must hold the rows times the stride.
 // Returns 1 on success; 0 when the reader holds no data, and 0 with a warning alert naming the file when

@@ -537,9 +537,11 @@ static bool decode_file(TEX_obj& tex, load_source& source, unsigned requested, p
         decoded = TEX_load_dds(file, &map, in_map, pic, dds_gamma) && pic.has_mips;
     else
     {
+        // A bitmap never carries the PNG signature: one the BMP reader refused has had its warning, and the
+        // PNG reader would only add a second one about the signature.
         if (std::memcmp(map.start, "BM", 2) == 0)
             decoded = TEX_load_bmp(file, &map, source.pixels, requested, 0, 1, pic) != 0;
-        if (!decoded)
+        else
         {
             map.cursor = map.start;
             decoded = TEX_load_png(file, &map, source.pixels, requested, 0, 1, alpha_mode,

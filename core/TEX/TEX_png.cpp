@@ -288,6 +288,19 @@ int decode(png_job& job, const png_request& request, unsigned char*& pixels, TEX
     return 1;
 }
 
+// Whether the header chunk right after the signature at the cursor announces a side above TEX_MAX_SIDE.
+// libpng's own limit would refuse such a picture too, but as "Invalid IHDR data", which does not say what
+// is wrong with it; a header that is cut or not where it belongs is left to libpng.
+bool announces_too_large(const xmap_class& map)
+{
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(map.cursor) + 8;
+    if (reinterpret_cast<const unsigned char*>(map.end) - at < 16 || png_get_uint_32(at) != 13 ||
+        memcmp(at + 4, "IHDR", 4) != 0)
+        return false;
+    return png_get_uint_32(at + 8) > png_uint_32(TEX_MAX_SIDE) ||
+           png_get_uint_32(at + 12) > png_uint_32(TEX_MAX_SIDE);
+}
+
 // Sets the recovery point; a libpng error returns 0 here.
 int decode_with_recovery(png_job& job, const png_request& request, unsigned char*& pixels,
                          TEX_image_desc& desc)
@@ -311,6 +324,11 @@ int TEX_load_png(const std::string& path, xmap_class* map, unsigned char*& pixel
     if (png_sig_cmp(reinterpret_cast<png_const_bytep>(map->cursor), 0, 8) != 0)
     {
         MACIBM_alert("PING-FILE ERROR!", "is_png=!png_sig_cmp(png_io_buf,0,8)", path, "", alert_mode_warning);
+        return 0;
+    }
+    if (announces_too_large(*map))
+    {
+        MACIBM_alert("Too large a texture!", "I can't load this!", "", path, alert_mode_warning);
         return 0;
     }
     job.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job, my_error, my_warning, nullptr, my_malloc,

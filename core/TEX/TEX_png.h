@@ -41,8 +41,9 @@ enum OGL_normal_mode : int
 // the caller's buffer must hold the rows (next power of two of the height with `pow2`) times the stride.
 // `normal_mode` (may be null) receives the file's normal-map mode.
 // Returns 1 on success. Returns 0, leaving an allocated buffer freed and `pixels` null, when the map holds
-// fewer than 8 bytes (no message), lacks the PNG signature, has a side outside 1..TEX_MAX_SIDE or is
-// corrupt or cut short (each a warning alert naming the file), or when memory runs out.
+// fewer than 8 bytes (no message), lacks the PNG signature, has a side outside 1..TEX_MAX_SIDE ("Too large
+// a texture!" for a side above it, told from the header before libpng reads it) or is corrupt or cut short
+// (each a warning alert naming the file), or when memory runs out.
 int TEX_load_png(const std::string& path, xmap_class* map, unsigned char*& pixels, unsigned format,
                  int row_length, int pow2, png_alpha_mode alpha_mode, int gamma, TEX_image_desc& desc,
                  OGL_normal_mode* normal_mode);

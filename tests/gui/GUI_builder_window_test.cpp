@@ -3,9 +3,10 @@
 // read back at the boxes the program's own laid-out tree reports: every shown block in its colour, the
 // header's background in its paddings and gaps and not beyond them, the left pane as wide as the splitter's
 // position and shared 2:1, the splitter's bar between the panes, and the tab view's chosen page under its
-// row of tabs with the other page hidden, and the edit field, dropdown and slider under the side column's
-// blocks, the slider at its minimum with no fill.
+// row of tabs, whose titles read on their faces, with the other page hidden, and the edit field, dropdown
+// and slider under the side column's blocks, the slider at its minimum with no fill.
 #include "core/TEX/colr.h"
+#include "tests/gui/editor_text_support.h"
 #include "tests/gui/gallery_colours_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/x_program.h"
@@ -224,6 +225,27 @@ TEST_F(FormGallery, TheTabViewShowsTheChosenPageUnderItsTabs)
             tab_ink += !near(at(x, y), k_black);
     EXPECT_GT(tab_ink, 0);
     EXPECT_TRUE(near(at(page[2] - 2, (page[3] + splitter[3]) / 2), k_black)) << "no tab at the right end";
+}
+
+// The tabs' titles read on their faces, the chosen tab's as the other's, by the body of their strokes.
+TEST_F(FormGallery, TheTabTitlesReadOnTheirFaces)
+{
+    const gallery_sheet sheet = gallery_read_sheet(gallery_form_tab_image);
+    ASSERT_GT(sheet.width, 0);
+    const int tab_w = sheet.width, tab_h = sheet.height / 2;
+    // The tab row stands on the pages' top, from their left edge.
+    const box_t& page = box(841);
+    const editor_pixel_reader pixel = [&](int x, int y) { return at(x, y); };
+    for (int j = 0; j < 2; ++j)
+    {
+        const int tab[4] = {page[0] + j * tab_w, page[3], page[0] + (j + 1) * tab_w, page[3] + tab_h};
+        const rgb_t face = at(tab[0] + 8, tab[1] + 3);
+        const rgb_t row_face = sheet.at(8, (j + 1 == gallery_form_selected_tab ? tab_h : 0) + 3);
+        ASSERT_TRUE(near(face, row_face)) << "tab " << j << " shows " << show(face);
+        // Inside the rim and its rounded corners: the title alone on the face.
+        const int title[4] = {tab[0] + 6, tab[1] + 1, tab[2] - 6, tab[3] - 6};
+        EXPECT_GE(editor_stroke_contrast(pixel, title, face), 4.5) << "tab " << j << " on " << show(face);
+    }
 }
 
 // Under the column's blocks, each 10 pixels apart: the edit field's well, the dropdown's picture and the

@@ -1,6 +1,7 @@
 // labels: xvfb
 // The gallery's tabs screen behind the shell's real window, driven with real X input (XTest) and read back
-// from the frame just before its swap: a click on a tab lights that tab and shows its page; a click on the
+// from the frame just before its swap: a click on a tab lights that tab and shows its page, and every tab's
+// title reads on its face, the lit one's as the others'; a click on the
 // closed drawer's handle slides its content up into view and a second click sends it back; a drag of the
 // handle upwards, let go past half-way, opens the drawer through its drag recognizer.
 #include "core/GUI/GUI_dispatcher.h"
@@ -12,6 +13,7 @@
 #include "core/types/hl_wins.h"
 #include "core/ui/hl_window.h"
 #include "external/WIN/WIN_window.h"
+#include "tests/gui/editor_text_support.h"
 #include "tests/gui/gallery_window_suite.h"
 #include "tests/ogl/OGL_swap_reader_fixture.h"
 #include "tests/support/x_program.h"
@@ -128,6 +130,34 @@ TEST_F(tabs_window, AClickOnATabLightsItAndShowsItsPage)
             const int row = j == pick - 1 ? 1 : 0;
             EXPECT_TRUE(gallery_shows_texel(g_frame.at(tab[0] + 8, tab[1] + 3), sheet.at(8, row * tab_h + 3)))
                 << "tab " << j << " with " << pick << " chosen";
+        }
+    }
+}
+
+TEST_F(tabs_window, EveryTabTitleReadsOnItsFace)
+{
+    const editor_pixel_reader at = [](int x, int y)
+    {
+        const unsigned char* p = g_frame.at(x, y);
+        return editor_rgb{p[0], p[1], p[2]};
+    };
+    for (int pick : {1, 3})
+    {
+        float centre[2];
+        tab_centre(pick - 1, centre);
+        click_at(centre[0], centre[1]);
+        ASSERT_TRUE(gallery_frames_until([&] { return m_screen->selected_tab == pick; })) << "tab " << pick;
+        read_frame();
+        for (int j = 0; j < 3; ++j)
+        {
+            int tab[4];
+            m_view->get_tab_bounds(j, tab);
+            const editor_rgb face = at(tab[0] + 8, tab[1] + 3);
+            // Inside the rim and its rounded corners: the title alone on the face.
+            const int title[4] = {tab[0] + 6, tab[1] + 1, tab[2] - 6, tab[3] - 6};
+            EXPECT_GE(editor_stroke_contrast(at, title, face), 4.5)
+                << "tab " << j << " with " << pick << " chosen, on " << face[0] << "," << face[1] << ","
+                << face[2];
         }
     }
 }

@@ -1,11 +1,14 @@
 #pragma once
-// Reading the editors' texts back from a window: how far a text reads from the panel it stands on, and where
-// a row's text starts. `at(x, y)` gives the window's RGB pixel at (x, y), y up.
+// Reading the editors' texts back from a window: how far a text reads from the panel it stands on (by its
+// strongest pixel and by the body of its strokes), and where a row's text starts. `at(x, y)` gives the
+// window's RGB pixel at (x, y), y up.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 using editor_rgb = std::array<int, 3>;
 using editor_pixel_reader = std::function<editor_rgb(int, int)>;
@@ -63,4 +66,24 @@ inline editor_rgb editor_strongest_ink(const editor_pixel_reader& at, const int*
                 best = p, best_contrast = c;
         }
     return best;
+}
+
+// The contrast to `ground` that a tenth of the box's text pixels reach (1 when the box shows no text). A
+// small font covers few pixels whole, so a text reads by the body of its strokes rather than by its one
+// strongest pixel; taking a tenth keeps a few stray pixels from deciding either way.
+inline double editor_stroke_contrast(const editor_pixel_reader& at, const int* box, const editor_rgb& ground)
+{
+    std::vector<double> inked;
+    for (int y = box[1]; y < box[3]; ++y)
+        for (int x = box[0]; x < box[2]; ++x)
+        {
+            const editor_rgb p = at(x, y);
+            if (editor_inked(p, ground))
+                inked.push_back(editor_contrast(p, ground));
+        }
+    if (inked.empty())
+        return 1;
+    const auto tenth = inked.begin() + std::ptrdiff_t(inked.size() / 10);
+    std::nth_element(inked.begin(), tenth, inked.end(), std::greater<double>());
+    return *tenth;
 }

@@ -3,8 +3,9 @@
 // double click on the "Count" value cell selects it and starts editing it, typed digits replace the text and
 // Return stores the number into the record, whose other bytes stay as they were. The window is read back at
 // the cell boxes the table's layout gives: the selected cell shows the palette's colour 0, taken from the
-// committed palette picture. The names and values stand on a light panel and read on it, and a property's
-// name ("Label") starts where the name of its sibling group ("Size") starts, past the group's triangle.
+// committed palette picture. The names and values stand on a light panel and read on it, by their strongest
+// pixels and by the body of their strokes, and a property's name ("Label") starts where the name of its
+// sibling group ("Size") starts, past the group's triangle.
 #include "core/GUI/GUI_utils.h"
 #include "core/GUI/GUI_widget_controller.h"
 #include "core/GUI/pnl_table.h"
@@ -91,7 +92,6 @@ protected:
         for (int i = 0; i < 4; ++i)
             box[i] = int(out[i]);
     }
-
 };
 
 TEST_F(properties_window, ATypedNumberIsStoredIntoTheRecordAtReturn)
@@ -169,20 +169,25 @@ TEST_F(properties_window, NamesAndValuesReadOnTheirPanelAndALeafLinesUpWithItsSi
     cell_box("Label", 0, label_name);
     const editor_rgb panel = at(label_name[2] - 4, (label_name[1] + label_name[3]) / 2);
     EXPECT_EQ(panel, at(400, 300)) << "one panel under the table and below it";
+    const int triangle = gui_resource_x("disclose.png") / 2;
+    ASSERT_GT(triangle, 0);
+    // The names (palette colour 7, red) read by the body of their strokes too, not only by their strongest
+    // pixel; past the triangle's room a name's box holds its text alone.
     for (const char* name : {"Visible", "Size", "Count", "Weight", "Label", "Finish"})
     {
         int box[4];
         cell_box(name, 0, box);
         EXPECT_GE(editor_contrast(editor_strongest_ink(at, box, panel), panel), 4.5) << name;
+        box[0] += triangle;
+        EXPECT_GE(editor_stroke_contrast(at, box, panel), 4.5) << name << "'s strokes";
     }
     for (const char* name : {"Count", "Weight", "Label", "Finish"})
     {
         int box[4];
         cell_box(name, 1, box);
         EXPECT_GE(editor_contrast(editor_strongest_ink(at, box, panel), panel), 4.5) << name << "'s value";
+        EXPECT_GE(editor_stroke_contrast(at, box, panel), 4.5) << name << "'s value's strokes";
     }
-    const int triangle = gui_resource_x("disclose.png") / 2;
-    ASSERT_GT(triangle, 0);
     const int size_text =
         editor_leftmost_ink(at, size_name[0] + triangle, size_name[2], size_name[1], size_name[3], panel);
     const int label_text =

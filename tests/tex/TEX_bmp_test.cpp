@@ -1,11 +1,13 @@
 // The 24-bit bitmap reader: padding and strides, formats and gamma, cut-off rows, refused files.
 #include "core/TEX/TEX_bmp.h"
 #include "core/TEX/colr.h"
+#include "core/memory/UTL_memory.h"
 #include "tests/tex/tex_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -162,6 +164,46 @@ TEST_F(bmp, rows_cut_off_keep_the_buffer)
         EXPECT_EQ(r.out[2 * row_bytes + 3], kept);
         for (int k = 3 * row_bytes; k < 4 * row_bytes; ++k)
             ASSERT_EQ(r.out[k], kept);
+    }
+}
+
+// What the heap may hold in a fresh block: every block handed out starts as 0x5A.
+void* stale_malloc(size_t size)
+{
+    void* block = std::malloc(size);
+    if (block != nullptr)
+        std::memset(block, 0x5A, size);
+    return block;
+}
+
+// A buffer the reader allocates never shows heap bytes where a cut file lacks pixels: they read as black,
+// with and without padding (4 x 4 needs none).
+TEST_F(bmp, rows_cut_off_are_black_in_a_buffer_of_its_own)
+{
+    const std::string whole = bmp_file(4, 4, numbered_pixels(4, 4));
+    const std::string cut = whole.substr(0, 54 + 2 * 12 + 5); // two rows and one pixel of the third
+    struct cut_case
+    {
+        unsigned format;
+        int pow2, bpp;
+    };
+    for (const cut_case& c : {cut_case{TEX_GL_RGB, 0, 3}, cut_case{TEX_GL_RGB, 1, 3},
+                              cut_case{TEX_GL_RGBA, 1, 4}, cut_case{TEX_GL_ALPHA, 0, 1}})
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " pow2 " << c.pow2);
+        memory_map map(cut);
+        unsigned char* buffer = nullptr;
+        TEX_image_desc desc;
+        UTL_memory_set_malloc_for_test(stale_malloc);
+        const int ok = TEX_load_bmp("t.bmp", &map, buffer, c.format, 0, c.pow2, desc);
+        UTL_memory_set_malloc_for_test(nullptr);
+        ASSERT_EQ(ok, 1);
+        ASSERT_NE(buffer, nullptr);
+        const int row_bytes = 4 * c.bpp;
+        EXPECT_NE(buffer[2 * row_bytes], 0) << "the first pixel of row 2 is whole";
+        for (int k = 2 * row_bytes + c.bpp; k < 4 * row_bytes; ++k)
+            ASSERT_EQ(buffer[k], 0) << "byte " << k;
+        free(buffer);
     }
 }
 

@@ -146,15 +146,46 @@ TEST_F(FileTexture, AMissingFileFailsByItsMode)
     EXPECT_EQ(log(), "WARNING: we are missing the texture: " + path + ".\n");
 }
 
-TEST_F(FileTexture, AnOversizedPictureFails)
+// A picture a side too large is refused by its size, in one warning naming the file, and the silent fail
+// mode writes nothing more.
+TEST_F(FileTexture, AnOversizedPictureFailsWithTheSizeWarning)
 {
-    const std::string path = write("wide.png", rgb_png(5000, 1));
+    const std::string path = write("wide.png", rgb_png(5000, 64));
     alert_log alerts;
     EXPECT_EQ(tman.load_texture(tex_fail_silent, 470, 0x401, 2, path), 0);
     EXPECT_TRUE(tman.tex_err(470));
+    EXPECT_EQ(tman.tex_dx_tot(470), 2.0f);
     EXPECT_EQ(tman.tex_vram(470), 0);
-    ASSERT_FALSE(alerts.records.empty());
+    ASSERT_EQ(alerts.records.size(), 1u);
     EXPECT_EQ(alerts.records[0].mode, alert_mode_warning);
+    EXPECT_EQ(alerts.records[0].line1, "Too large a texture!");
+    EXPECT_EQ(alerts.records[0].line2, "I can't load this!");
+    EXPECT_EQ(alerts.records[0].line4, path);
+    EXPECT_EQ(log(), "");
+}
+
+// A bitmap the BMP reader refuses (each committed malformed one) fails the texture with the reader's one
+// warning naming the file; no other reader has a say about it.
+TEST_F(FileTexture, ARefusedBitmapGivesOneWarning)
+{
+    const auto files = tex_fixture_files("bmp");
+    ASSERT_FALSE(files.empty());
+    int ref = 470;
+    for (const auto& [name, data] : files)
+    {
+        SCOPED_TRACE(name);
+        const std::string path = write(name, data);
+        alert_log alerts;
+        EXPECT_EQ(tman.load_texture(tex_fail_silent, ref, 0x401, 2, path), 0);
+        EXPECT_TRUE(tman.tex_err(ref));
+        ++ref;
+        std::string firsts;
+        for (const alert_record& r : alerts.records)
+            firsts += r.line1 + " | ";
+        ASSERT_EQ(alerts.records.size(), 1u) << firsts;
+        EXPECT_EQ(alerts.records[0].mode, alert_mode_warning);
+        EXPECT_EQ(alerts.records[0].line4, path);
+    }
 }
 
 // DDS header values: FourCC pixel format; flags with and without the mipmap count; caps with mipmaps.

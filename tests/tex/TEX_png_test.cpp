@@ -329,12 +329,19 @@ TEST(png, reports_of_a_cut_file_and_an_oversized_one)
         const char* name;
         std::string data;
         std::string line1, line2;
+        bool path_on_line4; // else on line 3
     };
+    // Whole pictures a side too large for a texture, which libpng's own limit would call bad headers.
+    const std::string too_wide = png_file(4097, 1, 8, 0, {std::string(4097, '\0')});
+    const std::string too_tall =
+        png_file(1, 5000, 8, 0, std::vector<std::string>(5000, std::string(1, '\0')));
     const report_case cases[] = {
-        {"cut", whole.substr(0, whole.size() - 20), "PNG error!", "PNG Read Error, overran end of buffer!"},
-        {"too wide", png_file(4097, 1, 8, 0, {std::string(4097, '\0')}), "PNG error!", ""},
+        {"cut", whole.substr(0, whole.size() - 20), "PNG error!", "PNG Read Error, overran end of buffer!",
+         false},
+        {"too wide", too_wide, "Too large a texture!", "I can't load this!", true},
+        {"too tall", too_tall, "Too large a texture!", "I can't load this!", true},
         {"no signature", "NOTAPNG!" + whole.substr(8), "PING-FILE ERROR!",
-         "is_png=!png_sig_cmp(png_io_buf,0,8)"},
+         "is_png=!png_sig_cmp(png_io_buf,0,8)", false},
     };
     for (const report_case& c : cases)
     {
@@ -344,14 +351,22 @@ TEST(png, reports_of_a_cut_file_and_an_oversized_one)
         unsigned char* pixels = nullptr;
         TEX_image_desc desc;
         EXPECT_EQ(TEX_load_png("cut.png", &map, pixels, RGB, 0, 0, png_alpha_exact, 0, desc, nullptr), 0);
+        EXPECT_EQ(pixels, nullptr);
         ASSERT_EQ(alerts.records.size(), 1u);
+        EXPECT_EQ(alerts.records[0].mode, alert_mode_warning);
         EXPECT_EQ(alerts.records[0].line1, c.line1);
-        if (!c.line2.empty())
-        {
-            EXPECT_EQ(alerts.records[0].line2, c.line2);
-        }
-        EXPECT_NE(alerts.records[0].line3.find("cut.png"), std::string::npos);
+        EXPECT_EQ(alerts.records[0].line2, c.line2);
+        EXPECT_EQ(c.path_on_line4 ? alerts.records[0].line4 : alerts.records[0].line3, "cut.png");
     }
+    // The widest picture a texture takes still decodes.
+    const std::string widest = png_file(4096, 1, 8, 0, {std::string(4096, '\7')});
+    memory_map map(widest);
+    unsigned char* pixels = nullptr;
+    TEX_image_desc desc;
+    ASSERT_EQ(TEX_load_png("widest.png", &map, pixels, A, 0, 0, png_alpha_exact, 0, desc, nullptr), 1);
+    EXPECT_EQ(desc.width, 4096);
+    EXPECT_EQ(pixels[4095], 7);
+    free(pixels);
 }
 
 // The quiet check says whether the reader would take the bytes, and never raises an alert: a whole picture

@@ -267,12 +267,14 @@ canvas draw_wind_needle()
     return c;
 }
 
-// A tab with rounded upper corners per row: grey for the normal row 0, blue for the selected row 1.
+// A tab with rounded upper corners per row: grey for the normal row 0, blue for the selected row 1. Both
+// faces are dark enough for the tab view's light grey titles (colour-table entry 68) to read on them at
+// 4.5 to 1 by the body of their strokes.
 canvas draw_tab()
 {
     canvas c = blank("tab_view_tab.png");
     const float w = float(c.width()), row = float(c.height()) / 2;
-    const rgba faces[2] = {hex(0x4A535D), hex(0x3A8DDE)};
+    const rgba faces[2] = {hex(0x424A53), hex(0x1A4A82)};
     for (int r = 0; r < 2; ++r)
     {
         const float y0 = r * row;

@@ -316,8 +316,8 @@ constexpr art_carousel_picture k_carousel_pictures[] = {
 
 // The palette's colours (0xRRGGBB), band 0 at the bottom of "palette.png"; each band is an eighth of the
 // picture's height. The table's texts (2 on the light highlight 0, 3 and 7 on the editors' light panel)
-// keep a contrast of at least 4.5 to 1.
+// keep a contrast of at least 4.5 to 1, by the body of their strokes and not only by their full colour.
 constexpr unsigned k_palette_colours[8] = {0xF2F2F2, 0xB8BEC6, 0x5A636E, 0x2E353D,
-                                           0x3A8DDE, 0x4CAF50, 0xF0A030, 0x9E2F27};
+                                           0x3A8DDE, 0x4CAF50, 0xF0A030, 0x8B2620};
 
 } // namespace nim_art
