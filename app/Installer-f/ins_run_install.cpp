@@ -2,6 +2,7 @@
 
 #include "app/Installer-f/analytics_recorder.h"
 #include "app/Installer-f/ins_texts.h"
+#include "app/Installer-f/ins_wizard_failure.h"
 #include "core/engine/ins_beneath.h"
 #include "core/engine/ins_choose.h"
 #include "core/engine/ins_disc.h"
@@ -223,15 +224,24 @@ int any_run_install::check_can_close()
     return answer == ABORT_FIRST ? 1 : 0;
 }
 
+std::string install_failure_question(const std::string& error_intro, err_code_t code,
+                                     const std::string& error_options)
+{
+    return UTL_string_sub(UTL_translate_string("%1:general error%\n\n%2:specific error%.\n\n%3:options%"),
+                          error_intro, failure_kind_text(code), error_options);
+}
+
+// The engine's own text ("Error 2:500", a system message in English) tells the user nothing they can act
+// on: the question names the failure's kind, and the text goes to the log for support.
 int UTIL_cancel_install(std::string error_intro, std::string error_options, std::string cancel_label,
                         std::string cancel_note, std::string continue_label, std::string continue_note)
 {
     std::string specific;
-    install_files_get_error(specific, false);
-    const std::string question =
-        UTL_string_sub(UTL_translate_string("%1:general error%\n\n%2:specific error%.\n\n%3:options%"),
-                       error_intro, specific, error_options);
-    return abort_alert(question, cancel_label, cancel_note, continue_label, continue_note);
+    const err_code_t code = install_files_get_error(specific, false);
+    nimbrel_log_write(3, "INS", "Asking whether to stop the installation after: %s (error %u:%d)",
+                      specific.c_str(), err_category(code), static_cast<int>(err_value(code)));
+    return abort_alert(install_failure_question(error_intro, code, error_options), cancel_label, cancel_note,
+                       continue_label, continue_note);
 }
 
 void any_run_install::dump_stats(bool complete)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Installer-f/ins_wizard.h"
+#include "core/files/UTL_error.h"
 #include "core/installer/UTL_installer_data.h"
 
 #include <string>
@@ -120,10 +121,17 @@ private:
     install_time_left m_time_left;
 };
 
-// The failure question with the engine's current error text between `error_intro` and `error_options`:
-// 1 stop, 0 go on, 3 the question's window was closed by other means.
+// The failure question with the engine's current failure, named by its kind, between `error_intro` and
+// `error_options`: 1 stop, 0 go on, 3 the question's window was closed by other means. The engine's own
+// text of the failure goes to the log.
 int UTIL_cancel_install(std::string error_intro, std::string error_options, std::string cancel_label,
                         std::string cancel_note, std::string continue_label, std::string continue_note);
+
+// The failure question's text in the current language: `error_intro`, the failure of `code` named by its
+// kind as the finish steps name it (failure_kind_text, ins_wizard_failure.h) and `error_options`. Any
+// thread.
+std::string install_failure_question(const std::string& error_intro, err_code_t code,
+                                     const std::string& error_options);
 
 // Writes the analytics preference file into the new copy at `dest_dir_path` (mode 0600): the header,
 // "_send_analytics" 1 or 2 from the usage-data setting, and "_proxy_host" when a proxy host is set.

@@ -100,6 +100,10 @@ std::string failure_kind_text(err_code_t code)
     case ERR_CAT_OWN:
         if (value == ERR_OWN_NET_WRITE_TO_DISK || value == ERR_OWN_FILE_OPEN_READ)
             return tr("a file on this computer could not be read or written");
+        if (value == ERR_OWN_ZIP_UNSUPPORTED_METHOD)
+            return tr("a downloaded file was packed with a method this installer cannot unpack");
+        if (value == ERR_OWN_ZIP_ENCRYPTED)
+            return tr("a downloaded file was encrypted");
         break;
     default:
         break;

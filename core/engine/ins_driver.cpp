@@ -338,6 +338,8 @@ static void build_pipeline(const std::string& dest_dir, int next_feed, int next_
 
 // ---- Results ----
 
+// Only damage is worth a new download: an archive member that is encrypted or packed with another method
+// (its own category-7 codes) comes back the same however often it is fetched.
 static bool is_corrupt(const ins_err& err)
 {
     return err.code == CORRUPT_DOWNLOAD || err_category(err.code) == ERR_CAT_ZIP;

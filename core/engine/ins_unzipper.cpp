@@ -100,6 +100,15 @@ static void archive_error(ins_decoded_file& decoded, const ins_encoded_file& enc
     log_raw_payload_err(subject, encoded);
 }
 
+// A member packed in a way that is not unpacked is no damage: its entry carries the refusal too, rather
+// than failing the signature check as a damaged download, so that the driver does not fetch it again.
+static void member_error(unpack_context& context, one_decoded_file& entry, err_code_t code)
+{
+    archive_error(context.decoded, context.encoded, code);
+    if (zip_member_unsupported(code))
+        entry.err = context.decoded.err;
+}
+
 // ---- files straight to disk ---------------------------------------------------------------------------
 
 // A file of `size` bytes goes straight to disk when it is above the stream threshold, or when it would
@@ -124,7 +133,7 @@ static void finish_on_disk(unpack_context& context, ins_stream_target& target, e
         INS_ERR_SET(entry.err, target.failure(), context.run.settings.dest_dir + row_path(entry.row),
                     INS_ERR_WRITER);
     else
-        archive_error(context.decoded, context.encoded, code);
+        member_error(context, entry, code);
 }
 
 // Copies the payload's file (a plain payload received into a file) into the target.
@@ -199,7 +208,7 @@ static void read_zip_member(unzFile zip, const zip_member& member, const zip_sou
         if (size <= member_limit(row))
             code = zip_read_current_member(zip, member, source, entry.data);
         if (code != 0)
-            archive_error(context.decoded, context.encoded, code);
+            member_error(context, entry, code);
         context.held += entry.data.size();
     }
     context.decoded.files.push_back(std::move(entry));

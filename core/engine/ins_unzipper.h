@@ -34,13 +34,17 @@
 // - an archive that cannot be opened (also an empty payload): 0x50004E21;
 // - a zip member that fails to open, read or close: 0x50000000 OR the zip result (0x5FFFFF97 for a CRC
 //   error, 0x50004E22 when it ends early); a 7z member that fails to read: 0x50004E22;
+// - a zip member that is encrypted (0x70004E32) or packed with a method other than stored or deflated
+//   (0x70004E31), refused before it is read: the same code on its entry too, so that it never reads as
+//   damaged;
 // - a member larger than the manifest's installed size of its row allows (ins_size_limit): 0x5FFFFF99,
 //   refused before its memory is allocated;
 // - a requested row that the archive has no member for: 0x70004E30 with the row's path as subject, on the
 //   decoded file when it carries no archive error already, so the driver repeats the download;
 // - an entry whose MD5 differs from the row's sig_want: 0x70004E30 on the entry, its data dropped, subject
 //   the row's path, "-" and the computed signature.
-// Archive errors are logged with log_raw_zip_err. All of these are bad downloads for the driver.
+// Archive errors are logged with log_raw_zip_err. All of these but the encrypted or other-method members
+// are bad downloads for the driver; those cannot become good by a new download, and end the run.
 //
 // Memory: the payload's bytes are released from the run's payload budget when the payload is freed, and
 // the unpacked files' bytes acquired from its unpacked budget before the decoded file is queued (waiting

@@ -255,10 +255,22 @@ static bool member_sizes_plausible(const unz_file_info64& info, uint64_t archive
     return plain <= packed;
 }
 
-// Stored and deflated members without encryption are read by position; minizip reads the others.
-static bool readable_by_position(const unz_file_info64& info)
+// Only stored and deflated members without encryption are unpacked. Any other is refused by what it is
+// before a byte of it is read: minizip would hand over an encrypted member's or a bzip2 member's packed
+// bytes as they are, which then fail as damaged data although the archive is intact.
+static err_code_t check_member_supported(const unz_file_info64& info)
 {
-    return (info.compression_method == Z_DEFLATED || info.compression_method == 0) && (info.flag & 1) == 0;
+    if ((info.flag & 1) != 0)
+        return err_make(ERR_CAT_OWN, ERR_OWN_ZIP_ENCRYPTED);
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
+        return err_make(ERR_CAT_OWN, ERR_OWN_ZIP_UNSUPPORTED_METHOD);
+    return 0;
+}
+
+bool zip_member_unsupported(err_code_t code)
+{
+    return code == err_make(ERR_CAT_OWN, ERR_OWN_ZIP_ENCRYPTED) ||
+           code == err_make(ERR_CAT_OWN, ERR_OWN_ZIP_UNSUPPORTED_METHOD);
 }
 
 // Reads exactly `size` bytes of the open member; minizip's result when it fails, 20002 when the member
@@ -303,8 +315,8 @@ static err_code_t check_crc(const std::vector<char>& bytes, const unz_file_info6
     return 0;
 }
 
-// The inflate of minizip's own reader, through zlib. minizip checks the CRC when the member closes, but
-// not for a zip64 member (it counts down from the 32-bit size), so it is checked here as well.
+// A stored member through minizip's own reads. minizip checks the CRC when the member closes, but not
+// for a zip64 member (it counts down from the 32-bit size), so it is checked here as well.
 static err_code_t read_member_with_zlib(unzFile archive, const unz_file_info64& info, std::vector<char>& out)
 {
     err_code_t err = resize_for_member(out, info.uncompressed_size);
@@ -431,12 +443,12 @@ static err_code_t read_with_source(unzFile archive, const zip_member& member, co
 }
 
 // Deflated members are inflated whole with libdeflate: up to 3.5 times zlib's streaming inflate and never
-// slower (bench/zip_bench.cpp); encrypted members stay with minizip, which reads them as it always has.
+// slower (bench/zip_bench.cpp).
 static err_code_t read_through_minizip(unzFile archive, const zip_member& member, uint64_t archive_size,
                                        std::vector<char>& out)
 {
     const unz_file_info64& info = member.info;
-    const bool raw = info.compression_method == Z_DEFLATED && (info.flag & 1) == 0;
+    const bool raw = info.compression_method == Z_DEFLATED;
     if (member.header_in_zip64)
         return zip_code(UNZ_BADZIPFILE);
     const int opened = unzOpenCurrentFile2(archive, nullptr, nullptr, raw ? 1 : 0);
@@ -454,9 +466,9 @@ err_code_t zip_read_current_member(unzFile archive, const zip_member& member, co
                                    std::vector<char>& out)
 {
     out.clear();
-    const err_code_t err = readable_by_position(member.info)
-                               ? read_with_source(archive, member, source, out)
-                               : read_through_minizip(archive, member, source.size, out);
+    err_code_t err = check_member_supported(member.info);
+    if (err == 0)
+        err = read_with_source(archive, member, source, out);
     if (err != 0)
         std::vector<char>().swap(out);
     return err;
@@ -466,7 +478,9 @@ err_code_t zip_read_current_member(unzFile archive, const zip_member& member, ui
                                    std::vector<char>& out)
 {
     out.clear();
-    const err_code_t err = read_through_minizip(archive, member, archive_size, out);
+    err_code_t err = check_member_supported(member.info);
+    if (err == 0)
+        err = read_through_minizip(archive, member, archive_size, out);
     if (err != 0)
         std::vector<char>().swap(out);
     return err;
@@ -611,54 +625,15 @@ static err_code_t stream_deflated(packed_reader& packed, const unz_file_info64& 
     return inflate_end_code(status, produced, crc, info);
 }
 
-// Members that minizip reads itself (encrypted ones, other methods): its reads in pieces, and the CRC
-// checked as the whole read checks it.
-static err_code_t stream_through_minizip(unzFile archive, const zip_member& member, uint64_t archive_size,
-                                         zip_member_sink& sink)
-{
-    const unz_file_info64& info = member.info;
-    if (member.header_in_zip64)
-        return zip_code(UNZ_BADZIPFILE);
-    const int opened = unzOpenCurrentFile2(archive, nullptr, nullptr, 0);
-    if (opened != UNZ_OK)
-        return zip_code(opened);
-    if (!member_sizes_plausible(info, archive_size))
-    {
-        unzCloseCurrentFile(archive);
-        return zip_code(UNZ_BADZIPFILE);
-    }
-    std::vector<char> piece(stream_room(info.uncompressed_size));
-    uint64_t done = 0;
-    uint32_t crc = 0;
-    err_code_t err = 0;
-    while (err == 0 && done < info.uncompressed_size)
-    {
-        const unsigned wanted =
-            static_cast<unsigned>(std::min<uint64_t>(info.uncompressed_size - done, piece.size()));
-        const int count = unzReadCurrentFile(archive, piece.data(), wanted);
-        if (count <= 0)
-        {
-            err = count < 0 ? zip_code(count) : err_make(ERR_CAT_ZIP, ERR_OWN_ZIP_SHORT_READ);
-            break;
-        }
-        crc = libdeflate_crc32(crc, piece.data(), static_cast<size_t>(count));
-        err = sink.take(piece.data(), static_cast<size_t>(count));
-        done += static_cast<uint64_t>(count);
-    }
-    const int closed = unzCloseCurrentFile(archive);
-    if (err == 0 && closed != UNZ_OK)
-        err = zip_code(closed);
-    return err == 0 && crc != static_cast<uint32_t>(info.crc) ? zip_code(UNZ_CRCERROR) : err;
-}
-
 err_code_t zip_stream_current_member(unzFile archive, const zip_member& member, const zip_source& source,
                                      zip_member_sink& sink)
 {
     const unz_file_info64& info = member.info;
-    if (!readable_by_position(info))
-        return stream_through_minizip(archive, member, source.size, sink);
+    err_code_t err = check_member_supported(info);
+    if (err != 0)
+        return err;
     uint64_t offset = 0;
-    err_code_t err = member_data_offset(archive, member, source, offset);
+    err = member_data_offset(archive, member, source, offset);
     if (err == 0 && !member_sizes_plausible(info, source.size))
         err = zip_code(UNZ_BADZIPFILE);
     if (err == 0)

@@ -89,14 +89,16 @@ struct zip_member
 err_code_t zip_current_member(unzFile archive, zip_member& out);
 
 // Reads the current member of `archive` (described by `member`) whole into `out`, resized to the member's
-// uncompressed size, and checks its CRC. The member is opened and closed here. Deflated bytes are inflated
-// where they lie when the archive is in memory; stored and deflated members are read by position from
-// `source` (so zip64 members of any size), others through minizip's reads. A member whose compressed size
-// exceeds the archive, or whose uncompressed size exceeds what its compressed bytes could inflate to, is
-// refused before anything is allocated. Returns 0; a zip-category code of minizip's (or zlib's) result,
-// such as -105 for a CRC mismatch or -3 for corrupt deflated data; zip-category 20002 when the member holds
-// fewer bytes than announced; zip-category -103 (bad zip file) for a refused size; errno-category ENOMEM
-// when the buffer cannot be had. On failure `out` is emptied and its memory released.
+// uncompressed size, and checks its CRC. The member is opened and closed here. Only stored and deflated
+// members without encryption are unpacked; they are read by position from `source` (so zip64 members of
+// any size), deflated bytes inflated where they lie when the archive is in memory. A member whose
+// compressed size exceeds the archive, or whose uncompressed size exceeds what its compressed bytes could
+// inflate to, is refused before anything is allocated. Returns 0; own-category 20018 for an encrypted
+// member and 20017 for one packed with another method (bzip2, LZMA ...), before any of its bytes is read;
+// a zip-category code of minizip's (or zlib's) result, such as -105 for a CRC mismatch or -3 for corrupt
+// deflated data; zip-category 20002 when the member holds fewer bytes than announced; zip-category -103
+// (bad zip file) for a refused size; errno-category ENOMEM when the buffer cannot be had. On failure `out`
+// is emptied and its memory released.
 err_code_t zip_read_current_member(unzFile archive, const zip_member& member, const zip_source& source,
                                    std::vector<char>& out);
 
@@ -105,6 +107,10 @@ err_code_t zip_read_current_member(unzFile archive, const zip_member& member, co
 // locates cannot be read (bad zip file).
 err_code_t zip_read_current_member(unzFile archive, const zip_member& member, uint64_t archive_size,
                                    std::vector<char>& out);
+
+// Whether `code` is a refusal of a member that is packed in a way this reader does not unpack (encrypted,
+// or another method): the archive may well be intact, and reading it again gives the same refusal.
+bool zip_member_unsupported(err_code_t code);
 
 // Where zip_stream_current_member puts a member's bytes, piece by piece in order (each piece at most
 // 1 MiB). take returns 0 to go on, or a code that ends the read with that code.
@@ -142,9 +148,9 @@ tm_unz zip_date_of_time(time_t when);
 // name; flag non-zero writes the first member under out_dir + *out_name instead (for one-member
 // archives; out_name required then). A refused member (see above), a link member or any failure ends the
 // unpacking: members before it stay written. Returns 0, zip-category 20001 when the archive cannot be
-// opened, a zip-category code of minizip's result, zip-category -103 for a refused member, the code of a
-// failed folder creation (not an existing folder) or an errno-category code of a failed write. Failures
-// are logged.
+// opened, a zip-category code of minizip's result, zip-category -103 for a refused member, own-category
+// 20017 or 20018 for a member packed another way (zip_read_current_member), the code of a failed folder
+// creation (not an existing folder) or an errno-category code of a failed write. Failures are logged.
 err_code_t mem_to_file(const void* data, unsigned long size, const std::string& out_dir,
                        std::string* out_name, int flag);
 

@@ -93,6 +93,10 @@ const error_text_row k_error_texts[] = {
     {ERR_CAT_OWN, ERR_OWN_ZIP_BAD_FORK_HEADER,
      "Part of the downloaded zip file is corrupted (the resource fork header is bad)"},
     {ERR_CAT_OWN, ERR_OWN_CORRUPT_DOWNLOAD, "The downloaded file has corrupt contents."},
+    {ERR_CAT_OWN, ERR_OWN_ZIP_UNSUPPORTED_METHOD,
+     "The downloaded archive is packed with a method that this installer cannot unpack"},
+    {ERR_CAT_OWN, ERR_OWN_ZIP_ENCRYPTED,
+     "The downloaded archive is encrypted, so this installer cannot unpack it"},
 
     {ERR_CAT_READER, ERR_READER_CANT_OPEN, "the file cannot be opened"},
     {ERR_CAT_READER, ERR_READER_NO_DISC, "no mounted install disc was found"},

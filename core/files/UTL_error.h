@@ -38,7 +38,9 @@ enum err_own_value_t
     ERR_OWN_ZIP_BAD_FORK_HEADER = 20012,
     ERR_OWN_EXE_NOT_MZ = 20013,
     ERR_OWN_EXE_NOT_PE = 20014,
-    ERR_OWN_CORRUPT_DOWNLOAD = 20016
+    ERR_OWN_CORRUPT_DOWNLOAD = 20016,
+    ERR_OWN_ZIP_UNSUPPORTED_METHOD = 20017, // an archive member packed with a method that is not unpacked
+    ERR_OWN_ZIP_ENCRYPTED = 20018           // an encrypted archive member
 };
 
 // Reader results in category 8 that have a text of their own.

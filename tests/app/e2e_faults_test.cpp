@@ -7,6 +7,7 @@
 #include "tests/app/e2e_fixture.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/server_process.h"
 #include "tests/support/test_archive.h"
 #include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
@@ -262,6 +263,35 @@ INSTANTIATE_TEST_SUITE_P(Answers, E2eBadDownload,
                                          bad_case{"CorruptStreamed", corrupt, true},
                                          bad_case{"TruncatedStreamed", truncated, true}),
                          [](const testing::TestParamInfo<bad_case>& p) { return p.param.name; });
+
+// An intact archive packed with a method the engine does not unpack would come back the same from every
+// download: the run fails at once and says what the archive is, not that it was damaged.
+TEST_F(E2eFaults, AnArchivePackedAnotherWayFailsAtOnceAndSaysWhy)
+{
+    FaultServer server(m_web);
+    ASSERT_TRUE(server.start()) << server.error();
+    ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(server.port())}));
+    const std::string packed = m_web + "packed" + TARGET;
+    fs::create_directories(fs::path(packed).parent_path());
+    ASSERT_EQ(test_run_program({test_python(), "-c",
+                                "import sys, zipfile\n"
+                                "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_BZIP2) as out:\n"
+                                "    out.write(sys.argv[2], 'big.bin')\n",
+                                packed, m_tree + "Resources/data/big.bin"}),
+              0);
+    ASSERT_TRUE(server.set_rule(TARGET, {"/packed" + TARGET}));
+    const std::string dest = m_web + "copy/";
+    const e2e_run run = engine({"install", "--lookup=" + host(server.port()), "--dest=" + dest});
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::string result = e2e_result_line(run.output);
+    EXPECT_EQ(result, "Result: failed: The downloaded archive is packed with a method that this installer "
+                      "cannot unpack (unpacking http://" +
+                          host(server.port()) + TARGET + ")")
+        << run.output;
+    EXPECT_NE(run.output.find("Retries: 0\n"), std::string::npos) << run.output;
+    EXPECT_EQ(e2e_fault_hits(server, TARGET), 1u);
+    EXPECT_FALSE(fs::exists(dest + "Resources/data/big.bin"));
+}
 
 // ---- No server list ------------------------------------------------------------------------------------
 

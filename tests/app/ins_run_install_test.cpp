@@ -5,13 +5,17 @@
 // analytics hits caught by a recorder that keeps them.
 #include "app/Installer-f/ins_run_install.h"
 
+#include "app/Installer-f/ins_wizard_driver.h"
+#include "app/Installer-f/ins_wizard_failure.h"
+#include "core/OGL/OGL_record.h"
 #include "core/engine/ins_checksum_driver.h"
 #include "core/engine/ins_disc.h"
 #include "core/engine/ins_driver.h"
 #include "core/engine/ins_filter.h"
 #include "core/engine/ins_screens.h"
-#include "app/Installer-f/ins_wizard_driver.h"
-#include "core/OGL/OGL_record.h"
+#include "core/files/FILE_translation.h"
+#include "core/files/UTL_lang.h"
+#include "core/files/UTL_translate.h"
 #include "core/installer/UTL_registry.h"
 #include "core/installer/ins_timing.h"
 #include "core/sockets/UTL_http.h"
@@ -25,6 +29,8 @@
 #include "tests/engine/driver_fixture.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/server_process.h"
+#include "tests/support/test_log.h"
 #include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
@@ -516,7 +522,7 @@ TEST_F(RunInstall, ANewCopyIsNotMadeInAFolderThatExists)
     EXPECT_EQ(test_read_file(dest_dir_path + "notes.txt"), "someone else's");
 }
 
-// A failure of the engine asks the failure question with the engine's error between the two paragraphs.
+// A failure of the engine asks the failure question with the failure's kind between the two paragraphs.
 // Stopping tears the run down, deletes this run's new copy and moves on with the error recorded; going on
 // keeps the step and the error and calls the engine again.
 class RunInstallFailure : public RunInstall, public testing::WithParamInterface<int>
@@ -549,7 +555,7 @@ TEST_P(RunInstallFailure, AsksWhetherToStopOrGoOn)
     EXPECT_EQ(step->fatal_errors, 1);
     ASSERT_NE(wizard.error_code, 0);
     const ins_scripted_screens::abort_question& q = screens.abort_questions()[0];
-    EXPECT_EQ(q.message, "The install failed\n\n" + wizard.error_text + ".\n\nChoose.");
+    EXPECT_EQ(q.message, "The install failed\n\n" + failure_kind_text(wizard.error_code) + ".\n\nChoose.");
     EXPECT_EQ(q.label_a, "Stop");
     EXPECT_EQ(q.note_a, "stops the install");
     EXPECT_EQ(q.label_b, "Go on");
@@ -582,6 +588,131 @@ TEST_P(RunInstallFailure, AsksWhetherToStopOrGoOn)
 INSTANTIATE_TEST_SUITE_P(Answers, RunInstallFailure, testing::Values(ABORT_FIRST, ABORT_SECOND),
                          [](const testing::TestParamInfo<int>& param)
                          { return param.param == ABORT_FIRST ? std::string("Stop") : std::string("GoOn"); });
+
+// The failure question names what went wrong by its kind in the user's language, as the finish step does,
+// never by the engine's own text ("Error 2:500", a library's English): a server answering 500, and
+// archives packed in a way the engine does not unpack. The engine's text goes to the log.
+struct failure_kind_case
+{
+    const char* label;
+    const char* fault; // "500", or the archive fixture that replaces the first file's payload
+    int lang;
+    const char* kind;
+};
+
+void PrintTo(const failure_kind_case& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class RunInstallFailureKind : public RunInstall, public testing::WithParamInterface<failure_kind_case>
+{
+protected:
+    void TearDown() override
+    {
+        UTL_translate_clear();
+        RunInstall::TearDown();
+    }
+};
+
+TEST_P(RunInstallFailureKind, TheQuestionNamesTheFailureInTheUsersLanguage)
+{
+    const failure_kind_case& c = GetParam();
+    drv_release release("kind");
+    publish(release);
+    const std::string payload = "/rel/Resources/a.txt.zip";
+    FaultServer server(release.disc_root(0));
+    ASSERT_TRUE(server.start()) << server.error();
+    if (std::string(c.fault) == "500")
+        ASSERT_TRUE(server.set_rule(payload, {"/status/500" + payload}));
+    else
+        ASSERT_TRUE(
+            test_write_file(release.payload_path(0),
+                            test_read_file(test_source_dir() + "/tests/files/fixtures/zip/" + c.fault)));
+    over_network({{"127.0.0.1:" + std::to_string(server.port()), "loopback"}});
+    UTL_translate_load(c.lang);
+    screens.push_abort_answer(ABORT_FIRST);
+    build(1);
+    enter();
+    ASSERT_EQ(g_wizard, step);
+
+    testing::internal::CaptureStdout();
+    const bool asked = test_eventually(
+        [&]
+        {
+            wizard_screen screen;
+            step->go(screen);
+            return !screens.abort_questions().empty();
+        });
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(asked);
+    const std::string& message = screens.abort_questions()[0].message;
+    EXPECT_EQ(message, "The install failed\n\n" + std::string(c.kind) + ".\n\nChoose.");
+    ASSERT_NE(wizard.error_code, 0);
+    EXPECT_EQ(message.find(wizard.error_text), std::string::npos) << wizard.error_text;
+    EXPECT_EQ(message.find("Error "), std::string::npos);
+    EXPECT_NE(test_log_text().find("Asking whether to stop the installation after: " + wizard.error_text),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RunInstallFailureKind,
+    testing::Values(
+        failure_kind_case{"Server500English", "500", LANG_ENGLISH,
+                          "the download server answered with an error"},
+        failure_kind_case{"Server500German", "500", LANG_GERMAN,
+                          "der Download-Server hat mit einem Fehler geantwortet"},
+        failure_kind_case{"Bzip2English", "bzip2_member.zip", LANG_ENGLISH,
+                          "a downloaded file was packed with a method this installer cannot unpack"},
+        failure_kind_case{"Bzip2German", "bzip2_member.zip", LANG_GERMAN,
+                          "eine heruntergeladene Datei war mit einem Verfahren gepackt, das dieses "
+                          "Installationsprogramm nicht entpacken kann"},
+        failure_kind_case{"EncryptedEnglish", "encrypted_member.zip", LANG_ENGLISH,
+                          "a downloaded file was encrypted"},
+        failure_kind_case{"EncryptedGerman", "encrypted_member.zip", LANG_GERMAN,
+                          "eine heruntergeladene Datei war verschlüsselt"}),
+    [](const testing::TestParamInfo<failure_kind_case>& param) { return std::string(param.param.label); });
+
+// The question's text for each kind of failure, in English and German: the kind's words, never the
+// engine's or the system's own text.
+TEST(FailureQuestion, NamesTheKindNotTheRawText)
+{
+    const struct
+    {
+        err_code_t code;
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {err_make(ERR_CAT_HTTP, 500), "the download server answered with an error",
+         "der Download-Server hat mit einem Fehler geantwortet"},
+        {err_make(ERR_CAT_OWN, ERR_OWN_ZIP_UNSUPPORTED_METHOD),
+         "a downloaded file was packed with a method this installer cannot unpack",
+         "eine heruntergeladene Datei war mit einem Verfahren gepackt, das dieses "
+         "Installationsprogramm nicht entpacken kann"},
+        {err_make(ERR_CAT_OWN, ERR_OWN_ZIP_ENCRYPTED), "a downloaded file was encrypted",
+         "eine heruntergeladene Datei war verschlüsselt"},
+        {err_make(ERR_CAT_ZIP, -105), "a downloaded file was damaged",
+         "eine heruntergeladene Datei war beschädigt"},
+        {err_make(ERR_CAT_ERRNO, ENOSPC), "the disk is full", "der Datenträger ist voll"},
+    };
+    for (const int lang : {LANG_ENGLISH, LANG_GERMAN})
+    {
+        UTL_translate_load(lang);
+        const std::string intro = UTL_translate_string("An error occurred during installation:");
+        const std::string options = UTL_translate_string("You can continue with the installation and attempt "
+                                                         "to repair the damaged files later, or you can "
+                                                         "cancel the installation.");
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(error_str(c.code));
+            const std::string question = install_failure_question(intro, c.code, options);
+            EXPECT_EQ(question,
+                      intro + "\n\n" + (lang == LANG_GERMAN ? c.german : c.english) + ".\n\n" + options);
+            EXPECT_EQ(question.find(error_str(c.code)), std::string::npos);
+        }
+    }
+    UTL_translate_clear();
+}
 
 // A file on the next disc: the step waits for it without calling the engine, shows the disc number one
 // above the manifest's, and leaving it tears the run down and deletes the new copy.

@@ -9,6 +9,7 @@
 #include "core/thread/UTL_log.h"
 #include "core/thread/UTL_thread.h"
 #include "tests/engine/driver_fixture.h"
+#include "tests/support/server_process.h"
 #include "tests/support/test_support.h"
 #include "tests/support/test_wait.h"
 
@@ -252,6 +253,48 @@ TEST_F(InstallDriver, AFolderArchiveWithoutARequestedFileIsABadDownload)
     EXPECT_EQ(install_files_get_error(message, true), CORRUPT);
     EXPECT_EQ(sim_info.files[0].row().installed, 1);
     EXPECT_EQ(sim_info.files[1].row().installed, 0);
+}
+
+// An intact archive packed in a way the engine does not unpack cannot become good by fetching it again:
+// the run fails at its first result with what the archive is, nothing retried.
+TEST_F(InstallDriver, AnArchivePackedAnotherWayFailsAtOnce)
+{
+    const struct
+    {
+        const char* file;
+        err_code_t expected;
+    } cases[] = {
+        {"bzip2_member.zip", 0x70004E31},
+        {"lzma_member.zip", 0x70004E31},
+        {"encrypted_member.zip", 0x70004E32},
+    };
+    for (const auto& one : cases)
+    {
+        SCOPED_TRACE(one.file);
+        drv_release release("packed");
+        release.add({"a.txt", "the release's own bytes", 0x40});
+        ASSERT_TRUE(release.publish());
+        ASSERT_TRUE(
+            test_write_file(release.payload_path(0),
+                            test_read_file(test_source_dir() + "/tests/files/fixtures/zip/" + one.file)));
+        const std::string dest = drv_make_dest(release);
+        int feed = 0, done = 0;
+        ASSERT_EQ(drv_run(dest, feed, 0, done, true), INS_RUN_FAILED);
+        std::string subject;
+        int32_t kind = -1;
+        EXPECT_EQ(install_files_get_error_subject(subject, kind), one.expected);
+        EXPECT_EQ(subject, release.payload_path(0));
+        EXPECT_EQ(kind, INS_ERR_DECOMPRESSOR);
+        std::string message;
+        EXPECT_EQ(install_files_get_error(message, true), one.expected);
+        EXPECT_EQ(message, error_str(one.expected));
+        install_files_kill();
+        dl_stats stats;
+        install_get_download_stats(stats);
+        EXPECT_EQ(stats.retry_count, 0);
+        EXPECT_EQ(stats.file_chunk_count, 1);
+        EXPECT_EQ(sim_info.files[0].row().installed, 0);
+    }
 }
 
 TEST_F(InstallDriver, KillWithoutARunDoesNothing)

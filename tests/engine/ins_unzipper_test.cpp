@@ -6,6 +6,7 @@
 #include "core/engine/ins_run.h"
 #include "core/engine/ins_unzipper.h"
 #include "tests/engine/stage_test_support.h"
+#include "tests/support/server_process.h"
 #include "tests/support/test_log.h"
 
 #include <fcntl.h>
@@ -500,6 +501,48 @@ TEST_F(decompressor_to_disk, BadLargeFilesAreBadDownloads)
             EXPECT_EQ(decoded->files[0].err.code, k_corrupt) << one.label;
             EXPECT_EQ(decoded->files[0].written, nullptr) << one.label;
             EXPECT_TRUE(temporaries(m_dest + "Resources/").empty()) << one.label;
+        }
+    }
+}
+
+// An intact archive packed in a way this stage does not unpack (a bzip2 or LZMA member, an encrypted one)
+// is refused by what it is, on the payload and on the file's entry, read in memory or straight to disk:
+// not as damage, which would make the driver fetch it again.
+TEST_F(decompressor_to_disk, MembersPackedAnotherWayAreRefusedByName)
+{
+    const err_code_t k_method = 0x70004E31;
+    const err_code_t k_encrypted = 0x70004E32;
+    const struct
+    {
+        const char* file;
+        err_code_t expected;
+    } cases[] = {
+        {"bzip2_member.zip", k_method},
+        {"lzma_member.zip", k_method},
+        {"encrypted_member.zip", k_encrypted},
+    };
+    std::string contents;
+    for (int line = 0; line < 40; ++line)
+        contents += "The quick brown fox jumps over the lazy dog.\n";
+    for (const auto& one : cases)
+    {
+        const std::string payload =
+            test_read_file(test_source_dir() + "/tests/files/fixtures/zip/" + one.file);
+        ASSERT_FALSE(payload.empty()) << one.file;
+        for (const bool to_disk : {false, true})
+        {
+            sim_info.clear();
+            m_settings.stream_threshold = to_disk ? k_threshold : 1u << 20;
+            const int32_t row = add_row("Resources/a.txt", INS_PAYLOAD_ZIP, contents);
+            const std::unique_ptr<ins_decoded_file> decoded = unpack_to_disk({row}, payload, false);
+            const std::string label = std::string(one.file) + (to_disk ? " to disk" : " in memory");
+            EXPECT_EQ(decoded->err.code, one.expected) << label;
+            EXPECT_EQ(decoded->err.subject, k_url) << label;
+            ASSERT_EQ(decoded->files.size(), 1u) << label;
+            EXPECT_EQ(decoded->files[0].err.code, one.expected) << label;
+            EXPECT_TRUE(decoded->files[0].data.empty()) << label;
+            EXPECT_EQ(decoded->files[0].written, nullptr) << label;
+            EXPECT_TRUE(temporaries(m_dest + "Resources/").empty()) << label;
         }
     }
 }

@@ -31,6 +31,8 @@ static const err_code_t k_zip_bad_file = 0x5FFFFF99; // zip category, -103
 static const err_code_t k_zip_crc = 0x5FFFFF97;      // zip category, -105
 static const err_code_t k_zlib_data = 0x5FFFFFFD;    // zip category, -3
 static const err_code_t k_zip_create = 0x70004E23;   // own category, 20003
+static const err_code_t k_zip_method = 0x70004E31;   // own category, 20017
+static const err_code_t k_zip_encrypted = 0x70004E32; // own category, 20018
 static const err_code_t k_file_unreadable = 0x70004E26;
 static const err_code_t k_7z_crc = 0x60000003;
 static const err_code_t k_7z_archive = 0x60000006;
@@ -389,6 +391,30 @@ TEST(zip_every_way, ForgedAndCorruptMembersAreRefusedAlike)
     }
 }
 
+// Intact members packed in a way this reader does not unpack are refused by what they are, read whole or
+// streamed, never read as damaged data.
+TEST(zip_every_way, MembersPackedAnotherWayAreRefusedByName)
+{
+    const struct
+    {
+        const char* file;
+        err_code_t expected;
+    } cases[] = {
+        {"bzip2_member.zip", k_zip_method},
+        {"lzma_member.zip", k_zip_method},
+        {"encrypted_member.zip", k_zip_encrypted},
+    };
+    for (const auto& one : cases)
+    {
+        const std::string archive = test_read_file(fixture_dir("zip") + one.file);
+        ASSERT_FALSE(archive.empty()) << one.file;
+        std::string content;
+        zip_member described;
+        EXPECT_EQ(read_every_way(archive, content, described), one.expected) << one.file;
+        EXPECT_EQ(described.name, "a.txt") << one.file;
+    }
+}
+
 TEST(zip_every_way, ASinkThatRefusesEndsTheReadWithItsCode)
 {
     const std::string archive = test_make_zip({file_member("m.bin", pattern_bytes(3u << 20))});
@@ -586,8 +612,8 @@ TEST_F(zip_unpack, ArchivesOnDiskUnpackTheSameWay)
     EXPECT_EQ(zip_to_file("missing.zip", m_out, nullptr, 0), k_zip_open);
 }
 
-// Every malformed archive of the fixture folder fails cleanly with its code, in memory and from disk,
-// and leaves nothing outside the target folder.
+// Every archive of the fixture folder, malformed or packed in a way the reader does not unpack, fails
+// cleanly with its code, in memory and from disk, and leaves nothing outside the target folder.
 TEST_F(zip_unpack, MalformedFixturesFailCleanly)
 {
     struct fixture_case
@@ -613,6 +639,9 @@ TEST_F(zip_unpack, MalformedFixturesFailCleanly)
         {"absolute.zip", k_zip_bad_file},
         {"backslash.zip", k_zip_bad_file},
         {"symlink.zip", k_zip_bad_file},
+        {"bzip2_member.zip", k_zip_method},
+        {"lzma_member.zip", k_zip_method},
+        {"encrypted_member.zip", k_zip_encrypted},
     };
     for (const fixture_case& one : cases)
     {

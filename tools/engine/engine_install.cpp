@@ -2,6 +2,7 @@
 
 #include "core/engine/ins_driver.h"
 #include "core/engine/ins_screens.h"
+#include "core/files/FILE_compress.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/types/UTL_string.h"
 #include "tools/engine/engine_frame.h"
@@ -124,6 +125,8 @@ static std::string failure_detail(const install_run& run)
     case INS_ERR_DISC_READER:
         return " (reading " + run.error_subject + " from the disc)";
     case INS_ERR_DECOMPRESSOR:
+        if (zip_member_unsupported(run.error_code))
+            return " (unpacking " + run.error_subject + ")";
         return " (the downloaded file is damaged or is not the file asked for: " + run.error_subject + ")";
     case INS_ERR_WRITER:
         return " (writing " + run.error_subject + ")";
