@@ -328,6 +328,7 @@ ins_url_reader::finished ins_url_reader::finish(transfer& slot, CURLcode result)
         m_window.failed();
     else if (out.encoded->err.code != INS_ERR_CANCELLED)
         m_window.answered(answer_seconds);
+    m_earned.store(m_window.allowed());
     return out;
 }
 
@@ -561,6 +562,7 @@ void ins_url_reader::pass_on(const finished& result, worker_times& times)
 void ins_url_reader::start_pause(float penalty)
 {
     m_window.failed();
+    m_earned.store(m_window.allowed());
     if (!UTL_fifo_penalty_claim(penalty_sem, in_penalty_box))
         return;
     // Tear-down or a cancel that began meanwhile would never see this pause: it ends before it starts.

@@ -94,6 +94,8 @@ public:
 
     // The most transfers the server has had in flight at once so far. Any thread.
     int peak_in_flight() const { return m_peak_in_flight.load(); }
+    // The transfers the server has earned so far (see above): how many may be in flight now. Any thread.
+    int transfers_earned() const { return m_earned.load(); }
 
     // Adds one sample of `seconds` and `bytes` to the statistics. The worker calls it after every transfer
     // whatever its outcome, or, with several in flight, after a few that ended close together: the rates are
@@ -144,6 +146,7 @@ private:
     ins_run& m_run;
     std::atomic<int32_t> cancelled{0};
     std::atomic<int> m_peak_in_flight{0};
+    std::atomic<int> m_earned{1}; // m_window.allowed(), as the worker last set it
     std::string base_url;
     // Made with the stage and released with it, so that cancel() can wake the worker at any time.
     CURLM* m_multi = nullptr;
