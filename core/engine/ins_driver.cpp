@@ -283,7 +283,7 @@ static size_t readers_for(ins_data_src src)
     switch (src)
     {
     case INS_SRC_NET:
-        return server_list.servers.size();
+        return std::min(server_list.servers.size(), INS_MAX_NET_READERS);
     case INS_SRC_DVD:
     case INS_SRC_CDN:
         return 1;
@@ -297,9 +297,9 @@ static void make_readers(ins_install_run& run)
     switch (run.src)
     {
     case INS_SRC_NET:
-        for (const UTL_server_info& server : server_list.servers)
-            run.net_readers.push_back(std::make_unique<ins_url_reader>(run, &run.in_fifo, &run.encode_fifo,
-                                                                       UTL_server_base_url(server)));
+        for (size_t i = 0; i < readers_for(INS_SRC_NET); ++i)
+            run.net_readers.push_back(std::make_unique<ins_url_reader>(
+                run, &run.in_fifo, &run.encode_fifo, UTL_server_base_url(server_list.servers[i])));
         break;
     case INS_SRC_DVD:
         run.dvd_reader = std::make_unique<ins_dvd_reader>(run, &run.in_fifo, &run.encode_fifo);

@@ -4,12 +4,13 @@
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_records.h"
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
 // The install driver: runs one install or update run of the rows of `sim_info` marked `fetch`. It
-// builds the pipeline (one network reader per server of `server_list`, or the disc reader, then the
+// builds the pipeline (network readers, see INS_MAX_NET_READERS, or the disc reader, then the
 // decompressor and the disk writer, joined by bounded queues), feeds it one ticket per file or per folder
 // archive, collects the results, retries bad downloads and network failures, stops on other failures,
 // and tears the pipeline down when every ticket is answered. A folder archive's ticket asks for the rows of
@@ -40,6 +41,12 @@
 // The run's state (its counters, cursors, retries and the answer held) lives in the run's record; what
 // outlasts a run (the last failure and the last run's statistics) lives in the driver's record of
 // outcomes, which each run is given when it starts.
+
+// A network run has one reader for each of the first INS_MAX_NET_READERS servers of `server_list`, in the
+// order the list gives them; the servers past these are not contacted. Each reader costs a thread, its
+// connections and its transfers in flight, so a reader for every server of a list of thousands would run
+// the process out of threads, descriptors and memory.
+constexpr size_t INS_MAX_NET_READERS = 8;
 
 // Answers of install_files.
 enum
