@@ -359,6 +359,15 @@ static bool no_reader_fetching(const ins_install_run& run)
                        { return reader->is_in_penalty_box_now(); });
 }
 
+// Every server of a network or CDN run has given up (ins_net_reader.h): a network failure is then the
+// run's failure rather than one more retry. A run without network readers (a disc run) never is.
+static bool every_server_gave_up(const ins_install_run& run)
+{
+    return !run.net_readers.empty() &&
+           std::all_of(run.net_readers.begin(), run.net_readers.end(),
+                       [](const std::unique_ptr<ins_url_reader>& reader) { return reader->has_given_up(); });
+}
+
 static void send_ticket(ins_install_run& run, ins_req_file* ticket) NIM_REQUIRES(run.lock)
 {
     if (run.in_fifo.write(ticket, 0))
@@ -418,7 +427,12 @@ static int handle_result(ins_install_run& run, ins_file_result* result) NIM_REQU
     {
         log_err(result->err);
         ++run.bad_net;
-        return requeue(run, result);
+        if (!every_server_gave_up(run))
+            return requeue(run, result);
+        nimbrel_log_write(3, "INS", "Halting: no download server is left that answers.\n");
+        set_outcome_error(run.outcome, result->err);
+        delete result;
+        return INS_RUN_FAILED;
     }
     const bool bad_download = is_bad_download(*result);
     if (bad_download && may_retry)

@@ -57,6 +57,9 @@ enum
     INS_RUN_FAILED = 3,    // install_files_get_error tells why; the pipeline stays up
     INS_RUN_ALL_PARKED = 4 // busy, and every network reader sits in its penalty box
 };
+// A network failure is retried, spaced by the failing server's penalty box, as long as some server of the
+// run has not given up (ins_net_reader.h); once every one has, it is the run's failure (INS_RUN_FAILED,
+// with the network's error), and the ticket is not sent again.
 
 // One step of the run into the installation folder `dest_dir` (ending in "/"), once a frame. `next_feed`
 // is the next row to send (start at 0); `disc` the disc in the drive, or -1 for a network or CDN run;
