@@ -283,7 +283,7 @@ static size_t readers_for(ins_data_src src)
     switch (src)
     {
     case INS_SRC_NET:
-        return server_list.servers.size();
+        return std::min(server_list.servers.size(), INS_MAX_NET_READERS);
     case INS_SRC_DVD:
     case INS_SRC_CDN:
         return 1;
@@ -297,9 +297,9 @@ static void make_readers(ins_install_run& run)
     switch (run.src)
     {
     case INS_SRC_NET:
-        for (const UTL_server_info& server : server_list.servers)
-            run.net_readers.push_back(std::make_unique<ins_url_reader>(run, &run.in_fifo, &run.encode_fifo,
-                                                                       UTL_server_base_url(server)));
+        for (size_t i = 0; i < readers_for(INS_SRC_NET); ++i)
+            run.net_readers.push_back(std::make_unique<ins_url_reader>(
+                run, &run.in_fifo, &run.encode_fifo, UTL_server_base_url(server_list.servers[i])));
         break;
     case INS_SRC_DVD:
         run.dvd_reader = std::make_unique<ins_dvd_reader>(run, &run.in_fifo, &run.encode_fifo);
@@ -361,6 +361,15 @@ static bool no_reader_fetching(const ins_install_run& run)
                        { return reader->is_in_penalty_box_now(); });
 }
 
+// Every server of a network or CDN run has given up (ins_net_reader.h): a network failure is then the
+// run's failure rather than one more retry. A run without network readers (a disc run) never is.
+static bool every_server_gave_up(const ins_install_run& run)
+{
+    return !run.net_readers.empty() &&
+           std::all_of(run.net_readers.begin(), run.net_readers.end(),
+                       [](const std::unique_ptr<ins_url_reader>& reader) { return reader->has_given_up(); });
+}
+
 static void send_ticket(ins_install_run& run, ins_req_file* ticket) NIM_REQUIRES(run.lock)
 {
     if (run.in_fifo.write(ticket, 0))
@@ -420,7 +429,12 @@ static int handle_result(ins_install_run& run, ins_file_result* result) NIM_REQU
     {
         log_err(result->err);
         ++run.bad_net;
-        return requeue(run, result);
+        if (!every_server_gave_up(run))
+            return requeue(run, result);
+        nimbrel_log_write(3, "INS", "Halting: no download server is left that answers.\n");
+        set_outcome_error(run.outcome, result->err);
+        delete result;
+        return INS_RUN_FAILED;
     }
     const bool bad_download = is_bad_download(*result);
     if (bad_download && may_retry)

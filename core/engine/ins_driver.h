@@ -4,12 +4,13 @@
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_records.h"
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
 // The install driver: runs one install or update run of the rows of `sim_info` marked `fetch`. It
-// builds the pipeline (one network reader per server of `server_list`, or the disc reader, then the
+// builds the pipeline (network readers, see INS_MAX_NET_READERS, or the disc reader, then the
 // decompressor and the disk writer, joined by bounded queues), feeds it one ticket per file or per folder
 // archive, collects the results, retries bad downloads and network failures, stops on other failures,
 // and tears the pipeline down when every ticket is answered. A folder archive's ticket asks for the rows of
@@ -41,6 +42,12 @@
 // outlasts a run (the last failure and the last run's statistics) lives in the driver's record of
 // outcomes, which each run is given when it starts.
 
+// A network run has one reader for each of the first INS_MAX_NET_READERS servers of `server_list`, in the
+// order the list gives them; the servers past these are not contacted. Each reader costs a thread, its
+// connections and its transfers in flight, so a reader for every server of a list of thousands would run
+// the process out of threads, descriptors and memory.
+constexpr size_t INS_MAX_NET_READERS = 8;
+
 // Answers of install_files.
 enum
 {
@@ -50,6 +57,9 @@ enum
     INS_RUN_FAILED = 3,    // install_files_get_error tells why; the pipeline stays up
     INS_RUN_ALL_PARKED = 4 // busy, and every network reader sits in its penalty box
 };
+// A network failure is retried, spaced by the failing server's penalty box, as long as some server of the
+// run has not given up (ins_net_reader.h); once every one has, it is the run's failure (INS_RUN_FAILED,
+// with the network's error), and the ticket is not sent again.
 
 // One step of the run into the installation folder `dest_dir` (ending in "/"), once a frame. `next_feed`
 // is the next row to send (start at 0); `disc` the disc in the drive, or -1 for a network or CDN run;

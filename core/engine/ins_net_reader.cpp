@@ -17,6 +17,9 @@
 static const char* const s_server_failure_kind = "Download server failure";
 // A server whose last pause ended longer ago than this starts counting its failures afresh.
 static const float s_error_memory_seconds = 300.0f;
+// Failures after which a server's pause is the longest it gets (10 + 60 x 5 s): the sixth in a row without
+// an answer gives the server up.
+static const int s_longest_pause_after = 5;
 // How long the worker sleeps at most while it has transfers in flight: with room for another transfer it
 // looks at the request queue this often, and while paused it looks for the end of the pause this often.
 static const int s_queue_look_ms = 5;
@@ -325,9 +328,20 @@ ins_url_reader::finished ins_url_reader::finish(transfer& slot, CURLcode result)
         ins_err_from_exception(out.encoded->err, slot.address, INS_ERR_NET_READER, __FILE__, __LINE__);
     }
     if (UTL_http_is_error_bad_net(out.encoded->err.code))
+    {
         m_window.failed();
+        if (out.penalty > 0)
+            ++m_failures_in_a_row;
+    }
     else if (out.encoded->err.code != INS_ERR_CANCELLED)
+    {
         m_window.answered(answer_seconds);
+        // An answer to a request sent before the latest pause tells nothing of the server since.
+        if (slot.pauses_at_start == m_pauses)
+            m_failures_in_a_row = 0;
+    }
+    m_earned.store(m_window.allowed());
+    m_given_up.store(m_failures_in_a_row > s_longest_pause_after);
     return out;
 }
 
@@ -431,7 +445,7 @@ float ins_url_reader::penalty_after(err_code_t code, uint32_t pauses_at_start)
     }
     error_count = earlier + 1;
     ++m_pauses;
-    const float penalty = static_cast<float>(10.0 + 60.0 * std::min(earlier, 5));
+    const float penalty = static_cast<float>(10.0 + 60.0 * std::min(earlier, s_longest_pause_after));
     penalty_end = now + penalty;
     const std::string reason = error_str(code);
     nimbrel_log_write(3, "INS",
@@ -561,6 +575,7 @@ void ins_url_reader::pass_on(const finished& result, worker_times& times)
 void ins_url_reader::start_pause(float penalty)
 {
     m_window.failed();
+    m_earned.store(m_window.allowed());
     if (!UTL_fifo_penalty_claim(penalty_sem, in_penalty_box))
         return;
     // Tear-down or a cancel that began meanwhile would never see this pause: it ends before it starts.

@@ -37,6 +37,12 @@
 // the server's latest pause belongs to the outage that caused the pause: its result goes back like any other,
 // but it neither counts as a further error of the server nor parks it again.
 //
+// A server that has failed at every step of its penalties (six failures in a row, each followed by its
+// pause, and no answer to a request sent since the first) has given up: it cannot be expected to serve. It
+// goes on as before (the longest pause between its attempts; an answer makes it count afresh), but the
+// driver ends the run with a failure once every server of the run has given up, rather than retry for
+// ever.
+//
 // A server's certificate is checked against libcurl's CA certificates, or against the run's ca_file when a
 // test gives one (core/engine/ins_run.h).
 //
@@ -94,6 +100,11 @@ public:
 
     // The most transfers the server has had in flight at once so far. Any thread.
     int peak_in_flight() const { return m_peak_in_flight.load(); }
+    // The transfers the server has earned so far (see above): how many may be in flight now. Any thread.
+    int transfers_earned() const { return m_earned.load(); }
+    // True while the server has given up (see above); set before the result of the failure that made it
+    // give up is passed on. Any thread.
+    bool has_given_up() const { return m_given_up.load(); }
 
     // Adds one sample of `seconds` and `bytes` to the statistics. The worker calls it after every transfer
     // whatever its outcome, or, with several in flight, after a few that ended close together: the rates are
@@ -144,6 +155,8 @@ private:
     ins_run& m_run;
     std::atomic<int32_t> cancelled{0};
     std::atomic<int> m_peak_in_flight{0};
+    std::atomic<int> m_earned{1}; // m_window.allowed(), as the worker last set it
+    std::atomic<bool> m_given_up{false};
     std::string base_url;
     // Made with the stage and released with it, so that cancel() can wake the worker at any time.
     CURLM* m_multi = nullptr;
@@ -169,4 +182,5 @@ private:
     uint64_t m_sample_bytes = 0;
     int32_t error_count = 0;
     float penalty_end = -1;
+    int32_t m_failures_in_a_row = 0; // failures that earned a pause since the server last answered
 };

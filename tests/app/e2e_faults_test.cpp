@@ -1,6 +1,8 @@
 // labels: net
 // nimbrel-engine against servers that fail: a server that stops answering is parked while the others
-// finish the run; transfers of one server that fail together park it once; corrupt, truncated, HTML and
+// finish the run; transfers of one server that fail together park it once; a run whose only server resets
+// every connection, from the start or after a while, fails once that server has had every pause of its
+// penalties; corrupt, truncated, HTML and
 // incomplete payloads are bad downloads, retried and then failed with a clear error, also when the file is
 // large enough to go straight to disk; a full disk fails with the system's message, and the log names the
 // file.
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -158,6 +161,57 @@ TEST_F(E2eFaults, TransfersThatFailTogetherParkTheServerOnce)
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(penalty, first + 1), std::string::npos) << log;
 }
+
+// ---- No server is left that answers -----------------------------------------------------------------
+
+struct gone_case
+{
+    const char* name;
+    const char* reply; // put before each payload's path: the fault server's answer to it
+};
+
+void PrintTo(const gone_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class E2eNoServerLeft : public E2eFaults, public testing::WithParamInterface<gone_case>
+{
+};
+
+// The server keeps resetting: it is retried after each pause of its penalties (here a hundredth of their
+// length: 0.1 s, 0.7 s, 1.3 s, 1.9 s, 2.5 s), and its sixth failure in a row, with no answer since the
+// first, ends the run with the network's error, well before the engine's minute.
+TEST_P(E2eNoServerLeft, TheRunFailsOnceTheServerHasHadEveryPause)
+{
+    FaultServer server(m_web);
+    ASSERT_TRUE(server.start()) << server.error();
+    ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(server.port())}));
+    for (const std::string& path : e2e_payload_paths(m_web, "demo-1"))
+        ASSERT_TRUE(server.set_rule(path, {GetParam().reply + path}));
+
+    const test_temp_dir gone("gone");
+    const std::string dest = gone + "copy/";
+    const auto start = std::chrono::steady_clock::now();
+    const e2e_run run =
+        e2e_engine({"install", "--lookup=" + host(server.port()), "--dest=" + dest, "--penalty_seconds=0.01"},
+                   {m_home, 022, std::string()}, 60);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::string result = e2e_result_line(run.output);
+    EXPECT_EQ(result.rfind("Result: failed: ", 0), 0u) << run.output;
+    EXPECT_NE(result.find("(downloading http://" + host(server.port()) + "/demo-1/"), std::string::npos)
+        << result;
+    EXPECT_LT(took, std::chrono::seconds(30));
+    const std::string log = engine_log();
+    EXPECT_NE(log.find("Error count is now 6."), std::string::npos) << log;
+    EXPECT_EQ(log.find("Error count is now 7."), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Resets, E2eNoServerLeft,
+                         testing::Values(gone_case{"EveryConnection", "/reset"},
+                                         gone_case{"AfterTenRequests", "/reset-after/10"}),
+                         [](const testing::TestParamInfo<gone_case>& p) { return p.param.name; });
 
 // ---- Bad downloads are retried, then fail ------------------------------------------------------------
 

@@ -160,6 +160,11 @@ pid_t e2e_start_engine(const std::vector<std::string>& args, const e2e_engine_en
             const rlimit file_size{env.max_file_bytes, env.max_file_bytes};
             setrlimit(RLIMIT_FSIZE, &file_size);
         }
+        if (env.max_open_files > 0)
+        {
+            const rlimit open_files{env.max_open_files, env.max_open_files};
+            setrlimit(RLIMIT_NOFILE, &open_files);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

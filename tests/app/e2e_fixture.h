@@ -49,14 +49,16 @@ struct e2e_run
 };
 
 // Where and how the engine runs: HOME (its log "Nimbrel Installer Log.txt" and the registry land
-// there), the umask of the process, when not empty its TMPDIR (else the test's own) and, when above 0,
-// the largest file it may write (RLIMIT_FSIZE): a write past it ends the engine with SIGXFSZ.
+// there), the umask of the process, when not empty its TMPDIR (else the test's own), when above 0 the
+// largest file it may write (RLIMIT_FSIZE: a write past it ends the engine with SIGXFSZ) and, when above
+// 0, the most files it may hold open (RLIMIT_NOFILE).
 struct e2e_engine_env
 {
     std::string home;
     mode_t umask = 022;
     std::string tmpdir;
     uint64_t max_file_bytes = 0;
+    uint64_t max_open_files = 0;
 };
 
 // Starts the engine with `args`, its output going to `output_path`. The child's id, or -1.

@@ -29,6 +29,8 @@ testing::Environment* const s_environment = testing::AddGlobalTestEnvironment(ne
 using Clock = std::chrono::steady_clock;
 
 const err_code_t k_corrupt = 0x70004E30;
+// The stall time-out of the tests that wait for a stall. The others keep the engine's own minute: on a
+// busy machine the fault server can take longer than a second to start a large answer.
 const int STALL_MS = 1000;
 
 // Calls process() on the test's own thread, so that a test sees the penalty it returns. The stage's worker
@@ -96,7 +98,6 @@ protected:
     void SetUp() override
     {
         sim_info.clear();
-        g_ins_timing.stall_timeout_ms = STALL_MS;
         g_ins_timing.penalty_box_ms_per_second = 1;
         xtim.elapsed = 0;
         UTL_runloop_drain();
@@ -171,6 +172,7 @@ TEST_F(net_reader, AnswersThatAreNoPayload)
         {"/page.html", 0, 0, true},                     // an HTML page with status 200
         {"/redirect/3/bytes/100", 0, 0, true},
     };
+    g_ins_timing.stall_timeout_ms = STALL_MS;
     for (const answer& one : cases)
     {
         reader_probe reader(run_now(), &in, &out, s_faults->url(""));
@@ -191,6 +193,7 @@ TEST_F(net_reader, AnswersThatAreNoPayload)
 
 TEST_F(net_reader, SlowButSteadyServerIsNeverAborted)
 {
+    g_ins_timing.stall_timeout_ms = STALL_MS;
     reader_probe reader(run_now(), &in, &out, s_faults->url(""));
     reader.start();
     std::unique_ptr<ins_encoded_file> encoded;
@@ -361,11 +364,14 @@ protected:
         g_ins_timing.transfers_per_server = 4;
     }
 
-    // Each quick answer earns the reader's server one more transfer in flight: three earn it its fourth.
-    void earn_transfers(int answers = 3)
+    // Quick answers, one after the other, until the reader's server has earned `wanted` transfers in
+    // flight. Each answer that comes about as quickly as the best one earns one more; on a busy machine
+    // some answers come late and earn nothing (or give some back), so the count of answers is not fixed.
+    void earn_transfers(const ins_url_reader& reader, int wanted)
     {
-        for (int i = 0; i < answers; ++i)
+        for (int answers = 0; reader.transfers_earned() < wanted; ++answers)
         {
+            ASSERT_LT(answers, 50 * wanted) << "earned " << reader.transfers_earned() << " of " << wanted;
             ASSERT_TRUE(in.write(request_for("/bytes/10", row), -1));
             const std::unique_ptr<ins_encoded_file> answered(take(out));
             ASSERT_NE(answered, nullptr);
@@ -387,16 +393,17 @@ TEST_F(net_reader_in_flight, TransfersRunAtOnceOverKeptConnectionsAndACancelEnds
     ins_url_reader reader(run_now(), &in, &out, s_faults->url(""));
     reader.start();
     const size_t before = s_faults->requests().size();
-    ASSERT_NO_FATAL_FAILURE(earn_transfers());
+    ASSERT_NO_FATAL_FAILURE(earn_transfers(reader, 4));
+    const size_t earned = s_faults->requests().size();
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(in.write(request_for("/stall/30/bytes/" + std::to_string(100 + i), row), -1));
-    ASSERT_TRUE(test_eventually([&] { return s_faults->requests().size() >= before + 7; }));
+    ASSERT_TRUE(test_eventually([&] { return s_faults->requests().size() >= earned + 4; }));
     std::this_thread::sleep_for(QUIET_SPELL);
     const std::vector<FaultRequest> requests = s_faults->requests();
-    EXPECT_EQ(requests.size(), before + 7) << "the fifth waits for a free transfer";
-    // Four open at once on four connections; the three answered before left theirs open for them.
+    EXPECT_EQ(requests.size(), earned + 4) << "the fifth waits for a free transfer";
+    // Four open at once on four connections; the answers before left theirs open for them.
     EXPECT_EQ(connections_from(requests, before).size(), 4u);
-    EXPECT_EQ(connections_from(requests, before + 3).size(), 4u);
+    EXPECT_EQ(connections_from(requests, earned).size(), 4u);
     expect_no_result();
 
     const Clock::time_point start = Clock::now();
@@ -409,7 +416,7 @@ TEST_F(net_reader_in_flight, TransfersRunAtOnceOverKeptConnectionsAndACancelEnds
         EXPECT_TRUE(stopped->data.empty());
     }
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
-    EXPECT_EQ(s_faults->requests().size(), before + 7) << "no transfer after the cancel";
+    EXPECT_EQ(s_faults->requests().size(), earned + 4) << "no transfer after the cancel";
 }
 
 TEST_F(net_reader_in_flight, AServerThatHasNotAnsweredYetHasOneRequestOpen)
@@ -458,10 +465,9 @@ TEST_P(net_reader_outage, AFailureParksTheWholeServerOnce)
     ASSERT_EQ(cap, GetParam() > 0 ? GetParam() : UTL_TRANSFERS_PER_SERVER_DEFAULT);
     ins_url_reader reader(run, &in, &out, s_faults->url(""));
     reader.start();
-    const size_t before = s_faults->requests().size();
-    ASSERT_NO_FATAL_FAILURE(earn_transfers(cap - 1));
+    ASSERT_NO_FATAL_FAILURE(earn_transfers(reader, cap));
     EXPECT_EQ(reader.peak_in_flight(), 1) << "one answer after the other";
-    const size_t in_flight = before + static_cast<size_t>(2 * cap - 1);
+    const size_t in_flight = s_faults->requests().size() + static_cast<size_t>(cap);
     for (int i = 0; i < cap; ++i)
         ASSERT_TRUE(in.write(request_for("/stall/30/bytes/" + std::to_string(100 + i), row), -1));
     for (int i = 0; i < cap; ++i)
@@ -491,7 +497,7 @@ TEST_P(net_reader_outage, AFailureParksTheWholeServerOnce)
 }
 
 // After an outage the server is suspect: one request open until it answers again, however much it had
-// earned before; its next answer earns it the second.
+// earned before; answering again, it earns its transfers back.
 TEST_P(net_reader_outage, AfterAnOutageTheServerHasOneRequestUntilItAnswers)
 {
     g_ins_timing.stall_timeout_ms = 60000;
@@ -499,25 +505,33 @@ TEST_P(net_reader_outage, AfterAnOutageTheServerHasOneRequestUntilItAnswers)
     const int cap = run.settings.transfers_per_server;
     ins_url_reader reader(run, &in, &out, s_faults->url(""));
     reader.start();
-    ASSERT_NO_FATAL_FAILURE(earn_transfers(cap - 1));
+    ASSERT_NO_FATAL_FAILURE(earn_transfers(reader, cap));
     ASSERT_TRUE(in.write(request_for("/close", row), -1));
     const std::unique_ptr<ins_encoded_file> failed(take(out));
     ASSERT_NE(failed, nullptr);
     EXPECT_TRUE(UTL_http_is_error_bad_net(failed->err.code)) << std::hex << failed->err.code;
+    EXPECT_EQ(reader.transfers_earned(), 1);
     ASSERT_TRUE(test_eventually([&] { return !reader.is_in_penalty_box_now(); }));
 
     const size_t before = s_faults->requests().size();
     ASSERT_TRUE(in.write(request_for("/stall/1/bytes/10", row), -1));
-    ASSERT_TRUE(in.write(request_for("/stall/30/bytes/200", row), -1));
-    ASSERT_TRUE(in.write(request_for("/stall/30/bytes/201", row), -1));
+    ASSERT_TRUE(in.write(request_for("/bytes/11", row), -1));
     ASSERT_TRUE(test_eventually([&] { return s_faults->requests().size() > before; }));
     std::this_thread::sleep_for(QUIET_SPELL);
     EXPECT_EQ(s_faults->requests().size(), before + 1) << "one request while the server is suspect";
-    const std::unique_ptr<ins_encoded_file> answered(take(out));
-    ASSERT_NE(answered, nullptr);
-    EXPECT_EQ(answered->err.code, 0);
-    ASSERT_TRUE(test_eventually([&] { return s_faults->requests().size() >= before + 3; }))
-        << "its answer earns it a second transfer: both wait their turn no longer";
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::unique_ptr<ins_encoded_file> answered(take(out));
+        ASSERT_NE(answered, nullptr);
+        EXPECT_EQ(answered->err.code, 0);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(earn_transfers(reader, 2));
+    const size_t earned = s_faults->requests().size();
+    ASSERT_TRUE(in.write(request_for("/stall/30/bytes/200", row), -1));
+    ASSERT_TRUE(in.write(request_for("/stall/30/bytes/201", row), -1));
+    ASSERT_TRUE(test_eventually([&] { return s_faults->requests().size() >= earned + 2; }))
+        << "two open at once again";
     reader.cancel();
     for (int i = 0; i < 2; ++i)
     {

@@ -333,6 +333,38 @@ TEST_F(FaultServerTest, StallsAfterTheHeadersAndDripsSlowly)
     EXPECT_TRUE(cut.body.empty());
 }
 
+// Sends a request for `target` and reads to the end: true when the server reset the connection instead of
+// answering or closing it in order.
+bool reset_by_server(int port, const std::string& target)
+{
+    const int fd = connect_loopback(port);
+    if (fd < 0)
+        return false;
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    pollfd waiting = {fd, POLLIN, 0};
+    char buffer[4096];
+    ssize_t got = 0;
+    int error = 0;
+    while (poll(&waiting, 1, 5000) > 0 && (got = recv(fd, buffer, sizeof(buffer), 0)) > 0)
+    {
+    }
+    error = errno;
+    close(fd);
+    return got < 0 && error == ECONNRESET;
+}
+
+// "/reset-after/<n>" counts every request the server has received, those of the other tests too.
+TEST_F(FaultServerTest, ResetsAtOnceOrOnceItHasHadItsRequests)
+{
+    EXPECT_TRUE(reset_by_server(port(), "/reset"));
+    EXPECT_TRUE(reset_by_server(port(), "/reset-after/0/bytes/3"));
+    EXPECT_FALSE(reset_by_server(port(), "/close")) << "an orderly close is no reset";
+    const RawReply answered = raw_get(port(), "/reset-after/1000000/bytes/3");
+    EXPECT_EQ(answered.status, 200);
+    EXPECT_EQ(answered.body, fault_server_pattern(3));
+}
+
 TEST_F(FaultServerTest, RulesChangeAPathHitByHit)
 {
     ASSERT_TRUE(s_server->set_rule("/rel%201/flaky.bin", {"/status/503", "/truncate/3/bytes/9", "/bytes/9"}));

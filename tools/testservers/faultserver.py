@@ -6,6 +6,9 @@ line per request to its request log. Each request's behaviour comes from its pat
 
     /status/<code>[/...]        answer with that status and a short text body
     /close[/...]                read the request, then close the connection without any reply
+    /reset[/...]                read the request, then reset the connection (no reply, no orderly close)
+    /reset-after/<n>/<rest>     <rest>'s answer while the server has received at most n requests (every
+                                request counts, from 1), then as /reset
     /bytes/<n>[/...]            n bytes of the fixed test pattern (byte i is (i * 31 + 7) % 251)
     /redirect/<n>/<rest>        302 to /redirect/<n-1>/<rest>; at 0 goes on with /<rest>
     /loop[/...]                 302 to the very same path, for ever
@@ -43,6 +46,7 @@ import os
 import select
 import socket
 import socketserver
+import struct
 import sys
 import threading
 import time
@@ -84,6 +88,7 @@ class Reply:
         self.body = b""
         self.content_type = "application/octet-stream"
         self.close_silently = False
+        self.reset = False
         self.corrupt = False
         self.truncate_at = None
         self.no_length = False
@@ -146,6 +151,7 @@ class FaultServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
         self.log_file = open(log_path, "a", encoding="ascii") if log_path else None
         self.log_lock = threading.Lock()
         self.connection_numbers = itertools.count(1)
+        self.request_numbers = itertools.count(1)
         super().__init__(("127.0.0.1", port), Handler)
 
     def server_bind(self):
@@ -184,6 +190,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.handle_any(send_body=False)
 
     def handle_any(self, send_body):
+        self.request_number = next(self.server.request_numbers)
         body = self.read_request_body()
         self.server.log_request_line(
             [
@@ -230,6 +237,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if head == "close":
                 reply.close_silently = True
                 return None
+            if head == "reset":
+                reply.reset = True
+                return None
+            if head == "reset-after" and len(parts) >= 2:
+                if self.request_number > int(parts[1]):
+                    reply.reset = True
+                    return None
+                parts = parts[2:]
+                continue
             if head == "bytes" and len(parts) >= 2:
                 reply.body = pattern_bytes(int(parts[1]))
                 return None
@@ -300,6 +316,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def send(self, reply, send_body):
         if reply.close_silently:
+            self.close_connection = True
+            return
+        if reply.reset:
+            # Closing with a zero linger time sends a reset instead of the orderly end of the stream.
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.connection.close()
             self.close_connection = True
             return
         body = bytearray(reply.body)
