@@ -43,7 +43,8 @@ static void folder_exists_alert()
         folder.pop_back();
     const size_t slash = folder.rfind('/');
     const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
-    const std::string parent = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+    const std::string parent =
+        slash == std::string::npos ? std::string() : folder_str(folder.substr(0, slash + 1));
     MACIBM_alert(
         UTL_string_sub(UTL_translate_string("The folder '%1:install name%' already exists inside the "
                                             "folder '%2:parent folder%'.\n\nPlease change the "

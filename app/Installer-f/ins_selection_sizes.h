@@ -1,6 +1,11 @@
 #pragma once
 
 #include "core/engine/ins_choose.h"
+#include "core/files/FILE_ops.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 // The sizes of the current selection that the wizard's steps show and test, as file choice gave them
 // when the wizard last recomputed them. They are kept in the settings array `stg`: slot 1300 the
@@ -19,3 +24,47 @@ void wizard_keep_disk_sizes(const ins_disk_sizes& sizes);
 
 // The sizes kept last; all zero at start and after a manifest read.
 ins_disk_sizes wizard_disk_sizes();
+
+// ---- What an install takes where it lands ----
+//
+// The kept sizes are the release's: what the files hold. On disk each file takes whole blocks of its file
+// system, each folder made takes at least one, and the program writes files of its own. The space check
+// counts those, so that "enough" holds where the install lands.
+
+// What an install writes, for the space check.
+struct disk_space_plan
+{
+    // Every file the run writes, by its size. A file replaced keeps its old copy until the new one,
+    // written beside it as a temporary, is renamed over it: no old copy is counted as freed, so that
+    // every such temporary, on every writer at once, is counted too.
+    std::vector<uint64_t> file_bytes;
+    uint64_t folders = 0;   // folders made
+    uint64_t own_files = 0; // files the program writes besides the release, each within one block
+};
+
+// The answer of the space check: whether the file system holds the install, and how sure that is.
+enum disk_space_verdict
+{
+    DISK_SPACE_ENOUGH = 0, // the install fits with room to spare
+    DISK_SPACE_TIGHT = 1,  // it fits as counted, but within the room left for what is not counted
+    DISK_SPACE_SHORT = 2   // it does not fit
+};
+
+struct disk_space_answer
+{
+    uint64_t need_bytes = 0;
+    disk_space_verdict verdict = DISK_SPACE_ENOUGH;
+};
+
+// The bytes `plan` takes on `space`: each file's size rounded up to whole blocks, one block for each folder
+// and own file; and the verdict against the space available. What is not counted (folders that grow past a
+// block, the file system's own records of large files, the log) is given a room of 1 % of the need and 32
+// blocks: a need within it of the space available is "tight". A block of 0 counts as 4096 bytes.
+disk_space_answer decide_disk_space(const disk_space_plan& plan, const file_system_space& space);
+
+// The plan of the current selection (the rows marked to fetch, as the wizard last recomputed them) for
+// the installation folder `dest_dir`, with the program's own files: the copy's preference file, the line
+// of the registry of installed copies and the installer's preference file, written anew beside the old.
+// Looks at the disk once per folder, and only when the folder or the kept sizes changed since the last
+// call: the plan is kept until then, and the reference stays valid until the next call.
+const disk_space_plan& wizard_disk_space_plan(const std::string& dest_dir);

@@ -148,13 +148,14 @@ void any_pick_install::reset_selection() const
 
 std::string any_pick_install::status_text() const
 {
+    const std::string parent_shown = folder_str(parent_folder);
     switch (location_status)
     {
     case LOCATION_OK:
         return UTL_string_sub(
             UTL_translate_string(
                 "I will create the folder '%1:install name%' inside the folder '%2:parent folder%'."),
-            install_name, parent_folder);
+            install_name, parent_shown);
     case LOCATION_BAD_NAME:
         return UTL_translate_string("Please pick a name for your Nimbrel folder that does not contain the "
                                     "slashes or the : character.");
@@ -162,21 +163,21 @@ std::string any_pick_install::status_text() const
         return UTL_string_sub(
             UTL_translate_string("You do not have permission to install Nimbrel to the location "
                                  "'%1:parent folder%'.\n\nPlease pick a new installation location."),
-            parent_folder);
+            parent_shown);
     case LOCATION_READ_ONLY:
         return UTL_string_sub(
             UTL_translate_string("The location '%1:parent folder%' is on a read-only DVD-ROM or "
                                  "drive.\n\nPlease pick a new installation location."),
-            parent_folder);
+            parent_shown);
     case LOCATION_EXISTS:
         return UTL_string_sub(
             UTL_translate_string("The folder '%1:install name%' already exists inside the folder '%2:parent "
                                  "folder%'.\n\nPlease change the install name or destination."),
-            install_name, parent_folder);
+            install_name, parent_shown);
     default:
         return UTL_string_sub(UTL_translate_string("Nimbrel cannot be installed to the location '%1:parent "
                                                    "folder%'.\n\nPlease pick a new installation location."),
-                              parent_folder);
+                              parent_shown);
     }
 }
 
@@ -261,14 +262,9 @@ int any_pick_install::analyze_install_location(const std::string& name, const st
     return LOCATION_OK;
 }
 
-std::string disk_space_report(double total_kb, double free_kb, float need_kb, float download_kb,
-                              float rate_bytes_sec, const std::string& enough_text,
-                              const std::string& not_enough_text, int* enough)
+std::string disk_space_report(double total_kb, double free_kb, double need_kb, float download_kb,
+                              float rate_bytes_sec, const std::string& status)
 {
-    const bool suffices = !(static_cast<double>(need_kb) > free_kb);
-    if (enough != nullptr)
-        *enough = suffices ? 1 : 0;
-    const std::string& status = suffices ? enough_text : not_enough_text;
     if (rate_bytes_sec > 0)
         return UTL_string_sub(
             UTL_translate_string(
@@ -284,18 +280,32 @@ std::string disk_space_report(double total_kb, double free_kb, float need_kb, fl
         size_str(total_kb), size_str(free_kb), size_str(need_kb), status);
 }
 
+static void draw_report(const std::string& report)
+{
+    OGL_string(COL_REPORT, WIZARD_TEXT_LEFT, 130, report, WIZARD_TEXT_WIDTH, 0, JUST_LEFT, 1);
+}
+
 int UTIL_disk_space(const std::string& enough_text, const std::string& not_enough_text)
 {
-    uint64_t total = 0, free_bytes = 0;
-    if (get_free_space(dest_dir_path, &total, &free_bytes) != 0)
+    file_system_space space;
+    if (get_file_system_space(dest_dir_path, &space) != 0)
+    {
+        draw_report(UTL_translate_string("I cannot measure the free disk space at this location, so I cannot "
+                                         "tell whether there is enough room for the installation."));
         return 1;
-    int enough = 1;
-    const ins_disk_sizes sizes = wizard_disk_sizes();
-    const std::string report = disk_space_report(
-        static_cast<double>(total / 1000), static_cast<double>(free_bytes / 1000), sizes.kb_to_install,
-        sizes.kb_to_download, s_cdn_rate_bytes_sec, enough_text, not_enough_text, &enough);
-    OGL_string(COL_REPORT, 220, 130, report, 560, 0, JUST_LEFT, 1);
-    return enough;
+    }
+    const disk_space_answer answer = decide_disk_space(wizard_disk_space_plan(dest_dir_path), space);
+    const std::string tight =
+        UTL_translate_string("The installation needs nearly all of the free disk space at this location, so "
+                             "it may run out of space before it finishes.");
+    const std::string& status = answer.verdict == DISK_SPACE_ENOUGH  ? enough_text
+                                : answer.verdict == DISK_SPACE_TIGHT ? tight
+                                                                     : not_enough_text;
+    draw_report(disk_space_report(static_cast<double>(space.total) / 1000,
+                                  static_cast<double>(space.available) / 1000,
+                                  static_cast<double>(answer.need_bytes) / 1000,
+                                  wizard_disk_sizes().kb_to_download, s_cdn_rate_bytes_sec, status));
+    return answer.verdict == DISK_SPACE_SHORT ? 0 : 1;
 }
 
 // ---- The chooser of installed copies ----
@@ -347,14 +357,14 @@ void UTIL_pick_install()
     {
         const std::string& copy = all_nimbrelsystems[static_cast<size_t>(i)];
         int chosen = copy == dest_dir_path ? 1 : 0;
-        if (BTN_bool(250, 400 - 25.0f * i, &chosen, "|-" + copy, LOOK_RADIO))
+        if (BTN_bool(250, 400 - 25.0f * i, &chosen, "|-" + folder_str(copy), LOOK_RADIO))
             dest_dir_path = copy;
     }
     const std::string prompt =
         UTL_translate_string(n == 1 ? "Are you looking for a different copy of Nimbrel 10 on your computer?"
                                     : "Is the copy of Nimbrel 10 you're looking for missing from this list?");
     const float b = n == 1 ? 375.0f : 400.0f;
-    OGL_string(COL_REPORT, 230, b - 25.0f * n, prompt, 400, 0, JUST_LEFT, 1);
+    OGL_string(COL_REPORT, WIZARD_TEXT_LEFT, b - 25.0f * n, prompt, 400, 0, JUST_LEFT, 1);
     const float a = n == 1 ? 25.0f : 0.0f;
     const float x = std::min(OGL_measure_string(prompt), 400.0f) + 285;
     if (BTN_action(x, 403 - a - 25.0f * n, 100, 0, 1, UTL_translate_string("Find It"), "-"))

@@ -89,16 +89,18 @@ private:
     std::string status_text() const;
 };
 
-// The disk report for sizes in kilobytes, as UTIL_disk_space draws it: the long form with the download
-// time when `rate_bytes_sec` is above 0, else the short form; `*enough` (when not null) becomes 1 when the
-// need is not larger than the free space, else 0.
-std::string disk_space_report(double total_kb, double free_kb, float need_kb, float download_kb,
-                              float rate_bytes_sec, const std::string& enough_text,
-                              const std::string& not_enough_text, int* enough);
+// The disk report for sizes in kilobytes, as UTIL_disk_space draws it, ending in the status line `status`:
+// the long form with the download time when `rate_bytes_sec` is above 0, else the short form.
+std::string disk_space_report(double total_kb, double free_kb, double need_kb, float download_kb,
+                              float rate_bytes_sec, const std::string& status);
 
-// Draws the disk report for `dest_dir_path` (the need and download size of stg slots 1301 and 1300) in
-// colour 54 at (220, 130) and returns 1 when the free space suffices, 0 otherwise. When the free space
-// cannot be measured it draws nothing and returns 1.
+// Draws the disk report for `dest_dir_path` in colour 54 at (WIZARD_TEXT_LEFT, 130), where the step's text
+// begins, and returns 0 when the install does not fit there, else 1. The need is what the current
+// selection takes on that file system (decide_disk_space, ins_selection_sizes.h), the download size that
+// of stg slot 1300; the free space is what a writer without special rights may use. The status line is
+// `enough_text` when the install fits with room to spare, `not_enough_text` when it does not fit, and a
+// warning that it may run out of space when it fits only within the room left for what is not counted.
+// When the free space cannot be measured it says so instead of a report, and returns 1.
 int UTIL_disk_space(const std::string& enough_text, const std::string& not_enough_text);
 
 // The chooser of installed copies (`all_nimbrelsystems`) for the current frame: one radio button per copy,

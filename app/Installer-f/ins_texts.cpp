@@ -98,7 +98,10 @@ std::string folder_str(const std::string& folder)
     std::string shown = folder;
     while (shown.size() > 1 && shown.back() == '/')
         shown.pop_back();
-    return shown;
+    std::string held;
+    for (const char c : shown)
+        held += c == ' ' ? std::string("\u00A0") : std::string(1, c);
+    return held;
 }
 
 std::string get_time_str_one_unit(float seconds)

@@ -32,7 +32,9 @@ std::string size_str(double kilobytes);
 // an empty text stays empty (and is never looked up).
 std::string wizard_translated(const std::string& english);
 
-// A folder path as a sentence shows it: without its trailing "/" (the root stays "/").
+// A folder path as a sentence shows it: without its trailing "/" (the root stays "/"), and with each blank
+// a no-break space (U+00A0), so that a wrapped sentence breaks the path between folders, after a "/"
+// (OGL_font::break_line), never inside a folder's name.
 std::string folder_str(const std::string& folder);
 
 // A duration in one unit, translated: whole seconds below 120 s (and for NaN), whole hours from 7200 s,

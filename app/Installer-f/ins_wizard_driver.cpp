@@ -253,7 +253,7 @@ static void draw_step_list(const wizard_func* current)
 static void draw_screen_texts(const wizard_screen& screen)
 {
     OGL_string(COL_TEXT, 500, 480, screen.title, 540, 1, JUST_CENTRE, 1);
-    OGL_string(COL_TEXT, 230, 440, screen.text, 540, 0, JUST_LEFT, 1);
+    OGL_string(COL_TEXT, WIZARD_TEXT_LEFT, 440, screen.text, WIZARD_TEXT_WIDTH, 0, JUST_LEFT, 1);
 }
 
 static void do_choices(const wizard_screen& screen)

@@ -36,6 +36,9 @@ enum interface_col_t : int
 constexpr float WIZARD_LIST_PANEL_LEFT = 10, WIZARD_LIST_PANEL_WIDTH = 190;
 constexpr float WIZARD_SCREEN_PANEL_LEFT = 210, WIZARD_SCREEN_PANEL_WIDTH = 580;
 constexpr float WIZARD_PANEL_BOTTOM = 50, WIZARD_PANEL_TOP = 503;
+// Where a step's texts begin in its panel, and their wrap width: the screen's text and the lines a step
+// adds below it.
+constexpr float WIZARD_TEXT_LEFT = WIZARD_SCREEN_PANEL_LEFT + 20, WIZARD_TEXT_WIDTH = 540;
 // The product's banner picture (texture 472), drawn at its size in the band above the panels.
 constexpr float WIZARD_BANNER_W = 512, WIZARD_BANNER_H = 64;
 

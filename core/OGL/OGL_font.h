@@ -108,7 +108,8 @@ public:
     // Layout. Ranges are UTF-8 bytes [begin, end); widths and positions are logical units.
     // Draws the text with its first baseline at y (current legacy window coordinates) and returns the
     // baseline for what follows. A null `end` runs to the first zero byte. A wrap width above 0 and below
-    // 9999 wraps at spaces; a fixed advance other than 0 replaces every character's advance.
+    // 9999 wraps at spaces and after a "/" followed by a name (not at a no-break space); a fixed advance
+    // other than 0 replaces every character's advance.
     float draw_range(int colour, int outline_colour, float x, float y, const unsigned char* begin,
                      const unsigned char* end, float fixed_advance, float wrap_width, just_t just,
                      float alpha);

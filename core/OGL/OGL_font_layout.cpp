@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-static constexpr uint32_t k_lf = 10, k_cr = 13, k_space = 32;
+static constexpr uint32_t k_lf = 10, k_cr = 13, k_space = 32, k_slash = '/';
 static constexpr float k_no_wrap = 9999.0f;
 
 static bool wrapped_mode(float wrap)
@@ -51,6 +51,10 @@ OGL_text_line OGL_font::break_line(const unsigned char* line, const unsigned cha
             break;
         t += a;
         q = after;
+        // A line may also end after a "/" that runs on into a name, so that a path breaks between its
+        // folders; a folder's name holds together when its blanks are no-break spaces.
+        if (cp == k_slash && q < end && *q != k_space && *q != k_slash && !is_break(*q))
+            p = q, u = t;
     }
     out.begin = line;
     if (q != end && q == line && out.ended_at_break)
@@ -209,23 +213,26 @@ const unsigned char* OGL_font::fit_reverse(const unsigned char* begin, const uns
 }
 
 // One wrapped line of count_wrapped_lines from `start`: the walk's stop (null when it reached `end`) and
-// the last space seen.
+// where the next line would start after the last break seen (after a space, or after a "/" that runs on
+// into a name, as break_line breaks).
 static const unsigned char* wrap_walk(OGL_font* font, const unsigned char* start, const unsigned char* end,
-                                      float w, const unsigned char** last_space)
+                                      float w, const unsigned char** resume)
 {
     float sum = 0;
-    *last_space = nullptr;
+    *resume = nullptr;
     for (const unsigned char* p = start; p < end;)
     {
         const unsigned char* after = nullptr;
         const uint32_t cp = OGL_utf8_decode(p, end, &after);
         if (cp == k_space)
-            *last_space = p;
+            *resume = p + 1;
         const float a = font->require_char(cp);
         if (sum + a > w)
             return p;
         sum += a;
         p = after;
+        if (cp == k_slash && p < end && *p != k_space && *p != k_slash && !is_break(*p))
+            *resume = p;
     }
     return nullptr;
 }
@@ -240,12 +247,12 @@ int OGL_font::count_wrapped_lines(const unsigned char* begin, const unsigned cha
     int count = 1;
     for (const unsigned char* start = begin;;)
     {
-        const unsigned char* space = nullptr;
-        const unsigned char* stop = wrap_walk(this, start, end, w, &space);
+        const unsigned char* resume = nullptr;
+        const unsigned char* stop = wrap_walk(this, start, end, w, &resume);
         if (stop == nullptr)
             return count;
-        const unsigned char* next = space != nullptr ? space + 1 : stop;
-        if (space != nullptr && next == end)
+        const unsigned char* next = resume != nullptr ? resume : stop;
+        if (resume != nullptr && next == end)
             return count;
         ++count;
         if (next == start)

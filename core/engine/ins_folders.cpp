@@ -106,6 +106,35 @@ static std::set<std::string> folders_to_make()
     return folders;
 }
 
+uint64_t count_folders_to_make(const std::string& dest_dir)
+{
+    if (dest_dir.empty())
+        return 0;
+    uint64_t count = 0;
+    std::string folder = dest_dir;
+    while (folder.size() > 1 && !dir_exists(folder))
+    {
+        ++count;
+        folder.pop_back();
+        const size_t slash = folder.rfind('/');
+        if (slash == std::string::npos)
+            break;
+        folder.erase(slash + 1);
+    }
+    std::set<std::string> folders = folders_to_make();
+    for (const char* user : s_user_folders)
+    {
+        std::string path = user;
+        while (!path.empty() && path.back() == '/')
+            path.pop_back();
+        folders.insert(path);
+    }
+    for (const std::string& row_folder : folders)
+        if (!dir_exists(dest_dir + row_folder))
+            ++count;
+    return count;
+}
+
 // What the installation folder is known to hold of the row folders between make_dirs and the call that
 // follows the deletions: a run makes its folders, deletes what the release no longer has, then makes them
 // again only because the deletions may have removed a folder left empty. When they removed none, the

@@ -35,6 +35,11 @@
 err_code_t make_dirs(const std::string& dest_dir, uint64_t* folder_listings = nullptr,
                      uint64_t* row_folders = nullptr);
 
+// How many folders make_dirs would make now in `dest_dir` (ending in "/"): the installation folder and its
+// missing ancestors, and every row folder (of the rows marked to fetch) and fixed user folder not there
+// yet. One look at the disk per folder; 0 for an empty `dest_dir`.
+uint64_t count_folders_to_make(const std::string& dest_dir);
+
 // Deletes the file of every row marked `remove`, in file-table order, logging "Deleting file <path>:
 // <error text>" for each, and sets the row's `installed` to 0 and `sig_have` to "NONE" whatever the
 // outcome. Then removes, deepest first, every folder between those files and the installation folder

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -393,6 +394,21 @@ err_code_t get_free_space(const std::string& path, uint64_t* total, uint64_t* fr
         *total = static_cast<uint64_t>(info.f_bsize) * info.f_blocks;
     if (free_bytes != nullptr)
         *free_bytes = static_cast<uint64_t>(info.f_bsize) * info.f_bfree;
+    return 0;
+}
+
+err_code_t get_file_system_space(const std::string& path, file_system_space* space)
+{
+    std::string folder;
+    get_path_with_path(folder, path);
+    struct statvfs info;
+    if (statvfs(full_path(folder).c_str(), &info) != 0)
+        return FILE_errno_or_eio();
+    // The counts are in fragments; where a file system gives none, its block stands for them.
+    const uint64_t unit = info.f_frsize != 0 ? info.f_frsize : info.f_bsize;
+    space->total = unit * info.f_blocks;
+    space->available = unit * info.f_bavail;
+    space->block = unit;
     return 0;
 }
 

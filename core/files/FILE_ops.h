@@ -90,13 +90,26 @@ err_code_t make_file_large_address_aware(const std::string& path);
 // On failure neither output is written.
 err_code_t get_free_space(const std::string& path, uint64_t* total, uint64_t* free_bytes);
 
+// What a file system offers a program that writes to it, in bytes.
+struct file_system_space
+{
+    uint64_t total = 0;     // the file system's size
+    uint64_t available = 0; // free space that a writer without special rights may use
+    uint64_t block = 0;     // the unit of allocation: a file takes its size rounded up to whole blocks
+};
+
+// The space of the file system holding the folder part of `path`, as get_free_space names it. On failure
+// `*space` is not written.
+err_code_t get_file_system_space(const std::string& path, file_system_space* space);
+
 // Does nothing on this platform.
 void eject_dvd(const std::string& path);
 
 // Starts the program `app` (one trailing "/" removed) with no arguments when `argument` is empty,
 // otherwise with "-path" and `argument`, after writing a "Launching: " line to the log file. Returns -1
-// when no process could be created or it could not execute the program (WIN_launch_app); otherwise shuts the installer down (saving the preferences when
-// save_prefs is non-zero) and exits with status 0. `extra` has no effect.
+// when no process could be created or it could not execute the program (WIN_launch_app); otherwise shuts the
+// installer down (saving the preferences when save_prefs is non-zero) and exits with status 0. `extra` has no
+// effect.
 int launch_app(const std::string& app, const std::string& argument, int save_prefs, int extra);
 
 // Starts `path` with exactly `argv` (argv[0] included; null-terminated), passing on only standard input,

@@ -17,6 +17,8 @@ static const int k_box_kind = 10;
 static const int k_frame_colour = 62;
 static const int k_text_colour = 47;
 static const int k_min_width = 20;
+// Room between the main label's end and the box, as a text field keeps from its label.
+static const float k_label_gap = 5;
 
 // The pop-up's scroll offset in rows, shared by every list; whichever list opened last owns it.
 static int s_scroll = 0;
@@ -74,8 +76,9 @@ int BTN_textlist(float x, float y, int* selection, std::string text, std::string
     for (const std::string& item : items)
         widest = std::max(widest, static_cast<int>(OGL_measure_string(item)));
     const float w = drawn_width(widest);
-    BTN_frame1(k_box_kind, x + 10, y + 5, w + 28, k_frame_colour, 1.0f);
-    BTN_util_draw_label(x - w / 2 - 5, y, 0, main_text, 0, 1.0f);
+    const float box_centre = x + 10, box_width = w + 28;
+    BTN_frame1(k_box_kind, box_centre, y + 5, box_width, k_frame_colour, 1.0f);
+    BTN_util_draw_label(box_centre - box_width / 2 - k_label_gap, y, 0, main_text, 0, 1.0f);
     BTN_util_draw_label(x + w / 2 + 30, y, 2, second_text, 0, 1.0f);
     const float half = widest / 2.0f + 15;
     const bool over = mnw.mouse_x >= x + 10 - half && mnw.mouse_x <= x + 10 + half && mnw.mouse_y >= y - 2 &&

@@ -28,8 +28,21 @@ static void clear_buttons()
     mnw.wheel_clicks = 0;
 }
 
+// The pointer stays where it is on the screen while the window under it changes: its position, kept
+// relative to the current legacy window, is moved from the old window's origin to the new one's, so that
+// what the new window shows under the pointer (a button's hover look) follows the pointer at once, not
+// at its next move.
+static void keep_pointer_on_screen(const wins_class& record, float old_x, float old_y)
+{
+    if (record.mouse_gl_window != 0)
+        return;
+    mnw.mouse_x += old_x - record.win_x;
+    mnw.mouse_y += old_y - record.win_y;
+}
+
 static void start_legacy_win(wins_class& record, int id)
 {
+    const float old_x = record.win_x, old_y = record.win_y;
     BTN_begin_focus_ring();
     plot_init_lights = 1;
     help.mouse_help_per_wind(id);
@@ -56,6 +69,7 @@ static void start_legacy_win(wins_class& record, int id)
     record.win_x = centred_offset(room_w, record.win_w);
     clear_buttons();
     record.win_y = centred_offset(room_h, record.win_h);
+    keep_pointer_on_screen(record, old_x, old_y);
     mbar.mbar_init_popup();
 }
 

@@ -185,7 +185,6 @@ void MACIBM_alert_show_box(const alert_record& record)
     if (!has_text(record))
         return;
     reset_gl_for_the_box();
-    const float mouse_x = mnw.mouse_x, mouse_y = mnw.mouse_y;
     const int previous_window = wins.current_id();
     wins.start_win(WIN_ALERT);
     while (wins.current_id() == WIN_ALERT)
@@ -196,9 +195,8 @@ void MACIBM_alert_show_box(const alert_record& record)
             escape_hit = 0;
             if (record.mode == alert_mode_fatal || record.mode == alert_mode_assert)
                 return;
+            // The window's start keeps the pointer where it is now, which may not be where it was.
             wins.start_win(previous_window);
-            mnw.mouse_x = mouse_x;
-            mnw.mouse_y = mouse_y;
             return;
         }
         MACIBM_event_proc_once();

@@ -21,7 +21,7 @@
 //   the box is acknowledged: its button is pressed, Return is pressed (`return_hit`) or, except for the
 //   language choice (mode 0), Escape (`escape_hit`), or the quit flag is set (the window was closed); both
 //   flags are cleared then. Modes 0 and 1 then start
-//   the legacy window that was current before again, restore the pointer position and return; modes 2 and 3
+//   the legacy window that was current before again (the pointer where it is now) and return; modes 2 and 3
 //   return with window 994 still open, and the entry point shuts down.
 //   Mode 0 offers a radio button per available language showing `mnw.lang`, a press on one changing the
 //   language with the tables kept (MACIBM_change_language, core/ui/hl_language.h), and the button "Accept";
@@ -55,4 +55,3 @@ public:
 };
 
 extern alrt_class alrt;
-

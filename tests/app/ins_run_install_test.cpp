@@ -512,8 +512,9 @@ TEST_F(RunInstall, ANewCopyIsNotMadeInAFolderThatExists)
     EXPECT_EQ(g_wizard, steps[0]);
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].mode, alert_mode_warning);
-    EXPECT_EQ(alerts[0].line1, "The folder 'Nimbrel Demo' already exists inside the folder '" +
-                                   parent.path() + "'.\n\nPlease change the install name or destination.");
+    const std::string shown_parent = parent.path().substr(0, parent.path().size() - 1);
+    EXPECT_EQ(alerts[0].line1, "The folder 'Nimbrel Demo' already exists inside the folder '" + shown_parent +
+                                   "'.\n\nPlease change the install name or destination.");
     EXPECT_EQ(test_read_file(dest_dir_path + "notes.txt"), "someone else's");
     std::vector<std::string> registry;
     UTL_locate_all_nim_brels(registry);

@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         select_draw_case{"long_path",
                          0,
                          LONG_PATH,
-                         2,
+                         3, // it breaks after "/home/user/", and its long folder's name is cut
                          "I am about to install:",
                          "but it appears you have modified this file. What to do?",
                          {"OVERWRITE THE OLD FILE", "KEEP THE OLD FILE",

@@ -2,6 +2,10 @@
 // The pick-install step's location test on real folders and its disk-space report.
 #include "app/Installer-f/ins_step_pick.h"
 
+#include "app/Installer-f/ins_selection_sizes.h"
+#include "core/engine/ins_driver.h"
+#include "core/engine/ins_folders.h"
+#include "core/files/FILE_ops.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_wizard_driver.h"
 #include "core/OGL/OGL_record.h"
@@ -17,16 +21,20 @@
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
 #include "tests/app/wizard_test_steps.h"
+#include "tests/engine/driver_fixture.h"
+#include "tests/engine/ins_fixture.h"
 #include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -78,30 +86,125 @@ TEST(PickDiskReport, SizesStatusAndTheLongFormWithARate)
 {
     const struct
     {
-        double total_kb, free_kb;
-        float need_kb, download_kb, rate;
-        int enough;
+        double total_kb, free_kb, need_kb;
+        float download_kb, rate;
+        const char* status;
         const char* report;
     } cases[] = {
-        {500000000, 2000000, 1999999, 900000, 0, 1,
+        {500000000, 2000000, 1999999, 900000, 0, "ok",
          "Disk size: 500.0 GB\nFree disk space: 2.0 GB\nDisk space needed to install: 2.0 GB\n\nok"},
-        {500000000, 2000000, 2000000, 0, 0, 1,
-         "Disk size: 500.0 GB\nFree disk space: 2.0 GB\nDisk space needed to install: 2.0 GB\n\nok"},
-        {800000, 1000, 1001, 0, 0, 0,
+        {800000, 1000, 1001, 0, 0, "short",
          "Disk size: 800 MB\nFree disk space: 1.0 MB\nDisk space needed to install: 1.0 MB\n\nshort"},
-        {1000000, 1000000, 5000, 120000, 1000000, 1,
+        {1048.576, 1036.288, 1277.952, 75, 0, "short",
+         "Disk size: 1.0 MB\nFree disk space: 1.0 MB\nDisk space needed to install: 1.3 MB\n\nshort"},
+        {1000000, 1000000, 5000, 120000, 1000000, "ok",
          "Disk size: 1000 MB\nFree disk space: 1000 MB\nDisk space needed to install: 5.0 MB\nDownload size: "
          "120 MB "
          "(2 minutes)\n\nok"},
     };
     for (const auto& c : cases)
-    {
-        int enough = -1;
-        EXPECT_EQ(disk_space_report(c.total_kb, c.free_kb, c.need_kb, c.download_kb, c.rate, "ok", "short",
-                                    &enough),
+        EXPECT_EQ(disk_space_report(c.total_kb, c.free_kb, c.need_kb, c.download_kb, c.rate, c.status),
                   c.report);
-        EXPECT_EQ(enough, c.enough);
+}
+
+// What an install takes where it lands: each file in whole blocks of the file system, a block for each
+// folder made and each file of the program's own; and whether the space available holds it, with room to
+// spare for what is not counted (1 % of the need and 32 blocks), only just ("tight"), or not.
+TEST(PickDiskDecision, CountsWholeBlocksFoldersAndOwnFilesAndLeavesRoom)
+{
+    constexpr uint64_t KB4 = 4096, MB = 1048576;
+    // The demo release of the report: 300 files of about half a kilobyte, 149 KB in all, 12 folders.
+    const std::vector<uint64_t> demo(300, 497);
+    const struct
+    {
+        const char* what;
+        std::vector<uint64_t> files;
+        uint64_t folders, own, block, available;
+        uint64_t need;
+        disk_space_verdict verdict;
+    } cases[] = {
+        {"sizes round up to whole blocks, an empty file takes none",
+         {1, 4096, 4097, 0},
+         0,
+         0,
+         KB4,
+         MB,
+         4 * KB4,
+         DISK_SPACE_ENOUGH},
+        {"folders and own files take a block each", {}, 5, 3, KB4, MB, 8 * KB4, DISK_SPACE_ENOUGH},
+        {"the demo on a 1 MB file system of 4 KB blocks", demo, 12, 3, KB4, MB, 315 * KB4, DISK_SPACE_SHORT},
+        {"the demo on 1 MB of 512-byte blocks", demo, 12, 3, 512, MB, 315 * 512, DISK_SPACE_ENOUGH},
+        {"an unknown block counts as 4 KB", {1}, 0, 0, 0, MB, KB4, DISK_SPACE_ENOUGH},
+        {"no room left over: tight", {100 * KB4}, 0, 0, KB4, 100 * KB4, 100 * KB4, DISK_SPACE_TIGHT},
+        {"one byte short", {100 * KB4}, 0, 0, KB4, 100 * KB4 - 1, 100 * KB4, DISK_SPACE_SHORT},
+        // 1 % of 400 KB is 4096 bytes: the room is 33 blocks.
+        {"just within the room: tight", {100 * KB4}, 0, 0, KB4, 133 * KB4 - 1, 100 * KB4, DISK_SPACE_TIGHT},
+        {"the room kept: enough", {100 * KB4}, 0, 0, KB4, 133 * KB4, 100 * KB4, DISK_SPACE_ENOUGH},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        disk_space_plan plan;
+        plan.file_bytes = c.files;
+        plan.folders = c.folders;
+        plan.own_files = c.own;
+        file_system_space space;
+        space.total = 10 * MB;
+        space.available = c.available;
+        space.block = c.block;
+        const disk_space_answer answer = decide_disk_space(plan, space);
+        EXPECT_EQ(answer.need_bytes, c.need);
+        EXPECT_EQ(answer.verdict, c.verdict);
     }
+}
+
+// The plan of the selection: the rows to fetch that pass the filter, in whole bytes; the folders the run
+// would make in the installation folder (the folder itself, its row folders and the simulator's seven
+// user folders), fewer as they come to exist; and the program's three own files. A new selection makes a
+// new plan.
+TEST(PickDiskPlan, TheSelectionsFilesTheFoldersToMakeAndTheOwnFiles)
+{
+    sim_info.clear();
+    stg = stg_class();
+    set_install_filter(1, 0, 0);
+    const struct
+    {
+        const char* path;
+        float kb;
+        int scenery_class;
+    } rows[] = {{"Nimbrel", 12.345f, 0},
+                {"Resources/a/b.txt", 0.5f, 0},
+                {"Resources/c.txt", 0, 0},
+                {"Custom Scenery/x.dsf", 1000, 0x20}};
+    for (const auto& r : rows)
+    {
+        file_history_struct file;
+        file_version_struct row;
+        row.path = r.path;
+        row.sig_want = "0123456789abcdef0123456789abcdef";
+        row.sig_have = "NONE";
+        row.installed_size = r.kb;
+        row.scenery_class = r.scenery_class;
+        file.versions.push_back(row);
+        sim_info.files.push_back(file);
+    }
+    wizard_recalc_disk_sizes();
+    test_temp_dir parent("plan");
+    const std::string dest = parent.path() + "Copy/";
+    const disk_space_plan& plan = wizard_disk_space_plan(dest);
+    EXPECT_EQ(plan.file_bytes, (std::vector<uint64_t>{12345, 500, 0})) << "the scenery row is filtered out";
+    // Copy, Resources/a and the user folders (Output, its five and Resources).
+    EXPECT_EQ(plan.folders, 1u + 1 + 7);
+    EXPECT_EQ(plan.own_files, 3u);
+
+    std::filesystem::create_directories(dest + "Resources/a");
+    sim_info.files[0].row().installed_size = 20;
+    wizard_recalc_disk_sizes();
+    const disk_space_plan& again = wizard_disk_space_plan(dest);
+    EXPECT_EQ(again.file_bytes, (std::vector<uint64_t>{20000, 500, 0}));
+    EXPECT_EQ(again.folders, 6u) << "Output and its five";
+    sim_info.clear();
+    stg = stg_class();
 }
 
 class PickDiskSpace : public testing::Test
@@ -115,9 +218,22 @@ protected:
     {
         OGL_set_draw_recorder(nullptr);
         dest_dir_path.clear();
+        sim_info.clear();
         stg = stg_class();
     }
-    static void set_need(float kb) { memcpy(&stg[STG_KB_TO_INSTALL], &kb, sizeof(kb)); }
+    // A file of `kb` kilobytes to fetch, with the sizes recomputed.
+    static void add_fetched_row(float kb)
+    {
+        file_history_struct file;
+        file_version_struct row;
+        row.path = "big.dat";
+        row.sig_want = "0123456789abcdef0123456789abcdef";
+        row.sig_have = "NONE";
+        row.installed_size = kb;
+        file.versions.push_back(row);
+        sim_info.files.push_back(file);
+        wizard_recalc_disk_sizes();
+    }
     std::vector<draw_record> drawn;
 };
 
@@ -125,26 +241,137 @@ TEST_F(PickDiskSpace, DrawsTheReportAndAnswersWhetherTheSpaceSuffices)
 {
     test_temp_dir home("dest");
     dest_dir_path = home.path() + "Copy/";
-    set_need(0);
+    wizard_recalc_disk_sizes();
     EXPECT_EQ(UTIL_disk_space("ok", "short"), 1);
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].kind, DRAW_STRING);
     EXPECT_EQ(drawn[0].colour, 54);
-    EXPECT_EQ(drawn[0].x, 220);
+    EXPECT_EQ(drawn[0].x, WIZARD_TEXT_LEFT) << "where the step's text begins";
     EXPECT_EQ(drawn[0].y, 130);
-    EXPECT_EQ(drawn[0].width, 560);
+    EXPECT_EQ(drawn[0].width, WIZARD_TEXT_WIDTH);
     EXPECT_NE(drawn[0].text.find("\n\nok"), std::string::npos);
 
     drawn.clear();
-    set_need(1e15f);
+    add_fetched_row(1e15f);
     EXPECT_EQ(UTIL_disk_space("ok", "short"), 0);
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_NE(drawn[0].text.find("\n\nshort"), std::string::npos);
 
+    // Where the space cannot be measured, the report says so instead of promising room.
     drawn.clear();
     dest_dir_path = home.path() + "no/such/folder/Copy/";
-    EXPECT_EQ(UTIL_disk_space("ok", "short"), 1) << "an unmeasurable space counts as sufficient";
-    EXPECT_TRUE(drawn.empty());
+    EXPECT_EQ(UTIL_disk_space("ok", "short"), 1) << "an unmeasurable space does not hold the user back";
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].text,
+              "I cannot measure the free disk space at this location, so I cannot tell whether "
+              "there is enough room for the installation.");
+}
+
+// A tmpfs of 1 MB mounted on a fresh folder for as long as the object lives, where this process may mount
+// one (as root).
+class small_file_system
+{
+public:
+    small_file_system() : m_dir("small-fs")
+    {
+        m_mounted =
+            mount("tmpfs", m_dir.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") == 0;
+        m_error = m_mounted ? 0 : errno;
+    }
+    ~small_file_system()
+    {
+        if (m_mounted)
+            umount2(m_dir.path().c_str(), MNT_DETACH);
+    }
+    small_file_system(const small_file_system&) = delete;
+    small_file_system& operator=(const small_file_system&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    int error() const { return m_error; }
+    const std::string& path() const { return m_dir.path(); }
+
+private:
+    test_temp_dir m_dir;
+    bool m_mounted = false;
+    int m_error = 0;
+};
+
+// The report over a real file system of 1 MB: the demo of the report, 149 KB in 300 small files, does not
+// fit its 4 KB blocks, and its install there does fail; a release the report says fits installs there whole;
+// one that fits only within the room kept for what is not counted is called tight, and Next stays open.
+class PickDiskSpaceOnASmallDisk : public ins_engine_test
+{
+protected:
+    void SetUp() override
+    {
+        ins_engine_test::SetUp();
+        OGL_set_draw_recorder([this](const draw_record& r) { drawn.push_back(r); });
+    }
+    void TearDown() override
+    {
+        OGL_set_draw_recorder(nullptr);
+        dest_dir_path.clear();
+        sim_info.clear();
+        stg = stg_class();
+        ins_engine_test::TearDown();
+    }
+    std::vector<draw_record> drawn;
+};
+
+TEST_F(PickDiskSpaceOnASmallDisk, TheReportTellsWhatTheInstallFinds)
+{
+    small_file_system disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << strerror(disk.error());
+    file_system_space space;
+    ASSERT_EQ(get_file_system_space(disk.path() + "Copy/", &space), 0);
+    EXPECT_EQ(space.total, 1048576u);
+    ASSERT_EQ(space.block, 4096u);
+    const size_t blocks = static_cast<size_t>(space.available / space.block);
+    // The copy, its folder "Data" and the simulator's seven user folders; and the program's three own files.
+    const size_t made = 1 + 1 + 7 + 3;
+    const std::string tight = "The installation needs nearly all of the free disk space at this location, so "
+                              "it may run out of space before it finishes.";
+    const struct
+    {
+        const char* what;
+        size_t files, bytes;
+        std::string status;
+        int answer;
+        int installs; // 1 the install succeeds there, 0 it fails, -1 not tried
+    } cases[] = {
+        {"the demo of the report", 300, 497, "short", 0, 0},
+        {"a release with room to spare", 40, 1000, "ok", 1, 1},
+        {"a release that only just fits", blocks - made - 8, 1000, tight, 1, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        drv_release release("small");
+        for (size_t i = 0; i < c.files; ++i)
+            release.add(
+                {"Data/file" + std::to_string(i) + ".txt", std::string(c.bytes, 'n'), TEST_PAYLOAD_PLAIN, 0});
+        ASSERT_TRUE(release.publish());
+        wizard_recalc_disk_sizes();
+        dest_dir_path = disk.path() + "Copy/";
+        drawn.clear();
+        EXPECT_EQ(UTIL_disk_space("ok", "short"), c.answer);
+        ASSERT_EQ(drawn.size(), 1u);
+        const std::string& report = drawn[0].text;
+        EXPECT_EQ(report.substr(report.rfind("\n\n") + 2), c.status) << report;
+        if (c.installs < 0)
+            continue;
+        ASSERT_EQ(make_folder(dest_dir_path), 0);
+        ASSERT_EQ(make_dirs(dest_dir_path), 0);
+        int next_feed = 0, next_done = 0;
+        const int result = drv_run(dest_dir_path, next_feed, 0, next_done);
+        EXPECT_EQ(result, c.installs != 0 ? INS_RUN_DONE : INS_RUN_FAILED);
+        if (result != INS_RUN_DONE)
+            install_files_kill();
+        else
+            EXPECT_EQ(test_read_file(dest_dir_path + "Data/file0.txt"), std::string(c.bytes, 'n'));
+        EXPECT_EQ(recursive_delete_folder(dest_dir_path), 0);
+    }
 }
 
 // The step driven through the wizard driver frame by frame, with a scripted folder chooser.
@@ -210,6 +437,13 @@ protected:
         mnw.mouse_x = mnw.mouse_y = -1000;
         return_hit = 0;
     }
+    // A folder as the step's sentences name it: the test folders hold no blanks.
+    static std::string without_slash(std::string folder)
+    {
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        return folder;
+    }
     static float stg_float(int slot)
     {
         float value;
@@ -235,10 +469,16 @@ protected:
         m_report.clear();
         for (const draw_record& r : m_drawn)
         {
-            if (r.kind == DRAW_STRING && r.x == 230 && r.y == 440)
+            if (r.kind == DRAW_STRING && r.y == 440)
+            {
                 m_text = r.text;
-            if (r.kind == DRAW_STRING && r.x == 220 && r.y == 130)
+                m_text_x = r.x;
+            }
+            if (r.kind == DRAW_STRING && r.y == 130 && r.colour == 54)
+            {
                 m_report = r.text;
+                m_report_x = r.x;
+            }
         }
     }
     // Opens the step again and runs one frame with Return: true when Next moved on.
@@ -261,6 +501,7 @@ protected:
     std::string m_answer; // empty: the chooser is cancelled
     std::vector<draw_record> m_drawn;
     std::string m_text, m_report;
+    float m_text_x = 0, m_report_x = 0;
     wizard_collection m_wizard{nullptr};
     std::vector<std::string> m_log;
     std::vector<test_step*> m_steps; // before, after
@@ -273,7 +514,7 @@ TEST_F(PickStep, AUsableLocationOnTheDesktopResetsTheSelectionAndEnablesNext)
     EXPECT_EQ(m_step->install_name, "Nimbrel 10 Demo");
     frame();
     EXPECT_EQ(dest_dir_path, m_home + "Nimbrel 10 Demo/");
-    EXPECT_EQ(m_text, "I will create the folder 'Nimbrel 10 Demo' inside the folder '" + m_home + "'.")
+    EXPECT_EQ(m_text, "I will create the folder 'Nimbrel 10 Demo' inside the folder '" + without_slash(m_home) + "'.")
         << "the home folder is not the desktop";
     EXPECT_NE(m_report.find("Enough."), std::string::npos);
     for (const file_history_struct& file : sim_info.files)
@@ -297,8 +538,8 @@ TEST_F(PickStep, NamesAndPlacesThatDisableNext)
 {
     ASSERT_TRUE(std::filesystem::create_directory(m_home + "Nimbrel 10 Demo"));
     EXPECT_FALSE(next_works());
-    EXPECT_EQ(m_text, "The folder 'Nimbrel 10 Demo' already exists inside the folder '" + m_home +
-                          "'.\n\nPlease change the install name or destination.");
+    EXPECT_EQ(m_text, "The folder 'Nimbrel 10 Demo' already exists inside the folder '" +
+                          without_slash(m_home) + "'.\n\nPlease change the install name or destination.");
     EXPECT_TRUE(std::filesystem::exists(m_home + "Nimbrel 10 Demo"));
 
     m_step->install_name = "a:b";
@@ -399,7 +640,8 @@ TEST_F(PickStep, ChangeDestinationPicksTheParentAndDropsTheDesktopNote)
     frame(change);
     EXPECT_EQ(m_step->parent_folder, other.path());
     EXPECT_EQ(dest_dir_path, other.path() + "Nimbrel 10 Demo/");
-    EXPECT_EQ(m_text, "I will create the folder 'Nimbrel 10 Demo' inside the folder '" + other.path() + "'.");
+    EXPECT_EQ(m_text, "I will create the folder 'Nimbrel 10 Demo' inside the folder '" +
+                          without_slash(other.path()) + "'.");
 }
 
 // Change Destination stands one margin in from the screen panel's left edge whatever its label's width in the
@@ -431,6 +673,29 @@ TEST_F(PickStep, ChangeDestinationKeepsItsPlaceInEveryLanguage)
         EXPECT_FLOAT_EQ(button->width, std::floor(OGL_measure_string(change) + 21));
         ASSERT_EQ(label->just, JUST_RIGHT);
         EXPECT_LT(right, label->x - OGL_measure_string(name_label)) << "the name's label stays clear";
+    }
+    UTL_translate_clear();
+}
+
+// The disk report's lines begin where the step's own text begins, and wrap as wide, in every language.
+TEST_F(PickStep, TheDiskReportLinesUpWithTheStepsTextInEveryLanguage)
+{
+    mnw.lang = LANG_ENGLISH;
+    OGL_measure_string("x");
+    for (const int lang : {LANG_ENGLISH, LANG_FRENCH, LANG_GERMAN, LANG_RUSSIAN, LANG_SPANISH})
+    {
+        SCOPED_TRACE(kLangInfo[lang].folder);
+        UTL_translate_load(lang);
+        g_wizard = m_step->open();
+        frame();
+        ASSERT_FALSE(m_text.empty());
+        ASSERT_FALSE(m_report.empty());
+        EXPECT_EQ(m_report_x, m_text_x);
+        for (const draw_record& r : m_drawn)
+            if (r.kind == DRAW_STRING && (r.text == m_text || r.text == m_report))
+            {
+                EXPECT_EQ(r.width, WIZARD_TEXT_WIDTH) << r.text;
+            }
     }
     UTL_translate_clear();
 }
@@ -533,10 +798,19 @@ TEST_F(PickStep, TheChooserOfCopiesSelectsFindsAndRefuses)
     EXPECT_TRUE(prompt_at_400);
     EXPECT_TRUE(find_at_403);
 
-    // One copy and no destination: the chooser takes it by itself.
+    // One copy and no destination: the chooser takes it by itself. The list names it as a sentence would,
+    // without its trailing "/".
     all_nimbrelsystems = {copy};
+    m_drawn.clear();
     UTIL_pick_install();
     EXPECT_EQ(dest_dir_path, copy);
+    bool listed = false;
+    for (const draw_record& r : m_drawn)
+    {
+        EXPECT_EQ(r.text.find(copy), std::string::npos) << "shown with its \"/\": " << r.text;
+        listed |= r.kind == DRAW_STRING && r.text == without_slash(copy);
+    }
+    EXPECT_TRUE(listed) << "the copy's radio button names it";
 
     // Find It on a folder deep inside another copy walks up to it and registers it.
     const std::string other = copies.path() + "Other/";

@@ -6,9 +6,11 @@
 // recorder: each text it draws on one line stays in the panel, clear of the other texts, and a text drawn on
 // a frame (the operating-system list's shown item) stays within that frame.
 #include "app/Installer-f/ins_prefs_window.h"
+#include "app/Installer-f/ins_texts.h"
 #include "core/OGL/OGL_text.h"
 #include "core/files/FILE_translation.h"
 #include "core/files/UTL_lang.h"
+#include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"
 #include "core/types/hl_globals.h"
 #include "core/legacy_widgets/wins.h"
@@ -71,7 +73,8 @@ const fixed_box k_boxes[] = {
     {"file question, lines",
      750 - 40,
      0,
-     {"I am about to install:", "I am about to DELETE:", "but it appears you have modified this file. What to do?",
+     {"I am about to install:", "I am about to DELETE:",
+      "but it appears you have modified this file. What to do?",
       "because we no longer use this file, but it appears you have modified it. What to do?"}},
     // The question before leaving an install or after a failure (ins_legacy_screens.cpp, window 997, 700
     // wide): two buttons 100 wide, and beside each from x 150 a note on one line, 25 units above the
@@ -80,9 +83,9 @@ const fixed_box k_boxes[] = {
     {"install question, notes",
      700 - 210,
      0,
-     {"the demo installation and delete partial installation.", "the demo installation process.", "the install.",
-      "the installation and delete partial installation.", "the installation process.", "the update.",
-      "the update process.", "the scenery install."}},
+     {"the demo installation and delete partial installation.", "the demo installation process.",
+      "the install.", "the installation and delete partial installation.", "the installation process.",
+      "the update.", "the update process.", "the scenery install."}},
     // The alert box (alrt.cpp, window 994, 420 wide): with a "Learn More" link its two buttons, each sized
     // to its label, stand centred at a third and two thirds of the width, so each keeps within a third.
     {"alert buttons", 420 / 3 - BUTTON_ROOM, 0, {"Understood", "Learn More"}},
@@ -212,6 +215,94 @@ TEST_F(fixed_boxes, ThePreferencesWindowKeepsItsTextsApartAndInsideInEveryLangua
                 const span sb = drawn_span(b);
                 EXPECT_TRUE(sa.right <= sb.left || sb.right <= sa.left)
                     << "\"" << a.text << "\" and \"" << b.text << "\" overlap on the line at " << a.y;
+            }
+        }
+    }
+}
+
+// A label drawn to the left of a box (the operating-system list, the proxy field) keeps the room a text field
+// keeps from its label, in every language, so that it never seems to run into the box.
+TEST_F(fixed_boxes, ThePreferencesLabelsKeepTheirRoomFromTheirBoxes)
+{
+    constexpr float LABEL_ROOM = 5;
+    mnw.lang = LANG_ENGLISH;
+    measure("x", 0);
+    for (const int lang : {LANG_ENGLISH, LANG_FRENCH, LANG_GERMAN, LANG_RUSSIAN, LANG_SPANISH})
+    {
+        SCOPED_TRACE(kLangInfo[lang].folder);
+        list_frames frames;
+        std::vector<draw_record> drawn;
+        OGL_set_draw_recorder([&](const draw_record& r) { drawn.push_back(r); }, DRAW_RECORD_ALL);
+        wins.open_win = WIN_PREFS;
+        wins.win_w = 700;
+        wins.win_h = 380;
+        mnw.lang = lang;
+        UTL_translate_load(lang);
+        frames.begin(0, 0);
+        prefs_window_contents();
+        frames.end();
+
+        int labels = 0;
+        for (const draw_record& label : drawn)
+        {
+            if (label.kind != DRAW_STRING || label.just != JUST_RIGHT || label.text.empty())
+                continue;
+            // The nearest box to the label's right on its line.
+            const draw_record* box = nullptr;
+            for (const draw_record& f : drawn)
+                if (f.kind == DRAW_FRAME1 && std::fabs(f.y - label.y) < LINE_HEIGHT &&
+                    f.x - f.width / 2 > label.x - LABEL_ROOM && (box == nullptr || f.x < box->x))
+                    box = &f;
+            if (box == nullptr)
+                continue;
+            ++labels;
+            EXPECT_GE(box->x - box->width / 2 - drawn_span(label).right, LABEL_ROOM)
+                << "\"" << label.text << "\"";
+        }
+        EXPECT_EQ(labels, 2) << "the system list's label and the proxy host's";
+    }
+}
+
+// A folder's path in a sentence wraps between its folders, never inside a folder's name, in every language:
+// the finish step's sentence with a copy in a folder whose name has blanks, at every length of the path
+// before it, broken into lines as the step's text is drawn (540 wide).
+TEST_F(fixed_boxes, APathInASentenceBreaksBetweenItsFolders)
+{
+    mnw.lang = LANG_ENGLISH;
+    measure("x", 0);
+    float fixed = 0;
+    OGL_font* font = OGL_font_for_charset(0, &fixed);
+    const std::string name = "Nimbrel 10 Demo";
+    for (const int lang : {LANG_ENGLISH, LANG_FRENCH, LANG_GERMAN, LANG_RUSSIAN, LANG_SPANISH})
+    {
+        SCOPED_TRACE(kLangInfo[lang].folder);
+        UTL_translate_load(lang);
+        for (size_t pad = 0; pad < 80; ++pad)
+        {
+            const std::string copy = "/home/" + std::string(pad, 'u') + "/Flight Sims/" + name + "/";
+            const std::string text = UTL_string_sub(
+                UTL_translate_string("I have finished installing the Nimbrel 10 web demo at: %1:file path%."),
+                folder_str(copy));
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+            const unsigned char* end = p + text.size();
+            std::vector<std::string> lines;
+            while (p < end)
+            {
+                const OGL_text_line line = font->break_line(p, end, 0, 540);
+                lines.emplace_back(reinterpret_cast<const char*>(line.begin), size_t(line.end - line.begin));
+                ASSERT_GT(line.next, p);
+                p = line.next;
+            }
+            std::string joined;
+            for (const std::string& line : lines)
+                joined += line + "|";
+            for (const char* folder : {"Flight Sims", "Nimbrel 10 Demo"})
+            {
+                const std::string shown = folder_str(folder);
+                bool whole = false;
+                for (const std::string& line : lines)
+                    whole |= line.find(shown) != std::string::npos;
+                EXPECT_TRUE(whole) << pad << ": " << joined;
             }
         }
     }

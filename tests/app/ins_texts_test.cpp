@@ -80,10 +80,21 @@ TEST_F(counted_texts, TimeInOneUnit)
 TEST_F(counted_texts, SizesInTheirUnitWithADecimalBelowTen)
 {
     const std::pair<double, const char*> cases[] = {
-        {0, "0 KB"},           {-5, "0 KB"},           {std::nan(""), "0 KB"},  {340.4, "340 KB"},
-        {999.4, "999 KB"},     {999.6, "1.0 MB"},      {2500, "2.5 MB"},        {9949, "9.9 MB"},
-        {9999.6, "10 MB"},     {12345, "12 MB"},       {1000000, "1000 MB"},    {1000001, "1.0 GB"},
-        {2500000, "2.5 GB"},   {175049999, "175.0 GB"}, {1e300, "1000000000.0 GB"},
+        {0, "0 KB"},
+        {-5, "0 KB"},
+        {std::nan(""), "0 KB"},
+        {340.4, "340 KB"},
+        {999.4, "999 KB"},
+        {999.6, "1.0 MB"},
+        {2500, "2.5 MB"},
+        {9949, "9.9 MB"},
+        {9999.6, "10 MB"},
+        {12345, "12 MB"},
+        {1000000, "1000 MB"},
+        {1000001, "1.0 GB"},
+        {2500000, "2.5 GB"},
+        {175049999, "175.0 GB"},
+        {1e300, "1000000000.0 GB"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(size_str(c.first), c.second) << c.first;
@@ -104,7 +115,8 @@ TEST_F(counted_texts, SizesTakeTheLanguagesUnitsAndDecimalMark)
 
 TEST(folder_str, DropsTheTrailingSlashesButKeepsTheRoot)
 {
-    EXPECT_EQ(folder_str("/home/u/Nimbrel 10 Demo/"), "/home/u/Nimbrel 10 Demo");
+    EXPECT_EQ(folder_str("/home/u/Nimbrel 10 Demo/"), "/home/u/Nimbrel\u00A010\u00A0Demo")
+        << "a folder's name holds together when the sentence wraps";
     EXPECT_EQ(folder_str("/opt/a//"), "/opt/a");
     EXPECT_EQ(folder_str("/opt/a"), "/opt/a");
     EXPECT_EQ(folder_str("/"), "/");

@@ -171,7 +171,8 @@ TEST_F(DemoWizard, FinishAfterSuccessOffersToFly)
     EXPECT_EQ(returned, wizard.steps[5]);
     EXPECT_EQ(screen.title, "Finished Web Demo Install");
     EXPECT_EQ(screen.text,
-              "I have finished installing the Nimbrel 10 web demo at: /home/u/Nimbrel 10 Demo.");
+              "I have finished installing the Nimbrel 10 web demo at: /home/u/Nimbrel\u00A010\u00A0Demo.")
+        << "the folder's name held together by no-break spaces";
     EXPECT_EQ(screen.next, WIZARD_QUIT);
     EXPECT_EQ(screen.back, WIZARD_NONE);
     EXPECT_EQ(screen.choice_labels, (std::vector<std::string>{"Fly Nimbrel 10 Now"}));

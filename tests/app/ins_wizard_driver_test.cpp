@@ -646,6 +646,69 @@ TEST_F(driver_steps, QuitAndNextInOneFrameCloseTheStepOnce)
     EXPECT_EQ(shell.quits, 2);
 }
 
+// A step whose leave question stands in its own legacy window, in which the user answers "stay" with the
+// pointer at a place that the shell reports relative to that window.
+class questioned_step : public test_step
+{
+public:
+    using test_step::test_step;
+    int check_can_close() override
+    {
+        test_step::check_can_close();
+        wins.start_win(WIN_SAY_ABORT);
+        mnw.mouse_x = screen_x - wins.win_x;
+        mnw.mouse_y = screen_y - wins.win_y;
+        wins.start_win(WIN_MAIN);
+        return 0;
+    }
+    float screen_x = 0, screen_y = 0; // where the pointer answers, on the screen
+};
+
+// Once the question's window has closed, the window buttons take the look of the place the pointer is at,
+// not of the place where Quit was pressed before the question opened.
+TEST_F(driver_steps, AfterAQuestionWindowTheButtonsFollowThePointer)
+{
+    const int saved_w = wins.scr_w, saved_h = wins.scr_h;
+    const float saved_scale = wins.ui_scale;
+    wins.scr_w = 800;
+    wins.scr_h = 600;
+    wins.ui_scale = 1;
+    wins.start_win(WIN_MAIN);
+    const struct
+    {
+        const char* what;
+        float screen_x, screen_y;
+        int band;
+    } cases[] = {
+        // The question's window (700 by 206) stands at (50, 197): (90, 217) is (40, 20) in it, which is
+        // inside Quit's picture (x 30 to 86, y 12 to 34) in the main window's units.
+        {"answered away from Quit", 90, 217, NORMAL},
+        {"answered where Quit lies", 50, 20, HOVERED},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        questioned_step* asking = new questioned_step(&wizard, "Q", &log);
+        wizard.steps.push_back(asking);
+        asking->screen_x = c.screen_x;
+        asking->screen_y = c.screen_y;
+        g_wizard = asking;
+        press_at(50, 20);
+        frame(nav(nullptr, steps[1]));
+        ASSERT_EQ(log, (log_t{"Q.go", "Q.check"}));
+        ASSERT_EQ(g_wizard, asking) << "the step stays";
+        frame(nav(nullptr, steps[1]));
+        const std::vector<draw_record> quads = sheet_quads();
+        ASSERT_FALSE(quads.empty());
+        EXPECT_FLOAT_EQ(quads[0].corners[0][3], k_bands[c.band][0]) << "Quit's look";
+        EXPECT_FLOAT_EQ(quads[0].corners[1][3], k_bands[c.band][1]) << "Quit's look";
+    }
+    wins.scr_w = saved_w;
+    wins.scr_h = saved_h;
+    wins.ui_scale = saved_scale;
+    wins.start_win(WIN_MAIN);
+}
+
 TEST_F(driver_steps, LastStepTurnsNextIntoQuit)
 {
     g_wizard = steps[2];

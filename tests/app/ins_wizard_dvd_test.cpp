@@ -9,6 +9,7 @@
 #include "app/Installer-f/ins_checksum_step.h"
 #include "app/Installer-f/ins_run_install.h"
 #include "app/Installer-f/ins_run_sim.h"
+#include "app/Installer-f/ins_selection_sizes.h"
 #include "app/Installer-f/ins_step_eula.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_step_pick.h"
@@ -56,11 +57,6 @@ public:
     }
     ~counted_wizard() override { --s_alive; }
 };
-
-void set_stg_float(int slot, float value)
-{
-    std::memcpy(&stg[slot], &value, sizeof value);
-}
 
 class dvd_wizards : public wizard_screen_test
 {
@@ -380,15 +376,21 @@ TEST_F(scenery_edit, TheCopysTilesAreSelectedAndClicksChangeWhatTheInstallDoes)
 }
 
 // Too little free space for the selection disables Next on the edit step and on the full wizard's scenery
-// step alike.
+// step alike: the missing tile's file, chosen, at a size no disk holds, then at one kilobyte.
 TEST_F(scenery_edit, NotEnoughSpaceDisablesNext)
 {
+    const auto choose_missing_file = [](float kb)
+    {
+        newest_row(1).installed_size = kb;
+        ins_select_tile(18, 14);
+        wizard_recalc_disk_sizes();
+    };
     wizard_func* edit = wizard.steps[3];
     edit->open();
-    set_stg_float(STG_KB_TO_INSTALL, 1e15f);
+    choose_missing_file(1e15f);
     wizard_screen screen = frame(edit);
     EXPECT_EQ(screen.next, WIZARD_NONE);
-    set_stg_float(STG_KB_TO_INSTALL, 1.0f);
+    choose_missing_file(1.0f);
     screen = frame(edit);
     EXPECT_EQ(screen.next, wizard.steps[4]);
 
@@ -396,10 +398,10 @@ TEST_F(scenery_edit, NotEnoughSpaceDisablesNext)
     auto* step = static_cast<dvd_scenery_install*>(full.steps[4]);
     step->open();
     step->sizes_done = 1; // the check has ended
-    set_stg_float(STG_KB_TO_INSTALL, 1e15f);
+    choose_missing_file(1e15f);
     screen = frame(step);
     EXPECT_EQ(screen.next, WIZARD_NONE);
-    set_stg_float(STG_KB_TO_INSTALL, 1.0f);
+    choose_missing_file(1.0f);
     screen = frame(step);
     EXPECT_EQ(screen.next, full.steps[5]);
 }
@@ -524,7 +526,8 @@ TEST_F(dvd_wizards, FullFinishTextsAndChoicesBySourceAndError)
         wizard_collection* before = done->update_wizard;
         done->open();
         const wizard_screen screen = frame(done);
-        EXPECT_EQ(screen.title, c.error == 0 ? "Finished Installing Nimbrel" : "Installing Nimbrel Did Not Finish");
+        EXPECT_EQ(screen.title,
+                  c.error == 0 ? "Finished Installing Nimbrel" : "Installing Nimbrel Did Not Finish");
         EXPECT_EQ(screen.back, wizard.steps[0]);
         EXPECT_EQ(screen.next, WIZARD_QUIT);
         EXPECT_EQ(screen.text, c.text);

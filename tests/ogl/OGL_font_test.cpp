@@ -391,6 +391,12 @@ TEST_F(FontFixture, LineBreaking)
         {"leading spaces drawn", "  aaa", two_words, {"  aaa"}},
         {"long word cut", "WWWWWWWWWWWW", m_ref.width("WWWW") + 0.5f, {"WWWW", "WWWW", "WWWW"}},
         {"nothing fits: one character a line", "ab", 1, {"a", "b"}},
+        {"a path breaks after a slash", "at /aaa/bbb", m_ref.width("at /aaa/b") + 0.5f, {"at /aaa/", "bbb"}},
+        {"not between two slashes", "ab//cd", m_ref.width("ab//c") + 0.5f, {"ab//", "cd"}},
+        {"a slash before a blank leaves the break to the blank",
+         "aa/ bb",
+         m_ref.width("aa/ b") + 0.5f,
+         {"aa/", "bb"}},
     };
     for (const line_case& c : cases)
     {
@@ -447,6 +453,8 @@ TEST_F(FontFixture, LineCounts)
         {"a\n", 1000, 1},
         {"", 1000, 1},
         {"aaa bbb ccc", m_ref.width("aaa bbb") + 0.5f, 2},
+        // As drawn: a line may end after a slash, and the long name after it is then cut.
+        {"ab/cccccccccc", m_ref.width("ab/ccccc") + 0.5f, 3},
     };
     for (const auto& c : cases)
         EXPECT_EQ(m_font.get_line_count(bytes(c.text), bytes(c.text) + c.text.size(), c.width), c.count)

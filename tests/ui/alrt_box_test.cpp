@@ -163,8 +163,19 @@ TEST_P(AlertBoxAnswer, AcknowledgesAndRestoresOrLeavesTheBoxOpen)
             set_flag_in_frame(2, &escape_hit)(frame, drawn);
             set_flag_in_frame(6, &return_hit)(frame, drawn);
         };
-    else
-        action = click_button_in_frame(2, input);
+    // Where the pointer is on the screen, in the main window's units: where the test left it, or where it
+    // clicked in the box.
+    float pointer_x = 123, pointer_y = 45;
+    if (input != "return" && input != "escape")
+        action = [&pointer_x, &pointer_y, input](size_t frame, drawn_frames& drawn)
+        {
+            click_button_in_frame(2, input)(frame, drawn);
+            const draw_record* button = frame == 2 ? drawn.button(frame - 1, input) : nullptr;
+            if (button == nullptr)
+                return;
+            pointer_x = button->x + wins.win_x;
+            pointer_y = button->y + wins.win_y;
+        };
     const drawn_frames drawn = show(make_record(c.mode), action);
 
     const size_t expected_frames = c.frames ? c.frames : 7;
@@ -177,8 +188,8 @@ TEST_P(AlertBoxAnswer, AcknowledgesAndRestoresOrLeavesTheBoxOpen)
     else
     {
         EXPECT_EQ(wins.current_id(), WIN_MAIN);
-        EXPECT_EQ(mnw.mouse_x, 123);
-        EXPECT_EQ(mnw.mouse_y, 45);
+        EXPECT_EQ(mnw.mouse_x, pointer_x) << "the pointer where it is, in the main window's units";
+        EXPECT_EQ(mnw.mouse_y, pointer_y);
     }
 }
 

@@ -124,6 +124,32 @@ INSTANTIATE_TEST_SUITE_P(
                     centring_case{400, 300, 994, 0, 20},    // wider than the screen
                     centring_case{800, 600, WIN_NONE, 0, 0}, centring_case{800, 600, WIN_MAIN, 0, 0}));
 
+// The pointer position is relative to the current window: a window's start moves it to the new window's
+// origin, so that it names the same place on the screen in every window, there and back again. A position
+// from the second GL window of a set is not relative to a legacy window and stays.
+TEST_F(LegacyWindowTable, TheStartKeepsThePointerWhereItIsOnTheScreen)
+{
+    wins.start_win(WIN_MAIN);
+    mnw.mouse_x = 300;
+    mnw.mouse_y = 250;
+    wins.start_win(994); // at (190, 170)
+    EXPECT_EQ(mnw.mouse_x, 110);
+    EXPECT_EQ(mnw.mouse_y, 80);
+    wins.start_win(997); // 700 by 206: at (50, 197)
+    EXPECT_EQ(mnw.mouse_x, 250);
+    EXPECT_EQ(mnw.mouse_y, 53);
+    wins.start_win(WIN_MAIN);
+    EXPECT_EQ(mnw.mouse_x, 300);
+    EXPECT_EQ(mnw.mouse_y, 250);
+
+    wins.mouse_gl_window = 1;
+    mnw.mouse_x = 900;
+    wins.start_win(994);
+    EXPECT_EQ(mnw.mouse_x, 900);
+    EXPECT_EQ(mnw.mouse_y, 250);
+    wins.mouse_gl_window = 0;
+}
+
 TEST_F(LegacyWindowTable, ScaleDividesTheOffsetAndAnUnsetScaleCountsAsOne)
 {
     wins.ui_scale = 2;
