@@ -47,15 +47,24 @@ static void give_back(ins_run& run, ins_bytes& buffer)
 static const size_t s_read_block_bytes = 128u << 10;
 
 // Hashes the regular file at `path` block by block into `data.sig` on the reading thread: a file of any
-// size never sits whole in memory. 0, or the error of the failing open or read.
-static err_code_t hash_as_read(const std::string& path, ins_checksum_data& data)
+// size never sits whole in memory. 0, or the error of the failing open or read. Opening never waits: what
+// replaced the file since the caller looked (a pipe, whose open would wait for a writer for ever, a
+// device) is opened without blocking and not read; `regular` then says so.
+static err_code_t hash_as_read(const std::string& path, ins_checksum_data& data, bool& regular)
 {
     thread_local std::unique_ptr<char[]> block;
     if (!block)
         block.reset(new char[s_read_block_bytes]);
-    const FILE_fd file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    regular = false;
+    const FILE_fd file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
         return FILE_errno_or_eio();
+    struct stat info;
+    if (fstat(file.get(), &info) != 0)
+        return FILE_errno_or_eio();
+    if (!S_ISREG(info.st_mode))
+        return 0;
+    regular = true;
     MD5Context context;
     MD5Init(&context);
     for (;;)
@@ -76,36 +85,48 @@ static err_code_t hash_as_read(const std::string& path, ins_checksum_data& data)
 
 // `path` is already corrected below the installation folder; when nothing is there the file is absent,
 // and no correction from the root may find it in a folder that differs from the installation in case. A
-// regular file is hashed as it is read; only a link's target text is handed on whole.
+// regular file is hashed as it is read; a link is read as its target text, the bytes that the disk writer
+// turned into the link. Anything else of the copy is never opened: a pipe would make the pass wait for a
+// writer for ever, a device may do anything on open. A pipe, socket or device holds no file of the release,
+// so it counts as absent, and the run that follows replaces it as it replaces a missing file; a folder is
+// the error EISDIR, as reading it would give.
 static void read_for_checksum(ins_run& run, const std::string& path, ins_checksum_data& data)
 {
     struct stat info;
     const bool found = lstat(path.c_str(), &info) == 0;
-    if (!found && (errno == ENOENT || errno == ENOTDIR))
+    const err_code_t looked = found ? 0 : FILE_errno_or_eio();
+    if (looked == err_make(ERR_CAT_ERRNO, ENOENT) || looked == err_make(ERR_CAT_ERRNO, ENOTDIR))
         return;
     if (data.exists_only != 0)
     {
         data.present = file_exists(path) ? 1 : 0;
         return;
     }
+    err_code_t code = looked;
     if (found && S_ISREG(info.st_mode))
     {
-        const err_code_t hashed = hash_as_read(path, data);
-        if (hashed == 0)
-            data.present = 1;
-        else if (hashed != s_no_such_file && hashed != s_invalid_argument)
-            INS_ERR_SET(data.err, hashed, path, INS_ERR_WRITER);
-        return;
+        bool regular = false;
+        code = hash_as_read(path, data, regular);
+        if (code == 0)
+        {
+            data.present = regular ? 1 : 0;
+            return;
+        }
     }
-    // A link is read as its target text, the bytes that the disk writer turned into the link.
-    bool is_link = false;
-    const err_code_t code = FILE_disk_to_memory_uncached(
-        path, [&run, &data](size_t length) { return reserve(run, data.data, length); }, is_link);
-    if (code == 0)
+    else if (found && S_ISLNK(info.st_mode))
     {
-        data.present = 1;
-        return;
+        code = FILE_link_to_memory(path,
+                                   [&run, &data](size_t length) { return reserve(run, data.data, length); });
+        if (code == 0)
+        {
+            data.present = 1;
+            return;
+        }
     }
+    else if (found && S_ISDIR(info.st_mode))
+        code = err_make(ERR_CAT_ERRNO, EISDIR);
+    else if (found)
+        return;
     give_back(run, data.data);
     if (code != s_no_such_file && code != s_invalid_argument)
         INS_ERR_SET(data.err, code, path, INS_ERR_WRITER);

@@ -18,10 +18,16 @@
 //   reader thread keeps), handing on only its MD5 text (`sig`); the bytes go from the page cache through a
 //   buffer that stays in the reading core's cache, so a file of any size never sits whole in memory and
 //   crosses memory once;
-// - otherwise (a link's target text, or what cannot be read as a regular file) the whole file. A missing
-//   file (0x40000002) or an invalid argument (0x40000016) counts as not present, without an error; any
-//   other failure becomes the data's error (kind 3, the path as subject), and the row is then left as it
-//   was.
+// - a symbolic link: its target text, handed on whole;
+// - a pipe, a socket or a device: nothing, never opened (a pipe's open would wait for a writer for ever):
+//   it counts as not present, so the run that follows replaces it as it replaces a missing file; a regular
+//   file is opened without blocking and its type checked again on the open descriptor, so one that is
+//   swapped for a pipe meanwhile counts the same;
+// - a folder: the error EISDIR.
+// A missing file (0x40000002) or an invalid argument (0x40000016) counts as not present, without an
+// error; any other failure becomes the data's error (kind 3, the path as subject), and the row is then
+// left as it was.
+//
 // The bytes handed on whole go into a buffer from the run's pool (`checksum_buffers`, core/engine/ins_run.h)
 // that the calculators refill with the buffers they are done with. Each buffer's capacity is counted
 // against the run's checksum budget before the file is read, waiting while the calculators are behind. A pass
