@@ -1,5 +1,6 @@
 #include "core/engine/ins_checksum_stages.h"
 
+#include "core/engine/ins_leftovers.h"
 #include "core/engine/ins_stage_common.h"
 #include "core/files/FILE_fd.h"
 #include "core/files/FILE_ops.h"
@@ -132,12 +133,36 @@ static void read_for_checksum(ins_run& run, const std::string& path, ins_checksu
         INS_ERR_SET(data.err, code, path, INS_ERR_WRITER);
 }
 
+// The installation folder as the disk writer uses it: made full but never corrected, ending in "/".
+static std::string installation_root(const std::string& dest)
+{
+    std::string root = path_to_full_beneath(dest, std::string());
+    if (root.empty() || root.back() != '/')
+        root += '/';
+    return root;
+}
+
 ins_checksum_reader::ins_checksum_reader(ins_run& run, UTL_atomic_fifo<ins_checksum_req*>* in,
                                          UTL_atomic_fifo<ins_checksum_data*>* out)
     : UTL_fifo_processor(std::max(1, run.settings.checksum_readers), in, out, nullptr, "Checksum Reader",
                          run.settings.penalty_box_ms_per_second),
-      m_run(run)
+      m_run(run),
+      m_root(run.settings.dest_dir.empty() ? std::string() : installation_root(run.settings.dest_dir))
 {
+}
+
+void ins_checksum_reader::clear_folder_of(const std::string& full)
+{
+    if (m_root.empty() || full.size() <= m_root.size() || full.compare(0, m_root.size(), m_root) != 0)
+        return;
+    const size_t leaf = full.rfind('/') + 1;
+    const std::string folder = full.substr(m_root.size(), leaf - m_root.size());
+    {
+        UTL_lock_guard hold(m_cleared_lock);
+        if (!m_cleared.insert(folder).second)
+            return;
+    }
+    ins_remove_leftovers(m_root, folder);
 }
 
 ins_checksum_reader::~ins_checksum_reader()
@@ -156,7 +181,11 @@ float ins_checksum_reader::process(ins_checksum_req* const& request, ins_checksu
         if (version == nullptr)
             INS_ERR_SET(out->err, err_make(ERR_CAT_ERRNO, EINVAL), path, INS_ERR_WRITER);
         else
-            read_for_checksum(m_run, path_to_full_beneath(m_run.settings.dest_dir, version->path), *out);
+        {
+            const std::string full = path_to_full_beneath(m_run.settings.dest_dir, version->path);
+            clear_folder_of(full);
+            read_for_checksum(m_run, full, *out);
+        }
     }
     catch (...)
     {

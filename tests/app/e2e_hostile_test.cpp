@@ -194,8 +194,10 @@ TEST_F(E2eHostile, UpdateNeitherWritesNorDeletesThroughALinkedFolder)
     const e2e_run first = install();
     ASSERT_EQ(first.status, 0) << first.output;
 
-    // Someone replaced the installed folder by a link to a folder elsewhere with the same files.
+    // Someone replaced the installed folder by a link to a folder elsewhere with the same files, and a
+    // file there bears the name of a temporary of a run that has ended.
     test_put_file(m_outside, "keep.txt", "kept\n");
+    test_put_file(m_outside, ".keep.txt.tmp-" + std::to_string(e2e_ended_process_id()) + "-0", "not ours\n");
     m_outside_before = e2e_read_tree(m_outside);
     fs::remove_all(m_dest + "d");
     ASSERT_EQ(symlink(m_outside.c_str(), (m_dest + "d").c_str()), 0);
