@@ -1,5 +1,6 @@
 #include "core/engine/ins_checksum_stages.h"
 
+#include "core/engine/ins_leftovers.h"
 #include "core/engine/ins_stage_common.h"
 #include "core/files/FILE_fd.h"
 #include "core/files/FILE_ops.h"
@@ -47,15 +48,24 @@ static void give_back(ins_run& run, ins_bytes& buffer)
 static const size_t s_read_block_bytes = 128u << 10;
 
 // Hashes the regular file at `path` block by block into `data.sig` on the reading thread: a file of any
-// size never sits whole in memory. 0, or the error of the failing open or read.
-static err_code_t hash_as_read(const std::string& path, ins_checksum_data& data)
+// size never sits whole in memory. 0, or the error of the failing open or read. Opening never waits: what
+// replaced the file since the caller looked (a pipe, whose open would wait for a writer for ever, a
+// device) is opened without blocking and not read; `regular` then says so.
+static err_code_t hash_as_read(const std::string& path, ins_checksum_data& data, bool& regular)
 {
     thread_local std::unique_ptr<char[]> block;
     if (!block)
         block.reset(new char[s_read_block_bytes]);
-    const FILE_fd file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    regular = false;
+    const FILE_fd file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
         return FILE_errno_or_eio();
+    struct stat info;
+    if (fstat(file.get(), &info) != 0)
+        return FILE_errno_or_eio();
+    if (!S_ISREG(info.st_mode))
+        return 0;
+    regular = true;
     MD5Context context;
     MD5Init(&context);
     for (;;)
@@ -76,47 +86,83 @@ static err_code_t hash_as_read(const std::string& path, ins_checksum_data& data)
 
 // `path` is already corrected below the installation folder; when nothing is there the file is absent,
 // and no correction from the root may find it in a folder that differs from the installation in case. A
-// regular file is hashed as it is read; only a link's target text is handed on whole.
+// regular file is hashed as it is read; a link is read as its target text, the bytes that the disk writer
+// turned into the link. Anything else of the copy is never opened: a pipe would make the pass wait for a
+// writer for ever, a device may do anything on open. A pipe, socket or device holds no file of the release,
+// so it counts as absent, and the run that follows replaces it as it replaces a missing file; a folder is
+// the error EISDIR, as reading it would give.
 static void read_for_checksum(ins_run& run, const std::string& path, ins_checksum_data& data)
 {
     struct stat info;
     const bool found = lstat(path.c_str(), &info) == 0;
-    if (!found && (errno == ENOENT || errno == ENOTDIR))
+    const err_code_t looked = found ? 0 : FILE_errno_or_eio();
+    if (looked == err_make(ERR_CAT_ERRNO, ENOENT) || looked == err_make(ERR_CAT_ERRNO, ENOTDIR))
         return;
     if (data.exists_only != 0)
     {
         data.present = file_exists(path) ? 1 : 0;
         return;
     }
+    err_code_t code = looked;
     if (found && S_ISREG(info.st_mode))
     {
-        const err_code_t hashed = hash_as_read(path, data);
-        if (hashed == 0)
-            data.present = 1;
-        else if (hashed != s_no_such_file && hashed != s_invalid_argument)
-            INS_ERR_SET(data.err, hashed, path, INS_ERR_WRITER);
-        return;
+        bool regular = false;
+        code = hash_as_read(path, data, regular);
+        if (code == 0)
+        {
+            data.present = regular ? 1 : 0;
+            return;
+        }
     }
-    // A link is read as its target text, the bytes that the disk writer turned into the link.
-    bool is_link = false;
-    const err_code_t code = FILE_disk_to_memory_uncached(
-        path, [&run, &data](size_t length) { return reserve(run, data.data, length); }, is_link);
-    if (code == 0)
+    else if (found && S_ISLNK(info.st_mode))
     {
-        data.present = 1;
-        return;
+        code = FILE_link_to_memory(path,
+                                   [&run, &data](size_t length) { return reserve(run, data.data, length); });
+        if (code == 0)
+        {
+            data.present = 1;
+            return;
+        }
     }
+    else if (found && S_ISDIR(info.st_mode))
+        code = err_make(ERR_CAT_ERRNO, EISDIR);
+    else if (found)
+        return;
     give_back(run, data.data);
     if (code != s_no_such_file && code != s_invalid_argument)
         INS_ERR_SET(data.err, code, path, INS_ERR_WRITER);
+}
+
+// The installation folder as the disk writer uses it: made full but never corrected, ending in "/".
+static std::string installation_root(const std::string& dest)
+{
+    std::string root = path_to_full_beneath(dest, std::string());
+    if (root.empty() || root.back() != '/')
+        root += '/';
+    return root;
 }
 
 ins_checksum_reader::ins_checksum_reader(ins_run& run, UTL_atomic_fifo<ins_checksum_req*>* in,
                                          UTL_atomic_fifo<ins_checksum_data*>* out)
     : UTL_fifo_processor(std::max(1, run.settings.checksum_readers), in, out, nullptr, "Checksum Reader",
                          run.settings.penalty_box_ms_per_second),
-      m_run(run)
+      m_run(run),
+      m_root(run.settings.dest_dir.empty() ? std::string() : installation_root(run.settings.dest_dir))
 {
+}
+
+void ins_checksum_reader::clear_folder_of(const std::string& full)
+{
+    if (m_root.empty() || full.size() <= m_root.size() || full.compare(0, m_root.size(), m_root) != 0)
+        return;
+    const size_t leaf = full.rfind('/') + 1;
+    const std::string folder = full.substr(m_root.size(), leaf - m_root.size());
+    {
+        UTL_lock_guard hold(m_cleared_lock);
+        if (!m_cleared.insert(folder).second)
+            return;
+    }
+    ins_remove_leftovers(m_root, folder);
 }
 
 ins_checksum_reader::~ins_checksum_reader()
@@ -135,7 +181,11 @@ float ins_checksum_reader::process(ins_checksum_req* const& request, ins_checksu
         if (version == nullptr)
             INS_ERR_SET(out->err, err_make(ERR_CAT_ERRNO, EINVAL), path, INS_ERR_WRITER);
         else
-            read_for_checksum(m_run, path_to_full_beneath(m_run.settings.dest_dir, version->path), *out);
+        {
+            const std::string full = path_to_full_beneath(m_run.settings.dest_dir, version->path);
+            clear_folder_of(full);
+            read_for_checksum(m_run, full, *out);
+        }
     }
     catch (...)
     {

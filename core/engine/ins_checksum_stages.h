@@ -3,6 +3,10 @@
 #include "core/engine/ins_run.h"
 #include "core/installer/UTL_fifo_processor.h"
 #include "core/installer/ins_records.h"
+#include "core/types/UTL_mutex.h"
+
+#include <string>
+#include <unordered_set>
 
 // The two stages of a checksum run, which finds out which files of an installed copy already match the
 // release. Nothing is written to disk; the files are those of the run's installation folder (`dest_dir` of
@@ -18,10 +22,21 @@
 //   reader thread keeps), handing on only its MD5 text (`sig`); the bytes go from the page cache through a
 //   buffer that stays in the reading core's cache, so a file of any size never sits whole in memory and
 //   crosses memory once;
-// - otherwise (a link's target text, or what cannot be read as a regular file) the whole file. A missing
-//   file (0x40000002) or an invalid argument (0x40000016) counts as not present, without an error; any
-//   other failure becomes the data's error (kind 3, the path as subject), and the row is then left as it
-//   was.
+// - a symbolic link: its target text, handed on whole;
+// - a pipe, a socket or a device: nothing, never opened (a pipe's open would wait for a writer for ever):
+//   it counts as not present, so the run that follows replaces it as it replaces a missing file; a regular
+//   file is opened without blocking and its type checked again on the open descriptor, so one that is
+//   swapped for a pipe meanwhile counts the same;
+// - a folder: the error EISDIR.
+// A missing file (0x40000002) or an invalid argument (0x40000016) counts as not present, without an
+// error; any other failure becomes the data's error (kind 3, the path as subject), and the row is then
+// left as it was.
+//
+// Before the first file of each folder the reader reads in a pass, it removes from that folder what a
+// stopped run of the program left there (ins_remove_leftovers, ins_leftovers.h), so that a copy holds no
+// temporary of an interrupted install once the next run has checked it; each folder is listed once a
+// pass, by one reader, and only the folders of the rows the pass reads.
+//
 // The bytes handed on whole go into a buffer from the run's pool (`checksum_buffers`, core/engine/ins_run.h)
 // that the calculators refill with the buffers they are done with. Each buffer's capacity is counted
 // against the run's checksum budget before the file is read, waiting while the calculators are behind. A pass
@@ -50,7 +65,14 @@ protected:
     float process(ins_checksum_req* const& request, ins_checksum_data*& out) override;
 
 private:
+    // Removes the leftovers of the folder of `full` (a path below the installation folder), the first
+    // time that folder comes in the pass.
+    void clear_folder_of(const std::string& full);
+
     ins_run& m_run;
+    const std::string m_root; // the installation folder, full, ending in "/"
+    UTL_mutex m_cleared_lock;
+    std::unordered_set<std::string> m_cleared NIM_GUARDED_BY(m_cleared_lock); // folders, relative
 };
 
 class ins_checksum_calc final : public UTL_fifo_processor<ins_checksum_data*, ins_checksum_result*>

@@ -23,10 +23,27 @@ static std::string installation_base(const std::string& dest)
     return base;
 }
 
+static const char s_payload_stem[] = ".payload-";
+static const size_t s_payload_random = 6; // the X's of mkostemp's template
+
+bool ins_is_payload_file_name(const std::string& name)
+{
+    const size_t stem = sizeof(s_payload_stem) - 1;
+    if (name.size() != stem + s_payload_random || name.compare(0, stem, s_payload_stem) != 0)
+        return false;
+    for (size_t i = stem; i < name.size(); ++i)
+    {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
 // File systems without unnamed files: a named file in the folder, its name removed at once.
 static err_code_t open_named_then_unlinked(const std::string& folder, FILE_fd& out)
 {
-    std::string name = folder + ".payload-XXXXXX";
+    std::string name = folder + s_payload_stem + std::string(s_payload_random, 'X');
     out.reset(mkostemp(&name[0], O_CLOEXEC));
     if (out.get() < 0)
         return FILE_errno_or_eio();

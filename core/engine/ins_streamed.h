@@ -25,6 +25,11 @@
 // failing call (EINVAL for a run without an installation folder). Any thread; blocks on the disk.
 err_code_t ins_open_payload_file(const ins_run& run, FILE_fd& out);
 
+// True when `name` has the form of the named payload file that ins_open_payload_file makes where unnamed
+// files are refused (".payload-" and the six letters or digits of mkostemp). Such a name is removed the
+// moment it is made, so one still there is a leftover of a run that died in between. Any thread.
+bool ins_is_payload_file_name(const std::string& name);
+
 // One file that a decompressor worker unpacks straight to disk. Made, used and finished on that worker;
 // what it made travels on in the decoded entry (one_decoded_file::written). Destroyed unfinished, it
 // removes its temporary.

@@ -58,7 +58,9 @@ err_code_t FILE_write_all(int fd, const void* bytes, size_t length);
 //
 // The temporary's name is "." + the target's name (its first 200 bytes, so the name stays below the
 // file-name limit) + ".tmp-" + process id + "-" + a serial number of the process; it is created
-// exclusively, never through a link, and another name is tried while one is taken.
+// exclusively, never through a link, and another name is tried while one is taken. While it exists it is
+// known to FILE_remove_replacements_in_signal (below), so that a signal that ends the process takes it
+// along; the create calls fail with ECANCELED once that has begun.
 class FILE_replacement
 {
 public:
@@ -91,9 +93,29 @@ public:
 
 private:
     void make_temp_name();
+    // Enters the temporary in the table that FILE_remove_replacements_in_signal empties, and takes it out.
+    bool enter_temp();
+    void note_temp();
+    void forget_temp();
 
     int m_folder;
     std::string m_target;
     std::string m_temp; // empty while no temporary exists
     FILE_fd m_file;
+    int m_slot = -1; // the temporary's entry in the signal handler's table; -1 for none
 };
+
+// The process id in a temporary's name that FILE_replacement makes: true, with `pid`, when `name` has
+// exactly that form ("." + 1 to 200 bytes + ".tmp-" + a process id above 0 + "-" + a serial number, both
+// numbers in decimal without a leading zero and within their types); any other name, however alike, is
+// not one of ours. Any thread.
+bool FILE_replacement_temp_pid(const std::string& name, pid_t& pid);
+
+// For the handler of a signal that ends the process (SIGTERM, SIGINT, SIGHUP): removes the temporary of
+// every replacement under way, made and not yet committed or destroyed, so that a stopped run leaves
+// none beside its targets. Async-signal-safe: no lock, no allocation, only atomic operations and
+// unlinkat. The process is expected to end right after: from then on a new temporary is removed as soon
+// as it is made and its create call fails with ECANCELED. One made by a thread that the process's end
+// stops before it can look, or one beyond 256 at once or with a name (path) of 1024 bytes or more, may
+// stay; the install engine removes those of an installed copy at its next run.
+void FILE_remove_replacements_in_signal();

@@ -235,6 +235,11 @@ err_code_t FILE_disk_to_memory_uncached(const std::string& path, const FILE_rese
     return result != 0 ? result : closed;
 }
 
+err_code_t FILE_link_to_memory(const std::string& path, const FILE_reserve_fn& reserve)
+{
+    return read_link_to_memory(absolute_path(path), reserve);
+}
+
 // Copies everything from `in` to `out` through one buffer.
 static err_code_t copy_bytes(int in, int out)
 {

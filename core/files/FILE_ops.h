@@ -62,6 +62,12 @@ using FILE_reserve_fn = std::function<char*(size_t length)>;
 err_code_t FILE_disk_to_memory_uncached(const std::string& path, const FILE_reserve_fn& reserve,
                                         bool& is_link);
 
+// The stored text of the symbolic link at `path` (never followed; the path is made absolute but not
+// corrected for letter case), at most 499 bytes as FILE_disk_to_memory_uncached gives it, into memory from
+// `reserve`. Nothing is opened, so whatever is at the path, a pipe or a device included, cannot make it
+// wait. 0, EINVAL (0x40000016) when the path is not a link, or the failing call's code.
+err_code_t FILE_link_to_memory(const std::string& path, const FILE_reserve_fn& reserve);
+
 // An empty path gives 0x40000002 without touching the disk. A path ending in "/" removes that empty
 // folder; any other path removes the file or link.
 err_code_t delete_file(const std::string& path);

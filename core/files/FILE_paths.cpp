@@ -1,6 +1,7 @@
 #include "core/files/FILE_paths.h"
 
 #include "core/files/FILE_app_path.h"
+#include "core/files/FILE_fd.h"
 #include "core/types/UTL_mutex.h"
 #include "core/types/hl_constants.h"
 #include "core/types/hl_globals.h"
@@ -124,6 +125,7 @@ static const int s_end_signals[] = {SIGTERM, SIGINT, SIGHUP};
 static void remove_temp_dir_and_end(int signal_number)
 {
     const int saved_errno = errno;
+    FILE_remove_replacements_in_signal();
     remove_os_temp_dir_in_signal();
     errno = saved_errno;
     signal(signal_number, SIG_DFL);

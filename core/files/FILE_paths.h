@@ -43,7 +43,8 @@ void remove_os_temp_dir();
 // following no link. Does nothing when no folder was made. The process is expected to end right after.
 void remove_os_temp_dir_in_signal();
 
-// Installs handlers for SIGTERM, SIGINT and SIGHUP that remove the private temporary folder
+// Installs handlers for SIGTERM, SIGINT and SIGHUP that remove the temporaries of the files being replaced
+// (FILE_remove_replacements_in_signal, core/files/FILE_fd.h) and the private temporary folder
 // (remove_os_temp_dir_in_signal) and then end the process by the same signal. A signal that the process
 // was started with ignored (as under nohup) stays ignored. For programs without the shell's fatal-signal
 // handlers (core/ui/hl_init.h), which do the same; main thread, at start.

@@ -8,6 +8,7 @@
 #include "core/OGL/OGL_draw_context.h"
 #include "core/OGL/OGL_sub_vbo.h"
 #include "core/TEX/tman.h"
+#include "core/files/FILE_fd.h"
 #include "core/files/FILE_paths.h"
 #include "core/files/FILE_translation.h"
 #include "core/files/UTL_cmdline.h"
@@ -82,13 +83,17 @@ static const int s_fatal_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, 
 
 // The log's text is all a user can send about a crash. Writing it from the handler is a last act before
 // the process dies; it never waits for the log's lock, which the interrupted code may hold. A request to
-// end (not a crash, whose files may help to explain it) also takes the private temporary folder along,
-// since no shutdown will run.
+// end (not a crash, whose files may help to explain it) also takes along the temporaries of the files
+// being replaced (an installed copy's among them) and the private temporary folder, since no shutdown
+// will run.
 static void flush_log_and_die(int signal_number)
 {
     nimbrel_log_flush_if_free();
     if (signal_number == SIGTERM || signal_number == SIGINT || signal_number == SIGHUP)
+    {
+        FILE_remove_replacements_in_signal();
         remove_os_temp_dir_in_signal();
+    }
     signal(signal_number, SIG_DFL);
     raise(signal_number);
 }

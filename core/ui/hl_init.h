@@ -27,7 +27,8 @@ void IBM_turnoff();
 
 // Flushes the log (nimbrel_log_flush_if_free) when the program dies of a fatal signal (SIGSEGV,
 // SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTERM, SIGINT, SIGHUP) and, for SIGTERM, SIGINT and SIGHUP, removes
-// the private temporary folder (remove_os_temp_dir_in_signal, core/files/FILE_paths.h), then lets the
+// the temporaries of the files being replaced (FILE_remove_replacements_in_signal, core/files/FILE_fd.h)
+// and the private temporary folder (remove_os_temp_dir_in_signal, core/files/FILE_paths.h), then lets the
 // signal end the program as it would have. Called by start-up once the log is open; main thread.
 void MACIBM_flush_log_on_fatal_signals();
 

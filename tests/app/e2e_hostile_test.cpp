@@ -2,6 +2,8 @@
 // nimbrel-engine against hostile releases: manifest paths that leave the installation folder, payload
 // links that point outside it, and an installation folder whose subfolder was replaced by a link to
 // elsewhere. Whatever the run answers, nothing outside the installation folder is written or deleted.
+// And against a copy that holds a pipe, a socket or a device where a release file belongs: the checksum
+// and the update end in bounded time, and the update puts the file in its place.
 #include "tests/app/e2e_fixture.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/test_archive.h"
@@ -11,8 +13,14 @@
 #include "core/files/UTL_md5.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -186,8 +194,10 @@ TEST_F(E2eHostile, UpdateNeitherWritesNorDeletesThroughALinkedFolder)
     const e2e_run first = install();
     ASSERT_EQ(first.status, 0) << first.output;
 
-    // Someone replaced the installed folder by a link to a folder elsewhere with the same files.
+    // Someone replaced the installed folder by a link to a folder elsewhere with the same files, and a
+    // file there bears the name of a temporary of a run that has ended.
     test_put_file(m_outside, "keep.txt", "kept\n");
+    test_put_file(m_outside, ".keep.txt.tmp-" + std::to_string(e2e_ended_process_id()) + "-0", "not ours\n");
     m_outside_before = e2e_read_tree(m_outside);
     fs::remove_all(m_dest + "d");
     ASSERT_EQ(symlink(m_outside.c_str(), (m_dest + "d").c_str()), 0);
@@ -209,5 +219,87 @@ TEST_F(E2eHostile, UpdateNeitherWritesNorDeletesThroughALinkedFolder)
         EXPECT_EQ(test_read_file(m_dest + "d/added.txt"), "new\n") << run.output;
     }
 }
+
+// ---- What is not a file where a release file belongs ------------------------------------------------
+
+// Makes an entry that is neither a file nor a link at `path`; false when this system refuses it.
+struct special_case
+{
+    const char* name;
+    bool (*make)(const std::string& path);
+};
+
+void PrintTo(const special_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+bool make_pipe(const std::string& path)
+{
+    return mkfifo(path.c_str(), 0644) == 0;
+}
+
+// A socket's address has room for about 100 bytes of path: it is bound by its name inside its folder.
+bool make_socket(const std::string& path)
+{
+    const std::string folder = fs::path(path).parent_path().string();
+    const std::string name = fs::path(path).filename().string();
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || name.size() >= sizeof(address.sun_path))
+        return false;
+    memcpy(address.sun_path, name.c_str(), name.size() + 1);
+    const std::string was = fs::current_path().string();
+    const bool bound = chdir(folder.c_str()) == 0 &&
+                       bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    EXPECT_EQ(chdir(was.c_str()), 0);
+    close(fd); // the name stays, as a socket nobody listens on
+    return bound;
+}
+
+// A character device of the kind of /dev/zero; making one needs the privilege to.
+bool make_device(const std::string& path)
+{
+    return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+}
+
+class E2eHostileEntry : public E2eHostile, public testing::WithParamInterface<special_case>
+{
+};
+
+TEST_P(E2eHostileEntry, IsNeverOpenedAndTheUpdateReplacesIt)
+{
+    test_put_file(m_tree, "Resources/text/a.txt", "first\n");
+    test_put_file(m_tree, "Resources/text/b.txt", "second\n");
+    ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(m_server->port())}));
+    ASSERT_EQ(install().status, 0);
+    const std::string path = m_dest + "Resources/text/a.txt";
+    ASSERT_TRUE(fs::remove(path));
+    if (!GetParam().make(path))
+        GTEST_SKIP() << "this system cannot make a " << GetParam().name << ": " << strerror(errno);
+
+    // A pass that opened it could wait for ever: each run gets 30 s, far more than it needs.
+    const e2e_engine_env env{m_home, 022, std::string()};
+    const e2e_run checked = e2e_engine(
+        {"checksum", "--manifest=" + m_web + "demo-1/directory.txt.zip", "--dest=" + m_dest}, env, 30);
+    ASSERT_EQ(checked.status, 0) << checked.output;
+    EXPECT_NE(checked.output.find("missing Resources/text/a.txt\n"), std::string::npos) << checked.output;
+    EXPECT_NE(checked.output.find("ok Resources/text/b.txt\n"), std::string::npos) << checked.output;
+
+    const e2e_run update = e2e_engine(
+        {"update", "--lookup=" + host(m_server->port()), "--dest=" + m_dest, "--release=demo"}, env, 30);
+    ASSERT_EQ(update.status, 0) << update.output;
+    EXPECT_EQ(e2e_result_line(update.output), "Result: complete");
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    ASSERT_TRUE(S_ISREG(st.st_mode)) << "still not a file, mode " << std::oct << st.st_mode;
+    e2e_expect_same_tree(m_tree, m_dest, 022);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, E2eHostileEntry,
+                         testing::Values(special_case{"Pipe", make_pipe}, special_case{"Socket", make_socket},
+                                         special_case{"Device", make_device}),
+                         [](const testing::TestParamInfo<special_case>& p) { return p.param.name; });
 
 } // namespace

@@ -1,7 +1,9 @@
 // labels: net tsan
 // nimbrel-engine killed (SIGKILL) while it downloads a payload that the fault server sends one byte at a
 // time, or while it unpacks a large file straight to disk: no final path holds a truncated file, and the
-// next update completes the copy, fetching only the payloads of the files that are missing.
+// next update completes the copy, fetching only the payloads of the files that are missing. Stopped
+// there by a request to end, it takes its temporary files along; killed, it leaves them, and the next
+// run removes them (its own temporaries only, never a user's file of a like name).
 #include "tests/app/e2e_fixture.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -235,5 +238,121 @@ TEST_F(E2eInterrupt, KilledWhileALargeFileIsUnpackedLeavesNothingAtItsPath)
     EXPECT_EQ(e2e_result_line(update.output), "Result: complete");
     e2e_expect_same_tree(m_tree, dest, 022);
 }
+
+// ---- What a stopped install leaves in the copy -----------------------------------------------------
+
+// Every entry below `root` (ending in "/") that holds ".tmp-<pid>-" in its name: the temporaries of
+// that process.
+std::vector<std::string> temporaries_of_process(const std::string& root, pid_t pid)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    const std::string mark = ".tmp-" + std::to_string(pid) + "-";
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().find(mark) != std::string::npos)
+            found.push_back(it->path().string().substr(root.size()));
+    return found;
+}
+
+struct stop_case
+{
+    const char* name;
+    int signal_number;
+    const char* next; // the command of the next run: "update" or "checksum"
+};
+
+void PrintTo(const stop_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class E2eStopped : public E2eInterrupt, public testing::WithParamInterface<stop_case>
+{
+};
+
+TEST_P(E2eStopped, NoTemporaryOutlivesTheNextRunAndAUsersFileIsKept)
+{
+    const stop_case& c = GetParam();
+    test_put_file(m_tree, "Resources/data/huge.txt", e2e_text_bytes(32u << 20, 7));
+    NginxServer server(m_web);
+    ASSERT_TRUE(server.start()) << server.error();
+    ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(server.port())}));
+    const std::string threshold = "--stream_bytes=65536";
+
+    const test_temp_dir stopped("stopped");
+    std::string dest;
+    pid_t pid = -1;
+    bool caught = false;
+    for (int attempt = 0; attempt < 5 && !caught; ++attempt)
+    {
+        dest = stopped + "copy" + std::to_string(attempt) + "/";
+        caught =
+            stop_while_streaming({"install", "--lookup=" + host(server.port()), "--dest=" + dest, threshold},
+                                 m_home, dest, stopped + "output.txt", pid);
+    }
+    ASSERT_TRUE(caught) << "the large file was never caught while it was being written";
+    ASSERT_EQ(kill(pid, c.signal_number), 0);
+    kill(pid, SIGCONT); // a stopped process takes the signal once it goes on
+    EXPECT_EQ(e2e_wait_engine(pid, 10), -1);
+    if (c.signal_number == SIGKILL)
+        ASSERT_FALSE(temporaries_of_process(dest, pid).empty()) << "a killed process cannot clean up";
+    else
+        EXPECT_EQ(temporaries_of_process(dest, pid), std::vector<std::string>{}) << "left on the way out";
+
+    // Leftovers of another run that was killed, and a user's files that only look like them.
+    const pid_t ended = e2e_ended_process_id();
+    ASSERT_GT(ended, 0);
+    const std::string dead = std::to_string(ended);
+    const std::vector<std::string> leftovers = {
+        ".README.txt.tmp-" + dead + "-3", "Resources/text/.0.txt.tmp-" + dead + "-4", ".payload-Ab3dE9"};
+    test_put_file(dest, leftovers[0], "half a readme");
+    // A link is made under a temporary name too.
+    ASSERT_EQ(symlink("0.txt", (dest + leftovers[1]).c_str()), 0);
+    test_put_file(dest, leftovers[2], "a payload's bytes");
+    const std::vector<std::string> users = {
+        "Resources/data/.huge.txt.tmp-backup",
+        "Resources/data/huge.txt.tmp-" + dead + "-0",
+        "Resources/data/.huge.txt.tmp-" + dead + "-0.bak",
+        "Resources/data/.huge.txt.tmp-" + dead,
+        "Resources/data/.huge.txt.tmp-0" + dead + "-0",
+        "Resources/data/.huge.txt.tmp-" + std::to_string(getpid()) + "-0", // a process that still runs
+        "Resources/data/.old.tmp-" + dead + "-1/kept.txt",                 // in a folder of that name
+        ".payload-Ab3dE",
+        "Resources/text/.payload-Ab3dE9", // the payload's name is made in the installation folder only
+    };
+    for (const std::string& rel : users)
+        test_put_file(dest, rel, "the user's " + rel);
+
+    const bool update = std::string(c.next) == "update";
+    const e2e_run next = engine(
+        update ? std::vector<std::string>{"update", "--lookup=" + host(server.port()), "--dest=" + dest,
+                                          "--release=demo", threshold}
+               : std::vector<std::string>{"checksum", "--manifest=" + m_web + "demo-1/directory.txt.zip",
+                                          "--dest=" + dest});
+    ASSERT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(temporaries_of_process(dest, pid), std::vector<std::string>{});
+    for (const std::string& rel : leftovers)
+    {
+        struct stat st;
+        EXPECT_NE(lstat((dest + rel).c_str(), &st), 0) << rel << " was left";
+    }
+    for (const std::string& rel : users)
+    {
+        EXPECT_EQ(test_read_file(dest + rel), "the user's " + rel) << rel;
+        fs::remove(dest + rel);
+    }
+    if (!update)
+        return;
+    EXPECT_EQ(e2e_result_line(next.output), "Result: complete");
+    fs::remove(dest + "Resources/data/.old.tmp-" + dead + "-1");
+    e2e_expect_same_tree(m_tree, dest, 022);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, E2eStopped,
+                         testing::Values(stop_case{"TermThenUpdate", SIGTERM, "update"},
+                                         stop_case{"IntThenChecksum", SIGINT, "checksum"},
+                                         stop_case{"KillThenUpdate", SIGKILL, "update"},
+                                         stop_case{"KillThenChecksum", SIGKILL, "checksum"}),
+                         [](const testing::TestParamInfo<stop_case>& p) { return p.param.name; });
 
 } // namespace

@@ -8,9 +8,13 @@
 #include "tests/engine/stage_test_support.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -80,17 +84,6 @@ struct checksum_pipeline
     ins_checksum_reader reader{pass, &in, &middle};
     ins_checksum_calc calc{pass, &middle, &out};
 };
-
-// Opens the named pipe at `path` for writing without waiting, and closes it again: true only when a
-// reader has the pipe open or is waiting in open() for a writer, which then lets that reader go on.
-bool writer_meets_reader(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    close(fd);
-    return true;
-}
 
 // Lets a reader waiting in open() on the named pipe at `path` go on; does nothing when none waits.
 void release_pipe(const std::string& path)
@@ -314,16 +307,16 @@ TEST_F(checksum, FilesOfEverySizeShareRecycledBuffers)
 
 TEST_F(checksum, ReadersReadSeveralFilesAtOnceAndEachRowGetsItsOwnAnswer)
 {
-    // A reader that reaches a named pipe waits in open() until a writer comes. The last of four pipes
-    // finds a reader waiting only while four reads are under way at once; one reader, stuck at the
-    // first pipe, would never reach it. A pipe cannot be read whole (its length is unknown), so each
-    // gives its row an error and leaves the row as it was, while the files around the pipes, read by
-    // the other readers in between, get their own answers whatever order they finish in.
+    // A reader that reaches a link waits for room in the checksum budget before it takes the link's text,
+    // and the test holds the whole budget: every reader that reaches one of the four links stays there.
+    // The file and the absent file in front of the last link are answered only while four reads are under
+    // way at once; three readers, stuck at the first three links, would never reach them. Once the budget
+    // is given back, the links and the files behind them, read by the readers in between, get their own
+    // answers whatever order they finish in.
     const int readers = 4;
     std::vector<ins_checksum_req> requests;
-    std::vector<std::string> pipes;
-    std::set<int32_t> pipe_rows;
-    std::map<int32_t, std::string> expected; // sig_have by row, for the files
+    std::set<int32_t> link_rows;
+    std::map<int32_t, std::string> expected; // sig_have by row
     for (int i = 0; i < readers; ++i)
     {
         const std::string file = "file" + std::to_string(i) + ".txt";
@@ -337,15 +330,15 @@ TEST_F(checksum, ReadersReadSeveralFilesAtOnceAndEachRowGetsItsOwnAnswer)
         expected[absent_row] = MD5_SIG_NONE;
         requests.push_back({absent_row, 0});
 
-        const std::string pipe = "pipe" + std::to_string(i);
-        const int32_t pipe_row = add_row(pipe, INS_PAYLOAD_ZIP, "release bytes");
-        ASSERT_EQ(mkfifo((dest + pipe).c_str(), 0600), 0);
-        ins_row_set_state(pipe_row, "before", 1);
-        pipes.push_back(dest + pipe);
-        pipe_rows.insert(pipe_row);
-        requests.push_back({pipe_row, 0});
+        const std::string link = "link" + std::to_string(i);
+        const int32_t link_row = add_row(link, INS_PAYLOAD_ZIP, i % 2 == 0 ? file : "another target");
+        ASSERT_EQ(symlink(file.c_str(), (dest + link).c_str()), 0);
+        expected[link_row] = md5_it(file);
+        link_rows.insert(link_row);
+        requests.push_back({link_row, 0});
     }
-    for (int i = 0; i < 20; ++i) // behind the pipes: read once the readers go on
+    const int32_t before_last_link[] = {requests[requests.size() - 3].row, requests[requests.size() - 2].row};
+    for (int i = 0; i < 20; ++i) // behind the links: read once the readers go on
     {
         const std::string file = "after" + std::to_string(i) + ".txt";
         const std::string contents = sample_text(500 * static_cast<size_t>(i), 'k');
@@ -357,24 +350,35 @@ TEST_F(checksum, ReadersReadSeveralFilesAtOnceAndEachRowGetsItsOwnAnswer)
     ASSERT_LE(requests.size(), 128u); // every request fits the queue at once
 
     checksum_pipeline stages(dest, readers, INS_CHECKSUM_BUDGET);
+    stages.pass.checksum_budget.acquire(INS_CHECKSUM_BUDGET, nullptr);
     for (const ins_checksum_req& request : requests)
         ASSERT_TRUE(stages.in.write(new ins_checksum_req(request), 0));
-    EXPECT_TRUE(test_eventually([&pipes] { return writer_meets_reader(pipes.back()); }))
-        << "the last pipe never had a reader: fewer than " << readers << " reads at once";
-
     std::map<int32_t, ins_err> results;
+    const auto take_results = [&]
+    {
+        ins_checksum_result* result = nullptr;
+        while (stages.out.read(result, 0))
+        {
+            EXPECT_EQ(results.count(result->row), 0u) << "a second result for row " << result->row;
+            results[result->row] = result->err;
+            delete result;
+        }
+    };
+    EXPECT_TRUE(test_eventually(
+        [&]
+        {
+            take_results();
+            return results.count(before_last_link[0]) != 0 && results.count(before_last_link[1]) != 0;
+        }))
+        << "the files in front of the last link were never read: fewer than " << readers << " reads at once";
+    for (const int32_t row : link_rows)
+        EXPECT_EQ(results.count(row), 0u) << "a link was read while the budget was full";
+
+    stages.pass.checksum_budget.release(INS_CHECKSUM_BUDGET);
     test_eventually(
         [&]
         {
-            for (const std::string& pipe : pipes)
-                release_pipe(pipe);
-            ins_checksum_result* result = nullptr;
-            while (stages.out.read(result, 0))
-            {
-                EXPECT_EQ(results.count(result->row), 0u) << "a second result for row " << result->row;
-                results[result->row] = result->err;
-                delete result;
-            }
+            take_results();
             return results.size() == requests.size();
         });
     ASSERT_EQ(results.size(), requests.size());
@@ -383,22 +387,81 @@ TEST_F(checksum, ReadersReadSeveralFilesAtOnceAndEachRowGetsItsOwnAnswer)
     for (const ins_checksum_req& request : requests)
     {
         const std::string& path = sim_info.files[request.row].row().path;
-        const ins_err& err = results.at(request.row);
         const stored_state state = stored_state_of(request.row);
-        if (pipe_rows.count(request.row) != 0)
-        {
-            EXPECT_EQ(err.code, err_make(ERR_CAT_ERRNO, ESPIPE)) << path;
-            EXPECT_EQ(err.kind, INS_ERR_WRITER) << path;
-            EXPECT_EQ(err.subject, dest + path);
-            EXPECT_EQ(state.sig_have, "before") << path;
-            EXPECT_EQ(state.installed, 1) << path;
-            continue;
-        }
-        EXPECT_EQ(err.code, 0) << path;
+        EXPECT_EQ(results.at(request.row).code, 0) << path;
         EXPECT_EQ(state.sig_have, expected.at(request.row)) << path;
         EXPECT_EQ(state.installed, state.sig_have == sim_info.files[request.row].row().sig_want ? 1 : 0)
             << path;
     }
+}
+
+// A pipe, a socket or a device where a release file belongs is never opened (a pipe's open would wait for
+// a writer for ever, and a whole pass with it): its row counts as absent, without an error, so that the
+// next run replaces it. A folder there stays an error that leaves its row as it was.
+TEST_F(checksum, APipeASocketOrADeviceIsNeverOpenedAndCountsAsAbsent)
+{
+    const std::string pipe = dest + "pipe.txt";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int socket_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = dest + "socket.txt";
+    ASSERT_LT(socket_path.size(), sizeof(address.sun_path));
+    memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    ASSERT_EQ(bind(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    close(socket_fd);
+    // A device needs the privilege to make one; without it the case is left out.
+    const bool device = mknod((dest + "device.txt").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+    ASSERT_EQ(mkdir((dest + "folder.txt").c_str(), 0755), 0);
+    ASSERT_TRUE(test_write_file(dest + "file.txt", "release bytes"));
+
+    std::vector<ins_checksum_req> requests;
+    for (const char* name : {"pipe.txt", "socket.txt", "device.txt", "folder.txt", "file.txt"})
+    {
+        if (std::string(name) == "device.txt" && !device)
+            continue;
+        const int32_t row = add_row(name, INS_PAYLOAD_ZIP, "release bytes");
+        ins_row_set_state(row, "before", 1);
+        requests.push_back({row, 0});
+    }
+    checksum_pipeline stages(dest, 2, INS_CHECKSUM_BUDGET);
+    for (const ins_checksum_req& request : requests)
+        ASSERT_TRUE(stages.in.write(new ins_checksum_req(request), 0));
+    std::map<int32_t, ins_err> results;
+    const bool ended = test_eventually(
+        [&]
+        {
+            ins_checksum_result* result = nullptr;
+            while (stages.out.read(result, 0))
+            {
+                results[result->row] = result->err;
+                delete result;
+            }
+            return results.size() == requests.size();
+        });
+    release_pipe(pipe); // a reader that opened the pipe goes on, so that the stages can end
+    ASSERT_TRUE(ended) << "a reader waits on the pipe";
+
+    for (const ins_checksum_req& request : requests)
+    {
+        const std::string& path = sim_info.files[request.row].row().path;
+        const ins_err& err = results.at(request.row);
+        const stored_state state = stored_state_of(request.row);
+        if (path == "folder.txt")
+        {
+            EXPECT_EQ(err.code, err_make(ERR_CAT_ERRNO, EISDIR));
+            EXPECT_EQ(err.subject, dest + path);
+            EXPECT_EQ(state.sig_have, "before");
+            continue;
+        }
+        EXPECT_EQ(err.code, 0) << path;
+        const bool file = path == "file.txt";
+        EXPECT_EQ(state.sig_have, file ? md5_it("release bytes") : std::string(MD5_SIG_NONE)) << path;
+        EXPECT_EQ(state.installed, file ? 1 : 0) << path;
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "nothing is written by a checksum pass";
 }
 
 TEST_F(checksum, SeveralReadersHandOnSignaturesAndCountOnlyLinkTextsAgainstTheBudget)
@@ -458,7 +521,8 @@ TEST_F(checksum, SeveralReadersHandOnSignaturesAndCountOnlyLinkTextsAgainstTheBu
         EXPECT_EQ(one->present, 1) << row.path;
         // A file comes as its signature alone, a link as its target text alone.
         EXPECT_NE(one->sig.empty(), one->data.empty()) << row.path;
-        EXPECT_EQ(one->sig.empty() ? ins_md5_text(one->data.data(), one->data.size()) : one->sig, row.sig_want)
+        EXPECT_EQ(one->sig.empty() ? ins_md5_text(one->data.data(), one->data.size()) : one->sig,
+                  row.sig_want)
             << row.path;
         pass.checksum_budget.release(one->data.capacity());
     }

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -336,4 +337,74 @@ TEST(FileReplacement, ALongNameStillGetsATemporaryAndAMissingFolderMakesNone)
     EXPECT_EQ(nowhere.fd(), -1);
     EXPECT_EQ(nowhere.commit(0), errno_code(EINVAL)) << "nothing to commit never reads as success";
     EXPECT_EQ(all_names(folder), std::vector<std::string>{name});
+}
+
+// ---- What a stopped process leaves --------------------------------------------------------------------
+
+// Every temporary the replacement makes, a long name's included, is known by its form and gives this
+// process's id; a name that only looks like one never does, so that no user's file is taken for a
+// leftover.
+TEST(FileReplacementName, TheTemporariesMadeAreKnownAndLookalikesAreNot)
+{
+    const test_temp_dir folder_folder{"replace_temp_names"};
+    const std::string folder = folder_folder;
+    for (const std::string& target : {std::string("a"), std::string("file-7.tmp-3-4"), std::string(255, 'n')})
+    {
+        SCOPED_TRACE(target.substr(0, 20));
+        FILE_replacement replacement(AT_FDCWD, folder + target);
+        ASSERT_EQ(replacement.create_file(0600), 0);
+        const std::vector<std::string> names = all_names(folder);
+        ASSERT_EQ(names.size(), 1u);
+        pid_t pid = 0;
+        EXPECT_TRUE(FILE_replacement_temp_pid(names[0], pid)) << names[0];
+        EXPECT_EQ(pid, getpid());
+    }
+    EXPECT_EQ(all_names(folder), std::vector<std::string>{});
+
+    const std::string stem_too_long = "." + std::string(201, 'n') + ".tmp-12-0";
+    const char* const lookalikes[] = {
+        ".a.tmp-12",           "a.tmp-12-0",    ".a.tmp-12-0.bak", ".a.tmp-backup",
+        ".a.tmp-012-0",        ".a.tmp-12-00",  ".a.tmp-0-1",      ".a.tmp--1-0",
+        ".a.tmp-12-",          ".a.tmp--0",     "..tmp-12-0",      ".a.tmp-12-4294967296",
+        ".a.tmp-2147483648-0", ".a.tmp-12-0x1", ".a.TMP-12-0",     "",
+    };
+    for (const std::string name : lookalikes)
+    {
+        pid_t pid = 0;
+        EXPECT_FALSE(FILE_replacement_temp_pid(name, pid)) << name;
+    }
+    pid_t pid = 0;
+    EXPECT_FALSE(FILE_replacement_temp_pid(stem_too_long, pid));
+    EXPECT_TRUE(FILE_replacement_temp_pid("." + std::string(200, 'n') + ".tmp-12-4294967295", pid));
+    EXPECT_EQ(pid, 12);
+}
+
+// A request to end reaches the process while it replaces files: the handler's call removes every
+// temporary under way, a file's and a link's, and nothing else; a temporary made after it is removed at
+// once. Run in a child, which the call leaves fit only to end.
+TEST(FileReplacementSignal, RemovesTheTemporariesUnderWayAndNothingElse)
+{
+    const test_temp_dir folder_folder{"replace_signal"};
+    const std::string folder = folder_folder;
+    ASSERT_TRUE(test_write_file(folder + "kept", "old"));
+    ASSERT_TRUE(test_write_file(folder + ".user.tmp-1-0", "a user's"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        const FILE_fd folder_fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FILE_replacement file(folder_fd.get(), "file");
+        FILE_replacement link(AT_FDCWD, folder + "link");
+        FILE_replacement done(folder_fd.get(), "done");
+        bool made = file.create_file(0600) == 0 && link.create_link("kept") == 0 &&
+                    done.create_file(0600) == 0 && done.commit(0) == 0 && all_names(folder).size() == 5;
+        FILE_remove_replacements_in_signal();
+        FILE_replacement late(folder_fd.get(), "late");
+        made = made && late.create_file(0600) == errno_code(ECANCELED) && late.fd() == -1;
+        _exit(made ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(all_names(folder), (std::vector<std::string>{".user.tmp-1-0", "done", "kept"}));
 }
