@@ -20,6 +20,14 @@ static bool is_break(unsigned char c)
     return c == k_lf || c == k_cr;
 }
 
+// Whether a line may end right after the character `cp`, which `next` (before `end`) follows, where a blank
+// is no break: after a "/" that runs on into a name, so that a path breaks between its folders (a folder's
+// name holds together when its blanks are no-break spaces).
+static bool breaks_after(uint32_t cp, const unsigned char* next, const unsigned char* end)
+{
+    return cp == k_slash && next < end && *next != k_space && *next != k_slash && !is_break(*next);
+}
+
 // The position after the line break at `p`: CR LF is one break.
 static const unsigned char* after_break(const unsigned char* p, const unsigned char* end)
 {
@@ -51,9 +59,7 @@ OGL_text_line OGL_font::break_line(const unsigned char* line, const unsigned cha
             break;
         t += a;
         q = after;
-        // A line may also end after a "/" that runs on into a name, so that a path breaks between its
-        // folders; a folder's name holds together when its blanks are no-break spaces.
-        if (cp == k_slash && q < end && *q != k_space && *q != k_slash && !is_break(*q))
+        if (breaks_after(cp, q, end))
             p = q, u = t;
     }
     out.begin = line;
@@ -231,7 +237,7 @@ static const unsigned char* wrap_walk(OGL_font* font, const unsigned char* start
             return p;
         sum += a;
         p = after;
-        if (cp == k_slash && p < end && *p != k_space && *p != k_slash && !is_break(*p))
+        if (breaks_after(cp, p, end))
             *resume = p;
     }
     return nullptr;

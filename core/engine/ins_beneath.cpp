@@ -63,6 +63,16 @@ static err_code_t resolve_beneath(const std::string& root, const std::string& re
     return 0;
 }
 
+std::string beneath_root_full(const std::string& root)
+{
+    if (root.empty())
+        return std::string();
+    std::string full = path_to_full_beneath(root, std::string());
+    if (full.empty() || full.back() != '/')
+        full += '/';
+    return full;
+}
+
 // True when entry `name` of `parent` is a symbolic link (the system reports a link opened as a folder
 // without following it as "not a folder"; the installer says what it really is).
 static bool is_link(int parent, const std::string& name)

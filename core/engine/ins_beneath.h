@@ -69,6 +69,10 @@ bool beneath_split(const std::string& relative, beneath_path& out);
 err_code_t beneath_walk(const std::string& root_full, const beneath_path& path, size_t count, bool create,
                         FILE_fd& folder);
 
+// The installation folder `root` as the walk and the disk writer use it: made full but never corrected for
+// letter case, ending in "/"; empty when `root` is. Stateless; any thread.
+std::string beneath_root_full(const std::string& root);
+
 // How one step of the walk treats a missing folder: `no` fails with ENOENT, `yes` makes it (mode 0755 less
 // the umask), `missing` makes it as well but tries that first, for a caller that knows the folder is not
 // there yet (one system call fewer); the results are the same either way.

@@ -1,5 +1,6 @@
 #include "core/engine/ins_checksum_stages.h"
 
+#include "core/engine/ins_beneath.h"
 #include "core/engine/ins_leftovers.h"
 #include "core/engine/ins_stage_common.h"
 #include "core/files/FILE_fd.h"
@@ -133,21 +134,11 @@ static void read_for_checksum(ins_run& run, const std::string& path, ins_checksu
         INS_ERR_SET(data.err, code, path, INS_ERR_WRITER);
 }
 
-// The installation folder as the disk writer uses it: made full but never corrected, ending in "/".
-static std::string installation_root(const std::string& dest)
-{
-    std::string root = path_to_full_beneath(dest, std::string());
-    if (root.empty() || root.back() != '/')
-        root += '/';
-    return root;
-}
-
 ins_checksum_reader::ins_checksum_reader(ins_run& run, UTL_atomic_fifo<ins_checksum_req*>* in,
                                          UTL_atomic_fifo<ins_checksum_data*>* out)
     : UTL_fifo_processor(std::max(1, run.settings.checksum_readers), in, out, nullptr, "Checksum Reader",
                          run.settings.penalty_box_ms_per_second),
-      m_run(run),
-      m_root(run.settings.dest_dir.empty() ? std::string() : installation_root(run.settings.dest_dir))
+      m_run(run), m_root(beneath_root_full(run.settings.dest_dir))
 {
 }
 

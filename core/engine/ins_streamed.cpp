@@ -14,15 +14,6 @@
 #include <cstdlib>
 #include <ctime>
 
-// The installation folder as the disk writer uses it: made full but never corrected, ending in "/".
-static std::string installation_base(const std::string& dest)
-{
-    std::string base = path_to_full_beneath(dest, std::string());
-    if (base.empty() || base.back() != '/')
-        base += '/';
-    return base;
-}
-
 static const char s_payload_stem[] = ".payload-";
 static const size_t s_payload_random = 6; // the X's of mkostemp's template
 
@@ -55,7 +46,7 @@ err_code_t ins_open_payload_file(const ins_run& run, FILE_fd& out)
 {
     if (run.settings.dest_dir.empty())
         return err_make(ERR_CAT_ERRNO, EINVAL);
-    const std::string folder = installation_base(run.settings.dest_dir);
+    const std::string folder = beneath_root_full(run.settings.dest_dir);
     out.reset(open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (out.get() >= 0)
         return 0;
@@ -77,7 +68,7 @@ static err_code_t open_target_folder(const std::string& dest, const std::string&
 {
     if (dest.empty())
         return err_make(ERR_CAT_ERRNO, EINVAL);
-    const std::string base = installation_base(dest);
+    const std::string base = beneath_root_full(dest);
     const std::string full = path_to_full_beneath(base, row_path);
     const std::string rel = full.compare(0, base.size(), base) == 0 ? full.substr(base.size()) : row_path;
     beneath_path path;

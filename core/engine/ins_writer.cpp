@@ -361,17 +361,6 @@ void ins_writer_lanes::write_batch(ins_decoded_file* const* items, size_t count)
         write(items[i], -1);
 }
 
-// The installation folder in full, ending in "/"; empty without one.
-static std::string full_root(const std::string& dest)
-{
-    if (dest.empty())
-        return std::string();
-    std::string root = path_to_full_beneath(dest, std::string());
-    if (root.empty() || root.back() != '/')
-        root += '/';
-    return root;
-}
-
 ins_hd_writer::ins_hd_writer(ins_run& run, const std::vector<UTL_atomic_fifo<ins_decoded_file*>*>& lanes,
                              UTL_fifo_sink<ins_file_result*>* out)
     : UTL_fifo_processor(lanes, INS_WRITER_BATCH, out, nullptr, "HDD Writer",
@@ -379,7 +368,7 @@ ins_hd_writer::ins_hd_writer(ins_run& run, const std::vector<UTL_atomic_fifo<ins
       m_run(run), m_workers_left(static_cast<int>(lanes.size()))
 {
     UTL_semaphore_create(&m_sync_wake, 0);
-    const std::string root = full_root(run.settings.dest_dir);
+    const std::string root = beneath_root_full(run.settings.dest_dir);
     for (size_t i = 0; i < lanes.size(); ++i)
         m_workers.push_back(std::make_unique<ins_writer_worker>(root, m_listings));
 }

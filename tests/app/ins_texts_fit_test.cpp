@@ -126,6 +126,24 @@ span drawn_span(const draw_record& r)
 // A single-line text closer than this to another's baseline shares its line.
 constexpr float LINE_HEIGHT = 10;
 
+// What the preferences window draws in one frame in language `lang`, at its size (wins_table.cpp).
+std::vector<draw_record> prefs_window_records(int lang)
+{
+    list_frames frames;
+    std::vector<draw_record> drawn;
+    OGL_set_draw_recorder([&](const draw_record& r) { drawn.push_back(r); }, DRAW_RECORD_ALL);
+    wins.open_win = WIN_PREFS;
+    wins.win_w = 700;
+    wins.win_h = 380;
+    mnw.lang = lang;
+    UTL_translate_load(lang);
+    frames.begin(0, 0);
+    prefs_window_contents();
+    frames.end();
+    OGL_set_draw_recorder(nullptr);
+    return drawn;
+}
+
 } // namespace
 
 TEST_F(fixed_boxes, EveryTextFitsItsBoxInEveryLanguage)
@@ -164,17 +182,7 @@ TEST_F(fixed_boxes, ThePreferencesWindowKeepsItsTextsApartAndInsideInEveryLangua
     for (const int lang : {LANG_ENGLISH, LANG_FRENCH, LANG_GERMAN, LANG_RUSSIAN, LANG_SPANISH})
     {
         SCOPED_TRACE(kLangInfo[lang].folder);
-        list_frames frames;
-        std::vector<draw_record> drawn;
-        OGL_set_draw_recorder([&](const draw_record& r) { drawn.push_back(r); }, DRAW_RECORD_ALL);
-        wins.open_win = WIN_PREFS;
-        wins.win_w = 700; // the preferences window's size (wins_table.cpp)
-        wins.win_h = 380;
-        mnw.lang = lang;
-        UTL_translate_load(lang);
-        frames.begin(0, 0);
-        prefs_window_contents();
-        frames.end();
+        const std::vector<draw_record> drawn = prefs_window_records(lang);
 
         std::vector<draw_record> texts, frames1;
         const draw_record* panel = nullptr;
@@ -230,17 +238,7 @@ TEST_F(fixed_boxes, ThePreferencesLabelsKeepTheirRoomFromTheirBoxes)
     for (const int lang : {LANG_ENGLISH, LANG_FRENCH, LANG_GERMAN, LANG_RUSSIAN, LANG_SPANISH})
     {
         SCOPED_TRACE(kLangInfo[lang].folder);
-        list_frames frames;
-        std::vector<draw_record> drawn;
-        OGL_set_draw_recorder([&](const draw_record& r) { drawn.push_back(r); }, DRAW_RECORD_ALL);
-        wins.open_win = WIN_PREFS;
-        wins.win_w = 700;
-        wins.win_h = 380;
-        mnw.lang = lang;
-        UTL_translate_load(lang);
-        frames.begin(0, 0);
-        prefs_window_contents();
-        frames.end();
+        const std::vector<draw_record> drawn = prefs_window_records(lang);
 
         int labels = 0;
         for (const draw_record& label : drawn)

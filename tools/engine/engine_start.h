@@ -10,7 +10,8 @@
 // printed as the installer prints it before it has a window: on standard output ("Nimbrel-System Error:", the
 // four lines, "Sorry.") and on standard error (the four lines); and so that a shutdown from an alert runs
 // engine_shutdown(0). SIGTERM, SIGINT and SIGHUP remove the temporaries of the files being written and the
-// private temporary folder before they end the process (FILE_remove_temp_dir_on_end_signals). Once, before anything else of the engine runs.
+// private temporary folder before they end the process (FILE_remove_temp_dir_on_end_signals). Once, before
+// anything else of the engine runs.
 void engine_start(int argc, const char* const* argv);
 
 // Ends the run; the caller exits the process afterwards. With `stop_threads` non-zero it first stops the
