@@ -100,8 +100,10 @@ struct ins_install_run : ins_run, ins_engine_side
     UTL_unbounded_fifo<ins_file_result*> out_fifo;
     UTL_atomic_fifo<ins_req_file*> cdn_fifo{CDN_FIFO_SIZE}; // a CDN run's, between URL stage and reader
 
-    // The stages of the run's source: one reader per server, the disc reader, or the CDN's URL stage and
-    // its one reader (listed with the network readers; `src` tells the two apart).
+    // The servers of a network run, which its readers take in turn (ins_net_reader.h); made with them.
+    std::unique_ptr<ins_server_rota> rota;
+    // The stages of the run's source: a reader for each of the first servers, the disc reader, or the CDN's
+    // URL stage and its one reader (listed with the network readers; `src` tells the two apart).
     std::unique_ptr<ins_dvd_reader> dvd_reader;
     std::unique_ptr<ins_cdn_url_stage> cdn_stage;
     std::vector<std::unique_ptr<ins_url_reader>> net_readers;
@@ -297,10 +299,16 @@ static void make_readers(ins_install_run& run)
     switch (run.src)
     {
     case INS_SRC_NET:
+    {
+        std::vector<std::string> base_urls;
+        for (const UTL_server_info& server : server_list.servers)
+            base_urls.push_back(UTL_server_base_url(server));
+        run.rota = std::make_unique<ins_server_rota>(std::move(base_urls));
         for (size_t i = 0; i < readers_for(INS_SRC_NET); ++i)
-            run.net_readers.push_back(std::make_unique<ins_url_reader>(
-                run, &run.in_fifo, &run.encode_fifo, UTL_server_base_url(server_list.servers[i])));
+            run.net_readers.push_back(
+                std::make_unique<ins_url_reader>(run, &run.in_fifo, &run.encode_fifo, *run.rota));
         break;
+    }
     case INS_SRC_DVD:
         run.dvd_reader = std::make_unique<ins_dvd_reader>(run, &run.in_fifo, &run.encode_fifo);
         break;
@@ -361,8 +369,9 @@ static bool no_reader_fetching(const ins_install_run& run)
                        { return reader->is_in_penalty_box_now(); });
 }
 
-// Every server of a network or CDN run has given up (ins_net_reader.h): a network failure is then the
-// run's failure rather than one more retry. A run without network readers (a disc run) never is.
+// Every server of a network or CDN run has given up (ins_net_reader.h; a reader gives up only when no
+// server of the list is left for it to move on to): a network failure is then the run's failure rather
+// than one more retry. A run without network readers (a disc run) never is.
 static bool every_server_gave_up(const ins_install_run& run)
 {
     return !run.net_readers.empty() &&
@@ -807,10 +816,12 @@ void install_get_download_rates(std::vector<std::pair<std::string, float>>& serv
         servers.emplace_back(s_run->settings.cdn_host, parked ? -1.0f : readers[0]->get_dl_rate_now());
         return;
     }
-    for (size_t i = 0; i < readers.size(); ++i)
+    for (const std::unique_ptr<ins_url_reader>& reader : readers)
     {
-        const std::string name = i < server_list.servers.size() ? server_list.servers[i].name : "";
-        servers.emplace_back(name, reader_rate(readers[i].get()));
+        const long index = reader->server_index();
+        const bool listed = index >= 0 && static_cast<size_t>(index) < server_list.servers.size();
+        servers.emplace_back(listed ? server_list.servers[static_cast<size_t>(index)].name : "",
+                             reader_rate(reader.get()));
     }
 }
 

@@ -42,10 +42,12 @@
 // outlasts a run (the last failure and the last run's statistics) lives in the driver's record of
 // outcomes, which each run is given when it starts.
 
-// A network run has one reader for each of the first INS_MAX_NET_READERS servers of `server_list`, in the
-// order the list gives them; the servers past these are not contacted. Each reader costs a thread, its
-// connections and its transfers in flight, so a reader for every server of a list of thousands would run
-// the process out of threads, descriptors and memory.
+// A network run has at most INS_MAX_NET_READERS readers: one for each of the first servers of
+// `server_list`, in the order the list gives them. A reader whose server gives up moves on to the next
+// server of the list that no reader has tried (ins_net_reader.h), so every server of the list may serve
+// the run, a few at a time. Each reader costs a thread, its connections and its transfers in flight, so a
+// reader for every server of a list of thousands would run the process out of threads, descriptors and
+// memory.
 constexpr size_t INS_MAX_NET_READERS = 8;
 
 // Answers of install_files.
@@ -58,8 +60,8 @@ enum
     INS_RUN_ALL_PARKED = 4 // busy, and every network reader sits in its penalty box
 };
 // A network failure is retried, spaced by the failing server's penalty box, as long as some server of the
-// run has not given up (ins_net_reader.h); once every one has, it is the run's failure (INS_RUN_FAILED,
-// with the network's error), and the ticket is not sent again.
+// run has not given up (ins_net_reader.h); once every server of the list has, it is the run's failure
+// (INS_RUN_FAILED, with the network's error), and the ticket is not sent again.
 
 // One step of the run into the installation folder `dest_dir` (ending in "/"), once a frame. `next_feed`
 // is the next row to send (start at 0); `disc` the disc in the drive, or -1 for a network or CDN run;

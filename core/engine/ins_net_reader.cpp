@@ -60,6 +60,17 @@ struct ins_url_reader::worker_times
     int64_t wait_out = 0;
 };
 
+long ins_server_rota::take()
+{
+    size_t index = m_next.load();
+    do
+    {
+        if (index >= m_base_urls.size())
+            return -1;
+    } while (!m_next.compare_exchange_weak(index, index + 1));
+    return static_cast<long>(index);
+}
+
 ins_url_reader::ins_url_reader(ins_run& run, UTL_atomic_fifo<ins_req_file*>* in,
                                UTL_atomic_fifo<ins_encoded_file*>* out, const std::string& base)
     : UTL_fifo_processor(1, in, out, nullptr, "Net Read", run.settings.penalty_box_ms_per_second), m_run(run),
@@ -80,6 +91,20 @@ ins_url_reader::ins_url_reader(ins_run& run, UTL_atomic_fifo<ins_req_file*>* in,
     }
 }
 
+ins_url_reader::ins_url_reader(ins_run& run, UTL_atomic_fifo<ins_req_file*>* in,
+                               UTL_atomic_fifo<ins_encoded_file*>* out, ins_server_rota& rota)
+    : ins_url_reader(run, in, out, rota, rota.take())
+{
+}
+
+ins_url_reader::ins_url_reader(ins_run& run, UTL_atomic_fifo<ins_req_file*>* in,
+                               UTL_atomic_fifo<ins_encoded_file*>* out, ins_server_rota& rota, long first)
+    : ins_url_reader(run, in, out, rota.base_url(static_cast<size_t>(first)))
+{
+    m_rota = &rota;
+    m_server_index.store(first);
+}
+
 ins_url_reader::~ins_url_reader()
 {
     cancel();
@@ -87,7 +112,7 @@ ins_url_reader::~ins_url_reader()
     release_handles();
     if (m_multi != nullptr)
         curl_multi_cleanup(m_multi);
-    printf("Net Read peak: %d transfers in flight to %s\n", m_peak_in_flight.load(), base_url.c_str());
+    printf("Net Read peak: %d transfers in flight to %s\n", m_peak_in_flight.load(), get_base_url().c_str());
 }
 
 void ins_url_reader::cancel()
@@ -145,7 +170,7 @@ float ins_url_reader::process(ins_req_file* const& request, ins_encoded_file*& o
 // path below the server. Blanks of the server's own base become "%20" like those of the path.
 std::string ins_url_reader::request_address(const std::string& url) const
 {
-    std::string address = UTL_request_url(base_url, url);
+    std::string address = UTL_request_url(get_base_url(), url);
     for (size_t at = address.find(' '); at != std::string::npos; at = address.find(' ', at))
         address.replace(at, 1, "%20");
     return address;
@@ -318,6 +343,11 @@ ins_url_reader::finished ins_url_reader::finish(transfer& slot, CURLcode result)
     try
     {
         set_outcome(result, slot, *out.encoded);
+        if (gives_up_now(out.encoded->err.code, slot.pauses_at_start) && move_on(out.encoded->err.code))
+        {
+            m_earned.store(m_window.allowed());
+            return out;
+        }
         out.penalty = penalty_after(out.encoded->err.code, slot.pauses_at_start);
     }
     catch (...)
@@ -419,11 +449,12 @@ void ins_url_reader::set_outcome(CURLcode result, transfer& slot, ins_encoded_fi
         INS_ERR_SET(encoded.err, slot.body.write_error(), payload_file_subject(encoded.rows), INS_ERR_WRITER);
     else if (result == CURLE_PARTIAL_FILE)
     {
-        // No error code, so the emptied payload reaches the decompressor as a bad download and is
-        // retried; the subject keeps the address for its message.
+        // The body ended before the length its server announced: the connection closed under it (a
+        // server restarting or going down closes every connection so). Nothing is known of the file, so
+        // this is the server's network failure, paused and fetched again like a reset, not a damaged
+        // download: a short outage is waited out instead of using up the bad downloads a run may have.
         printf("  (will retry, tries = %d\n", 0);
-        encoded.err.subject = address;
-        encoded.err.kind = INS_ERR_NET_READER;
+        INS_ERR_SET(encoded.err, err_make(ERR_CAT_CURL, result), address, INS_ERR_NET_READER);
     }
     else
         INS_ERR_SET(encoded.err, err_make(ERR_CAT_CURL, result), address, INS_ERR_NET_READER);
@@ -440,7 +471,7 @@ float ins_url_reader::penalty_after(err_code_t code, uint32_t pauses_at_start)
     if (earlier > 0 && now - penalty_end > s_error_memory_seconds)
     {
         nimbrel_log_write(1, "INS", "Server %s had its last error %f seconds ago; resetting error counter.\n",
-                          base_url.c_str(), static_cast<double>(now - penalty_end));
+                          get_base_url().c_str(), static_cast<double>(now - penalty_end));
         earlier = 0;
     }
     error_count = earlier + 1;
@@ -450,11 +481,65 @@ float ins_url_reader::penalty_after(err_code_t code, uint32_t pauses_at_start)
     const std::string reason = error_str(code);
     nimbrel_log_write(3, "INS",
                       "Server %s hit error %s and will time out for %f seconds.  Error count is now %d.\n",
-                      base_url.c_str(), reason.c_str(), static_cast<double>(penalty), error_count);
-    if (m_run.settings.report_failure != nullptr)
-        m_run.settings.report_failure(s_server_failure_kind, base_url + ": " + reason,
-                                      "ins_url_reader::process", __FILE__, __LINE__);
+                      get_base_url().c_str(), reason.c_str(), static_cast<double>(penalty), error_count);
+    report_server_failure(reason);
     return penalty;
+}
+
+void ins_url_reader::report_server_failure(const std::string& reason)
+{
+    if (m_run.settings.report_failure != nullptr)
+        m_run.settings.report_failure(s_server_failure_kind, get_base_url() + ": " + reason,
+                                      "ins_url_reader::process", __FILE__, __LINE__);
+}
+
+// True when a transfer's error makes its server give up: a network failure that would earn the server the
+// pause after its longest one, with no answer since the first of them.
+bool ins_url_reader::gives_up_now(err_code_t code, uint32_t pauses_at_start) const
+{
+    return UTL_http_is_error_bad_net(code) && pauses_at_start == m_pauses &&
+           m_failures_in_a_row >= s_longest_pause_after;
+}
+
+// The server has given up on its failure `code`: the reader takes the next server of the rota that no
+// reader has tried and starts afresh with it. False, with nothing changed, when there is none (or no rota).
+bool ins_url_reader::move_on(err_code_t code)
+{
+    const long next = m_rota != nullptr ? m_rota->take() : -1;
+    if (next < 0)
+        return false;
+    const std::string reason = error_str(code);
+    const std::string given_up = get_base_url();
+    nimbrel_log_write(
+        3, "INS",
+        "Server %s hit error %s after %d failures in a row and is given up; its reader moves on "
+        "to server %s.\n",
+        given_up.c_str(), reason.c_str(), m_failures_in_a_row, m_rota->base_url(next).c_str());
+    report_server_failure(reason);
+    {
+        UTL_lock_guard guard(m_base_url_lock);
+        base_url = m_rota->base_url(static_cast<size_t>(next));
+    }
+    m_server_index.store(next);
+    // What the old server's transfers still in flight bring tells nothing of the new one.
+    ++m_pauses;
+    error_count = 0;
+    penalty_end = -1;
+    m_failures_in_a_row = 0;
+    m_window = ins_transfer_window(m_run.settings.transfers_per_server);
+    UTL_lock_guard guard(m_stats_lock);
+    for (std::pair<float, float>& sample : samples)
+        sample = {0, 0};
+    sample_count = 1;
+    total_kb = 0;
+    total_seconds = 0;
+    return true;
+}
+
+std::string ins_url_reader::get_base_url() const
+{
+    UTL_lock_guard guard(m_base_url_lock);
+    return base_url;
 }
 
 // How long the worker may sleep in libcurl's poll: until libcurl's own next deadline, the first moment a

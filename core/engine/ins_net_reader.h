@@ -16,8 +16,9 @@
 #include <utility>
 #include <vector>
 
-// The first stage of a network install: one reader per download server, each with one worker thread, all
-// reading the same request queue. For each ins_req_file it downloads one payload over HTTP into memory and
+// The first stage of a network install: a reader for each of the first download servers of the list (the
+// next ones taken as servers give up, see "Moving on" below), each with one worker thread, all reading the
+// same request queue. For each ins_req_file it downloads one payload over HTTP into memory and
 // passes an ins_encoded_file on to the decompressor; each failure is also reported to usage analytics,
 // through the run's report_failure (core/engine/ins_run.h).
 //
@@ -43,6 +44,17 @@
 // driver ends the run with a failure once every server of the run has given up, rather than retry for
 // ever.
 //
+// A body that ends before the length its server announced (the connection closed under it, as when the
+// server restarts or goes down) is such a network failure, with libcurl's CURLE_PARTIAL_FILE: nothing is
+// known of the file, so it is fetched again after the server's pause or by another server. A complete
+// body that turns out damaged stays a bad download.
+//
+// Moving on: a reader of a network run serves one server of the list at a time. When its server gives up
+// and the run's rota (ins_server_rota, below) still has a server that no reader has tried, the reader
+// moves on to it instead of giving up: the failure that made the server give up earns no pause, the
+// failures, pauses and rate samples start afresh for the new server, and transfers still in flight to
+// the old one count for nothing. Only a reader that finds no server left gives up.
+//
 // A server's certificate is checked against libcurl's CA certificates, or against the run's ca_file when a
 // test gives one (core/engine/ins_run.h).
 //
@@ -66,6 +78,28 @@
 // get_dl_rate_now(), get_rate_stats() and is_in_penalty_box_now() belong to the main thread; the statistics
 // they read are guarded by a lock. The destructor belongs to the owner, after it has halted and drained the
 // stage.
+// The servers of a network run, in the order of the list, and which of them the run's readers have
+// taken: the first readers take the first servers when they are made, and a reader whose server gives up
+// takes the next one no reader has tried (see "Moving on" above). So a run with at most a few readers
+// reaches every server of a list of thousands, one after another, with the threads and connections of
+// those few. Made by the driver before the readers and outlives them. Any thread.
+class ins_server_rota
+{
+public:
+    explicit ins_server_rota(std::vector<std::string> base_urls) : m_base_urls(std::move(base_urls)) {}
+
+    // Takes the next server no reader has tried: its index in the list, or -1 when every server has been
+    // taken.
+    long take();
+
+    size_t size() const { return m_base_urls.size(); }
+    const std::string& base_url(size_t index) const { return m_base_urls.at(index); }
+
+private:
+    const std::vector<std::string> m_base_urls;
+    std::atomic<size_t> m_next{0};
+};
+
 class ins_url_reader : public UTL_fifo_processor<ins_req_file*, ins_encoded_file*>
 {
 public:
@@ -82,6 +116,10 @@ public:
     // `run` outlives the stage. The worker starts with start() (UTL_fifo_processor.h).
     ins_url_reader(ins_run& run, UTL_atomic_fifo<ins_req_file*>* in_fifo,
                    UTL_atomic_fifo<ins_encoded_file*>* out_fifo, const std::string& base_url);
+    // A reader of a network run: it starts on the next server of `rota` (which must have one left: see
+    // ins_server_rota::take) and moves on along it (see above). `rota` outlives the stage.
+    ins_url_reader(ins_run& run, UTL_atomic_fifo<ins_req_file*>* in_fifo,
+                   UTL_atomic_fifo<ins_encoded_file*>* out_fifo, ins_server_rota& rota);
     // Cancels, then halts and joins the worker (see UTL_fifo_processor). Virtual, unlike the other
     // stages' destructors, because tests derive from the reader.
     virtual ~ins_url_reader();
@@ -96,7 +134,11 @@ public:
     float get_dl_rate_now() const;
     rate_stats get_rate_stats() const;
 
-    const std::string& get_base_url() const { return base_url; }
+    // The address of the server the reader serves now. Any thread.
+    std::string get_base_url() const;
+    // The index in the rota's list of the server the reader serves now; -1 for a reader without a rota.
+    // Any thread.
+    long server_index() const { return m_server_index.load(); }
 
     // The most transfers the server has had in flight at once so far. Any thread.
     int peak_in_flight() const { return m_peak_in_flight.load(); }
@@ -129,6 +171,8 @@ private:
     };
     struct worker_times;
 
+    ins_url_reader(ins_run& run, UTL_atomic_fifo<ins_req_file*>* in_fifo,
+                   UTL_atomic_fifo<ins_encoded_file*>* out_fifo, ins_server_rota& rota, long first);
     static void* transfer_loop_cb(void* stage);
     void transfer_loop();
     ins_encoded_file* begin(ins_req_file* request);
@@ -150,6 +194,9 @@ private:
     bool paused() const { return in_penalty_box.load() == 1; }
     void end_pause_if_due(int wait_ms);
     void release_handles();
+    void report_server_failure(const std::string& reason);
+    bool gives_up_now(err_code_t code, uint32_t pauses_at_start) const;
+    bool move_on(err_code_t code);
     std::string payload_file_subject(const std::vector<int32_t>& rows) const;
 
     ins_run& m_run;
@@ -157,7 +204,11 @@ private:
     std::atomic<int> m_peak_in_flight{0};
     std::atomic<int> m_earned{1}; // m_window.allowed(), as the worker last set it
     std::atomic<bool> m_given_up{false};
-    std::string base_url;
+    ins_server_rota* m_rota = nullptr;
+    std::atomic<long> m_server_index{-1};
+    // The address of the server served now: the worker changes it when it moves on.
+    mutable UTL_mutex m_base_url_lock;
+    std::string base_url NIM_GUARDED_BY(m_base_url_lock);
     // Made with the stage and released with it, so that cancel() can wake the worker at any time.
     CURLM* m_multi = nullptr;
 

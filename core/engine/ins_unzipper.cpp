@@ -91,8 +91,8 @@ static bool is_link_mode(uint16_t mode)
     return (mode & 0xA000) == 0xA000;
 }
 
-// A payload that a reader emptied (a transfer cut short, an answer without a status) comes without a
-// `url`; the address the reader put in the error's subject still says which download was bad.
+// A payload that a reader emptied (an answer without a status) comes without a `url`; the address the
+// reader put in the error's subject still says which download was bad.
 static void archive_error(ins_decoded_file& decoded, const ins_encoded_file& encoded, err_code_t code)
 {
     const std::string& subject = encoded.url.empty() ? encoded.err.subject : encoded.url;

@@ -1,11 +1,13 @@
 // labels: net
-// nimbrel-engine against servers that fail: a server that stops answering is parked while the others
-// finish the run; transfers of one server that fail together park it once; a run whose only server resets
+// nimbrel-engine against servers that fail: a server that stops answering or cuts every body short is
+// parked while the others finish the run; transfers of one server that fail together park it once; a body
+// cut short is the server's network failure, fetched again after its pause, and a server that restarts
+// in the middle of the run, cutting every transfer short, is waited out; a run whose only server resets
 // every connection, from the start or after a while, fails once that server has had every pause of its
-// penalties; corrupt, truncated, HTML and
-// incomplete payloads are bad downloads, retried and then failed with a clear error, also when the file is
-// large enough to go straight to disk; a full disk fails with the system's message, and the log names the
-// file.
+// penalties; a list whose first eight servers fail installs from the ones after them, and fails only once
+// every server has given up; corrupt, HTML and incomplete payloads are bad downloads, retried and then
+// failed with a clear error, also when the file is large enough to go straight to disk; a full disk fails
+// with the system's message, and the log names the file.
 #include "tests/app/e2e_fixture.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
@@ -13,6 +15,7 @@
 #include "tests/support/test_archive.h"
 #include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
+#include "tests/support/test_wait.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -26,6 +29,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -125,6 +129,7 @@ TEST_P(E2eParkedServer, TheOtherServerFinishesTheRun)
 
 INSTANTIATE_TEST_SUITE_P(Failures, E2eParkedServer,
                          testing::Values(parked_case{"ClosesTheConnection", "/close"},
+                                         parked_case{"CutsEveryBodyShort", "/truncate/100"},
                                          parked_case{"Stalls", "/stall/30"},
                                          parked_case{"RefusesConnections", ""}),
                          [](const testing::TestParamInfo<parked_case>& p) { return p.param.name; });
@@ -212,6 +217,82 @@ INSTANTIATE_TEST_SUITE_P(Resets, E2eNoServerLeft,
                          testing::Values(gone_case{"EveryConnection", "/reset"},
                                          gone_case{"AfterTenRequests", "/reset-after/10"}),
                          [](const testing::TestParamInfo<gone_case>& p) { return p.param.name; });
+
+// ---- Servers past the eighth ----------------------------------------------------------------------------
+
+struct later_case
+{
+    const char* name;
+    bool later_work; // servers 9 to 12 serve the payloads; otherwise they refuse every connection
+};
+
+void PrintTo(const later_case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class E2eLaterServers : public E2eFaults, public testing::WithParamInterface<later_case>
+{
+};
+
+// The list names 12 servers. The first serves the server list and the manifest but resets every payload's
+// connection; the next seven refuse every connection. A run has readers for the first eight only; each
+// whose server gives up (after the server's whole ladder of pauses, here a hundredth of their length)
+// moves on to a server of the list that no reader has tried. Working servers 9 to 12 then carry the run;
+// when they fail too, the run fails with the network's error once every listed server has given up.
+TEST_P(E2eLaterServers, ReadersMoveOnToTheServersAfterTheEighth)
+{
+    FaultServer first(m_web);
+    ASSERT_TRUE(first.start()) << first.error();
+    RefusedPort refused;
+    ASSERT_NE(refused.port(), 0);
+    FaultServer later(m_web);
+    ASSERT_TRUE(later.start()) << later.error();
+    std::vector<std::string> hosts{host(first.port())};
+    hosts.resize(8, host(refused.port()));
+    hosts.resize(12, GetParam().later_work ? host(later.port()) : host(refused.port()));
+    ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, hosts));
+    const std::vector<std::string> payloads = e2e_payload_paths(m_web, "demo-1");
+    for (const std::string& path : payloads)
+        ASSERT_TRUE(first.set_rule(path, {"/reset" + path}));
+
+    const test_temp_dir later_dir("later");
+    const std::string dest = later_dir + "copy/";
+    const e2e_run run =
+        e2e_engine({"install", "--lookup=" + host(first.port()), "--dest=" + dest, "--penalty_seconds=0.01"},
+                   {m_home, 022, std::string()}, 80);
+    const std::string log = engine_log();
+    const std::string result = e2e_result_line(run.output);
+    if (GetParam().later_work)
+    {
+        ASSERT_EQ(run.status, 0) << run.output << log;
+        EXPECT_EQ(result, "Result: complete");
+        e2e_expect_same_tree(m_tree, dest, 022);
+        std::vector<std::string> asked;
+        for (const FaultRequest& request : later.requests())
+            asked.push_back(request.target);
+        const std::vector<std::string> served = e2e_payload_requests(asked, "/demo-1/");
+        EXPECT_EQ(std::set<std::string>(served.begin(), served.end()),
+                  std::set<std::string>(payloads.begin(), payloads.end()));
+        EXPECT_NE(log.find("moves on to server http://" + host(later.port()) + "/"), std::string::npos)
+            << log;
+        return;
+    }
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(result.rfind("Result: failed: ", 0), 0u) << run.output;
+    // Every reader moved on once (eight readers, four servers left) and the later servers gave up too.
+    size_t moves = 0;
+    for (size_t at = log.find("its reader moves on to server"); at != std::string::npos;
+         at = log.find("its reader moves on to server", at + 1))
+        ++moves;
+    EXPECT_EQ(moves, 4u) << log;
+    EXPECT_NE(log.find("Halting: no download server is left that answers."), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, E2eLaterServers,
+                         testing::Values(later_case{"LaterServersWork", true},
+                                         later_case{"EveryServerFails", false}),
+                         [](const testing::TestParamInfo<later_case>& p) { return p.param.name; });
 
 // ---- Bad downloads are retried, then fail ------------------------------------------------------------
 
@@ -311,12 +392,120 @@ TEST_P(E2eBadDownload, AnswersThatStayBadFailTheRunAfterFiveRetries)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, E2eBadDownload,
-                         testing::Values(bad_case{"Corrupt", corrupt}, bad_case{"Truncated", truncated},
-                                         bad_case{"HtmlPage", html_page},
+                         testing::Values(bad_case{"Corrupt", corrupt}, bad_case{"HtmlPage", html_page},
                                          bad_case{"MissingMember", missing_member},
-                                         bad_case{"CorruptStreamed", corrupt, true},
-                                         bad_case{"TruncatedStreamed", truncated, true}),
+                                         bad_case{"CorruptStreamed", corrupt, true}),
                          [](const testing::TestParamInfo<bad_case>& p) { return p.param.name; });
+
+// ---- Bodies cut short ----------------------------------------------------------------------------------
+
+// A body that ends before the length its answer announced says nothing of the file: the server is paused
+// as for any network failure and the payload fetched again, without counting as a bad download. Once held
+// in memory, once received into a file.
+class E2eCutShort : public E2eFaults, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(E2eCutShort, ABodyCutShortIsFetchedAgainAfterTheServersPause)
+{
+    FaultServer server(m_web);
+    ASSERT_TRUE(server.start()) << server.error();
+    ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(server.port())}));
+    ASSERT_TRUE(server.set_rule(TARGET, {truncated(TARGET), TARGET}));
+    const test_temp_dir cut("cut");
+    const std::string dest = cut + "copy/";
+    std::vector<std::string> args{"install", "--lookup=" + host(server.port()), "--dest=" + dest,
+                                  "--penalty_seconds=0.05"};
+    if (GetParam())
+        args.push_back("--stream_bytes=65536");
+    const e2e_run run = engine(args);
+    ASSERT_EQ(run.status, 0) << run.output << engine_log();
+    EXPECT_EQ(e2e_result_line(run.output), "Result: complete");
+    EXPECT_NE(run.output.find("Retries: 1\n"), std::string::npos) << run.output;
+    EXPECT_EQ(e2e_fault_hits(server, TARGET), 2u);
+    const std::string log = engine_log();
+    EXPECT_NE(log.find("Server http://" + host(server.port()) + "/ hit error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("We will retry the file to see if we can get a clean download."), std::string::npos)
+        << log;
+    e2e_expect_same_tree(m_tree, dest, 022);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, E2eCutShort, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& p)
+                         { return p.param ? "Streamed" : "InMemory"; });
+
+// ---- A server that restarts ----------------------------------------------------------------------------
+
+class E2eServerRestart : public E2eTest
+{
+protected:
+    void prepare() override
+    {
+        for (int i = 0; i < FILES; ++i)
+            test_put_file(m_tree, text_path(i), e2e_text_bytes(3000, static_cast<unsigned>(i)), 0644);
+    }
+
+    static std::string text_path(int i)
+    {
+        const std::string number = std::to_string(100 + i);
+        return "Resources/text/" + number + ".txt";
+    }
+
+    static const int FILES = 60;
+    static const int QUICK = 20; // payloads answered at once, so that the server earns transfers in flight
+};
+
+// The only server answers the first payloads at once, so that it earns many transfers in flight; it is
+// stopped while the later ones have their headers but not their bodies, stays down for a moment, and comes
+// back. Every transfer in flight was cut short at once: that is one outage of the server, waited out
+// with its pauses, and every payload comes at its next try; before, each cut body was a damaged download
+// and the sixth ended the run.
+TEST_F(E2eServerRestart, AnOutageThatCutsEveryTransferShortIsWaitedOut)
+{
+    FaultServer server(m_web);
+    ASSERT_TRUE(server.start()) << server.error();
+    ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(server.port())}));
+    std::vector<std::string> held;
+    for (int i = QUICK; i < FILES; ++i)
+    {
+        held.push_back("/demo-1/" + text_path(i) + ".zip");
+        ASSERT_TRUE(server.set_rule(held.back(), {"/stall/30" + held.back()}));
+    }
+
+    const test_temp_dir restart("restart");
+    const std::string dest = restart + "copy/";
+    const std::string out_path = restart + "output.txt";
+    const pid_t pid = e2e_start_engine(
+        {"install", "--lookup=" + host(server.port()), "--dest=" + dest, "--penalty_seconds=0.05"},
+        {m_home, 022, std::string()}, out_path);
+    ASSERT_GT(pid, 0);
+    const auto held_asked = [&]
+    {
+        size_t asked = 0;
+        for (const std::string& path : held)
+            asked += e2e_fault_hits(server, path);
+        return asked;
+    };
+    const bool in_flight = test_eventually([&] { return held_asked() >= 8; }, 30000);
+    const size_t cut = held_asked();
+    server.stop();
+    // Down for a moment: the retries meet refused connections.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (const std::string& path : held)
+        ASSERT_TRUE(server.set_rule(path, {}));
+    ASSERT_TRUE(server.start()) << server.error();
+
+    const int status = e2e_wait_engine(pid, in_flight ? 90 : 1);
+    const std::string output = test_read_file(out_path);
+    ASSERT_TRUE(in_flight) << "transfers held by the server: " << held_asked() << "\n" << output;
+    ASSERT_EQ(status, 0) << "cut short: " << cut << "\n" << output << engine_log();
+    EXPECT_EQ(e2e_result_line(output), "Result: complete");
+    e2e_expect_same_tree(m_tree, dest, 022);
+    const std::string log = engine_log();
+    EXPECT_NE(log.find("will time out for"), std::string::npos) << log;
+    EXPECT_EQ(log.find("We will retry the file to see if we can get a clean download."), std::string::npos)
+        << log;
+}
 
 // An intact archive packed with a method the engine does not unpack would come back the same from every
 // download: the run fails at once and says what the archive is, not that it was damaged.

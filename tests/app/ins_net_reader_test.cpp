@@ -165,11 +165,11 @@ TEST_F(net_reader, AnswersThatAreNoPayload)
         {"/status/404", 0x20000194, 0, false},
         {"/status/500", 0x200001F4, 0, false},
         {"/redirect/2/status/404", 0x20000194, 0, false},
-        {"/truncate/10/bytes/1000", 0, 0, false},       // partial: a bad download, no code of its own
-        {"/stall/10/bytes/100", 0x1000001C, 10, false}, // nothing for longer than the stall time-out
-        {"/close", 0x10000034, 10, false},              // empty reply
-        {"/corrupt/bytes/1000", 0, 0, true},            // only the signature can tell
-        {"/page.html", 0, 0, true},                     // an HTML page with status 200
+        {"/truncate/10/bytes/1000", 0x10000012, 10, false}, // cut short: the network failed, not the file
+        {"/stall/10/bytes/100", 0x1000001C, 10, false},     // nothing for longer than the stall time-out
+        {"/close", 0x10000034, 10, false},                  // empty reply
+        {"/corrupt/bytes/1000", 0, 0, true},                // only the signature can tell
+        {"/page.html", 0, 0, true},                         // an HTML page with status 200
         {"/redirect/3/bytes/100", 0, 0, true},
     };
     g_ins_timing.stall_timeout_ms = STALL_MS;
@@ -273,8 +273,8 @@ TEST_F(net_reader, APayloadAboveTheThresholdIsReceivedIntoAFile)
     };
     const answer cases[] = {
         {"/bytes/300000", 0, 300000},
-        {"/truncate/1000/bytes/300000", 0, 0},
-        {"/bytes/2000000", k_corrupt, 0}, // beyond the manifest's size and its margin
+        {"/truncate/1000/bytes/300000", 0x10000012, 0}, // cut short: the network failed
+        {"/bytes/2000000", k_corrupt, 0},               // beyond the manifest's size and its margin
     };
     for (const answer& one : cases)
     {

@@ -104,7 +104,7 @@ bool FaultServer::start()
         return false;
     }
     std::vector<std::string> argv = {test_python(), test_source_dir() + "/tools/testservers/faultserver.py",
-                                     "--port",      "0",
+                                     "--port",      std::to_string(m_port),
                                      "--log",       m_dir + "requests.log",
                                      "--rules",     m_dir + "rules.txt"};
     if (!m_root.empty())

@@ -37,9 +37,11 @@ public:
     FaultServer& operator=(const FaultServer&) = delete;
 
     // Starts the server and waits (up to 10 s) until it has reported its port. False, with error()
-    // telling why, when it could not be started.
+    // telling why, when it could not be started. A server started again after stop() listens on the port
+    // it had, with the rules set so far and its hit counts from 0, as a server that restarts would.
     bool start();
-    // Stops the server and waits for it; nothing when it is not running.
+    // Stops the server (SIGTERM: its open connections close where they are) and waits for it; nothing
+    // when it is not running.
     void stop();
 
     int port() const { return m_port; }
