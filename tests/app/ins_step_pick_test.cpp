@@ -27,7 +27,6 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,35 +266,6 @@ TEST_F(PickDiskSpace, DrawsTheReportAndAnswersWhetherTheSpaceSuffices)
               "there is enough room for the installation.");
 }
 
-// A tmpfs of 1 MB mounted on a fresh folder for as long as the object lives, where this process may mount
-// one (as root).
-class small_file_system
-{
-public:
-    small_file_system() : m_dir("small-fs")
-    {
-        m_mounted =
-            mount("tmpfs", m_dir.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") == 0;
-        m_error = m_mounted ? 0 : errno;
-    }
-    ~small_file_system()
-    {
-        if (m_mounted)
-            umount2(m_dir.path().c_str(), MNT_DETACH);
-    }
-    small_file_system(const small_file_system&) = delete;
-    small_file_system& operator=(const small_file_system&) = delete;
-
-    bool mounted() const { return m_mounted; }
-    int error() const { return m_error; }
-    const std::string& path() const { return m_dir.path(); }
-
-private:
-    test_temp_dir m_dir;
-    bool m_mounted = false;
-    int m_error = 0;
-};
-
 // The report over a real file system of 1 MB: the demo of the report, 149 KB in 300 small files, does not
 // fit its 4 KB blocks, and its install there does fail; a release the report says fits installs there whole;
 // one that fits only within the room kept for what is not counted is called tight, and Next stays open.
@@ -320,7 +290,7 @@ protected:
 
 TEST_F(PickDiskSpaceOnASmallDisk, TheReportTellsWhatTheInstallFinds)
 {
-    small_file_system disk;
+    test_small_disk disk("1m");
     if (!disk.mounted())
         GTEST_SKIP() << "no tmpfs can be mounted here: " << strerror(disk.error());
     file_system_space space;
