@@ -1,7 +1,9 @@
 #include "app/Installer-f/ins_selection_sizes.h"
 
+#include "core/engine/ins_driver.h"
 #include "core/engine/ins_filter.h"
 #include "core/engine/ins_folders.h"
+#include "core/engine/ins_run.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/types/hl_globals.h"
 
@@ -71,6 +73,8 @@ disk_space_answer decide_disk_space(const disk_space_plan& plan, const file_syst
     disk_space_answer answer;
     for (const uint64_t bytes : plan.file_bytes)
         answer.need_bytes += whole_blocks(bytes, block);
+    for (const uint64_t bytes : plan.payload_file_bytes)
+        answer.need_bytes += whole_blocks(bytes, block);
     answer.need_bytes += (plan.folders + plan.own_files) * block;
     const uint64_t room = answer.need_bytes / 100 * UNCOUNTED_PER_CENT + UNCOUNTED_BLOCKS * block;
     if (answer.need_bytes > space.available)
@@ -89,37 +93,56 @@ static uint64_t row_bytes(const file_version_struct& row)
 
 namespace
 {
-struct kept_plan
+// What a plan is made from besides the rows: the kept sizes, the run's source and the settings that decide
+// its payload files.
+struct plan_inputs
 {
     std::string dest_dir;
     uint64_t keeps = 0;
     ins_disk_sizes sizes;
+    ins_data_src src = INS_SRC_NONE;
+    uint64_t stream_threshold = 0;
+    int transfers_per_server = 0;
+};
+
+struct kept_plan
+{
     bool made = false;
+    plan_inputs inputs;
     disk_space_plan plan;
 };
 } // namespace
 
-static bool same_sizes(const ins_disk_sizes& a, const ins_disk_sizes& b)
+// A manifest read zeroes the slots without a keep: the sizes themselves are compared too.
+static bool same_inputs(const plan_inputs& a, const plan_inputs& b)
 {
-    return memcmp(&a.kb_to_download, &b.kb_to_download, sizeof a.kb_to_download) == 0 &&
-           memcmp(&a.kb_to_install, &b.kb_to_install, sizeof a.kb_to_install) == 0 &&
-           a.files_to_fetch == b.files_to_fetch && a.files_to_remove == b.files_to_remove;
+    return a.dest_dir == b.dest_dir && a.keeps == b.keeps &&
+           memcmp(&a.sizes.kb_to_download, &b.sizes.kb_to_download, sizeof a.sizes.kb_to_download) == 0 &&
+           memcmp(&a.sizes.kb_to_install, &b.sizes.kb_to_install, sizeof a.sizes.kb_to_install) == 0 &&
+           a.sizes.files_to_fetch == b.sizes.files_to_fetch &&
+           a.sizes.files_to_remove == b.sizes.files_to_remove && a.src == b.src &&
+           a.stream_threshold == b.stream_threshold && a.transfers_per_server == b.transfers_per_server;
 }
 
 const disk_space_plan& wizard_disk_space_plan(const std::string& dest_dir)
 {
     static kept_plan s_kept;
-    // A manifest read zeroes the slots without a keep: the sizes themselves are compared too.
-    const ins_disk_sizes sizes = wizard_disk_sizes();
-    if (s_kept.made && s_kept.dest_dir == dest_dir && s_kept.keeps == s_keeps &&
-        same_sizes(s_kept.sizes, sizes))
+    const ins_run_settings run = ins_run_settings_from_globals(dest_dir);
+    plan_inputs inputs{dest_dir,
+                       s_keeps,
+                       wizard_disk_sizes(),
+                       sim_info.data_src,
+                       run.stream_threshold,
+                       run.transfers_per_server};
+    if (s_kept.made && same_inputs(s_kept.inputs, inputs))
         return s_kept.plan;
     disk_space_plan plan;
     for (const file_history_struct& file : sim_info.files)
         if (file.row().fetch != 0 && ins_passes_filter(file.row()))
             plan.file_bytes.push_back(row_bytes(file.row()));
+    plan.payload_file_bytes = ins_payload_files(run, sim_info.data_src);
     plan.folders = count_folders_to_make(dest_dir);
     plan.own_files = OWN_FILES;
-    s_kept = kept_plan{dest_dir, s_keeps, sizes, true, std::move(plan)};
+    s_kept = kept_plan{true, std::move(inputs), std::move(plan)};
     return s_kept.plan;
 }

@@ -38,6 +38,11 @@ struct disk_space_plan
     // written beside it as a temporary, is renamed over it: no old copy is counted as freed, so that
     // every such temporary, on every writer at once, is counted too.
     std::vector<uint64_t> file_bytes;
+    // The files that downloads too large for memory are received into, in the installation folder, before
+    // they are unpacked beside their targets (core/engine/ins_streamed.h): the most bytes each may take,
+    // as many as the run may hold at once (ins_payload_files, core/engine/ins_driver.h). Each is still
+    // there while its files are written, so it is counted on top of them.
+    std::vector<uint64_t> payload_file_bytes;
     uint64_t folders = 0;   // folders made
     uint64_t own_files = 0; // files the program writes besides the release, each within one block
 };
@@ -56,15 +61,18 @@ struct disk_space_answer
     disk_space_verdict verdict = DISK_SPACE_ENOUGH;
 };
 
-// The bytes `plan` takes on `space`: each file's size rounded up to whole blocks, one block for each folder
-// and own file; and the verdict against the space available. What is not counted (folders that grow past a
-// block, the file system's own records of large files, the log) is given a room of 1 % of the need and 32
-// blocks: a need within it of the space available is "tight". A block of 0 counts as 4096 bytes.
+// The bytes `plan` takes on `space`: each file's and each payload file's size rounded up to whole blocks,
+// one block for each folder and own file; and the verdict against the space available. What is not counted
+// (folders that grow past a block, the file system's own records of large files, the log) is given a room of
+// 1 % of the need and 32 blocks: a need within it of the space available is "tight". A block of 0 counts as
+// 4096 bytes.
 disk_space_answer decide_disk_space(const disk_space_plan& plan, const file_system_space& space);
 
 // The plan of the current selection (the rows marked to fetch, as the wizard last recomputed them) for
-// the installation folder `dest_dir`, with the program's own files: the copy's preference file, the line
-// of the registry of installed copies and the installer's preference file, written anew beside the old.
-// Looks at the disk once per folder, and only when the folder or the kept sizes changed since the last
-// call: the plan is kept until then, and the reference stays valid until the next call.
+// the installation folder `dest_dir`, with the payload files of a run started now (its settings from the
+// engine's globals, its source that of `sim_info`) and the program's own files: the copy's preference
+// file, the line of the registry of installed copies and the installer's preference file, written anew
+// beside the old. Looks at the disk once per folder, and only when the folder, the kept sizes, the source
+// or the run's settings changed since the last call: the plan is kept until then, and the reference stays
+// valid until the next call.
 const disk_space_plan& wizard_disk_space_plan(const std::string& dest_dir);

@@ -6,6 +6,7 @@
 #include "core/engine/ins_engine_side.h"
 #include "core/engine/ins_net_reader.h"
 #include "core/engine/ins_run.h"
+#include "core/engine/ins_stage_common.h"
 #include "core/engine/ins_unzipper.h"
 #include "core/engine/ins_writer.h"
 #include "core/installer/UTL_fifo.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -30,6 +32,9 @@ static const int IN_FIFO_SIZE = 400;
 static const int ENCODE_FIFO_SIZE = 400;
 static const int DECODE_FIFO_SIZE = 32;
 static const int CDN_FIFO_SIZE = 64;
+
+// The manifest's download size in kilobytes of each folder archive, by its source name (suffix_for_file).
+using folder_archive_sizes = std::unordered_map<std::string, double>;
 
 // How long the engine thread waits for a result before it tops up the readers' queue and looks at the
 // calls' news anyway, in milliseconds.
@@ -69,12 +74,12 @@ struct ins_install_outcome
 // and stages built on it, and everything the driver counts and decides while the run is up. Made when the
 // run starts; the pipeline exists while it does.
 //
-// Two threads drive it, each under `lock` (ins_engine_side.h): the run's engine thread (engine_main), which takes every result
-// as it comes, counts it, retries it and tops up the readers' queue, and the caller of install_files, whose
-// calls do the same turn (without taking from the result queue) and read what the engine counted. When a
-// turn reaches an answer other than busy (a failure, every reader parked, the next disc, the end), the
-// engine holds it and does nothing more until a call has told it and the next call lets it go on: the
-// caller decides (asks the user, changes the disc) before the run goes on.
+// Two threads drive it, each under `lock` (ins_engine_side.h): the run's engine thread (engine_main), which
+// takes every result as it comes, counts it, retries it and tops up the readers' queue, and the caller of
+// install_files, whose calls do the same turn (without taking from the result queue) and read what the engine
+// counted. When a turn reaches an answer other than busy (a failure, every reader parked, the next disc, the
+// end), the engine holds it and does nothing more until a call has told it and the next call lets it go on:
+// the caller decides (asks the user, changes the disc) before the run goes on.
 struct ins_install_run : ins_run, ins_engine_side
 {
     ins_install_run(const ins_run_settings& run_settings, ins_data_src run_src, ins_install_outcome& into)
@@ -113,9 +118,9 @@ struct ins_install_run : ins_run, ins_engine_side
     // The manifest's download size in kilobytes of each folder archive (by its source name,
     // suffix_for_file): the sum over every row that travels in it, whether this run fetches it or not.
     // Filled before the engine thread starts; read only afterwards.
-    std::unordered_map<std::string, double> folder_archive_kb;
+    folder_archive_sizes folder_archive_kb;
     std::string release_dir; // sim_info's `release_dir` when the run started
-    float start_time = 0; // frame-clock seconds when the pipeline was built
+    float start_time = 0;    // frame-clock seconds when the pipeline was built
 
     int32_t tickets_in NIM_GUARDED_BY(lock) = 0;      // tickets written into in_fifo, retries included
     int32_t tickets_out NIM_GUARDED_BY(lock) = 0;     // results counted
@@ -221,29 +226,91 @@ static std::string ticket_url(const ins_install_run& run, int row) NIM_REQUIRES(
 
 // Every row of a folder archive counts towards the archive's size: its body is the whole folder, whichever
 // of its files a ticket asks for.
-static void size_folder_archives(ins_install_run& run)
+static folder_archive_sizes size_folder_archives()
 {
+    folder_archive_sizes sizes;
     for (int row = 0; row < row_count(); ++row)
     {
         const file_version_struct& version = row_of(row);
         if (version.payload_kind == INS_PAYLOAD_FOLDER_ZIP && version.download_size > 0)
-            run.folder_archive_kb[suffix_for_file(version.path, row)] += version.download_size;
+            sizes[suffix_for_file(version.path, row)] += version.download_size;
     }
+    return sizes;
 }
 
-static ins_req_file* make_ticket(ins_install_run& run, const std::vector<int32_t>& rows) NIM_REQUIRES(run.lock)
+// The manifest's size of the whole payload of a ticket for `rows` when it is a folder archive, else 0.
+static double payload_kb_of(const folder_archive_sizes& archives, const std::vector<int32_t>& rows)
+{
+    const int first = *std::min_element(rows.begin(), rows.end());
+    if (row_of(first).payload_kind != INS_PAYLOAD_FOLDER_ZIP)
+        return 0;
+    const auto found = archives.find(suffix_for_file(row_of(first).path, first));
+    return found != archives.end() ? found->second : 0;
+}
+
+static ins_req_file* make_ticket(ins_install_run& run, const std::vector<int32_t>& rows)
+    NIM_REQUIRES(run.lock)
 {
     ins_req_file* ticket = new ins_req_file;
     ticket->rows = rows;
-    const int first = *std::min_element(rows.begin(), rows.end());
-    ticket->url = ticket_url(run, first);
-    if (row_of(first).payload_kind == INS_PAYLOAD_FOLDER_ZIP)
-    {
-        const auto found = run.folder_archive_kb.find(suffix_for_file(row_of(first).path, first));
-        if (found != run.folder_archive_kb.end())
-            ticket->payload_kb = found->second;
-    }
+    ticket->url = ticket_url(run, *std::min_element(rows.begin(), rows.end()));
+    ticket->payload_kb = payload_kb_of(run.folder_archive_kb, rows);
     return ticket;
+}
+
+// The rows of the ticket that starts at row `row` (marked `fetch`), and the row after them.
+static int ticket_rows(int row, std::vector<int>& rows)
+{
+    const int after = get_slot_set(row, rows);
+    if (rows.empty())
+        rows.push_back(row);
+    return std::max(after, row + 1);
+}
+
+// ---- Payload files ----
+
+size_t ins_payload_files_at_most(const ins_run_settings& settings, ins_data_src src)
+{
+    // The most readers of the source, not those of the server list as it is now: the list may be read
+    // again before the run starts.
+    const size_t readers = src == INS_SRC_NET ? INS_MAX_NET_READERS : src == INS_SRC_CDN ? 1 : 0;
+    if (readers == 0)
+        return 0;
+    // A reader holds a payload file from the start of its transfer until the payload queue takes it, one
+    // for each of its transfers in flight: it starts no transfer while a finished one waits for room in
+    // the queue. The payload budget counts such a file as 0 and bounds nothing; the queue's capacity does.
+    // Each decompressor worker then holds one while it unpacks it, and closes it before it passes the
+    // unpacked files on.
+    const size_t transfers = static_cast<size_t>(std::max(settings.transfers_per_server, 1));
+    return readers * transfers + static_cast<size_t>(ENCODE_FIFO_SIZE) +
+           static_cast<size_t>(ins_stage_worker_count());
+}
+
+std::vector<uint64_t> ins_payload_files(const ins_run_settings& settings, ins_data_src src)
+{
+    std::vector<uint64_t> limits;
+    const size_t most = ins_payload_files_at_most(settings, src);
+    if (most == 0)
+        return limits;
+    const folder_archive_sizes archives = size_folder_archives();
+    std::vector<int> rows;
+    for (int row = 0; row < row_count();)
+    {
+        if (row_of(row).fetch == 0)
+        {
+            ++row;
+            continue;
+        }
+        const int after = ticket_rows(row, rows);
+        const uint64_t limit = ins_payload_limit(rows, payload_kb_of(archives, rows));
+        if (limit > settings.stream_threshold)
+            limits.push_back(limit);
+        row = after;
+    }
+    std::sort(limits.begin(), limits.end(), std::greater<uint64_t>());
+    if (limits.size() > most)
+        limits.resize(most);
+    return limits;
 }
 
 // ---- Statistics ----
@@ -329,7 +396,7 @@ static void build_pipeline(const std::string& dest_dir, int next_feed, int next_
     s_run = new ins_install_run(ins_run_settings_from_globals(dest_dir), sim_info.data_src, s_outcome);
     ins_install_run& run = *s_run;
     run.release_dir = sim_info.release_dir;
-    size_folder_archives(run);
+    run.folder_archive_kb = size_folder_archives();
     make_readers(run);
     run.decompressor = std::make_unique<ins_decompressor>(run, &run.encode_fifo, &run.decode_lanes);
     run.hd_writer = std::make_unique<ins_hd_writer>(run, run.decode_lanes, &run.out_fifo);
@@ -547,9 +614,7 @@ static void feed(ins_install_run& run) NIM_REQUIRES(run.lock)
             continue;
         }
         std::vector<int> rows;
-        const int after = get_slot_set(next_feed, rows);
-        if (rows.empty())
-            rows.push_back(next_feed);
+        const int after = ticket_rows(next_feed, rows);
         ins_req_file* ticket = make_ticket(run, rows);
         if (!run.in_fifo.write(ticket, 0))
         {
@@ -557,7 +622,7 @@ static void feed(ins_install_run& run) NIM_REQUIRES(run.lock)
             return;
         }
         ++run.tickets_in;
-        next_feed = std::max(after, next_feed + 1);
+        next_feed = after;
     }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/engine/ins_run.h"
 #include "core/files/UTL_error.h"
 #include "core/installer/UTL_installer_data.h"
 #include "core/installer/ins_records.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,9 +36,9 @@
 // decides (asks the user, changes the disc) before the run goes on. The stages' threads touch only their
 // record, their queues and the `sig_have` and `installed` of the rows they write; the engine thread reads
 // its record (with `release_dir` as the run started and the disc path as the last call saw it) and the
-// rows of `sim_info`, which must not change while a run is up. install_files never waits but for the run's lock. install_files_kill waits
-// for the engine thread and for the results still outstanding, which the cancelled readers deliver at
-// once.
+// rows of `sim_info`, which must not change while a run is up. install_files never waits but for the run's
+// lock. install_files_kill waits for the engine thread and for the results still outstanding, which the
+// cancelled readers deliver at once.
 //
 // The run's state (its counters, cursors, retries and the answer held) lives in the run's record; what
 // outlasts a run (the last failure and the last run's statistics) lives in the driver's record of
@@ -111,6 +113,22 @@ void install_print_stats(const dl_stats& stats, bool complete, int fatal_errors)
 // pipeline, or for a disc run, nothing is appended.
 void install_get_download_rates(std::vector<std::pair<std::string, float>>& servers, float& kb_done,
                                 float& kb_total);
+
+// ---- Payload files ----
+// A payload whose body may bring more than the run's stream threshold (ins_payload_limit,
+// core/engine/ins_stage_common.h) is received into a file in the installation folder (ins_streamed.h) and
+// unpacked beside its target while that file is still there. These tell a check of the disk space, before
+// the run, what room such files may take. Main thread, like the rows; no run need be up.
+
+// The most payload files that a run with `settings` from source `src` can hold at once, whatever the number
+// of servers its list will give; 0 for a disc run, which unpacks the disc's own files, and for a source
+// without readers.
+size_t ins_payload_files_at_most(const ins_run_settings& settings, ins_data_src src);
+
+// The payload files of a run of the rows of `sim_info` now marked `fetch`, with `settings` and from `src`:
+// the body limit of each payload above the stream threshold, largest first, and no more of them than the
+// run can hold at once (ins_payload_files_at_most).
+std::vector<uint64_t> ins_payload_files(const ins_run_settings& settings, ins_data_src src);
 
 // Writes "Error processing <subject>: <message> (<file>:<line>)" to the log at level 3 with tag "INS" and
 // flushes the log; nothing for code 0 or for a cancelled request. Any thread (the engine threads of both

@@ -176,20 +176,6 @@ std::string ins_url_reader::request_address(const std::string& url) const
     return address;
 }
 
-// The most bytes the payload of `rows` may bring: what the manifest says of the whole payload (a folder
-// archive brings the files the request does not ask for too), and never less than its rows' own sizes.
-static uint64_t body_limit_of(const std::vector<int32_t>& rows, double payload_kb)
-{
-    double kilobytes = 0;
-    for (int32_t row : rows)
-    {
-        const file_version_struct* version = ins_row(row);
-        if (version != nullptr && version->download_size > 0)
-            kilobytes += version->download_size;
-    }
-    return ins_size_limit(std::max(kilobytes, payload_kb));
-}
-
 // A payload's file that cannot be made or written fails as the disk writer fails: its subject is where the
 // request's (first) file goes.
 std::string ins_url_reader::payload_file_subject(const std::vector<int32_t>& rows) const
@@ -218,7 +204,7 @@ ins_encoded_file* ins_url_reader::begin(ins_req_file* request)
             return encoded.release();
         }
         // A payload too large to hold in memory goes into a file.
-        const uint64_t limit = body_limit_of(encoded->rows, request->payload_kb);
+        const uint64_t limit = ins_payload_limit(encoded->rows, request->payload_kb);
         const err_code_t no_file =
             limit > m_run.settings.stream_threshold ? ins_open_payload_file(m_run, encoded->file) : 0;
         if (no_file != 0)

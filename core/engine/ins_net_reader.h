@@ -62,9 +62,9 @@
 // nothing for more than its stall_timeout_ms (core/engine/ins_run.h); time in which the worker
 // waited to pass a result on does not count as silence. Redirects are followed, at most 10 and only to http
 // and https. A body is refused as soon as it grows past the length the server announced, or past the
-// manifest's download size of the whole payload with a margin (ins_size_limit): that of the request's rows,
-// or the request's payload_kb when it says more (a folder archive, which brings the files of its folder that
-// the request does not ask for too); memory is reserved up front only within those limits. A refused body of
+// manifest's download size of the whole payload with a margin (ins_payload_limit): that of the request's
+// rows, or the request's payload_kb when it says more (a folder archive, which brings the files of its folder
+// that the request does not ask for too); memory is reserved up front only within those limits. A refused body of
 // an answer with status 200 makes the request a bad download (0x70004E30), which the driver repeats within
 // its limits; a body that memory cannot hold fails with ENOMEM (0x4000000C). The payload's bytes are then
 // counted against the run's payload budget, so the payloads in memory stay within the budget plus those of

@@ -53,6 +53,18 @@ uint64_t ins_size_limit(double kilobytes)
     return exact + exact / 8 + 64 * 1024;
 }
 
+uint64_t ins_payload_limit(const std::vector<int32_t>& rows, double payload_kb)
+{
+    double kilobytes = 0;
+    for (int32_t row : rows)
+    {
+        const file_version_struct* version = ins_row(row);
+        if (version != nullptr && version->download_size > 0)
+            kilobytes += version->download_size;
+    }
+    return ins_size_limit(std::max(kilobytes, payload_kb));
+}
+
 std::string ins_md5_text(const char* bytes, size_t size)
 {
     static const size_t s_piece = 1u << 30; // MD5UpdateWide takes an int count

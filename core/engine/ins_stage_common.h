@@ -32,6 +32,12 @@ int ins_stage_worker_count();
 // sizes count as 0.
 uint64_t ins_size_limit(double kilobytes);
 
+// The most bytes the payload of a request for `rows` may bring: the manifest's download size of the whole
+// payload as ins_size_limit allows it, that of the rows, or `payload_kb` when it says more (a folder
+// archive brings the files of its folder that the request does not ask for too). Rows that do not exist
+// count 0. Any thread that may read the rows (ins_row).
+uint64_t ins_payload_limit(const std::vector<int32_t>& rows, double payload_kb);
+
 // The MD5 signature text of `bytes`, whatever their count.
 std::string ins_md5_text(const std::vector<char>& bytes);
 std::string ins_md5_text(const char* bytes, size_t size);

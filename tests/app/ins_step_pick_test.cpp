@@ -3,20 +3,23 @@
 #include "app/Installer-f/ins_step_pick.h"
 
 #include "app/Installer-f/ins_selection_sizes.h"
-#include "core/engine/ins_driver.h"
-#include "core/engine/ins_folders.h"
-#include "core/files/FILE_ops.h"
 #include "app/Installer-f/ins_step_info.h"
 #include "app/Installer-f/ins_wizard_driver.h"
 #include "core/OGL/OGL_record.h"
 #include "core/OGL/OGL_text.h"
 #include "core/engine/ins_disc.h"
+#include "core/engine/ins_driver.h"
 #include "core/engine/ins_filter.h"
+#include "core/engine/ins_folders.h"
+#include "core/engine/ins_run.h"
+#include "core/engine/ins_stage_common.h"
+#include "core/files/FILE_ops.h"
 #include "core/files/FILE_translation.h"
 #include "core/files/UTL_lang.h"
 #include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"
 #include "core/installer/UTL_installer_data.h"
+#include "core/installer/ins_timing.h"
 #include "core/legacy_widgets/butn_focus.h"
 #include "core/types/UTL_alert.h"
 #include "core/types/hl_globals.h"
@@ -27,14 +30,13 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -207,6 +209,142 @@ TEST(PickDiskPlan, TheSelectionsFilesTheFoldersToMakeAndTheOwnFiles)
     stg = stg_class();
 }
 
+// A download too large for memory is received into a file in the installation folder and unpacked beside its
+// target, so the plan counts that file too, at the most its body may bring (the manifest's download size of
+// the whole payload, an eighth more and 64 KiB: 900 KB may bring 1,078,036 bytes), for every payload whose
+// limit passes the stream threshold; a folder archive's payload is its whole folder, one for the rows it
+// brings. What those files take is the need with the threshold less the need with nothing streamed.
+TEST(PickDiskPlan, DownloadsAboveTheStreamThresholdCountTheirPayloadFiles)
+{
+    constexpr uint64_t MIB = 1048576, BLOCK = 4096;
+    struct manifest_row
+    {
+        const char* path;
+        float kb;
+        int kind;
+        bool installed; // already there: not fetched
+    };
+    const struct
+    {
+        const char* what;
+        ins_data_src src;
+        uint64_t threshold;
+        std::vector<manifest_row> rows;
+        std::vector<uint64_t> payload_files;
+    } cases[] = {
+        {"a limit just above the threshold, and one just below",
+         INS_SRC_NET,
+         MIB,
+         {{"a.bin", 900, TEST_PAYLOAD_PLAIN, false}, {"b.bin", 800, TEST_PAYLOAD_ZIP, false}},
+         {1078036}},
+        {"every large download of the selection",
+         INS_SRC_CDN,
+         MIB,
+         {{"a.bin", 2000, TEST_PAYLOAD_ZIP, false},
+          {"b.bin", 3000, TEST_PAYLOAD_PLAIN, false},
+          {"c.bin", 900, 0x80, false},
+          {"d.txt", 5, TEST_PAYLOAD_ZIP, false},
+          {"e.bin", 4000, TEST_PAYLOAD_ZIP, true}},
+         {2315536, 3440536, 1078036}},
+        {"a folder archive brings its whole folder, once",
+         INS_SRC_NET,
+         MIB,
+         {{"M/a.bin", 600, TEST_PAYLOAD_FOLDER_ZIP, false},
+          {"M/b.bin", 600, TEST_PAYLOAD_FOLDER_ZIP, true},
+          {"N/x.bin", 700, TEST_PAYLOAD_FOLDER_ZIP, false},
+          {"N/y.bin", 700, TEST_PAYLOAD_FOLDER_ZIP, false}},
+         {1415536, 1640536}},
+        {"files held in memory at the default threshold",
+         INS_SRC_NET,
+         INS_STREAM_THRESHOLD_DEFAULT,
+         {{"a.bin", 50000, TEST_PAYLOAD_ZIP, false}, {"b.bin", 2000, TEST_PAYLOAD_PLAIN, false}},
+         {}},
+        {"a disc run reads the disc's own file",
+         INS_SRC_DVD,
+         MIB,
+         {{"a.bin", 2000, TEST_PAYLOAD_ZIP, false}},
+         {}},
+    };
+    test_temp_dir parent("payloads");
+    const std::string dest = parent.path() + "Copy/";
+    file_system_space space;
+    space.total = space.available = 1ull << 40;
+    space.block = BLOCK;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        sim_info.clear();
+        stg = stg_class();
+        set_install_filter(1, 0, 0);
+        sim_info.data_src = c.src;
+        for (const manifest_row& r : c.rows)
+        {
+            file_history_struct file;
+            file_version_struct row;
+            row.path = r.path;
+            row.payload_kind = r.kind;
+            row.sig_want = "0123456789abcdef0123456789abcdef";
+            row.sig_have = r.installed ? row.sig_want : "NONE";
+            row.download_size = row.installed_size = r.kb;
+            file.versions.push_back(row);
+            sim_info.files.push_back(file);
+        }
+        wizard_recalc_disk_sizes();
+        g_ins_timing.stream_threshold_bytes = c.threshold;
+        const uint64_t need = decide_disk_space(wizard_disk_space_plan(dest), space).need_bytes;
+        g_ins_timing.stream_threshold_bytes = UINT64_MAX;
+        const uint64_t unstreamed = decide_disk_space(wizard_disk_space_plan(dest), space).need_bytes;
+        uint64_t payload_blocks = 0;
+        for (const uint64_t bytes : c.payload_files)
+            payload_blocks += (bytes + BLOCK - 1) / BLOCK * BLOCK;
+        EXPECT_EQ(need - unstreamed, payload_blocks);
+    }
+    ins_timing_reset();
+    sim_info.clear();
+    stg = stg_class();
+}
+
+// Only as many payload files are counted as a run can hold at once: the largest ones.
+TEST(PickDiskPlan, NoMorePayloadFilesThanARunHoldsAtOnce)
+{
+    sim_info.clear();
+    stg = stg_class();
+    set_install_filter(1, 0, 0);
+    sim_info.data_src = INS_SRC_CDN;
+    g_ins_timing.stream_threshold_bytes = 1 << 20;
+    g_ins_timing.transfers_per_server = 1;
+    test_temp_dir parent("payloads");
+    const std::string dest = parent.path() + "Copy/";
+    const size_t most = ins_payload_files_at_most(ins_run_settings_from_globals(dest), INS_SRC_CDN);
+    ASSERT_GT(most, 0u);
+    const size_t extra = 3;
+    for (size_t i = 0; i < most + extra; ++i)
+    {
+        file_history_struct file;
+        file_version_struct row;
+        row.path = "big/" + std::to_string(i) + ".bin";
+        row.sig_want = "0123456789abcdef0123456789abcdef";
+        row.sig_have = "NONE";
+        row.download_size = row.installed_size = static_cast<float>(2000 + i);
+        file.versions.push_back(row);
+        sim_info.files.push_back(file);
+    }
+    wizard_recalc_disk_sizes();
+    const disk_space_plan& plan = wizard_disk_space_plan(dest);
+    EXPECT_EQ(plan.file_bytes.size(), most + extra);
+    ASSERT_EQ(plan.payload_file_bytes.size(), most);
+    EXPECT_EQ(plan.payload_file_bytes.front(), ins_size_limit(static_cast<double>(2000 + most + extra - 1)));
+    EXPECT_EQ(plan.payload_file_bytes.back(), ins_size_limit(static_cast<double>(2000 + extra)))
+        << "the largest";
+
+    g_ins_timing.transfers_per_server = 4;
+    EXPECT_EQ(wizard_disk_space_plan(dest).payload_file_bytes.size(), most + extra)
+        << "three more transfers in flight hold three more";
+    ins_timing_reset();
+    sim_info.clear();
+    stg = stg_class();
+}
+
 class PickDiskSpace : public testing::Test
 {
 protected:
@@ -267,35 +405,6 @@ TEST_F(PickDiskSpace, DrawsTheReportAndAnswersWhetherTheSpaceSuffices)
               "there is enough room for the installation.");
 }
 
-// A tmpfs of 1 MB mounted on a fresh folder for as long as the object lives, where this process may mount
-// one (as root).
-class small_file_system
-{
-public:
-    small_file_system() : m_dir("small-fs")
-    {
-        m_mounted =
-            mount("tmpfs", m_dir.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") == 0;
-        m_error = m_mounted ? 0 : errno;
-    }
-    ~small_file_system()
-    {
-        if (m_mounted)
-            umount2(m_dir.path().c_str(), MNT_DETACH);
-    }
-    small_file_system(const small_file_system&) = delete;
-    small_file_system& operator=(const small_file_system&) = delete;
-
-    bool mounted() const { return m_mounted; }
-    int error() const { return m_error; }
-    const std::string& path() const { return m_dir.path(); }
-
-private:
-    test_temp_dir m_dir;
-    bool m_mounted = false;
-    int m_error = 0;
-};
-
 // The report over a real file system of 1 MB: the demo of the report, 149 KB in 300 small files, does not
 // fit its 4 KB blocks, and its install there does fail; a release the report says fits installs there whole;
 // one that fits only within the room kept for what is not counted is called tight, and Next stays open.
@@ -320,7 +429,7 @@ protected:
 
 TEST_F(PickDiskSpaceOnASmallDisk, TheReportTellsWhatTheInstallFinds)
 {
-    small_file_system disk;
+    test_small_disk disk("1m");
     if (!disk.mounted())
         GTEST_SKIP() << "no tmpfs can be mounted here: " << strerror(disk.error());
     file_system_space space;
@@ -514,7 +623,8 @@ TEST_F(PickStep, AUsableLocationOnTheDesktopResetsTheSelectionAndEnablesNext)
     EXPECT_EQ(m_step->install_name, "Nimbrel 10 Demo");
     frame();
     EXPECT_EQ(dest_dir_path, m_home + "Nimbrel 10 Demo/");
-    EXPECT_EQ(m_text, "I will create the folder 'Nimbrel 10 Demo' inside the folder '" + without_slash(m_home) + "'.")
+    EXPECT_EQ(m_text,
+              "I will create the folder 'Nimbrel 10 Demo' inside the folder '" + without_slash(m_home) + "'.")
         << "the home folder is not the desktop";
     EXPECT_NE(m_report.find("Enough."), std::string::npos);
     for (const file_history_struct& file : sim_info.files)

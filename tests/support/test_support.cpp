@@ -1,10 +1,12 @@
 #include "tests/support/test_support.h"
 
 #include <dirent.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +76,19 @@ test_temp_dir::~test_temp_dir()
         std::error_code ignored;
         std::filesystem::remove_all(m_path, ignored);
     }
+}
+
+test_small_disk::test_small_disk(const char* size) : m_dir("small-disk")
+{
+    const std::string options = std::string("size=") + size + ",mode=0755";
+    m_mounted = mount("tmpfs", m_dir.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+    m_error = m_mounted ? 0 : errno;
+}
+
+test_small_disk::~test_small_disk()
+{
+    if (m_mounted)
+        umount2(m_dir.path().c_str(), MNT_DETACH);
 }
 
 std::string operator+(const test_temp_dir& dir, const std::string& rest)

@@ -44,6 +44,27 @@ std::string operator+(const char* first, const test_temp_dir& dir);
 std::string operator+(test_temp_dir&& dir, const std::string& rest) = delete;
 std::string operator+(test_temp_dir&& dir, const char* rest) = delete;
 
+// A tmpfs of `size` (as mount(8) takes it: "1m", "16m") mounted on a fresh folder under the test home for as
+// long as the object lives, where this process may mount one (as root). mounted() says whether it is, and
+// error() the errno of the refusal when not. Unmounted (lazily) and removed when the object goes.
+class test_small_disk
+{
+public:
+    explicit test_small_disk(const char* size);
+    ~test_small_disk();
+    test_small_disk(const test_small_disk&) = delete;
+    test_small_disk& operator=(const test_small_disk&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    int error() const { return m_error; }
+    const std::string& path() const { return m_dir.path(); }
+
+private:
+    test_temp_dir m_dir;
+    bool m_mounted = false;
+    int m_error = 0;
+};
+
 // Reads a whole file; empty when it cannot be read.
 std::string test_read_file(const std::string& path);
 
