@@ -225,11 +225,14 @@ int any_run_install::check_can_close()
     return answer == ABORT_FIRST ? 1 : 0;
 }
 
+// The wizard's options speak of damaged files to repair later; after a failure that damaged nothing, or
+// where going on cannot help, the kind's own advice takes their place.
 std::string install_failure_question(const std::string& error_intro, err_code_t code,
                                      const std::string& error_options)
 {
+    const std::string advice = failure_question_advice(code);
     return UTL_string_sub(UTL_translate_string("%1:general error%\n\n%2:specific error%.\n\n%3:options%"),
-                          error_intro, failure_kind_text(code), error_options);
+                          error_intro, failure_kind_sentence(code), advice.empty() ? error_options : advice);
 }
 
 // The engine's own text ("Error 2:500", a system message in English) tells the user nothing they can act

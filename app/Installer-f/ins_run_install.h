@@ -121,15 +121,15 @@ private:
     install_time_left m_time_left;
 };
 
-// The failure question with the engine's current failure, named by its kind, between `error_intro` and
-// `error_options`: 1 stop, 0 go on, 3 the question's window was closed by other means. The engine's own
+// The failure question with the engine's current failure (install_failure_question): 1 stop, 0 go on, 3
+// the question's window was closed by other means. The engine's own
 // text of the failure goes to the log.
 int UTIL_cancel_install(std::string error_intro, std::string error_options, std::string cancel_label,
                         std::string cancel_note, std::string continue_label, std::string continue_note);
 
 // The failure question's text in the current language: `error_intro`, the failure of `code` named by its
-// kind as the finish steps name it (failure_kind_text, ins_wizard_failure.h) and `error_options`. Any
-// thread.
+// kind in a sentence of its own (failure_kind_sentence, ins_wizard_failure.h) and what the user can do:
+// the kind's own advice (failure_question_advice) where it has one, else `error_options`. Any thread.
 std::string install_failure_question(const std::string& error_intro, err_code_t code,
                                      const std::string& error_options);
 

@@ -62,7 +62,14 @@ static std::string counted(int n, const char* singular, const char* plural)
 
 std::string rate_str(float kb_per_second)
 {
-    return counted(whole_part(kb_per_second), "%1:rate% kilobyte/second", "%1:rate% kilobytes/second");
+    // A slow transfer that still moves must not read as stopped: below a kilobyte a second the whole
+    // kilobytes would be 0, so its bytes are counted (to the nearest, so 0.9 reads 900, not 899).
+    const double bytes = std::round(static_cast<double>(kb_per_second) * 1000.0);
+    if (bytes < 1000.0)
+        return counted(whole_part(std::max(bytes, 0.0)), "%1:rate% byte/second", "%1:rate% bytes/second");
+    // A rate just below 1 whose bytes round up to 1000 reads as 1 kilobyte.
+    return counted(whole_part(std::max(static_cast<double>(kb_per_second), 1.0)), "%1:rate% kilobyte/second",
+                   "%1:rate% kilobytes/second");
 }
 
 // `value` with one decimal, the decimal mark as the current language writes it.

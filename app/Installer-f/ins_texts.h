@@ -20,7 +20,9 @@ enum str_format_type : int
 // STR_FORMAT_PLAIN. At most the last eight digits of the value appear.
 void int_to_str(int value, std::string* out, int min_digits, str_format_type layout, int force_minus);
 
-// "<n> kilobyte/second" or "<n> kilobytes/second" (translated) for the whole part n of the rate.
+// "<n> kilobyte/second" or "<n> kilobytes/second" (translated) for the whole part n of the rate; below one
+// kilobyte (1000 bytes) a second "<n> byte/second" or "<n> bytes/second" for the rate's bytes to the
+// nearest, a negative rate as 0 bytes. NaN gives "0 kilobytes/second".
 std::string rate_str(float kb_per_second);
 
 // A download or disk size given in kilobytes (1000 bytes), in the current language's units and decimal

@@ -67,62 +67,181 @@ static bool is_write_refused(int32_t errno_value)
     return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS;
 }
 
-static std::string local_file_failure_text(int32_t errno_value)
+namespace
+{
+// What the user is told a failure was; every text of a failure follows from its kind.
+enum failure_kind
+{
+    FAILURE_NO_CONNECTION,
+    FAILURE_SERVER_ERROR,
+    FAILURE_DISK_FULL,
+    FAILURE_WRITE_REFUSED,
+    FAILURE_LOCAL_FILE,
+    FAILURE_DAMAGED_DOWNLOAD,
+    FAILURE_UNSUPPORTED_METHOD,
+    FAILURE_ENCRYPTED,
+    FAILURE_NOT_VALID,
+    FAILURE_NO_DISC,
+    FAILURE_UNEXPECTED
+};
+} // namespace
+
+static failure_kind local_file_kind(int32_t errno_value)
 {
     if (is_disk_full(errno_value))
-        return tr("the disk is full");
+        return FAILURE_DISK_FULL;
     if (is_write_refused(errno_value))
-        return tr("the installation folder cannot be written to");
-    return tr("a file on this computer could not be read or written");
+        return FAILURE_WRITE_REFUSED;
+    return FAILURE_LOCAL_FILE;
 }
 
-std::string failure_kind_text(err_code_t code)
+static failure_kind own_kind(int32_t value)
+{
+    if (value == ERR_OWN_NET_WRITE_TO_DISK || value == ERR_OWN_FILE_OPEN_READ)
+        return FAILURE_LOCAL_FILE;
+    if (value == ERR_OWN_ZIP_UNSUPPORTED_METHOD)
+        return FAILURE_UNSUPPORTED_METHOD;
+    if (value == ERR_OWN_ZIP_ENCRYPTED)
+        return FAILURE_ENCRYPTED;
+    return FAILURE_UNEXPECTED;
+}
+
+static failure_kind kind_of(err_code_t code)
 {
     if (is_connection_failure(code))
-        return tr("no connection to the download server");
+        return FAILURE_NO_CONNECTION;
     if (is_damaged_download(code))
-        return tr("a downloaded file was damaged");
+        return FAILURE_DAMAGED_DOWNLOAD;
     const int32_t value = err_value(code);
     switch (err_category(code))
     {
     case ERR_CAT_HTTP:
-        return tr("the download server answered with an error");
+        return FAILURE_SERVER_ERROR;
     case ERR_CAT_CURL: // what is left of libcurl's results once the connection failures are out
-        if (value == CURLE_HTTP_RETURNED_ERROR)
-            return tr("the download server answered with an error");
-        return tr("a file on this computer could not be read or written");
+        return value == CURLE_HTTP_RETURNED_ERROR ? FAILURE_SERVER_ERROR : FAILURE_LOCAL_FILE;
     case ERR_CAT_ERRNO:
-        return local_file_failure_text(value);
+        return local_file_kind(value);
     case ERR_CAT_READER:
         if (value == ERR_READER_NO_DISC || value == ERR_READER_NO_DISC_FILE)
-            return tr("no install disc was found");
-        return tr("the server sent a file that is not valid");
+            return FAILURE_NO_DISC;
+        return FAILURE_NOT_VALID;
     case ERR_CAT_OWN:
-        if (value == ERR_OWN_NET_WRITE_TO_DISK || value == ERR_OWN_FILE_OPEN_READ)
-            return tr("a file on this computer could not be read or written");
-        if (value == ERR_OWN_ZIP_UNSUPPORTED_METHOD)
-            return tr("a downloaded file was packed with a method this installer cannot unpack");
-        if (value == ERR_OWN_ZIP_ENCRYPTED)
-            return tr("a downloaded file was encrypted");
-        break;
+        return own_kind(value);
     default:
-        break;
+        return FAILURE_UNEXPECTED;
     }
-    return UTL_string_sub(tr("an unexpected error (code %1:error code%)"),
-                          stl_printf("%u:%d", err_category(code), static_cast<int>(value)));
 }
 
+// "<category>:<value>", as support reads a code.
+static std::string code_text(err_code_t code)
+{
+    return stl_printf("%u:%d", err_category(code), static_cast<int>(err_value(code)));
+}
+
+std::string failure_kind_text(err_code_t code)
+{
+    switch (kind_of(code))
+    {
+    case FAILURE_NO_CONNECTION:
+        return tr("no connection to the download server");
+    case FAILURE_SERVER_ERROR:
+        return tr("the download server answered with an error");
+    case FAILURE_DISK_FULL:
+        return tr("the disk is full");
+    case FAILURE_WRITE_REFUSED:
+        return tr("the installation folder cannot be written to");
+    case FAILURE_LOCAL_FILE:
+        return tr("a file on this computer could not be read or written");
+    case FAILURE_DAMAGED_DOWNLOAD:
+        return tr("a downloaded file was damaged");
+    case FAILURE_UNSUPPORTED_METHOD:
+        return tr("a downloaded file was packed with a method this installer cannot unpack");
+    case FAILURE_ENCRYPTED:
+        return tr("a downloaded file was encrypted");
+    case FAILURE_NOT_VALID:
+        return tr("the server sent a file that is not valid");
+    case FAILURE_NO_DISC:
+        return tr("no install disc was found");
+    case FAILURE_UNEXPECTED:
+        break;
+    }
+    return UTL_string_sub(tr("an unexpected error (code %1:error code%)"), code_text(code));
+}
+
+// Each language's own sentence rather than the phrase above with its first letter raised: a German phrase
+// may begin with a noun or need another order as a sentence, and raising a letter is not a byte operation
+// outside ASCII.
+std::string failure_kind_sentence(err_code_t code)
+{
+    switch (kind_of(code))
+    {
+    case FAILURE_NO_CONNECTION:
+        return tr("There is no connection to the download server");
+    case FAILURE_SERVER_ERROR:
+        return tr("The download server answered with an error");
+    case FAILURE_DISK_FULL:
+        return tr("The disk is full");
+    case FAILURE_WRITE_REFUSED:
+        return tr("The installation folder cannot be written to");
+    case FAILURE_LOCAL_FILE:
+        return tr("A file on this computer could not be read or written");
+    case FAILURE_DAMAGED_DOWNLOAD:
+        return tr("A downloaded file was damaged");
+    case FAILURE_UNSUPPORTED_METHOD:
+        return tr("A downloaded file was packed with a method this installer cannot unpack");
+    case FAILURE_ENCRYPTED:
+        return tr("A downloaded file was encrypted");
+    case FAILURE_NOT_VALID:
+        return tr("The server sent a file that is not valid");
+    case FAILURE_NO_DISC:
+        return tr("No install disc was found");
+    case FAILURE_UNEXPECTED:
+        break;
+    }
+    return UTL_string_sub(tr("An unexpected error occurred (code %1:error code%)"), code_text(code));
+}
+
+// Going on leaves out the file that failed and installs the rest, and the finish step still reports the
+// failure; stopping ends the run (a new copy is deleted). So going on helps only once the cause is gone,
+// and the file left out is repaired by a later run.
+std::string failure_question_advice(err_code_t code)
+{
+    switch (kind_of(code))
+    {
+    case FAILURE_NO_CONNECTION:
+        return tr(
+            "Please check your internet connection.  You can then continue and repair the missing files "
+            "later, or stop and try again later.");
+    case FAILURE_SERVER_ERROR:
+    case FAILURE_UNSUPPORTED_METHOD:
+    case FAILURE_ENCRYPTED:
+    case FAILURE_NOT_VALID:
+        return tr("The download server did not send a file this installer can use.  You can continue without "
+                  "it and repair the installation later, or stop and try again later.");
+    case FAILURE_DISK_FULL:
+        return tr("Please free some space on the disk, then continue and repair the missing files later; or "
+                  "stop now and start the installer again once there is room.");
+    case FAILURE_WRITE_REFUSED:
+        return tr("Continuing will not help, as the installer may not write there.  Please stop, then start "
+                  "the installer again and choose a folder you may write to.");
+    default:
+        return std::string();
+    }
+}
+
+// The finish screen has no way back to the choice of folder (the demo's Back is dimmed), so the fix says
+// how to get there again.
 std::string failure_fix_text(err_code_t code)
 {
-    if (err_category(code) != ERR_CAT_ERRNO)
+    switch (kind_of(code))
+    {
+    case FAILURE_DISK_FULL:
+        return tr("There was not enough free disk space to finish.  Please free some space on the disk, then "
+                  "start the installer again.");
+    case FAILURE_WRITE_REFUSED:
+        return tr("The installer was not allowed to write to the installation folder.  Please start the "
+                  "installer again and choose a folder you may write to.");
+    default:
         return std::string();
-    if (is_disk_full(err_value(code)))
-        return tr(
-            "There was not enough free disk space to finish.  Please free some space on the disk and try "
-            "again.");
-    if (is_write_refused(err_value(code)))
-        return tr(
-            "The installer was not allowed to write to the installation folder.  Please choose a folder "
-            "you may write to and try again.");
-    return std::string();
+    }
 }

@@ -556,7 +556,9 @@ TEST_P(RunInstallFailure, AsksWhetherToStopOrGoOn)
     EXPECT_EQ(step->fatal_errors, 1);
     ASSERT_NE(wizard.error_code, 0);
     const ins_scripted_screens::abort_question& q = screens.abort_questions()[0];
-    EXPECT_EQ(q.message, "The install failed\n\n" + failure_kind_text(wizard.error_code) + ".\n\nChoose.");
+    EXPECT_EQ(q.message,
+              "The install failed\n\nA file on this computer could not be read or written.\n\nChoose.")
+        << "a file missing from the disc keeps the wizard's own advice";
     EXPECT_EQ(q.label_a, "Stop");
     EXPECT_EQ(q.note_a, "stops the install");
     EXPECT_EQ(q.label_b, "Go on");
@@ -590,9 +592,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, RunInstallFailure, testing::Values(ABORT_FIRST
                          [](const testing::TestParamInfo<int>& param)
                          { return param.param == ABORT_FIRST ? std::string("Stop") : std::string("GoOn"); });
 
-// The failure question names what went wrong by its kind in the user's language, as the finish step does,
-// never by the engine's own text ("Error 2:500", a library's English): a server answering 500, and
-// archives packed in a way the engine does not unpack. The engine's text goes to the log.
+// The failure question names what went wrong by its kind in the user's language, in a sentence of its own,
+// never by the engine's own text ("Error 2:500", a library's English), and advises what fits it: a server
+// answering 500, and archives packed in a way the engine does not unpack, are the server's fault, where
+// going on and repairing damaged files is not the advice. The engine's text goes to the log.
 struct failure_kind_case
 {
     const char* label;
@@ -605,6 +608,16 @@ void PrintTo(const failure_kind_case& c, std::ostream* out)
 {
     *out << c.label;
 }
+
+const char* const SERVER_ADVICE_EN =
+    "The download server did not send a file this installer can use.  You can "
+    "continue without it and repair the installation later, or stop and try "
+    "again later.";
+const char* const SERVER_ADVICE_DE =
+    "Der Download-Server hat keine Datei gesendet, die dieses Installationsprogramm verwenden kann.  Sie "
+    "k\u00F6nnen ohne diese Datei fortfahren und die Installation sp\u00E4ter reparieren, oder abbrechen und "
+    "es "
+    "sp\u00E4ter erneut versuchen.";
 
 class RunInstallFailureKind : public RunInstall, public testing::WithParamInterface<failure_kind_case>
 {
@@ -648,7 +661,8 @@ TEST_P(RunInstallFailureKind, TheQuestionNamesTheFailureInTheUsersLanguage)
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(asked);
     const std::string& message = screens.abort_questions()[0].message;
-    EXPECT_EQ(message, "The install failed\n\n" + std::string(c.kind) + ".\n\nChoose.");
+    const char* const advice = c.lang == LANG_GERMAN ? SERVER_ADVICE_DE : SERVER_ADVICE_EN;
+    EXPECT_EQ(message, "The install failed\n\n" + std::string(c.kind) + ".\n\n" + advice);
     ASSERT_NE(wizard.error_code, 0);
     EXPECT_EQ(message.find(wizard.error_text), std::string::npos) << wizard.error_text;
     EXPECT_EQ(message.find("Error "), std::string::npos);
@@ -660,56 +674,110 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, RunInstallFailureKind,
     testing::Values(
         failure_kind_case{"Server500English", "500", LANG_ENGLISH,
-                          "the download server answered with an error"},
+                          "The download server answered with an error"},
         failure_kind_case{"Server500German", "500", LANG_GERMAN,
-                          "der Download-Server hat mit einem Fehler geantwortet"},
+                          "Der Download-Server hat mit einem Fehler geantwortet"},
         failure_kind_case{"Bzip2English", "bzip2_member.zip", LANG_ENGLISH,
-                          "a downloaded file was packed with a method this installer cannot unpack"},
+                          "A downloaded file was packed with a method this installer cannot unpack"},
         failure_kind_case{"Bzip2German", "bzip2_member.zip", LANG_GERMAN,
-                          "eine heruntergeladene Datei war mit einem Verfahren gepackt, das dieses "
+                          "Eine heruntergeladene Datei war mit einem Verfahren gepackt, das dieses "
                           "Installationsprogramm nicht entpacken kann"},
         failure_kind_case{"EncryptedEnglish", "encrypted_member.zip", LANG_ENGLISH,
-                          "a downloaded file was encrypted"},
+                          "A downloaded file was encrypted"},
         failure_kind_case{"EncryptedGerman", "encrypted_member.zip", LANG_GERMAN,
-                          "eine heruntergeladene Datei war verschlüsselt"}),
+                          "Eine heruntergeladene Datei war verschl\u00FCsselt"}),
     [](const testing::TestParamInfo<failure_kind_case>& param) { return std::string(param.param.label); });
 
-// The question's text for each kind of failure, in English and German: the kind's words, never the
-// engine's or the system's own text.
-TEST(FailureQuestion, NamesTheKindNotTheRawText)
+// The first character of `text`, decoded from UTF-8 (0 for an empty text or a sequence longer than two).
+unsigned first_code_point(const std::string& text)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    if (text.empty())
+        return 0;
+    if (p[0] < 0x80)
+        return p[0];
+    if ((p[0] & 0xE0) == 0xC0 && text.size() >= 2 && (p[1] & 0xC0) == 0x80)
+        return (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+    return 0;
+}
+
+// A capital of the scripts the built-in languages write: Latin (with its accented capitals) and Cyrillic.
+bool is_capital(unsigned c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x400 && c <= 0x42F);
+}
+
+// The paragraphs of a question (separated by a blank line).
+std::vector<std::string> paragraphs(const std::string& text)
+{
+    std::vector<std::string> parts;
+    size_t begin = 0;
+    for (size_t end; (end = text.find("\n\n", begin)) != std::string::npos; begin = end + 2)
+        parts.push_back(text.substr(begin, end - begin));
+    parts.push_back(text.substr(begin));
+    return parts;
+}
+
+// The question's text for each kind of failure in every built-in language: the wizard's opening, the kind
+// as a sentence of its own (a capital first, the language's own words, never the engine's or the system's
+// text) and the advice. A failure where going on and repairing damaged files does not fit gets advice of
+// its own; the others keep the wizard's.
+TEST(FailureQuestion, EachKindIsASentenceWithAdviceThatFitsItInEveryLanguage)
 {
     const struct
     {
         err_code_t code;
-        const char* english;
-        const char* german;
+        bool own_advice;
     } cases[] = {
-        {err_make(ERR_CAT_HTTP, 500), "the download server answered with an error",
-         "der Download-Server hat mit einem Fehler geantwortet"},
-        {err_make(ERR_CAT_OWN, ERR_OWN_ZIP_UNSUPPORTED_METHOD),
-         "a downloaded file was packed with a method this installer cannot unpack",
-         "eine heruntergeladene Datei war mit einem Verfahren gepackt, das dieses "
-         "Installationsprogramm nicht entpacken kann"},
-        {err_make(ERR_CAT_OWN, ERR_OWN_ZIP_ENCRYPTED), "a downloaded file was encrypted",
-         "eine heruntergeladene Datei war verschlüsselt"},
-        {err_make(ERR_CAT_ZIP, -105), "a downloaded file was damaged",
-         "eine heruntergeladene Datei war beschädigt"},
-        {err_make(ERR_CAT_ERRNO, ENOSPC), "the disk is full", "der Datenträger ist voll"},
+        {err_make(ERR_CAT_CURL, CURLE_COULDNT_CONNECT), true},
+        {err_make(ERR_CAT_HTTP, 500), true},
+        {err_make(ERR_CAT_OWN, ERR_OWN_ZIP_UNSUPPORTED_METHOD), true},
+        {err_make(ERR_CAT_OWN, ERR_OWN_ZIP_ENCRYPTED), true},
+        {err_make(ERR_CAT_READER, ERR_READER_NOT_VALID_FILE), true},
+        {err_make(ERR_CAT_ERRNO, ENOSPC), true},
+        {err_make(ERR_CAT_ERRNO, EACCES), true},
+        {err_make(ERR_CAT_ERRNO, EROFS), true},
+        {err_make(ERR_CAT_ZIP, -105), false},
+        {err_make(ERR_CAT_OWN, ERR_OWN_CORRUPT_DOWNLOAD), false},
+        {err_make(ERR_CAT_ERRNO, EIO), false},
+        {err_make(ERR_CAT_READER, ERR_READER_NO_DISC), false},
+        {err_make(12, 4), false},
     };
-    for (const int lang : {LANG_ENGLISH, LANG_GERMAN})
+    const std::string intro_english = "An error occurred during installation:";
+    const std::string options_english =
+        "You can continue with the installation and attempt to repair the damaged "
+        "files later, or you can cancel the installation.";
+    std::vector<std::vector<std::string>> english;
+    for (const auto& c : cases)
+        english.push_back(paragraphs(install_failure_question(intro_english, c.code, options_english)));
+    for (const int lang : {LANG_ENGLISH, LANG_FRENCH, LANG_GERMAN, LANG_RUSSIAN, LANG_SPANISH})
     {
         UTL_translate_load(lang);
-        const std::string intro = UTL_translate_string("An error occurred during installation:");
-        const std::string options = UTL_translate_string("You can continue with the installation and attempt "
-                                                         "to repair the damaged files later, or you can "
-                                                         "cancel the installation.");
-        for (const auto& c : cases)
+        ASSERT_TRUE(lang == LANG_ENGLISH || UTL_translate_has_translation());
+        const std::string intro = UTL_translate_string(intro_english);
+        const std::string options = UTL_translate_string(options_english);
+        for (size_t i = 0; i < std::size(cases); ++i)
         {
-            SCOPED_TRACE(error_str(c.code));
-            const std::string question = install_failure_question(intro, c.code, options);
-            EXPECT_EQ(question,
-                      intro + "\n\n" + (lang == LANG_GERMAN ? c.german : c.english) + ".\n\n" + options);
-            EXPECT_EQ(question.find(error_str(c.code)), std::string::npos);
+            const err_code_t code = cases[i].code;
+            SCOPED_TRACE(std::string(kLangInfo[lang].folder) + " " + error_str(code));
+            const std::string question = install_failure_question(intro, code, options);
+            const std::vector<std::string> parts = paragraphs(question);
+            ASSERT_EQ(parts.size(), 3u) << question;
+            EXPECT_EQ(parts[0], intro);
+            const std::string& kind = parts[1];
+            EXPECT_TRUE(is_capital(first_code_point(kind))) << kind;
+            EXPECT_EQ(kind.back(), '.') << kind;
+            EXPECT_NE(kind, failure_kind_text(code) + ".") << "a sentence, not the phrase";
+            if (lang == LANG_ENGLISH)
+            {
+                EXPECT_EQ(question.find(error_str(code)), std::string::npos) << "the engine's own text";
+            }
+            EXPECT_EQ(parts[2] != options, cases[i].own_advice) << parts[2];
+            if (lang != LANG_ENGLISH)
+            {
+                EXPECT_NE(kind, english[i][1]) << "translated";
+                EXPECT_NE(parts[2], english[i][2]) << "translated";
+            }
         }
     }
     UTL_translate_clear();

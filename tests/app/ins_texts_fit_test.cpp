@@ -6,18 +6,21 @@
 // recorder: each text it draws on one line stays in the panel, clear of the other texts, and a text drawn on
 // a frame (the operating-system list's shown item) stays within that frame.
 #include "app/Installer-f/ins_prefs_window.h"
+#include "app/Installer-f/ins_run_install.h"
 #include "app/Installer-f/ins_texts.h"
+#include "app/Installer-f/ins_wizard_failure.h"
 #include "core/OGL/OGL_text.h"
 #include "core/files/FILE_translation.h"
 #include "core/files/UTL_lang.h"
 #include "core/files/UTL_string_sub.h"
 #include "core/files/UTL_translate.h"
-#include "core/types/hl_globals.h"
 #include "core/legacy_widgets/wins.h"
+#include "core/types/hl_globals.h"
 #include "tests/ui/list_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -258,6 +261,87 @@ TEST_F(fixed_boxes, ThePreferencesLabelsKeepTheirRoomFromTheirBoxes)
                 << "\"" << label.text << "\"";
         }
         EXPECT_EQ(labels, 2) << "the system list's label and the proxy host's";
+    }
+}
+
+// One failure of each kind the failure question and the finish steps name.
+const err_code_t k_failures[] = {
+    err_make(ERR_CAT_HTTP, 0),
+    err_make(ERR_CAT_HTTP, 500),
+    err_make(ERR_CAT_ERRNO, ENOSPC),
+    err_make(ERR_CAT_ERRNO, EACCES),
+    err_make(ERR_CAT_ERRNO, EIO),
+    err_make(ERR_CAT_OWN, ERR_OWN_CORRUPT_DOWNLOAD),
+    err_make(ERR_CAT_OWN, ERR_OWN_ZIP_UNSUPPORTED_METHOD),
+    err_make(ERR_CAT_OWN, ERR_OWN_ZIP_ENCRYPTED),
+    err_make(ERR_CAT_READER, ERR_READER_NOT_VALID_FILE),
+    err_make(ERR_CAT_READER, ERR_READER_NO_DISC),
+    err_make(ERR_CAT_OWN, ERR_OWN_EXE_NOT_PE),
+};
+
+// Where the last line of `text`, drawn from baseline `y` wrapped at `width` as the screens draw it, reaches
+// down to: the baseline the text returns for what follows is one line below its last.
+float bottom_of(const std::string& text, float y, float width)
+{
+    const float after = OGL_string(52, 0, y, text, width, 0, JUST_LEFT, 1);
+    OGL_font* font = OGL_get_font_obj();
+    return after + font->get_line_height() - font->get_line_descent();
+}
+
+// The failure question (ins_legacy_screens.cpp, window 997, 700 wide) draws its text from (20, 160) wrapped
+// 40 short of the window's width, and its first button is centred at y 56, 10 high each way: the text ends
+// above the button for every wizard's opening and options and every kind of failure, in every language.
+TEST_F(fixed_boxes, TheFailureQuestionEndsAboveItsButtonsInEveryLanguage)
+{
+    // Each wizard's opening and options (ins_wizard_demo.cpp and ins_wizard_full.cpp share theirs).
+    const std::pair<const char*, const char*> wizards[] = {
+        {"An error occurred during installation:",
+         "You can continue with the installation and attempt to repair the damaged files later, "
+         "or you can cancel the installation."},
+        {"An error occurred during update:",
+         "You can continue with the update and attempt to repair the damaged files later, "
+         "or you can stop the update and try again later."},
+        {"An error occurred during scenery installation:",
+         "You can continue with the installation and attempt to reinstall the damaged files later, "
+         "or you can stop the installation"},
+    };
+    mnw.lang = LANG_ENGLISH;
+    measure("x", 0);
+    for (const int lang : {LANG_ENGLISH, LANG_FRENCH, LANG_GERMAN, LANG_RUSSIAN, LANG_SPANISH})
+    {
+        UTL_translate_load(lang);
+        for (const auto& wizard : wizards)
+            for (const err_code_t code : k_failures)
+            {
+                const std::string text = install_failure_question(UTL_translate_string(wizard.first), code,
+                                                                  UTL_translate_string(wizard.second));
+                EXPECT_GE(bottom_of(text, 160, 700 - 40), 56 + 10)
+                    << kLangInfo[lang].folder << ": \"" << text << "\"";
+            }
+    }
+}
+
+// The finish step draws its text from (230, 440) wrapped 540 wide (ins_wizard_driver.cpp), and after a
+// failure its "Contact Support" button is centred at y 300: the fix of a failure the user can fix, with the
+// technical problem under it, ends above the button in every language.
+TEST_F(fixed_boxes, TheFinishStepsFixEndsAboveTheSupportButtonInEveryLanguage)
+{
+    mnw.lang = LANG_ENGLISH;
+    measure("x", 0);
+    for (const int lang : {LANG_ENGLISH, LANG_FRENCH, LANG_GERMAN, LANG_RUSSIAN, LANG_SPANISH})
+    {
+        UTL_translate_load(lang);
+        for (const err_code_t code : {err_make(ERR_CAT_ERRNO, ENOSPC), err_make(ERR_CAT_ERRNO, EROFS)})
+        {
+            const std::string text =
+                failure_fix_text(code) + "\n\n" +
+                UTL_string_sub(
+                    UTL_translate_string("(The technical problem was: %1:cryptic error message%.)"),
+                    failure_kind_text(code));
+            ASSERT_GT(text.size(), 10u);
+            EXPECT_GE(bottom_of(text, 440, 540), 300 + 10)
+                << kLangInfo[lang].folder << ": \"" << text << "\"";
+        }
     }
 }
 

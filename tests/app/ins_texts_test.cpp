@@ -1,6 +1,8 @@
 // labels: unit
 #include "app/Installer-f/ins_texts.h"
 
+#include "core/files/FILE_translation.h"
+#include "core/files/UTL_lang.h"
 #include "core/files/UTL_translate.h"
 
 #include <gtest/gtest.h>
@@ -54,16 +56,51 @@ protected:
     void TearDown() override { UTL_translate_clear(); }
 };
 
-TEST_F(counted_texts, RateTakesTheWholeKilobytes)
+// A transfer that still moves never reads as stopped: below a kilobyte a second the rate is given in bytes.
+TEST_F(counted_texts, RateInWholeKilobytesOrBelowOneInBytes)
 {
     const std::pair<float, const char*> cases[] = {
-        {0.0f, "0 kilobytes/second"},          {0.9f, "0 kilobytes/second"},
-        {1.0f, "1 kilobyte/second"},           {1.5f, "1 kilobyte/second"},
-        {2.0f, "2 kilobytes/second"},          {1234.7f, "1234 kilobytes/second"},
-        {std::nanf(""), "0 kilobytes/second"},
+        {0.9f, "900 bytes/second"},         {0.0004f, "0 bytes/second"},
+        {0.001f, "1 byte/second"},          {0.0026f, "3 bytes/second"},
+        {0.5f, "500 bytes/second"},         {0.999f, "999 bytes/second"},
+        {0.9996f, "1 kilobyte/second"},     {0.0f, "0 bytes/second"},
+        {-0.5f, "0 bytes/second"},          {1.0f, "1 kilobyte/second"},
+        {1.5f, "1 kilobyte/second"},        {2.0f, "2 kilobytes/second"},
+        {1234.7f, "1234 kilobytes/second"}, {std::nanf(""), "0 kilobytes/second"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(rate_str(c.first), c.second) << c.first;
+}
+
+// The rate texts of each built-in table, with the language's plural rule: a slow rate in bytes, in the
+// language's own words, singular, plural and the Russian genitive alike.
+TEST_F(counted_texts, RateInEveryLanguage)
+{
+    const struct
+    {
+        int lang;
+        const char* one_byte;   // 0.001
+        const char* two_bytes;  // 0.002
+        const char* some_bytes; // 0.65
+        const char* kilobytes;  // 12.3
+    } cases[] = {
+        {LANG_ENGLISH, "1 byte/second", "2 bytes/second", "650 bytes/second", "12 kilobytes/second"},
+        {LANG_FRENCH, "1 octet/seconde", "2 octets/seconde", "650 octets/seconde", "12 kilo-octets/seconde"},
+        {LANG_GERMAN, "1 Byte/Sekunde", "2 Byte/Sekunde", "650 Byte/Sekunde", "12 Kilobyte/Sekunde"},
+        {LANG_RUSSIAN, "1 \u0431\u0430\u0439\u0442/\u0441", "2 \u0431\u0430\u0439\u0442\u0430/\u0441",
+         "650 \u0431\u0430\u0439\u0442/\u0441", "12 \u043A\u0438\u043B\u043E\u0431\u0430\u0439\u0442/\u0441"},
+        {LANG_SPANISH, "1 byte/segundo", "2 bytes/segundo", "650 bytes/segundo", "12 kilobytes/segundo"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(kLangInfo[c.lang].folder);
+        UTL_translate_load(c.lang);
+        ASSERT_TRUE(c.lang == LANG_ENGLISH || UTL_translate_has_translation());
+        EXPECT_EQ(rate_str(0.001f), c.one_byte);
+        EXPECT_EQ(rate_str(0.002f), c.two_bytes);
+        EXPECT_EQ(rate_str(0.65f), c.some_bytes);
+        EXPECT_EQ(rate_str(12.3f), c.kilobytes);
+    }
 }
 
 TEST_F(counted_texts, TimeInOneUnit)
@@ -131,12 +168,16 @@ TEST_F(counted_texts, TranslatedWithThePluralRule)
     UTL_translate_add_entry(0, "%1:seconds% seconds", "%1:seconds% secondes", nullptr);
     UTL_translate_add_entry(0, "%1:rate% kilobyte/second", "%1:rate% kilooctet/seconde", nullptr);
     UTL_translate_add_entry(0, "%1:rate% kilobytes/second", "%1:rate% kilooctets/seconde", nullptr);
+    UTL_translate_add_entry(0, "%1:rate% byte/second", "%1:rate% octet/seconde", nullptr);
+    UTL_translate_add_entry(0, "%1:rate% bytes/second", "%1:rate% octets/seconde", nullptr);
     UTL_translate_finish_load();
     EXPECT_EQ(get_time_str_one_unit(0.5f), "0 seconde");
     EXPECT_EQ(get_time_str_one_unit(1.0f), "1 seconde");
     EXPECT_EQ(get_time_str_one_unit(3.0f), "3 secondes");
-    EXPECT_EQ(rate_str(0.4f), "0 kilooctet/seconde");
+    EXPECT_EQ(rate_str(1.4f), "1 kilooctet/seconde");
     EXPECT_EQ(rate_str(12.0f), "12 kilooctets/seconde");
+    EXPECT_EQ(rate_str(0.4f), "400 octets/seconde");
+    EXPECT_EQ(rate_str(0.0014f), "1 octet/seconde");
     EXPECT_EQ(get_time_str_one_unit(600.0f), "10 minutes"); // no entry: the English text
 }
 

@@ -261,13 +261,15 @@ TEST(FailureKind, NamesEachKindOfFailure)
 
 // A failure the user can fix on this computer is answered with the fix, not with "try again later", in
 // every built-in language and by both wizards the program reaches: a full disk (free some space) and a
-// folder the installer may not write to (choose one it may). Other failures keep the wizard's advice.
+// folder the installer may not write to (choose one it may), each by starting the installer again, as the
+// demo's finish step has no Back. Other failures keep the wizard's advice.
 TEST_F(wizard_screens, AFailureTheUserCanFixNamesTheFixInEveryLanguage)
 {
     const char* const free_space =
-        "There was not enough free disk space to finish.  Please free some space on the disk and try again.";
+        "There was not enough free disk space to finish.  Please free some space on "
+        "the disk, then start the installer again.";
     const char* const writable = "The installer was not allowed to write to the installation folder.  Please "
-                                 "choose a folder you may write to and try again.";
+                                 "start the installer again and choose a folder you may write to.";
     const char* const demo_later = "There was a problem installing the Nimbrel 10 Demo.  Please try the demo "
                                    "installer again later or contact Corvane Research tech support for help.";
     const char* const update_later =
