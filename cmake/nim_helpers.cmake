@@ -173,27 +173,49 @@ endfunction()
 # symbols at link time; the executable exports its symbols so that the lookup finds them at run time.
 # File names must be unique within one executable. The object is rebuilt when its file changes. The
 # program's own built-in files (nim_builtin_objects) have one object per build; other files get one object
-# per folder that embeds them.
+# per folder that embeds them, made by the folder's target nim_resources_<folder>.
+# Each object is made by one target only and reaches the executable on its link line, never as one of its
+# sources: the Unix Makefiles give every target that lists a generated file among its sources its own copy
+# of the command, and two copies running at once write the same object (tools/build_rules).
 find_program(NIM_LD NAMES ld ld.bfd REQUIRED)
 find_program(NIM_OBJCOPY NAMES objcopy REQUIRED)
 function(nim_embed_resources target)
     foreach(file ${ARGN})
         get_filename_component(abs ${file} ABSOLUTE)
         get_property(object GLOBAL PROPERTY NIM_BUILTIN_OBJECT_${abs})
-        if(object)
-            add_dependencies(${target} nim_builtin_objects)
-        else()
-            get_filename_component(name ${abs} NAME)
-            set(object ${CMAKE_CURRENT_BINARY_DIR}/resources/${name}.o)
-            get_property(made DIRECTORY PROPERTY NIM_RESOURCE_OBJECT_${abs})
-            if(NOT made)
-                nim_resource_object(${abs} ${object})
-                set_property(DIRECTORY PROPERTY NIM_RESOURCE_OBJECT_${abs} ${object})
-            endif()
+        get_property(maker GLOBAL PROPERTY NIM_BUILTIN_MAKER_${abs})
+        if(NOT object)
+            nim_folder_resource_object(${abs} object maker)
         endif()
-        target_sources(${target} PRIVATE ${object})
+        # A file embedded twice (a folder's files and the target's own) is linked once: a link line keeps
+        # repeats, and a second copy of the object would define its symbols twice.
+        get_target_property(linked ${target} LINK_LIBRARIES)
+        if(NOT object IN_LIST linked)
+            add_dependencies(${target} ${maker})
+            target_link_libraries(${target} PRIVATE ${object})
+        endif()
     endforeach()
     set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+endfunction()
+
+# nim_folder_resource_object(<file> <object variable> <maker variable>): the object of a file that is not
+# one of the program's built-in files, made once for the calling folder by its target nim_resources_<folder>.
+function(nim_folder_resource_object abs object_var maker_var)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(MAKE_C_IDENTIFIER "nim_resources_${folder}" maker)
+    if(NOT TARGET ${maker})
+        add_custom_target(${maker})
+    endif()
+    get_filename_component(name ${abs} NAME)
+    set(object ${CMAKE_CURRENT_BINARY_DIR}/resources/${name}.o)
+    get_property(made DIRECTORY PROPERTY NIM_RESOURCE_OBJECT_${abs})
+    if(NOT made)
+        nim_resource_object(${abs} ${object})
+        target_sources(${maker} PRIVATE ${object})
+        set_property(DIRECTORY PROPERTY NIM_RESOURCE_OBJECT_${abs} ${object})
+    endif()
+    set(${object_var} ${object} PARENT_SCOPE)
+    set(${maker_var} ${maker} PARENT_SCOPE)
 endfunction()
 
 # nim_resource_object(<file> <object>): the command that turns a file into its built-in object.
@@ -214,25 +236,28 @@ function(nim_resource_object abs object)
 endfunction()
 
 # nim_builtin_objects(FONTS <files...> OTHERS <files...>): call once, in the top-level CMakeLists.txt.
-# Makes the object of each of the program's built-in files once per build (target nim_builtin_objects),
-# for nim_embed_resources, and the shared library nim_builtin_fonts holding the fonts' objects, which the
-# test programs that draw text link (nim_link_builtin_fonts) instead of each carrying a copy of the fonts.
+# Makes the object of each of the program's built-in files once per build, for nim_embed_resources: the
+# fonts' objects make up the shared library nim_builtin_fonts, which the test programs that draw text link
+# (nim_link_builtin_fonts) instead of each carrying a copy of the fonts; the target nim_builtin_objects
+# makes the others.
 function(nim_builtin_objects)
     cmake_parse_arguments(ARG "" "" "FONTS;OTHERS" ${ARGN})
-    set(objects "")
     set(font_objects "")
+    add_custom_target(nim_builtin_objects)
     foreach(file ${ARG_FONTS} ${ARG_OTHERS})
         get_filename_component(abs ${file} ABSOLUTE)
         get_filename_component(name ${abs} NAME)
         set(object ${CMAKE_BINARY_DIR}/resources/objects/${name}.o)
         nim_resource_object(${abs} ${object})
         set_property(GLOBAL PROPERTY NIM_BUILTIN_OBJECT_${abs} ${object})
-        list(APPEND objects ${object})
         if(file IN_LIST ARG_FONTS)
             list(APPEND font_objects ${object})
+            set_property(GLOBAL PROPERTY NIM_BUILTIN_MAKER_${abs} nim_builtin_fonts)
+        else()
+            target_sources(nim_builtin_objects PRIVATE ${object})
+            set_property(GLOBAL PROPERTY NIM_BUILTIN_MAKER_${abs} nim_builtin_objects)
         endif()
     endforeach()
-    add_custom_target(nim_builtin_objects DEPENDS ${objects})
     add_library(nim_builtin_fonts SHARED ${font_objects})
     set_target_properties(nim_builtin_fonts PROPERTIES LINKER_LANGUAGE C
         LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)

@@ -11,7 +11,7 @@
 # widgets directly, so they lie below both. No widget includes the shell: what a widget asks of it is a hook
 # that the shell installs at start-up.
 set(NIM_LAYERS
-    "nim_warnings nim_builtin_objects nim_builtin_fonts"
+    "nim_warnings nim_builtin_objects nim_builtin_fonts nim_resources_tests_files nim_resources_tests_ogl"
     "core_types"
     "core_memory"
     "core_thread"
