@@ -98,7 +98,8 @@ std::string failure_kind_text(err_code_t code)
             return tr("no install disc was found");
         return tr("the server sent a file that is not valid");
     case ERR_CAT_OWN:
-        if (value == ERR_OWN_NET_WRITE_TO_DISK || value == ERR_OWN_FILE_OPEN_READ)
+        if (value == ERR_OWN_NET_WRITE_TO_DISK || value == ERR_OWN_FILE_OPEN_READ ||
+            value == ERR_OWN_LINKED_FOLDER)
             return tr("a file on this computer could not be read or written");
         if (value == ERR_OWN_ZIP_UNSUPPORTED_METHOD)
             return tr("a downloaded file was packed with a method this installer cannot unpack");
