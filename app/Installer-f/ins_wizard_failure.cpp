@@ -97,7 +97,8 @@ static failure_kind local_file_kind(int32_t errno_value)
 
 static failure_kind own_kind(int32_t value)
 {
-    if (value == ERR_OWN_NET_WRITE_TO_DISK || value == ERR_OWN_FILE_OPEN_READ)
+    if (value == ERR_OWN_NET_WRITE_TO_DISK || value == ERR_OWN_FILE_OPEN_READ ||
+        value == ERR_OWN_LINKED_FOLDER)
         return FAILURE_LOCAL_FILE;
     if (value == ERR_OWN_ZIP_UNSUPPORTED_METHOD)
         return FAILURE_UNSUPPORTED_METHOD;

@@ -99,7 +99,8 @@ err_code_t beneath_step(int parent, const std::string& name, beneath_create crea
         fd = openat(parent, name.c_str(), flags);
     }
     if (fd < 0)
-        return errno == ENOTDIR && is_link(parent, name) ? errno_code(ELOOP) : FILE_errno_or_eio();
+        return errno == ENOTDIR && is_link(parent, name) ? err_make(ERR_CAT_OWN, ERR_OWN_LINKED_FOLDER)
+                                                         : FILE_errno_or_eio();
     out.reset(fd);
     return 0;
 }
@@ -172,6 +173,29 @@ err_code_t beneath_replace_file(const std::string& root, const std::string& rela
     if (result == 0)
         result = FILE_write_all(file.fd(), bytes.data(), bytes.size());
     return file.commit(result);
+}
+
+std::string beneath_linked_folder(const std::string& root, const std::string& relative)
+{
+    std::string root_full;
+    beneath_path path;
+    if (resolve_beneath(root, relative, root_full, path) != 0)
+        return std::string();
+    FILE_fd current(open(root_full.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::string walked;
+    for (size_t i = 0; current.get() >= 0 && i < path.parts.size(); ++i)
+    {
+        walked += path.parts[i];
+        FILE_fd next;
+        const err_code_t result = beneath_step(current.get(), path.parts[i], beneath_create::no, next);
+        if (result == err_make(ERR_CAT_OWN, ERR_OWN_LINKED_FOLDER))
+            return walked;
+        if (result != 0)
+            break;
+        walked += '/';
+        current = std::move(next);
+    }
+    return std::string();
 }
 
 std::string beneath_folded(const std::string& name)

@@ -20,14 +20,16 @@
 // beginning with "/", every component non-empty and neither "." nor ".."; a final "/" names a folder.
 // Its letter case is corrected as the file operations do, below `root` only (path_to_full_beneath).
 //
-// Results are category-4 codes, 0 for success: EINVAL for an empty `root` or a `relative` of any other form,
-// ELOOP when a component below `root` that must be walked through is a symbolic link, ENOTDIR when it is
-// neither a folder nor a link, otherwise the system's errno (ENOENT for a missing `root`). Stateless; any
-// thread. Each call blocks on the file system for a few system calls per component.
+// Results are 0 for success, else category-4 codes: EINVAL for an empty `root` or a `relative` of any other
+// form, ENOTDIR when a component below `root` that must be walked through is neither a folder nor a link,
+// otherwise the system's errno (ENOENT for a missing `root`); but the own code ERR_OWN_LINKED_FOLDER
+// (category 7, 20019) when that component is a symbolic link: its text tells the user that the installer
+// does not follow it. Stateless; any thread. Each call blocks on the file system for a few system calls
+// per component.
 
 // Creates every missing folder of `relative` (all its components are folders; a final "/" is optional)
 // with mode 0755 less the umask. A folder that is already there counts as success; a link in its place
-// gives ELOOP, never a folder at the link's target.
+// gives ERR_OWN_LINKED_FOLDER, never a folder at the link's target.
 err_code_t beneath_make_folder(const std::string& root, const std::string& relative);
 
 // Removes the file or link named by `relative` (a link itself, never its target), or, when `relative`
@@ -62,10 +64,10 @@ bool beneath_split(const std::string& relative, beneath_path& out);
 // made first (mode 0755 less the umask; one that another process makes meanwhile serves as well).
 //
 // On success returns 0 and `folder` owns a descriptor of the last folder reached (the root itself for a
-// `count` of 0). On failure `folder` holds none and the result is ELOOP when a component to walk through
-// is a symbolic link, ENOTDIR when it is neither a folder nor a link, otherwise the failing call's errno
-// (ENOENT for a missing root, and without `create` for a missing component). Any thread; blocks for a
-// few system calls per component.
+// `count` of 0). On failure `folder` holds none and the result is ERR_OWN_LINKED_FOLDER when a component
+// to walk through is a symbolic link, ENOTDIR when it is neither a folder nor a link, otherwise the failing
+// call's errno (ENOENT for a missing root, and without `create` for a missing component). Any thread;
+// blocks for a few system calls per component.
 err_code_t beneath_walk(const std::string& root_full, const beneath_path& path, size_t count, bool create,
                         FILE_fd& folder);
 
@@ -85,9 +87,17 @@ enum class beneath_create
 
 // One step of the walk: opens folder `name` (one component of a beneath_split path) of the open folder
 // `parent` without following a symbolic link, making it first as `create` says. On success returns 0 and
-// `out` owns the folder's descriptor; the results are beneath_walk's (ELOOP for a link, ENOTDIR for
-// anything else that is no folder, EINVAL for a name that did not come from beneath_split). Any thread.
+// `out` owns the folder's descriptor; the results are beneath_walk's (ERR_OWN_LINKED_FOLDER for a link,
+// ENOTDIR for anything else that is no folder, EINVAL for a name that did not come from beneath_split). Any
+// thread.
 err_code_t beneath_step(int parent, const std::string& name, beneath_create create, FILE_fd& out);
+
+// The folder that makes a walk to `relative` (below the installation folder `root`, both as
+// beneath_make_folder takes them) fail with ERR_OWN_LINKED_FOLDER: the path below `root`, letter case
+// corrected, of the first component on the way that is a symbolic link, without a final "/"; empty when
+// the walk meets none (or fails otherwise first). The link is never followed. For a failure's message: it
+// names the link, which may lie above the folder that failed. Any thread; blocks as beneath_walk does.
+std::string beneath_linked_folder(const std::string& root, const std::string& relative);
 
 // The form in which two names match for the letter-case correction (as findPath compares): ASCII letters in
 // lower case, every other byte as it is. Any thread.

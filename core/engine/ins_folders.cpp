@@ -42,14 +42,36 @@ void make_dir_error(const std::string& dest_dir, const std::string& path, err_co
                    UTL_translate_string("Install Path:") + path, alert_mode_warning, s_alert_source, 257);
 }
 
+namespace
+{
+// The first folder that could not be made, by the path that its alert named.
+struct folder_failure
+{
+    err_code_t code = 0;
+    std::string path;
+};
+} // namespace
+
+// The path that the failure of folder `full` names: a linked folder on its way is the cause, and may lie
+// above it, so that link is named (found without following it).
+static std::string failed_path_of(const std::string& dest_dir, const std::string& full, err_code_t code)
+{
+    if (code != err_make(ERR_CAT_OWN, ERR_OWN_LINKED_FOLDER) ||
+        full.compare(0, dest_dir.size(), dest_dir) != 0)
+        return full;
+    const std::string link = beneath_linked_folder(dest_dir, full.substr(dest_dir.size()));
+    return link.empty() ? full : dest_dir + link;
+}
+
 // Makes one folder of `dest_dir`; false, after its alert, when that failed in a way worth a message.
 static bool made_or_reported(const std::string& dest_dir, const std::string& full, err_code_t code,
-                             err_code_t& failure)
+                             folder_failure& failure)
 {
     if (!show_make_dir_err(code))
         return true;
-    make_dir_error(dest_dir, full, code);
-    failure = code;
+    failure.code = code;
+    failure.path = failed_path_of(dest_dir, full, code);
+    make_dir_error(dest_dir, failure.path, code);
     return false;
 }
 
@@ -64,9 +86,9 @@ static err_code_t make_folder_as_given(const std::string& path)
 }
 
 // The installation folder: every ancestor below the root, then the folder itself.
-static err_code_t make_install_folder(const std::string& dest_dir)
+static folder_failure make_install_folder(const std::string& dest_dir)
 {
-    err_code_t failure = 0;
+    folder_failure failure;
     if (dest_dir.empty())
     {
         made_or_reported(dest_dir, dest_dir, err_make(ERR_CAT_ERRNO, ENOENT), failure);
@@ -289,8 +311,8 @@ static void share_folders(const std::set<std::string>& folders, folder_share& sh
 
 // Makes the row folders on s_folder_threads threads at most. A failure stops every thread; the one that
 // comes first in byte order among those met gets its alert, as the one folder that failed would alone.
-static err_code_t make_row_folders_shared(const std::set<std::string>& folders, folder_makers& makers,
-                                          uint64_t* row_folders)
+static folder_failure make_row_folders_shared(const std::set<std::string>& folders, folder_makers& makers,
+                                              uint64_t* row_folders)
 {
     folder_share share;
     share_folders(folders, share);
@@ -325,34 +347,34 @@ static err_code_t make_row_folders_shared(const std::set<std::string>& folders, 
     for (const std::unique_ptr<folder_worker>& worker : makers.workers)
         for (size_t group : worker->groups)
             makers.by_top[share.tops[group]] = &worker->maker;
-    err_code_t failure = 0;
+    folder_failure failure;
     if (first_failed != nullptr)
         made_or_reported(makers.dest_dir, makers.dest_dir + *first_failed->failed, first_failed->failure,
                          failure);
     return failure;
 }
 
-static err_code_t make_row_folders(folder_makers& makers, uint64_t* row_folders)
+static folder_failure make_row_folders(folder_makers& makers, uint64_t* row_folders)
 {
     const std::set<std::string> folders = folders_to_make();
     if (folders.size() >= s_parallel_folders_min)
         return make_row_folders_shared(folders, makers, row_folders);
-    err_code_t failure = 0;
+    folder_failure failure;
     for (const std::string& folder : folders)
     {
         if (row_folders != nullptr)
             ++*row_folders;
         if (!made_or_reported(makers.dest_dir, makers.dest_dir + folder, makers.own.make(folder), failure))
-            return failure;
+            break;
     }
-    return 0;
+    return failure;
 }
 
 static void make_user_folders(folder_makers& makers)
 {
     for (const char* folder : s_user_folders)
     {
-        err_code_t ignored = 0;
+        folder_failure ignored;
         made_or_reported(makers.dest_dir, makers.dest_dir + folder, makers.for_folder(folder).make(folder),
                          ignored);
     }
@@ -367,31 +389,34 @@ static bool row_folders_still_there(const std::string& dest_dir, uint64_t rows)
            state.rows == rows;
 }
 
-err_code_t make_dirs(const std::string& dest_dir, uint64_t* folder_listings, uint64_t* row_folders)
+err_code_t make_dirs(const std::string& dest_dir, uint64_t* folder_listings, uint64_t* row_folders,
+                     std::string* failed_path)
 {
     if (row_folders != nullptr)
         *row_folders = 0;
     const uint64_t rows = rows_fingerprint();
     const bool rows_there = row_folders_still_there(dest_dir, rows);
     s_row_folders = row_folders_state();
-    err_code_t result = make_install_folder(dest_dir);
+    folder_failure result = make_install_folder(dest_dir);
     // Makers that keep their listings for the whole preparation: with thousands of folders, listing a
     // parent again for each of its new folders would cost folders times entries.
     folder_makers makers(dest_dir);
-    if (result == 0 && !rows_there)
+    if (result.code == 0 && !rows_there)
         result = make_row_folders(makers, row_folders);
-    if (result == 0)
+    if (result.code == 0)
     {
         s_row_folders.made = true;
         s_row_folders.dest = dest_dir;
         s_row_folders.rows = rows;
     }
     // The fixed folders are made, and their failures shown, on every call, as ever.
-    if (result == 0)
+    if (result.code == 0)
         make_user_folders(makers);
     if (folder_listings != nullptr)
         *folder_listings = makers.listings();
-    return result;
+    if (failed_path != nullptr)
+        *failed_path = result.path;
+    return result.code;
 }
 
 static std::string folder_of(const std::string& path)

@@ -46,7 +46,7 @@ public:
     // ins_beneath.h); created with `mode` & 0777 (0666 for a mode of 0) through the umask, and for a mode
     // of 0 given the permission bits of the regular file it will replace. 0, or the errno-category code
     // of the failing step, which failure() then also gives: EINVAL without an installation folder or for a
-    // path that names a folder, ELOOP for a linked folder on the way.
+    // path that names a folder, ERR_OWN_LINKED_FOLDER for a linked folder on the way.
     err_code_t open();
 
     // zip_member_sink: hashes and writes the bytes. The errno-category code of a failed write, or

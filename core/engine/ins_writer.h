@@ -39,8 +39,8 @@
 // - The folders are not created here (the driver prepares them); each is opened from the installation
 //   folder one component at a time without following symbolic links (beneath_walk, ins_beneath.h), so no
 //   write ever lands outside the installation through a linked folder: a linked folder on the way fails
-//   with ELOOP (0x40000028), any other refused step with its errno. An empty installation folder fails
-//   every entry with EINVAL.
+//   with ERR_OWN_LINKED_FOLDER (0x70004E33), any other refused step with its errno. An empty installation
+//   folder fails every entry with EINVAL.
 // - Permission bits: `mode` & 0777 less the process umask; a mode of 0 keeps those of the file replaced,
 //   or 0666 less the umask for a new file. Modification and access time: the entry's date, in local time.
 // - An entry whose mode marks a symbolic link ((mode & 0xA000) == 0xA000) becomes a link whose target is

@@ -211,24 +211,55 @@ void FILE_replacement::make_temp_name()
              std::to_string(getpid()) + "-" + std::to_string(s_serial++);
 }
 
+bool FILE_hold_temporary(int folder, const std::string& name, int fd)
+{
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &whole) != 0)
+        // Without locks a sweep can tell a live run only by the process number in the name.
+        return errno != EAGAIN && errno != EACCES;
+    // A sweep that locked the file first and removed it has let go by now: the lock came too late.
+    struct stat held, named;
+    return fstat(fd, &held) == 0 && fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Names lost to sweeps in a row before a create call gives up: a sweep takes a name only in the moment
+// between its making and its hold, so more than a few in a row means the locks are taken by something else.
+static const int s_names_lost_max = 16;
+
 err_code_t FILE_replacement::create_file(mode_t mode)
 {
-    for (;;)
+    for (int lost = 0; lost < s_names_lost_max;)
     {
         make_temp_name();
         m_file.reset(
             openat(m_folder, m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        if (m_file.get() >= 0)
-            return enter_temp() ? 0 : err_make(ERR_CAT_ERRNO, ECANCELED);
-        const err_code_t code = FILE_errno_or_eio();
+        if (m_file.get() < 0)
+        {
+            const err_code_t code = FILE_errno_or_eio();
+            m_temp.clear();
+            if (code != err_make(ERR_CAT_ERRNO, EEXIST))
+                return code;
+            continue;
+        }
+        if (!enter_temp())
+            return err_make(ERR_CAT_ERRNO, ECANCELED);
+        if (FILE_hold_temporary(m_folder, m_temp, m_file.get()))
+            return 0;
+        // The sweep that has it removes it.
+        m_file.reset();
+        forget_temp();
         m_temp.clear();
-        if (code != err_make(ERR_CAT_ERRNO, EEXIST))
-            return code;
+        ++lost;
     }
+    return err_make(ERR_CAT_ERRNO, EAGAIN);
 }
 
 err_code_t FILE_replacement::create_link(const std::string& link_text)
 {
+    m_link_text = link_text;
     for (;;)
     {
         make_temp_name();
@@ -241,16 +272,40 @@ err_code_t FILE_replacement::create_link(const std::string& link_text)
     }
 }
 
+// Links made again when a sweep took the link temporary before its rename; each try is a new name, and a
+// sweep takes a link only in the moment between its making and its rename.
+static const int s_link_tries = 4;
+
+err_code_t FILE_replacement::rename_over_target()
+{
+    for (int tries = 1;; ++tries)
+    {
+        if (renameat(m_folder, m_temp.c_str(), m_folder, m_target.c_str()) == 0)
+            return 0;
+        const err_code_t code = FILE_errno_or_eio();
+        if (m_link_text.empty() || code != err_make(ERR_CAT_ERRNO, ENOENT) || tries == s_link_tries)
+            return code;
+        forget_temp();
+        m_temp.clear();
+        const err_code_t made = create_link(m_link_text);
+        if (made != 0)
+            return made;
+    }
+}
+
 err_code_t FILE_replacement::commit(err_code_t result)
 {
     if (m_temp.empty())
         return result != 0 ? result : err_make(ERR_CAT_ERRNO, EINVAL);
+    // The file stays held through the rename: its lock lasts while a descriptor of it is open, and the
+    // close that may still report a failed write comes first.
+    const FILE_fd hold(m_file.get() >= 0 ? fcntl(m_file.get(), F_DUPFD_CLOEXEC, 0) : -1);
     const err_code_t closed = m_file.close();
     if (result == 0)
         result = closed;
-    if (result == 0 && renameat(m_folder, m_temp.c_str(), m_folder, m_target.c_str()) != 0)
-        result = FILE_errno_or_eio();
-    if (result != 0)
+    if (result == 0)
+        result = rename_over_target();
+    if (result != 0 && !m_temp.empty())
         unlinkat(m_folder, m_temp.c_str(), 0);
     forget_temp();
     m_temp.clear();

@@ -61,6 +61,13 @@ err_code_t FILE_write_all(int fd, const void* bytes, size_t length);
 // exclusively, never through a link, and another name is tried while one is taken. While it exists it is
 // known to FILE_remove_replacements_in_signal (below), so that a signal that ends the process takes it
 // along; the create calls fail with ECANCELED once that has begun.
+//
+// A temporary file is held (FILE_hold_temporary) from its making until the replacement ends, through the
+// rename: the process number in its name means nothing to a process of another process-number namespace
+// (a container, a sandbox) or of another machine sharing the folder, so a sweep of leftovers asks the
+// file itself whether its run still lives (core/engine/ins_leftovers.h). A name that a sweep takes
+// between the making and the hold is given up for another. A link cannot be held: when its rename finds
+// the temporary gone, taken by such a sweep, the link is made again under a new name (a few times).
 class FILE_replacement
 {
 public:
@@ -74,7 +81,8 @@ public:
     FILE_replacement& operator=(const FILE_replacement&) = delete;
 
     // Makes the temporary as a new regular file, open for writing through fd(), with `mode`, which
-    // passes through the process umask. 0, or FILE_errno_or_eio() of the failing call (nothing made).
+    // passes through the process umask, and holds it. 0, or FILE_errno_or_eio() of the failing call
+    // (nothing made); EAGAIN when sweeps of leftovers took 16 names in a row.
     err_code_t create_file(mode_t mode);
 
     // Makes the temporary as a symbolic link whose stored text is `link_text`. 0, or FILE_errno_or_eio()
@@ -93,6 +101,7 @@ public:
 
 private:
     void make_temp_name();
+    err_code_t rename_over_target();
     // Enters the temporary in the table that FILE_remove_replacements_in_signal empties, and takes it out.
     bool enter_temp();
     void note_temp();
@@ -102,8 +111,19 @@ private:
     std::string m_target;
     std::string m_temp; // empty while no temporary exists
     FILE_fd m_file;
-    int m_slot = -1; // the temporary's entry in the signal handler's table; -1 for none
+    std::string m_link_text; // a link temporary's stored text, to make it again
+    int m_slot = -1;         // the temporary's entry in the signal handler's table; -1 for none
 };
+
+// Holds a temporary file that was just made as `name` in the folder `folder` (an open folder descriptor,
+// or AT_FDCWD and a path) and is open for writing as `fd`: takes a write lock on the whole file through
+// its open file description (F_OFD_SETLK). The lock lasts while a descriptor of that description is open,
+// conflicts with a lock through any other description, of this process or another, and is seen by every
+// process on this machine and by other machines where the file system shares its locks. True when `fd` holds
+// the lock and `name` still names its file, or when the file system keeps no locks; false when a sweep of
+// leftovers has the file (it holds a lock on it) or has removed the name already: the caller then leaves that
+// name to the sweep and makes another. Never blocks. Any thread.
+bool FILE_hold_temporary(int folder, const std::string& name, int fd);
 
 // The process id in a temporary's name that FILE_replacement makes: true, with `pid`, when `name` has
 // exactly that form ("." + 1 to 200 bytes + ".tmp-" + a process id above 0 + "-" + a serial number, both

@@ -97,6 +97,8 @@ const error_text_row k_error_texts[] = {
      "The downloaded archive is packed with a method that this installer cannot unpack"},
     {ERR_CAT_OWN, ERR_OWN_ZIP_ENCRYPTED,
      "The downloaded archive is encrypted, so this installer cannot unpack it"},
+    {ERR_CAT_OWN, ERR_OWN_LINKED_FOLDER,
+     "This folder of the installation is a symbolic link, which the installer does not follow"},
 
     {ERR_CAT_READER, ERR_READER_CANT_OPEN, "the file cannot be opened"},
     {ERR_CAT_READER, ERR_READER_NO_DISC, "no mounted install disc was found"},

@@ -40,7 +40,8 @@ enum err_own_value_t
     ERR_OWN_EXE_NOT_PE = 20014,
     ERR_OWN_CORRUPT_DOWNLOAD = 20016,
     ERR_OWN_ZIP_UNSUPPORTED_METHOD = 20017, // an archive member packed with a method that is not unpacked
-    ERR_OWN_ZIP_ENCRYPTED = 20018           // an encrypted archive member
+    ERR_OWN_ZIP_ENCRYPTED = 20018,          // an encrypted archive member
+    ERR_OWN_LINKED_FOLDER = 20019           // a folder of an installed copy that is a symbolic link
 };
 
 // Reader results in category 8 that have a text of their own.

@@ -6,9 +6,12 @@
 #include "tests/support/test_wait.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,35 +128,35 @@ static std::string engine_path()
     return std::string(dir ? dir : ".") + "/bin/nimbrel-engine";
 }
 
-pid_t e2e_start_engine(const std::vector<std::string>& args, const e2e_engine_env& env,
-                       const std::string& output_path)
+namespace
 {
-    // Everything the child needs is made before fork: only async-signal-safe calls follow it.
-    std::vector<std::string> arg_text{engine_path()};
-    arg_text.insert(arg_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : arg_text)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text{"HOME=" + env.home};
-    if (!env.tmpdir.empty())
-        env_text.push_back("TMPDIR=" + env.tmpdir);
-    for (char** entry = environ; *entry; ++entry)
-        if (strncmp(*entry, "HOME=", 5) != 0 && (env.tmpdir.empty() || strncmp(*entry, "TMPDIR=", 7) != 0))
-            env_text.emplace_back(*entry);
-    std::vector<char*> envp;
-    for (std::string& entry : env_text)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    const int fd = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0)
+// The engine's command line and environment, made before fork: only async-signal-safe calls follow it.
+struct engine_exec
+{
+    engine_exec(const std::vector<std::string>& args, const e2e_engine_env& with) : env(with)
     {
-        dup2(fd, STDOUT_FILENO);
-        dup2(fd, STDERR_FILENO);
+        arg_text.push_back(engine_path());
+        arg_text.insert(arg_text.end(), args.begin(), args.end());
+        for (std::string& arg : arg_text)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        env_text.push_back("HOME=" + env.home);
+        if (!env.tmpdir.empty())
+            env_text.push_back("TMPDIR=" + env.tmpdir);
+        for (char** entry = environ; *entry; ++entry)
+            if (strncmp(*entry, "HOME=", 5) != 0 &&
+                (env.tmpdir.empty() || strncmp(*entry, "TMPDIR=", 7) != 0))
+                env_text.emplace_back(*entry);
+        for (std::string& entry : env_text)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
+
+    // In the child: becomes the engine, its output going to `output`. Never returns.
+    [[noreturn]] void run(int output) const
+    {
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
         umask(env.umask);
         if (env.max_file_bytes > 0)
         {
@@ -168,7 +171,99 @@ pid_t e2e_start_engine(const std::vector<std::string>& args, const e2e_engine_en
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+
+    const e2e_engine_env& env;
+    std::vector<std::string> arg_text, env_text;
+    std::vector<char*> argv, envp;
+};
+} // namespace
+
+pid_t e2e_start_engine(const std::vector<std::string>& args, const e2e_engine_env& env,
+                       const std::string& output_path)
+{
+    const engine_exec exec(args, env);
+    const int fd = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0)
+        exec.run(fd);
     close(fd);
+    return pid;
+}
+
+// A child made with the id `number` in the namespace that the caller's children are made in (clone3's
+// set_tid, which needs the privilege to choose ids there), as fork would make it; its id here, 0 in the
+// child, or -1 with errno.
+static pid_t fork_as(pid_t number)
+{
+    struct
+    {
+        uint64_t flags, pidfd, child_tid, parent_tid, exit_signal, stack, stack_size, tls, set_tid,
+            set_tid_size;
+    } args = {};
+    args.exit_signal = SIGCHLD;
+    args.set_tid = reinterpret_cast<uintptr_t>(&number);
+    args.set_tid_size = 1;
+    return static_cast<pid_t>(syscall(SYS_clone3, &args, sizeof(args)));
+}
+
+// The child that starts the engine in a namespace of its own: its first child there is that namespace's
+// process 1, which must outlive the engine. Reports the engine's id in the caller's namespace (or minus
+// errno) on `report`, then ends with the engine's exit status (125 when it could not start or was killed).
+[[noreturn]] static void run_in_namespace(const engine_exec& exec, int output, pid_t number, int report)
+{
+    // The namespace's own /proc, as in a container, is mounted in a mount namespace of its own that shares
+    // nothing back with the test's.
+    const bool apart = unshare(CLONE_NEWPID | CLONE_NEWNS) == 0 &&
+                       mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    const pid_t first = apart ? fork() : -1;
+    if (first == 0)
+        for (;;)
+            pause();
+    pid_t engine = first > 0 ? fork_as(number) : -1;
+    if (engine == 0)
+    {
+        if (mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+            _exit(125);
+        exec.run(output);
+    }
+    if (engine < 0)
+        engine = -errno;
+    const ssize_t written = write(report, &engine, sizeof(engine));
+    int status = 0;
+    const bool ended = engine > 0 && written == sizeof(engine) && waitpid(engine, &status, 0) == engine;
+    if (first > 0)
+        kill(first, SIGKILL);
+    _exit(ended && WIFEXITED(status) ? WEXITSTATUS(status) : 125);
+}
+
+pid_t e2e_start_engine_in_namespace(const std::vector<std::string>& args, const e2e_engine_env& env,
+                                    const std::string& output_path, pid_t number, pid_t& engine)
+{
+    engine = -1;
+    const engine_exec exec(args, env);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return -1;
+    const int fd = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t pid = fd >= 0 ? fork() : -1;
+    if (pid == 0)
+        run_in_namespace(exec, fd, number, report[1]);
+    close(report[1]);
+    if (fd >= 0)
+        close(fd);
+    pid_t reported = -EIO;
+    if (pid > 0 && read(report[0], &reported, sizeof(reported)) != sizeof(reported))
+        reported = -EIO;
+    close(report[0]);
+    if (pid > 0 && reported <= 0)
+    {
+        waitpid(pid, nullptr, 0);
+        errno = -reported;
+        return -1;
+    }
+    engine = reported;
     return pid;
 }
 

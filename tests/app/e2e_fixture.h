@@ -64,6 +64,14 @@ struct e2e_engine_env
 // Starts the engine with `args`, its output going to `output_path`. The child's id, or -1.
 pid_t e2e_start_engine(const std::vector<std::string>& args, const e2e_engine_env& env,
                        const std::string& output_path);
+// Starts the engine as e2e_start_engine does, but in a process-number namespace of its own with its own
+// /proc (and a mount namespace for that; it needs root), where its id is `number` (2 or more): the number
+// in the names of its temporaries then names another process here, or none, as for a run in a container.
+// `engine` gets its id here, to signal it. The result is the id of the process to wait for
+// (e2e_wait_engine), which ends with the engine's exit status (125 when it could not start or was
+// killed); -1 with errno (EPERM: no new namespace or no choice of id) when it could not start.
+pid_t e2e_start_engine_in_namespace(const std::vector<std::string>& args, const e2e_engine_env& env,
+                                    const std::string& output_path, pid_t number, pid_t& engine);
 // Waits up to `timeout_s` for a started engine; on time-out it is killed and the status is -1.
 int e2e_wait_engine(pid_t pid, int timeout_s);
 // Runs the engine to its end (at most `timeout_s`).

@@ -10,6 +10,7 @@
 #include "tests/support/test_release.h"
 #include "tests/support/test_support.h"
 
+#include "core/files/UTL_error.h"
 #include "core/files/UTL_md5.h"
 
 #include <gtest/gtest.h>
@@ -210,14 +211,13 @@ TEST_F(E2eHostile, UpdateNeitherWritesNorDeletesThroughALinkedFolder)
     const e2e_run run = engine({"update", "--lookup=" + host(m_server->port()), "--dest=" + m_dest,
                                 "--release=demo", "--penalty_seconds=0.05"});
     expect_outside_untouched();
-    if (run.status == 0)
-    {
-        // A run that says it completed must have put the new file inside the installation.
-        struct stat st;
-        ASSERT_EQ(lstat((m_dest + "d").c_str(), &st), 0);
-        EXPECT_TRUE(S_ISDIR(st.st_mode)) << run.output;
-        EXPECT_EQ(test_read_file(m_dest + "d/added.txt"), "new\n") << run.output;
-    }
+    // The run is refused before it writes, naming the link and why: the installer does not follow it.
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(e2e_result_line(run.output),
+              "Result: failed: " + m_dest + "d: " + error_str(err_make(ERR_CAT_OWN, ERR_OWN_LINKED_FOLDER)));
+    struct stat st;
+    ASSERT_EQ(lstat((m_dest + "d").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays as the user made it";
 }
 
 // ---- What is not a file where a release file belongs ------------------------------------------------

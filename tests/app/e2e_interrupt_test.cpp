@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -158,31 +159,46 @@ std::vector<std::string> temporaries_of(const std::string& folder, const std::st
     return found;
 }
 
-// Starts an install into `dest` and stops the engine (SIGSTOP) while the temporary file of huge.txt exists
-// and its final path does not: the engine is then in the middle of that file. False, with the engine
-// gone, when the file was finished before it could be caught.
+// Stops the started engine `engine` (SIGSTOP) while a temporary file of huge.txt in `dest` that is not in
+// `old` exists and its final path does not: the engine is then in the middle of that file. False, with
+// the engine killed and `waited` (the engine, or the process that ends with it) waited for, when the file
+// was finished before it could be caught.
+bool stop_engine_while_streaming(pid_t engine, pid_t waited, const std::string& dest,
+                                 const std::vector<std::string>& old = {})
+{
+    const std::string folder = dest + "Resources/data/";
+    const auto is_new = [&](const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names)
+            if (std::find(old.begin(), old.end(), name) == old.end())
+                return true;
+        return false;
+    };
+    for (int polls = 0; engine > 0 && polls < 200000; ++polls)
+    {
+        if (is_new(temporaries_of(folder, "huge.txt")))
+        {
+            kill(engine, SIGSTOP);
+            if (!std::filesystem::exists(folder + "huge.txt") && is_new(temporaries_of(folder, "huge.txt")))
+                return true;
+            break;
+        }
+        if (std::filesystem::exists(folder + "huge.txt") || waitpid(waited, nullptr, WNOHANG) == waited)
+            break;
+        usleep(100);
+    }
+    kill(engine, SIGKILL);
+    waitpid(waited, nullptr, 0);
+    return false;
+}
+
+// Starts an install into `dest` and stops the engine while it writes huge.txt (stop_engine_while_streaming).
 bool stop_while_streaming(const std::vector<std::string>& args, const std::string& home,
                           const std::string& dest, const std::string& out_path, pid_t& pid)
 {
     pid = e2e_start_engine(args, {home, 022, std::string()}, out_path);
     EXPECT_GT(pid, 0);
-    const std::string folder = dest + "Resources/data/";
-    for (int polls = 0; pid > 0 && polls < 200000; ++polls)
-    {
-        if (!temporaries_of(folder, "huge.txt").empty())
-        {
-            kill(pid, SIGSTOP);
-            if (!std::filesystem::exists(folder + "huge.txt") && !temporaries_of(folder, "huge.txt").empty())
-                return true;
-            break;
-        }
-        if (std::filesystem::exists(folder + "huge.txt") || waitpid(pid, nullptr, WNOHANG) == pid)
-            break;
-        usleep(100);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return false;
+    return stop_engine_while_streaming(pid, pid, dest);
 }
 
 TEST_F(E2eInterrupt, KilledWhileALargeFileIsUnpackedLeavesNothingAtItsPath)
@@ -354,5 +370,80 @@ INSTANTIATE_TEST_SUITE_P(Signals, E2eStopped,
                                          stop_case{"KillThenUpdate", SIGKILL, "update"},
                                          stop_case{"KillThenChecksum", SIGKILL, "checksum"}),
                          [](const testing::TestParamInfo<stop_case>& p) { return p.param.name; });
+
+// A low number that no process has here: new processes here take higher numbers until the count wraps, so it
+// stays free while the test runs.
+pid_t number_of_no_process()
+{
+    for (pid_t number = 2; number < 100000; ++number)
+        if (kill(number, 0) != 0 && errno == ESRCH)
+            return number;
+    return -1;
+}
+
+// A run in a container or a sandbox has its own process numbers: the number in its temporaries' names
+// names no process here, or another one. Two runs there, one after the other, both as the same number:
+// the first is killed while it unpacks huge.txt, the second is stopped while it does the same. A checksum
+// run here then removes the first one's temporary, whose run has ended, and keeps the second one's,
+// whose run holds it; that run then goes on and completes the copy.
+TEST_F(E2eInterrupt, ARunOfAnotherNamespaceKeepsItsTemporaryWhileItLives)
+{
+    test_put_file(m_tree, "Resources/data/huge.txt", e2e_text_bytes(32u << 20, 7));
+    NginxServer server(m_web);
+    ASSERT_TRUE(server.start()) << server.error();
+    ASSERT_NO_FATAL_FAILURE(make_release("demo-1", 1, {host(server.port())}));
+    const pid_t number = number_of_no_process();
+    ASSERT_GT(number, 0);
+    const std::vector<std::string> lookup = {"--lookup=" + host(server.port()), "--stream_bytes=65536"};
+
+    const test_temp_dir runs("namespace");
+    const std::string dest = runs + "copy/";
+    const std::string folder = dest + "Resources/data/";
+    const std::string out_path = runs + "output.txt";
+    // Starts a run as `number` in a namespace of its own and stops it in the middle of huge.txt.
+    pid_t stopped = -1, waited = -1;
+    const auto start_and_stop = [&](const std::vector<std::string>& command)
+    {
+        std::vector<std::string> args = command;
+        args.insert(args.end(), lookup.begin(), lookup.end());
+        args.push_back("--dest=" + dest);
+        const std::vector<std::string> old = temporaries_of(folder, "huge.txt");
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            waited =
+                e2e_start_engine_in_namespace(args, {m_home, 022, std::string()}, out_path, number, stopped);
+            if (waited < 0)
+                return false;
+            if (stop_engine_while_streaming(stopped, waited, dest, old))
+                return true;
+        }
+        ADD_FAILURE() << "huge.txt was never caught while it was being written" << test_read_file(out_path);
+        return false;
+    };
+    if (!start_and_stop({"install"}) && (errno == EPERM || errno == ENOSYS))
+        GTEST_SKIP() << "this system makes no process-number namespace for the test: " << strerror(errno);
+    ASSERT_GT(waited, 0) << strerror(errno);
+    ASSERT_EQ(kill(stopped, SIGKILL), 0);
+    EXPECT_EQ(e2e_wait_engine(waited, 10), 125);
+    const std::vector<std::string> ended = temporaries_of(folder, "huge.txt");
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_NE(ended[0].find(".tmp-" + std::to_string(number) + "-"), std::string::npos) << ended[0];
+
+    ASSERT_TRUE(start_and_stop({"update", "--release=demo"}));
+    std::vector<std::string> both = temporaries_of(folder, "huge.txt");
+    ASSERT_EQ(both.size(), 2u);
+    const std::string live = both[0] == ended[0] ? both[1] : both[0];
+    EXPECT_NE(live.find(".tmp-" + std::to_string(number) + "-"), std::string::npos) << live;
+
+    const e2e_run checked =
+        engine({"checksum", "--manifest=" + m_web + "demo-1/directory.txt.zip", "--dest=" + dest});
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    EXPECT_EQ(temporaries_of(folder, "huge.txt"), std::vector<std::string>{live});
+
+    ASSERT_EQ(kill(stopped, SIGCONT), 0);
+    EXPECT_EQ(e2e_wait_engine(waited, 60), 0) << test_read_file(out_path);
+    EXPECT_EQ(e2e_result_line(test_read_file(out_path)), "Result: complete");
+    e2e_expect_same_tree(m_tree, dest, 022);
+}
 
 } // namespace

@@ -249,6 +249,8 @@ TEST(FailureKind, NamesEachKindOfFailure)
         {err_make(ERR_CAT_OWN, ERR_OWN_ZIP_UNSUPPORTED_METHOD),
          "a downloaded file was packed with a method this installer cannot unpack"},
         {err_make(ERR_CAT_OWN, ERR_OWN_ZIP_ENCRYPTED), "a downloaded file was encrypted"},
+        {err_make(ERR_CAT_OWN, ERR_OWN_LINKED_FOLDER),
+         "a file on this computer could not be read or written"},
         {err_make(ERR_CAT_READER, ERR_READER_NOT_VALID_FILE), "the server sent a file that is not valid"},
         {err_make(ERR_CAT_READER, 5), "the server sent a file that is not valid"},
         {err_make(ERR_CAT_READER, ERR_READER_NO_DISC), "no install disc was found"},

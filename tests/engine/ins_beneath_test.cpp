@@ -105,6 +105,8 @@ protected:
     std::string m_root;
 };
 
+const err_code_t k_linked_folder = err_make(ERR_CAT_OWN, ERR_OWN_LINKED_FOLDER);
+
 struct walk_case
 {
     const char* label;
@@ -112,19 +114,20 @@ struct walk_case
     bool create;
     err_code_t expected;
     const char* reached; // below the real root, for a walk that succeeds
+    const char* linked;  // the link that a failure names (beneath_linked_folder)
 };
 
 const walk_case s_walk_cases[] = {
-    {"file_in_the_root", "file.txt", false, 0, ""},
-    {"file_in_a_folder", "real/inner/new.txt", false, 0, "real/inner"},
-    {"folder_itself", "real/inner/", false, 0, "real/inner"},
-    {"missing_folder", "missing/deeper/x.txt", false, errno_code(ENOENT), nullptr},
-    {"missing_folder_made", "missing/deeper/x.txt", true, 0, "missing/deeper"},
-    {"link_leading_outside", "to_outside/x.txt", false, errno_code(ELOOP), nullptr},
-    {"link_leading_outside_with_create", "to_outside/new/", true, errno_code(ELOOP), nullptr},
-    {"link_to_a_folder_inside", "real/to_inner/x.txt", false, errno_code(ELOOP), nullptr},
-    {"dangling_link_with_create", "dangling/new/x.txt", true, errno_code(ELOOP), nullptr},
-    {"file_on_the_way", "file.txt/x.txt", true, errno_code(ENOTDIR), nullptr},
+    {"file_in_the_root", "file.txt", false, 0, "", ""},
+    {"file_in_a_folder", "real/inner/new.txt", false, 0, "real/inner", ""},
+    {"folder_itself", "real/inner/", false, 0, "real/inner", ""},
+    {"missing_folder", "missing/deeper/x.txt", false, errno_code(ENOENT), nullptr, ""},
+    {"missing_folder_made", "missing/deeper/x.txt", true, 0, "missing/deeper", ""},
+    {"link_leading_outside", "to_outside/x.txt", false, k_linked_folder, nullptr, "to_outside"},
+    {"link_leading_outside_with_create", "to_outside/new/", true, k_linked_folder, nullptr, "to_outside"},
+    {"link_to_a_folder_inside", "real/to_inner/x.txt", false, k_linked_folder, nullptr, "real/to_inner"},
+    {"dangling_link_with_create", "dangling/new/x.txt", true, k_linked_folder, nullptr, "dangling"},
+    {"file_on_the_way", "file.txt/x.txt", true, errno_code(ENOTDIR), nullptr, ""},
 };
 
 class beneath_walk_case : public beneath_walk_test, public testing::WithParamInterface<walk_case>
@@ -146,6 +149,7 @@ TEST_P(beneath_walk_case, ReachesFoldersBelowTheRootAndNeverFollowsALink)
     {
         EXPECT_EQ(folder.get(), -1);
     }
+    EXPECT_EQ(beneath_linked_folder(m_root + "/", one.relative), one.linked);
     EXPECT_TRUE(outside_is_empty());
     EXPECT_FALSE(fs::exists(m_real_root + "nowhere")) << "a dangling link's target is never made";
 }

@@ -31,6 +31,8 @@ static err_code_t errno_error(int value)
     return err_make(ERR_CAT_ERRNO, value);
 }
 
+static const err_code_t k_linked_folder = err_make(ERR_CAT_OWN, ERR_OWN_LINKED_FOLDER);
+
 static bool is_folder(const std::string& path)
 {
     struct stat info;
@@ -187,8 +189,11 @@ TEST_F(FolderPreparation, HostileLinksNeverLeadOutside)
     fs::create_directory_symlink(m_outside, m_dest + "A");
     fs::create_directory_symlink(m_outside, m_dest + "Output");
     add_row("A/B/c.txt", 1, 0);
-    EXPECT_EQ(make_dirs(m_dest), errno_error(ELOOP));
+    std::string failed;
+    EXPECT_EQ(make_dirs(m_dest, nullptr, nullptr, &failed), k_linked_folder);
+    EXPECT_EQ(failed, m_dest + "A");
     ASSERT_EQ(m_alerts.size(), 1u);
+    EXPECT_EQ(m_alerts[0].line2, "Error: " + error_str(k_linked_folder));
     EXPECT_EQ(m_alerts[0].line4, "Install Path:" + m_dest + "A");
 
     sim_info.clear();
@@ -323,27 +328,31 @@ struct letter_case_case
     std::vector<std::string> existing;
     std::vector<std::string> rows;
     const char* expected_folder; // a folder that must be there afterwards, as spelled on disk
-    int result_errno;            // of make_dirs, 0 for success
+    err_code_t result;           // of make_dirs
+    const char* failed;          // the folder that a failure names, below the installation folder
 };
 
 static const letter_case_case s_letter_case_cases[] = {
-    {"existing folder in another case", {"Data/"}, {"data/x.txt"}, "Data", 0},
-    {"new folder below it", {"Data/"}, {"data/New/x.txt"}, "Data/New", 0},
-    {"new folder below a new folder", {}, {"New/Deeper/x.txt"}, "New/Deeper", 0},
-    {"deep existing folders in another case", {"Data/Sub/"}, {"DATA/sub/More/x.txt"}, "Data/Sub/More", 0},
+    {"existing folder in another case", {"Data/"}, {"data/x.txt"}, "Data", 0, ""},
+    {"new folder below it", {"Data/"}, {"data/New/x.txt"}, "Data/New", 0, ""},
+    {"new folder below a new folder", {}, {"New/Deeper/x.txt"}, "New/Deeper", 0, ""},
+    {"deep existing folders in another case", {"Data/Sub/"}, {"DATA/sub/More/x.txt"}, "Data/Sub/More", 0, ""},
     {"a folder made in the run serves later spellings",
      {},
      {"new/a.txt", "NEW/b/c.txt", "nEw/B/d/e.txt"},
      "NEW/b/d",
-     0},
+     0,
+     ""},
     {"a folder there as spelled is taken as spelled",
      {"data/", "Data/"},
      {"Data/y.txt", "data/z.txt"},
      "Data",
-     0},
-    {"a file in the folder's place", {"data"}, {"Data/x/y.txt"}, "", ENOTDIR},
-    {"a link in another case", {"Data@"}, {"data/new/x.txt"}, "", ELOOP},
-    {"a fixed folder below a row folder in another case", {}, {"output/x.txt"}, "output/FMS plans", 0},
+     0,
+     ""},
+    {"a file in the folder's place", {"data"}, {"Data/x/y.txt"}, "", errno_error(ENOTDIR), "Data"},
+    // The failure names the link as it is on disk.
+    {"a link in another case", {"Data@"}, {"data/new/x.txt"}, "", k_linked_folder, "Data"},
+    {"a fixed folder below a row folder in another case", {}, {"output/x.txt"}, "output/FMS plans", 0, ""},
 };
 
 static void PrintTo(const letter_case_case& c, std::ostream* out)
@@ -377,8 +386,10 @@ TEST_P(FolderLetterCaseTable, KeepsTheResultsOfFolderByFolderCreation)
     plant(m_dest, c.existing, m_outside);
     plant(m_reference, c.existing, m_outside);
     add_rows(rows);
-    const err_code_t expected = c.result_errno == 0 ? 0 : errno_error(c.result_errno);
-    EXPECT_EQ(make_dirs(m_dest), expected);
+    const err_code_t expected = c.result;
+    std::string failed;
+    EXPECT_EQ(make_dirs(m_dest, nullptr, nullptr, &failed), expected);
+    EXPECT_EQ(failed, expected == 0 ? std::string() : m_dest + c.failed);
     EXPECT_EQ(m_alerts.size(), expected == 0 ? 0u : 1u);
     EXPECT_EQ(make_dirs_one_by_one(m_reference, rows), expected);
     if (*c.expected_folder != '\0')
@@ -488,7 +499,7 @@ TEST_F(FolderPreparation, HostileLinksNeverLeadDeletionOutside)
     add_row("A/B/c.txt", 0, 1);         // through a linked parent
     add_row("Real/Linked/x.txt", 0, 1); // through a linked parent that leads to an empty folder
     add_row("link.txt", 0, 1);          // a link itself is the file: the link goes, not its target
-    EXPECT_EQ(delete_files(m_dest), errno_error(ELOOP));
+    EXPECT_EQ(delete_files(m_dest), k_linked_folder);
 
     EXPECT_EQ(outside_tree(), before);
     EXPECT_TRUE(exists(m_dest + "A"));
@@ -496,7 +507,7 @@ TEST_F(FolderPreparation, HostileLinksNeverLeadDeletionOutside)
     EXPECT_FALSE(exists(m_dest + "link.txt"));
     const std::vector<std::string> messages = logged_messages("I/INS");
     EXPECT_NE(std::find(messages.begin(), messages.end(),
-                        "Deleting file " + m_dest + "A/B/c.txt: " + error_str(errno_error(ELOOP))),
+                        "Deleting file " + m_dest + "A/B/c.txt: " + error_str(k_linked_folder)),
               messages.end());
 }
 

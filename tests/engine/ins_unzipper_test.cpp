@@ -336,7 +336,7 @@ TEST_F(decompressor, ManyPayloadsOnAllWorkersComeBackOnce)
 // ---- Files straight to disk ------------------------------------------------------------------------------
 
 const err_code_t k_enoent = 0x40000002;
-const err_code_t k_eloop = 0x40000028;
+const err_code_t k_linked_folder = 0x70004E33; // ERR_OWN_LINKED_FOLDER
 const uint64_t k_threshold = 1000;
 
 // The temporary files in `folder` (hidden names with ".tmp-").
@@ -561,7 +561,7 @@ TEST_F(decompressor_to_disk, FailuresOfTheDiskAndCancellationAreTheEntrysOwn)
     };
     const disk_failure cases[] = {
         {"Missing/big.dat", false, k_enoent, INS_ERR_WRITER},
-        {"Linked/big.dat", false, k_eloop, INS_ERR_WRITER},
+        {"Linked/big.dat", false, k_linked_folder, INS_ERR_WRITER},
         {"Resources/big.dat", true, INS_ERR_CANCELLED, INS_ERR_DECOMPRESSOR},
     };
     for (const disk_failure& one : cases)

@@ -236,7 +236,7 @@ TEST_F(writer, NoWriteFollowsALinkedFolderOrALinkAtThePath)
     ASSERT_EQ(symlink(outside.path().c_str(), (dest + "linked").c_str()), 0);
     const int32_t through_folder = add_row("linked/file.txt", INS_PAYLOAD_ZIP, "payload");
     const std::unique_ptr<ins_file_result> refused = write({entry_for(through_folder, "payload", 0100644)});
-    EXPECT_EQ(refused->results[0].err.code, 0x40000028); // ELOOP
+    EXPECT_EQ(refused->results[0].err.code, 0x70004E33); // ERR_OWN_LINKED_FOLDER
     EXPECT_TRUE(folder_names(outside).empty());
     EXPECT_EQ(installed(through_folder), 0);
 

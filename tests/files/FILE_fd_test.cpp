@@ -339,6 +339,125 @@ TEST(FileReplacement, ALongNameStillGetsATemporaryAndAMissingFolderMakesNone)
     EXPECT_EQ(all_names(folder), std::vector<std::string>{name});
 }
 
+// ---- Held temporaries ------------------------------------------------------------------------------------
+
+namespace
+{
+
+// What a sweep of leftovers asks of a file (core/engine/ins_leftovers.cpp): true when a read lock of a
+// description of its own on the file at `path` is refused, that is, when a run holds the file.
+bool sweep_finds_held(const std::string& path)
+{
+    const FILE_fd file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct flock whole = {};
+    whole.l_type = F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    return file.get() >= 0 && fcntl(file.get(), F_OFD_SETLK, &whole) != 0 && errno == EAGAIN;
+}
+
+enum class before_hold
+{
+    NOTHING,             // nobody else came near the file
+    SWEEP_LOCKED,        // a sweep locked the file first and is about to remove it
+    SWEEP_REMOVED,       // a sweep removed the name already
+    NAME_SWEPT_AND_TAKEN // the name was removed and then made again by someone else
+};
+
+struct hold_case
+{
+    const char* label;
+    before_hold before;
+    bool held;
+};
+
+const hold_case s_hold_cases[] = {
+    {"nobody_else", before_hold::NOTHING, true},
+    {"a_sweep_has_it_locked", before_hold::SWEEP_LOCKED, false},
+    {"a_sweep_removed_it", before_hold::SWEEP_REMOVED, false},
+    {"its_name_is_another_files_now", before_hold::NAME_SWEPT_AND_TAKEN, false},
+};
+
+class hold_temporary_case : public testing::TestWithParam<hold_case>
+{
+};
+
+} // namespace
+
+// The moment between a temporary's making and its hold: the writer holds it only when no sweep came first;
+// otherwise it leaves the name to the sweep.
+TEST_P(hold_temporary_case, HoldsOnlyAFileNoSweepHasTaken)
+{
+    const hold_case& one = GetParam();
+    const test_temp_dir folder_folder{"hold"};
+    const std::string path = std::string(folder_folder) + ".t.tmp-1-0";
+    const FILE_fd folder(open(std::string(folder_folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FILE_fd made(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    ASSERT_GE(made.get(), 0);
+    FILE_fd sweep(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct flock whole = {};
+    whole.l_type = F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(sweep.get(), F_OFD_SETLK, &whole), 0);
+    if (one.before != before_hold::SWEEP_LOCKED)
+        sweep.reset();
+    if (one.before == before_hold::SWEEP_REMOVED || one.before == before_hold::NAME_SWEPT_AND_TAKEN)
+    {
+        ASSERT_EQ(unlink(path.c_str()), 0);
+    }
+    if (one.before == before_hold::NAME_SWEPT_AND_TAKEN)
+    {
+        ASSERT_TRUE(test_write_file(path, "another's"));
+    }
+
+    EXPECT_EQ(FILE_hold_temporary(folder.get(), ".t.tmp-1-0", made.get()), one.held);
+    sweep.reset();
+    EXPECT_EQ(sweep_finds_held(path), one.held);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, hold_temporary_case, testing::ValuesIn(s_hold_cases),
+                         [](const testing::TestParamInfo<hold_case>& param) { return param.param.label; });
+
+// A replacement holds its temporary file from its making until it ends, so that a sweep anywhere sees a live
+// run; the file it leaves at the target is held by nobody.
+TEST(FileReplacementHold, TheTemporaryIsHeldUntilTheReplacementEnds)
+{
+    const test_temp_dir folder_folder{"replace_hold"};
+    const std::string folder = folder_folder;
+    FILE_replacement replacement(AT_FDCWD, folder + "target");
+    ASSERT_EQ(replacement.create_file(0600), 0);
+    const std::vector<std::string> names = all_names(folder);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(sweep_finds_held(folder + names[0]));
+    ASSERT_EQ(FILE_write_all(replacement.fd(), "new", 3), 0);
+    EXPECT_TRUE(sweep_finds_held(folder + names[0]));
+    EXPECT_EQ(replacement.commit(0), 0);
+    EXPECT_FALSE(sweep_finds_held(folder + "target"));
+    EXPECT_EQ(test_read_file(folder + "target"), "new");
+}
+
+// A link cannot be held: one that a sweep took before its rename is made again, and the target becomes the
+// link all the same.
+TEST(FileReplacementHold, ALinkTakenBeforeItsRenameIsMadeAgain)
+{
+    const test_temp_dir folder_folder{"replace_link_taken"};
+    const std::string folder = folder_folder;
+    ASSERT_TRUE(test_write_file(folder + "target", "old"));
+    FILE_replacement replacement(AT_FDCWD, folder + "target");
+    ASSERT_EQ(replacement.create_link("new"), 0);
+    for (const std::string& name : all_names(folder))
+    {
+        if (name != "target")
+        {
+            ASSERT_EQ(unlink((folder + name).c_str()), 0);
+        }
+    }
+    EXPECT_EQ(replacement.commit(0), 0);
+    char text[16] = {};
+    EXPECT_EQ(readlink((folder + "target").c_str(), text, sizeof(text) - 1), 3);
+    EXPECT_STREQ(text, "new");
+    EXPECT_EQ(all_names(folder), std::vector<std::string>{"target"});
+}
+
 // ---- What a stopped process leaves --------------------------------------------------------------------
 
 // Every temporary the replacement makes, a long name's included, is known by its form and gives this

@@ -109,6 +109,7 @@ const message_case k_message_cases[] = {
     {0x70004E2Du, "Error 7:20013"},
     {0x70004E31u, "The downloaded archive is packed with a method that this installer cannot unpack"},
     {0x70004E32u, "The downloaded archive is encrypted, so this installer cannot unpack it"},
+    {0x70004E33u, "This folder of the installation is a symbolic link, which the installer does not follow"},
     {0x70000001u, "Error 7:1"},
     {0x80000008u, "not a valid file"},
     {0x80000003u, "the file cannot be opened"},

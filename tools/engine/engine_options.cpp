@@ -31,7 +31,9 @@ install   Does what the installer's wizard does for a run: fetches the server li
 update    The same on an installed copy: only files whose contents differ are fetched, files the release
           removes are deleted. A copy that is already current prints "Result: up to date".
 checksum  Reads the manifest FILE (a "directory.txt", or a zip archive holding one) and checksums DIR
-          against it.
+          against it. It changes no file of the release, but it removes, from each folder of DIR that it
+          reads, the temporary files that ended runs of the installer left there, as the check that
+          begins every install and update does.
 
 Options:
   --lookup=HOST[:PORT]   the lookup endpoint that serves /_lookup_10_/server_list_10.txt

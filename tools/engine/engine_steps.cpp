@@ -195,10 +195,11 @@ bool engine_prepare_run(const engine_options& options, std::string& error)
         return false;
     }
     const double began = engine_clock_seconds();
-    const err_code_t code = make_dirs(options.dest);
+    std::string failed;
+    const err_code_t code = make_dirs(options.dest, nullptr, nullptr, &failed);
     if (code != 0)
     {
-        error = options.dest + ": " + error_str(code);
+        error = failed + ": " + error_str(code);
         return false;
     }
     UTL_register_nimbrel(options.dest);
