@@ -8,6 +8,10 @@ them reads it half written or just deleted. So a file that the rules of more tha
 with commands, not only a prerequisite) is a fault. Ninja merges such rules into one, so only the Makefiles
 show it.
 
+Then it builds the targets that make the built-in files' objects (nim_builtin_* and a folder's
+nim_resources_*) with make, all at once, a few times from scratch: the build a user starts with
+"cmake --build <folder> -j" runs them side by side like this.
+
 usage: check_build_rules.py <cmake> <source folder> [<cmake options>...]
 """
 
@@ -69,6 +73,36 @@ def faults(build_dir):
             for name, targets in sorted(makers(build_dir).items()) if len(targets) > 1]
 
 
+# The targets that make the built-in files' objects, and how often they are built side by side.
+MAKER = re.compile(r"^nim_(builtin|resources)_")
+PARALLEL_ROUNDS = 3
+
+
+def maker_goals(build_dir):
+    """The Makefile2 goals ("<folder>/CMakeFiles/<target>.dir/all") of the targets that embed files."""
+    return [os.path.relpath(os.path.dirname(path), build_dir) + "/all"
+            for path in rules_files(build_dir) if MAKER.match(target_of(path))]
+
+
+def build_side_by_side(build_dir):
+    """Builds every maker target at once with make, PARALLEL_ROUNDS times, removing what they made before
+    each round. Returns the output of a failed round, or None when every round built."""
+    goals = maker_goals(build_dir)
+    made = [name for name, targets in makers(build_dir).items() if any(MAKER.match(t) for t in targets)]
+    jobs = str(max(os.cpu_count() or 1, 4))
+    for _ in range(PARALLEL_ROUNDS):
+        for name in made:
+            path = os.path.join(build_dir, name)
+            if os.path.isfile(path):
+                os.remove(path)
+        run = subprocess.run(["make", "-f", "CMakeFiles/Makefile2", "-j", jobs] + goals, cwd=build_dir,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, universal_newlines=True,
+                             check=False)
+        if run.returncode != 0:
+            return run.stdout
+    return None
+
+
 def configure(cmake, source_dir, build_dir, options):
     """Runs CMake with the Unix Makefiles generator; raises RuntimeError with its output when it fails."""
     env = dict(os.environ, HOME=build_dir)
@@ -97,6 +131,11 @@ def main(argv):
             return 1
         print("build rules: %d files made by the rules of %d targets, each by one target"
               % (len(makers(build_dir)), len(rules_files(build_dir))))
+        failed = build_side_by_side(build_dir)
+        if failed is not None:
+            print("build rules: building %s at once failed:\n%s" % (" ".join(maker_goals(build_dir)), failed))
+            return 1
+        print("build rules: %s built at once %d times" % (" ".join(maker_goals(build_dir)), PARALLEL_ROUNDS))
     return 0
 
 
