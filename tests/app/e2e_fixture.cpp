@@ -381,16 +381,6 @@ size_t e2e_fault_hits(const FaultServer& server, const std::string& path)
     return count;
 }
 
-pid_t e2e_ended_process_id()
-{
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(0);
-    if (pid > 0)
-        waitpid(pid, nullptr, 0);
-    return pid;
-}
-
 std::vector<std::string> e2e_sorted(std::vector<std::string> items)
 {
     std::sort(items.begin(), items.end());

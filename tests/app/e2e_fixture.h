@@ -98,9 +98,6 @@ std::vector<std::string> e2e_payload_requests(const std::vector<std::string>& pa
 // How often the fault server was asked for `path` (the raw request target).
 size_t e2e_fault_hits(const FaultServer& server, const std::string& path);
 
-// The id of a process that has ended (a child's, once reaped), for the name of a dead run's temporary.
-pid_t e2e_ended_process_id();
-
 // Sorted copy.
 std::vector<std::string> e2e_sorted(std::vector<std::string> items);
 

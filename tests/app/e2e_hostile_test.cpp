@@ -198,7 +198,7 @@ TEST_F(E2eHostile, UpdateNeitherWritesNorDeletesThroughALinkedFolder)
     // Someone replaced the installed folder by a link to a folder elsewhere with the same files, and a
     // file there bears the name of a temporary of a run that has ended.
     test_put_file(m_outside, "keep.txt", "kept\n");
-    test_put_file(m_outside, ".keep.txt.tmp-" + std::to_string(e2e_ended_process_id()) + "-0", "not ours\n");
+    test_put_file(m_outside, ".keep.txt.tmp-" + std::to_string(test_ended_process_id()) + "-0", "not ours\n");
     m_outside_before = e2e_read_tree(m_outside);
     fs::remove_all(m_dest + "d");
     ASSERT_EQ(symlink(m_outside.c_str(), (m_dest + "d").c_str()), 0);

@@ -316,7 +316,7 @@ TEST_P(E2eStopped, NoTemporaryOutlivesTheNextRunAndAUsersFileIsKept)
         EXPECT_EQ(temporaries_of_process(dest, pid), std::vector<std::string>{}) << "left on the way out";
 
     // Leftovers of another run that was killed, and a user's files that only look like them.
-    const pid_t ended = e2e_ended_process_id();
+    const pid_t ended = test_ended_process_id();
     ASSERT_GT(ended, 0);
     const std::string dead = std::to_string(ended);
     const std::vector<std::string> leftovers = {

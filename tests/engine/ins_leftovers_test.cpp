@@ -21,17 +21,6 @@
 namespace
 {
 
-// The id of a process that has ended: the number of a run that no process here has.
-pid_t ended_process_id()
-{
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(0);
-    if (pid > 0)
-        waitpid(pid, nullptr, 0);
-    return pid;
-}
-
 std::vector<std::string> all_names(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -47,7 +36,7 @@ protected:
     {
         m_folder = std::string(m_copy) + "data/";
         ASSERT_EQ(mkdir(m_folder.c_str(), 0755), 0);
-        m_ended = std::to_string(ended_process_id());
+        m_ended = std::to_string(test_ended_process_id());
     }
 
     size_t sweep() { return ins_remove_leftovers(m_copy, "data/"); }

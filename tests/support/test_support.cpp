@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -149,4 +151,14 @@ std::string test_param_name(const char* label)
     for (const char* p = label; *p; ++p)
         name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
+}
+
+pid_t test_ended_process_id()
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    if (pid > 0)
+        waitpid(pid, nullptr, 0);
+    return pid;
 }

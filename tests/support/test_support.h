@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <ctime>
 #include <string>
 #include <vector>
@@ -74,6 +76,10 @@ bool test_write_file(const std::string& path, const std::string& bytes);
 // The names in folder `dir` that do not begin with "." (with `hidden`, every name but "." and ".."), sorted;
 // false when the folder cannot be read.
 bool test_folder_names(const std::string& dir, std::vector<std::string>& names, bool hidden = false);
+
+// The id of a process that has ended (a child's, once reaped): a number that no process here has, for the
+// name of a dead run's temporary.
+pid_t test_ended_process_id();
 
 // A parameterised case's label as a test name: every byte that is not a letter or digit becomes "_".
 std::string test_param_name(const char* label);
