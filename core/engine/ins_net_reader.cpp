@@ -433,17 +433,16 @@ void ins_url_reader::set_outcome(CURLcode result, transfer& slot, ins_encoded_fi
         INS_ERR_SET(encoded.err, err_make(ERR_CAT_ERRNO, ENOMEM), address, INS_ERR_NET_READER);
     else if (result == CURLE_WRITE_ERROR && slot.body.refusal() == UTL_HTTP_BODY_WRITE_FAILED)
         INS_ERR_SET(encoded.err, slot.body.write_error(), payload_file_subject(encoded.rows), INS_ERR_WRITER);
-    else if (result == CURLE_PARTIAL_FILE)
+    else
     {
-        // The body ended before the length its server announced: the connection closed under it (a
-        // server restarting or going down closes every connection so). Nothing is known of the file, so
-        // this is the server's network failure, paused and fetched again like a reset, not a damaged
-        // download: a short outage is waited out instead of using up the bad downloads a run may have.
-        printf("  (will retry, tries = %d\n", 0);
+        // A body that ended before the length its server announced (the connection closed under it, as a
+        // server restarting or going down closes every connection) is such a network failure too, paused
+        // and fetched again like a reset, not a damaged download: nothing is known of the file, and a short
+        // outage is waited out instead of using up the bad downloads a run may have.
+        if (result == CURLE_PARTIAL_FILE)
+            printf("  (will retry, tries = %d\n", 0);
         INS_ERR_SET(encoded.err, err_make(ERR_CAT_CURL, result), address, INS_ERR_NET_READER);
     }
-    else
-        INS_ERR_SET(encoded.err, err_make(ERR_CAT_CURL, result), address, INS_ERR_NET_READER);
 }
 
 // The penalty that a transfer's error earns the server. `pauses_at_start` is the number of pauses the server
